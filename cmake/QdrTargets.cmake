@@ -1,0 +1,60 @@
+# Shared build settings for the project's own targets.
+
+set(QDR_WARNINGS -Wall -Wextra -Werror)
+set(QDR_FP_FLAGS -ffp-contract=off -fno-fast-math)
+
+if(QDR_SANITIZE)
+    set(QDR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+endif()
+
+# Applies the project's flags; sanitizers go on every target of ours, including tests and benches.
+function(qdr_target_defaults target)
+    target_compile_options(${target} PRIVATE ${QDR_WARNINGS} ${QDR_FP_FLAGS})
+    if(QDR_SANITIZE)
+        target_compile_options(${target} PRIVATE ${QDR_SANITIZER_FLAGS})
+        target_link_options(${target} PRIVATE ${QDR_SANITIZER_FLAGS})
+    endif()
+endfunction()
+
+# A library made of every source below `dir` (globbed, so adding a file needs no CMake edit).
+function(qdr_library target dir)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.c ${PROJECT_SOURCE_DIR}/${dir}/*.S)
+    if(NOT sources)
+        return()
+    endif()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    qdr_target_defaults(${target})
+    if(QDR_SANITIZE)
+        target_link_options(${target} INTERFACE ${QDR_SANITIZER_FLAGS})
+    endif()
+endfunction()
+
+# Small programs that show a piece of the system at work; the newest one is what `make run` starts
+# until the game exists.
+set_property(GLOBAL PROPERTY QDR_DEMOS "")
+function(qdr_demo target)
+    add_executable(${target} ${ARGN})
+    qdr_target_defaults(${target})
+    set_property(GLOBAL APPEND PROPERTY QDR_DEMOS ${target})
+endfunction()
+
+function(qdr_define_run_target)
+    if(TARGET zumbrivel)
+        set(what zumbrivel)
+        set(banner "Running the game")
+    else()
+        get_property(demos GLOBAL PROPERTY QDR_DEMOS)
+        if(NOT demos)
+            return()
+        endif()
+        list(GET demos -1 what)
+        set(banner "The game does not exist yet: running the newest demo, ${what}")
+    endif()
+    add_custom_target(run
+        COMMAND ${CMAKE_COMMAND} -E echo "${banner}"
+        COMMAND ${PROJECT_SOURCE_DIR}/tools/with-display $<TARGET_FILE:${what}>
+        DEPENDS ${what}
+        USES_TERMINAL)
+endfunction()

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The numeric conventions everything relies on. Nothing converts a double to an int with a bare cast.
+namespace qdr {
+
+// Truncates toward zero and keeps the low 32 bits; NaN and the infinities give INT32_MIN.
+constexpr std::int32_t toInt32(double v) noexcept {
+    if (!(v == v) || v == HUGE_VAL || v == -HUGE_VAL) {
+        return INT32_MIN;
+    }
+    double t = v < 0 ? -std::floor(-v) : std::floor(v);
+    // Exact modulo 2^32 for every finite double; beyond 2^53 all doubles are whole and the remainder is
+    // still exact.
+    double m = std::fmod(t, 4294967296.0);
+    if (m < 0) {
+        m += 4294967296.0;
+    }
+    auto u = static_cast<std::uint32_t>(m);
+    return static_cast<std::int32_t>(u);
+}
+
+// floor(x + 0.5), then toInt32: 2.5 -> 3, -2.5 -> -2.
+constexpr std::int32_t roundHalfUp(double v) noexcept { return toInt32(std::floor(v + 0.5)); }
+
+// Wrapping 32-bit integer arithmetic (signed overflow is undefined in C++).
+constexpr std::int32_t wrapAdd(std::int32_t a, std::int32_t b) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+constexpr std::int32_t wrapSub(std::int32_t a, std::int32_t b) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+constexpr std::int32_t wrapMul(std::int32_t a, std::int32_t b) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+// The remainder with the sign of the dividend (C fmod), named for what the engine calls it.
+inline double floatMod(double a, double b) noexcept { return std::fmod(a, b); }
+
+// A float as text: "%.15g" in the C locale (16 -> "16", 0.5 -> "0.5", 1e-7 -> "1e-07"); NaN is "nan".
+std::string floatToText(double v);
+// An integer as text: "%d".
+std::string intToText(std::int64_t v);
+// Upper-case hexadecimal of the 32 bits, zero-padded to `digits` (no prefix).
+std::string hexText(std::uint32_t v, int digits = 0);
+// The text of an absent value.
+inline constexpr std::string_view kNullText = "null";
+
+} // namespace qdr

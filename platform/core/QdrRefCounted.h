@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+class QdrClass;
+
+// Base of every shared engine and platform object. The count is intrusive and not atomic: all of these
+// objects live on the main thread. An object is deleted when its last Ref drops; `destroy()` (where a class
+// has one) is only the logical release and never frees memory.
+class QdrRefCounted {
+public:
+    QdrRefCounted() = default;
+    QdrRefCounted(const QdrRefCounted&) : _refCount(0) {}
+    QdrRefCounted& operator=(const QdrRefCounted&) { return *this; }
+    virtual ~QdrRefCounted() = default;
+
+    void retain() const noexcept { ++_refCount; }
+    void release() const noexcept {
+        if (--_refCount == 0) {
+            delete this;
+        }
+    }
+    std::uint32_t refCount() const noexcept { return _refCount; }
+
+    // The registered class of this object, or nullptr for classes nothing looks up by class.
+    virtual const QdrClass* get_qdrClass() const { return nullptr; }
+
+private:
+    mutable std::uint32_t _refCount = 0;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/core/QdrRefCounted.h"
+
+#include <cstddef>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+// Intrusive shared reference to a QdrRefCounted object. A null Ref is the "absent object" of the engine.
+template <class T>
+class Ref {
+public:
+    Ref() noexcept = default;
+    Ref(std::nullptr_t) noexcept {}
+    // Adopts (and retains) a raw object; used by qdr::make and to re-share `this`.
+    explicit Ref(T* p) noexcept : _p(p) {
+        if (_p) {
+            _p->retain();
+        }
+    }
+    Ref(const Ref& o) noexcept : Ref(o._p) {}
+    Ref(Ref&& o) noexcept : _p(std::exchange(o._p, nullptr)) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& o) noexcept : Ref(static_cast<T*>(o.get())) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(Ref<U>&& o) noexcept : _p(static_cast<T*>(o.detach())) {}
+    ~Ref() { reset(); }
+
+    Ref& operator=(const Ref& o) noexcept {
+        Ref(o).swap(*this);
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        Ref(std::move(o)).swap(*this);
+        return *this;
+    }
+    Ref& operator=(std::nullptr_t) noexcept {
+        reset();
+        return *this;
+    }
+
+    void reset() noexcept {
+        if (T* p = std::exchange(_p, nullptr)) {
+            p->release();
+        }
+    }
+    void swap(Ref& o) noexcept { std::swap(_p, o._p); }
+    // Gives up the reference without releasing it (the caller takes over the count).
+    T* detach() noexcept { return std::exchange(_p, nullptr); }
+
+    T* get() const noexcept { return _p; }
+    T* operator->() const noexcept { return _p; }
+    T& operator*() const noexcept { return *_p; }
+    explicit operator bool() const noexcept { return _p != nullptr; }
+
+    template <class U>
+    friend bool operator==(const Ref& a, const Ref<U>& b) noexcept {
+        return a.get() == b.get();
+    }
+    friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a._p == nullptr; }
+    friend bool operator==(const Ref& a, const T* b) noexcept { return a._p == b; }
+
+private:
+    T* _p = nullptr;
+};
+
+// Checked down-cast between references (null when the object is not a U).
+template <class U, class T>
+Ref<U> refCast(const Ref<T>& r) noexcept {
+    return Ref<U>(dynamic_cast<U*>(r.get()));
+}
+
+template <class T>
+struct std::hash<Ref<T>> {
+    std::size_t operator()(const Ref<T>& r) const noexcept { return std::hash<T*>{}(r.get()); }
+};
+
+namespace qdr {
+
+// The one way to create a shared object. Classes with a two-phase constructor (a `construct` member)
+// are default-constructed and then constructed with full virtual dispatch; others take the arguments
+// directly.
+template <class T, class... Args>
+Ref<T> make(Args&&... args) {
+    if constexpr (requires(T& t) { t.construct(std::forward<Args>(args)...); }) {
+        Ref<T> r(new T());
+        r->construct(std::forward<Args>(args)...);
+        return r;
+    } else {
+        return Ref<T>(new T(std::forward<Args>(args)...));
+    }
+}
+
+} // namespace qdr

@@ -1,0 +1,102 @@
+#include "platform/core/QdrClass.h"
+#include "platform/core/Ref.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+class Base : public QdrRefCounted {
+public:
+    ~Base() override {
+        if (gLog) {
+            gLog->push_back("~" + name);
+        }
+    }
+    // Two-phase construction: the virtual hook runs with the full derived type.
+    void construct(std::string n) {
+        name = std::move(n);
+        init();
+    }
+    virtual void init() { kind = "base"; }
+    const QdrClass* get_qdrClass() const override { return QdrClass::of<Base>(); }
+
+    std::string name;
+    std::string kind;
+};
+
+class Derived : public Base {
+public:
+    void init() override { kind = "derived"; }
+    const QdrClass* get_qdrClass() const override { return QdrClass::of<Derived>(); }
+};
+
+class Plain : public QdrRefCounted {
+public:
+    explicit Plain(int v) : value(v) {}
+    int value;
+};
+
+TEST(Ref, MakeRunsConstructWithVirtualDispatch) {
+    Ref<Base> d = qdr::make<Derived>("d");
+    EXPECT_EQ(d->kind, "derived");
+    EXPECT_EQ(d->name, "d");
+    Ref<Plain> p = qdr::make<Plain>(7);
+    EXPECT_EQ(p->value, 7);
+}
+
+TEST(Ref, CountsAndDeletesOnLastRelease) {
+    std::vector<std::string> log;
+    gLog = &log;
+    {
+        Ref<Base> a = qdr::make<Base>("a");
+        EXPECT_EQ(a->refCount(), 1u);
+        Ref<Base> b = a;
+        EXPECT_EQ(a->refCount(), 2u);
+        Ref<QdrRefCounted> up = b;
+        EXPECT_EQ(a->refCount(), 3u);
+        b = nullptr;
+        up.reset();
+        EXPECT_TRUE(log.empty());
+        Ref<Base> moved = std::move(a);
+        EXPECT_FALSE(a);
+        EXPECT_EQ(moved->refCount(), 1u);
+        moved = moved;  // self-assignment keeps the object
+        EXPECT_EQ(moved->name, "a");
+    }
+    gLog = nullptr;
+    EXPECT_EQ(log, std::vector<std::string>{"~a"});
+}
+
+TEST(Ref, CastAndCompare) {
+    Ref<QdrRefCounted> any = qdr::make<Derived>("x");
+    EXPECT_TRUE(refCast<Derived>(any));
+    EXPECT_FALSE(refCast<Plain>(any));
+    EXPECT_TRUE(refCast<Base>(any) == any);
+    EXPECT_TRUE(Ref<Base>() == nullptr);
+}
+
+TEST(QdrClass, RegistryNamesCreatesAndTests) {
+    const QdrClass& base = QdrClass::define<Base>("test.pkg.Base");
+    const QdrClass& derived = QdrClass::define<Derived>("test.pkg.Derived");
+    EXPECT_EQ(&QdrClass::define<Base>("ignored"), &base);
+    EXPECT_EQ(QdrClass::find("test.pkg.Derived"), &derived);
+    EXPECT_EQ(QdrClass::find("test.pkg.Nope"), nullptr);
+    EXPECT_EQ(base.get_shortName(), "Base");
+
+    Ref<QdrRefCounted> made = derived.createInstance();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(QdrClass::of(made.get()), &derived);
+    EXPECT_TRUE(base.isInstance(made.get()));
+    EXPECT_TRUE(derived.isInstance(made.get()));
+    Ref<QdrRefCounted> b = base.createInstance();
+    EXPECT_FALSE(derived.isInstance(b.get()));
+    EXPECT_FALSE(base.isInstance(nullptr));
+    EXPECT_EQ(QdrClass::of(nullptr), nullptr);
+}
+
+} // namespace

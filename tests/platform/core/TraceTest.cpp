@@ -1,0 +1,35 @@
+#include "platform/core/Trace.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Trace, StandardLineCarriesSiteValueAndParams) {
+    platform::PosInfos info;
+    info.fileName = "Arrow";
+    info.lineNumber = 12;
+    info.customParams = std::vector<std::string>{"x", "7"};
+    EXPECT_EQ(platform::Trace::formatLine("5", info), "Arrow:12: 5,x,7");
+
+    testing::internal::CaptureStdout();
+    platform::Trace::trace("5", info);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Arrow:12: 5,x,7\n");
+}
+
+TEST(Trace, HookIsReplaceableAndRestorable) {
+    std::vector<std::string> seen;
+    platform::Trace::set_function([&](const std::string& v, const platform::PosInfos& i) {
+        seen.push_back(i.fileName + "|" + v);
+    });
+    platform::Trace::trace("hello");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "TraceTest.cpp|hello");
+
+    platform::Trace::set_function(nullptr);
+    testing::internal::CaptureStdout();
+    platform::Trace::trace("back");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(": back\n"), std::string::npos);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+} // namespace
