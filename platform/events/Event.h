@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/core/QdrRefCounted.h"
+
+#include <string>
+
+namespace platform {
+
+class EventDispatcher;
+
+// A platform event. Subclasses (keyboard, joystick, ...) add their fields; listeners receive Event& and
+// cast to the subclass the type promises.
+class Event : public QdrRefCounted {
+public:
+    static constexpr const char* ENTER_FRAME = "enterFrame";
+    static constexpr const char* RESIZE = "resize";
+    static constexpr const char* ACTIVATE = "activate";
+    static constexpr const char* DEACTIVATE = "deactivate";
+    static constexpr const char* ADDED = "added";
+    static constexpr const char* ADDED_TO_STAGE = "addedToStage";
+    static constexpr const char* REMOVED = "removed";
+    static constexpr const char* REMOVED_FROM_STAGE = "removedFromStage";
+    static constexpr const char* COMPLETE = "complete";
+    static constexpr const char* CHANGE = "change";
+    static constexpr const char* SOUND_COMPLETE = "soundComplete";
+
+    explicit Event(std::string type_, bool bubbles_ = false, bool cancelable_ = false)
+        : type(std::move(type_)), bubbles(bubbles_), cancelable(cancelable_) {}
+
+    std::string type;
+    bool bubbles = false;
+    bool cancelable = false;
+    // Set during dispatch; observers only.
+    EventDispatcher* target = nullptr;
+    EventDispatcher* currentTarget = nullptr;
+
+    void stopPropagation() { _stopped = true; }
+    void stopImmediatePropagation() {
+        _stopped = true;
+        _stoppedImmediate = true;
+    }
+    void preventDefault() {
+        if (cancelable) {
+            _defaultPrevented = true;
+        }
+    }
+    bool isDefaultPrevented() const { return _defaultPrevented; }
+    bool isPropagationStopped() const { return _stopped; }
+    bool isImmediatePropagationStopped() const { return _stoppedImmediate; }
+
+private:
+    bool _stopped = false;
+    bool _stoppedImmediate = false;
+    bool _defaultPrevented = false;
+};
+
+} // namespace platform

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/core/QdrRefCounted.h"
+#include "platform/events/Event.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Identity of a listener, so that it can be removed or tested for: either an (object, member function)
+// pair or the token returned when a plain function was added.
+struct ListenerKey {
+    const void* object = nullptr;
+    std::array<unsigned char, 16> member{};
+    std::uint64_t token = 0;
+
+    template <class T, class M>
+    static ListenerKey of(const T* obj, M member) {
+        static_assert(sizeof(M) <= 16, "member pointer too large");
+        ListenerKey k;
+        k.object = obj;
+        std::memcpy(k.member.data(), &member, sizeof(M));
+        return k;
+    }
+    bool operator==(const ListenerKey& o) const {
+        return token != 0 || o.token != 0 ? token == o.token : object == o.object && member == o.member;
+    }
+};
+
+// Registers listeners by event type and dispatches to them in priority order (higher first), then in
+// registration order. Listeners may add or remove listeners while an event is being dispatched: the
+// dispatch works on a snapshot, and a listener removed during it is not called afterwards.
+class EventDispatcher : public QdrRefCounted {
+public:
+    using Listener = std::function<void(Event&)>;
+
+    // Adds a plain function; the returned key removes it again.
+    ListenerKey addEventListener(const std::string& type, Listener fn, bool useCapture = false, int priority = 0,
+                                 bool useWeakReference = false);
+    // Adds a member function bound to `obj`; adding the same pair again for the same type does nothing.
+    template <class T>
+    ListenerKey addEventListener(const std::string& type, T* obj, void (T::*method)(Event&), bool useCapture = false,
+                                 int priority = 0) {
+        ListenerKey key = ListenerKey::of(obj, method);
+        addKeyed(type, key, [obj, method](Event& e) { (obj->*method)(e); }, useCapture, priority);
+        return key;
+    }
+    void removeEventListener(const std::string& type, const ListenerKey& key, bool useCapture = false);
+    template <class T>
+    void removeEventListener(const std::string& type, T* obj, void (T::*method)(Event&), bool useCapture = false) {
+        removeEventListener(type, ListenerKey::of(obj, method), useCapture);
+    }
+    bool hasEventListener(const std::string& type) const;
+    bool hasEventListener(const std::string& type, const ListenerKey& key) const;
+    void removeAllEventListeners();
+
+    // Calls the target-phase listeners of `event.type` on this dispatcher. Returns false when a listener
+    // prevented the default action. Display objects extend this with capture and bubbling.
+    virtual bool dispatchEvent(Event& event);
+
+protected:
+    // Runs the listeners of one phase on this object (capture or target/bubble).
+    void invokeListeners(Event& event, bool capturePhase);
+
+private:
+    struct Entry {
+        std::string type;
+        ListenerKey key;
+        Listener fn;
+        bool useCapture = false;
+        int priority = 0;
+        std::uint64_t order = 0;
+        bool removed = false;
+    };
+    void addKeyed(const std::string& type, const ListenerKey& key, Listener fn, bool useCapture, int priority);
+
+    std::vector<std::shared_ptr<Entry>> _entries;
+    std::uint64_t _nextOrder = 0;
+};
+
+} // namespace platform

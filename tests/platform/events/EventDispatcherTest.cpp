@@ -1,0 +1,102 @@
+#include "platform/core/FramePoll.h"
+#include "platform/core/Ref.h"
+#include "platform/events/EventDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Event;
+using platform::EventDispatcher;
+
+struct Counter {
+    int hits = 0;
+    void onEvent(Event&) { ++hits; }
+};
+
+TEST(EventDispatcher, PriorityThenRegistrationOrder) {
+    EventDispatcher d;
+    std::vector<std::string> order;
+    d.addEventListener("x", [&](Event&) { order.push_back("a0"); });
+    d.addEventListener("x", [&](Event&) { order.push_back("b5"); }, false, 5);
+    d.addEventListener("x", [&](Event&) { order.push_back("c0"); });
+    d.addEventListener("y", [&](Event&) { order.push_back("other"); });
+    Event e("x");
+    d.dispatchEvent(e);
+    EXPECT_EQ(order, (std::vector<std::string>{"b5", "a0", "c0"}));
+    EXPECT_EQ(e.target, &d);
+}
+
+TEST(EventDispatcher, MemberListenersHaveIdentity) {
+    EventDispatcher d;
+    Counter c;
+    d.addEventListener("x", &c, &Counter::onEvent);
+    d.addEventListener("x", &c, &Counter::onEvent);  // same pair: ignored
+    Event e("x");
+    d.dispatchEvent(e);
+    EXPECT_EQ(c.hits, 1);
+    EXPECT_TRUE(d.hasEventListener("x", platform::ListenerKey::of(&c, &Counter::onEvent)));
+    d.removeEventListener("x", &c, &Counter::onEvent);
+    EXPECT_FALSE(d.hasEventListener("x"));
+    d.dispatchEvent(e);
+    EXPECT_EQ(c.hits, 1);
+}
+
+TEST(EventDispatcher, ChangesDuringDispatchAreSafe) {
+    auto d = qdr::make<EventDispatcher>();
+    std::vector<std::string> order;
+    platform::ListenerKey second;
+    d->addEventListener("x", [&](Event&) {
+        order.push_back("first");
+        d->removeEventListener("x", second);
+        d->addEventListener("x", [&](Event&) { order.push_back("late"); });
+    });
+    second = d->addEventListener("x", [&](Event&) { order.push_back("second"); });
+    Event e("x");
+    d->dispatchEvent(e);
+    EXPECT_EQ(order, (std::vector<std::string>{"first"}));
+
+    // A listener that drops the last reference to its dispatcher does not crash the dispatch.
+    auto victim = qdr::make<EventDispatcher>();
+    int after = 0;
+    victim->addEventListener("y", [&](Event&) { victim = nullptr; });
+    victim->addEventListener("y", [&](Event&) { ++after; });
+    EventDispatcher* raw = victim.get();
+    Event y("y");
+    raw->dispatchEvent(y);
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(victim);
+}
+
+TEST(EventDispatcher, StopImmediatePropagation) {
+    EventDispatcher d;
+    int later = 0;
+    d.addEventListener("x", [](Event& e) { e.stopImmediatePropagation(); });
+    d.addEventListener("x", [&](Event&) { ++later; });
+    Event e("x");
+    d.dispatchEvent(e);
+    EXPECT_EQ(later, 0);
+}
+
+TEST(FramePoll, RunsInOrderAndToleratesRemovalWhileRunning) {
+    std::vector<int> seen;
+    platform::FramePoll::Id b = 0;
+    auto a = platform::FramePoll::add([&] {
+        seen.push_back(1);
+        platform::FramePoll::remove(b);
+    });
+    b = platform::FramePoll::add([&] { seen.push_back(2); });
+    auto c = platform::FramePoll::add([&] { seen.push_back(3); });
+    platform::FramePoll::runAll();
+    EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+    platform::FramePoll::remove(a);
+    platform::FramePoll::remove(c);
+    seen.clear();
+    platform::FramePoll::runAll();
+    EXPECT_TRUE(seen.empty());
+}
+
+} // namespace
