@@ -6,6 +6,8 @@
 #include "platform/media/SoundData.h"
 #include "platform/media/SoundTransform.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -25,6 +27,19 @@ public:
     // Replaces the data with the decoded `bytes`. On failure the sound is left empty, one message is
     // traced and false comes back.
     bool loadCompressedData(std::span<const std::uint8_t> bytes);
+    // The embedded asset classes' entry point: decodes the first `length` bytes of a byte array (a Ref to
+    // anything whose get_bytes() is a byte span, so this header needs no ByteArray). Every sound is
+    // decoded whole, so forcePlayAsMusic changes nothing.
+    template <class ByteArrayRef>
+    bool loadCompressedDataFromByteArray(const ByteArrayRef& bytes, std::size_t length,
+                                         bool forcePlayAsMusic = false) {
+        (void)forcePlayAsMusic;
+        std::span<const std::uint8_t> all;
+        if (bytes) {
+            all = bytes->get_bytes();
+        }
+        return loadCompressedData(all.first(std::min(length, all.size())));
+    }
 
     // Length in milliseconds (0 when empty).
     double get_length() const;
