@@ -2,9 +2,11 @@
 
 #include "platform/core/Ref.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/media/ID3Info.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/media/SoundData.h"
 #include "platform/media/SoundTransform.h"
+#include "platform/net/URLRequest.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -41,6 +43,12 @@ public:
         return loadCompressedData(all.first(std::min(length, all.size())));
     }
 
+    // Reads and decodes a local file (a path or a file:// URL) whole; nothing is streamed. On failure the
+    // sound is left empty and one message is traced.
+    bool load(const Ref<URLRequest>& stream);
+    // Always present; see ID3Info.
+    const Ref<ID3Info>& get_id3() const { return _id3; }
+
     // Length in milliseconds (0 when empty).
     double get_length() const;
     // Starts a playback `startTime` ms in (clamped to the sound), repeated `loops` more times from 0.
@@ -52,6 +60,7 @@ public:
 
 private:
     std::shared_ptr<const SoundData> _data;
+    Ref<ID3Info> _id3 = qdr::make<ID3Info>();
 };
 
 } // namespace platform

@@ -216,6 +216,19 @@ TEST(OggDecoding, FixturesDecodeToTheirTones) {
     }
 }
 
+TEST(OggDecoding, LoadsALocalFile) {
+    Ref<Sound> sound = qdr::make<Sound>();
+    EXPECT_TRUE(sound->load(qdr::make<platform::URLRequest>(dataPath("tone440_mono_22050.ogg"))));
+    EXPECT_NEAR(sound->get_length(), 500, 1e-9);
+    EXPECT_TRUE(sound->load(qdr::make<platform::URLRequest>("file://" + dataPath("tone440_mono_22050.ogg"))));
+    EXPECT_FALSE(sound->get_id3()->songName);
+    TraceCapture trace;
+    EXPECT_FALSE(sound->load(qdr::make<platform::URLRequest>(dataPath("missing.ogg"))));
+    EXPECT_FALSE(sound->load(nullptr));
+    EXPECT_EQ(trace.messages.size(), 2u);
+    EXPECT_EQ(sound->get_length(), 0);
+}
+
 TEST(OggDecoding, TruncatedStreamsGiveNullAndOneMessage) {
     auto bytes = readFile(dataPath("tone440_880_stereo_44100.ogg"));
     ASSERT_GT(bytes.size(), 200u);
