@@ -1,0 +1,115 @@
+#include "platform/display/ImageCodec.h"
+
+#include "platform/core/QdrNum.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+enum class Format { UNKNOWN, PNG, JPEG };
+
+Format sniff(std::span<const std::uint8_t> b) {
+    static constexpr std::uint8_t png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (b.size() >= 8 && std::memcmp(b.data(), png, 8) == 0) {
+        return Format::PNG;
+    }
+    if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
+        return Format::JPEG;
+    }
+    return Format::UNKNOWN;
+}
+
+DecodedImage failure(std::string message) {
+    DecodedImage img;
+    img.error = std::move(message);
+    return img;
+}
+
+std::string reason() {
+    const char* r = stbi_failure_reason();
+    return r ? r : "unknown error";
+}
+
+struct StbiFree {
+    void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
+
+} // namespace
+
+DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limits& limits) {
+    const Format format = sniff(bytes);
+    if (format == Format::UNKNOWN) {
+        return failure("not a PNG or JPEG image");
+    }
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return failure("image data too large");
+    }
+    const int len = static_cast<int>(bytes.size());
+    int w = 0;
+    int h = 0;
+    int comp = 0;
+    if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp)) {
+        return failure("corrupt image header: " + reason());
+    }
+    if (w <= 0 || h <= 0 || w > limits.maxSide || h > limits.maxSide ||
+        std::int64_t{w} * std::int64_t{h} > limits.maxPixels) {
+        return failure("image size " + qdr::intToText(w) + " x " + qdr::intToText(h) + " exceeds the limit");
+    }
+    int dw = 0;
+    int dh = 0;
+    int dcomp = 0;
+    std::unique_ptr<stbi_uc, StbiFree> data(stbi_load_from_memory(bytes.data(), len, &dw, &dh, &dcomp, 4));
+    if (!data) {
+        return failure("corrupt image data: " + reason());
+    }
+    if (dw != w || dh != h) {
+        return failure("image size changed while decoding");
+    }
+    DecodedImage img;
+    img.width = w;
+    img.height = h;
+    img.hasAlpha = format == Format::PNG;
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    img.argb.resize(n);
+    const stbi_uc* p = data.get();
+    for (std::size_t i = 0; i < n; ++i, p += 4) {
+        const std::uint32_t a = img.hasAlpha ? p[3] : 0xFFu;
+        img.argb[i] = (a << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+    return img;
+}
+
+std::vector<std::uint8_t> ImageCodec::encodePNG(const BitmapData& bitmap) {
+    std::vector<std::uint8_t> out;
+    const int w = bitmap.get_width();
+    const int h = bitmap.get_height();
+    if (w <= 0 || h <= 0) {
+        return out;
+    }
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(bitmap.pixels().size() * 4);
+    for (std::uint32_t px : bitmap.pixels()) {
+        rgba.push_back(static_cast<std::uint8_t>(px >> 16));
+        rgba.push_back(static_cast<std::uint8_t>(px >> 8));
+        rgba.push_back(static_cast<std::uint8_t>(px));
+        rgba.push_back(static_cast<std::uint8_t>(px >> 24));
+    }
+    auto sink = [](void* ctx, void* data, int size) {
+        auto* v = static_cast<std::vector<std::uint8_t>*>(ctx);
+        const auto* b = static_cast<const std::uint8_t*>(data);
+        v->insert(v->end(), b, b + size);
+    };
+    if (!stbi_write_png_to_func(sink, &out, w, h, 4, rgba.data(), w * 4)) {
+        out.clear();
+    }
+    return out;
+}
+
+} // namespace platform
