@@ -1,5 +1,6 @@
 #include "platform/media/SoundDecoder.h"
 #include "platform/media/Sound.h"
+#include "platform/utils/ByteArray.h"
 #include "tests/platform/media/SoundTestData.h"
 
 #include <gtest/gtest.h>
@@ -162,24 +163,18 @@ TEST(WavDecoding, RejectsWhatItCannotPlayWithOneMessage) {
     }
 }
 
-// Stands in for the byte array the embedded asset classes hand over.
-struct FakeBytes : QdrRefCounted {
-    std::vector<std::uint8_t> bytes;
-    std::span<const std::uint8_t> get_bytes() const { return bytes; }
-};
-
 TEST(WavDecoding, FromAByteArrayPrefix) {
     auto samples = tone(44100, 1, 100, 440, 0.5);
-    auto holder = qdr::make<FakeBytes>();
-    holder->bytes = wav(44100, 1, samples);
-    std::size_t size = holder->bytes.size();
-    holder->bytes.resize(size + 10, 0xAB);
+    auto bytes = wav(44100, 1, samples);
+    std::size_t size = bytes.size();
+    bytes.resize(size + 10, 0xAB);
+    Ref<platform::ByteArray> holder = platform::ByteArray::fromBytes(bytes);
     Ref<Sound> sound = qdr::make<Sound>();
     EXPECT_TRUE(sound->loadCompressedDataFromByteArray(holder, size));
     EXPECT_EQ(sound->get_data()->samples, samples);
     TraceCapture trace;
     EXPECT_FALSE(sound->loadCompressedDataFromByteArray(holder, 20, true));
-    EXPECT_FALSE(sound->loadCompressedDataFromByteArray(Ref<FakeBytes>(), 20));
+    EXPECT_FALSE(sound->loadCompressedDataFromByteArray(Ref<platform::ByteArray>(), 20));
     EXPECT_EQ(trace.messages.size(), 2u);
     EXPECT_EQ(sound->get_length(), 0);
 }
