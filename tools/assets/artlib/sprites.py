@@ -203,8 +203,8 @@ def face_frame(name):
     white, dark = (255, 255, 255), INK
     for i, x in enumerate(ex):
         kind = eyes
-        if eyes == "wink" and i == 1:
-            kind = "closed"
+        if eyes == "wink":
+            kind = "closed" if i == 1 else "dot"
         if kind in ("dot", "wide", "angry"):
             r = 7 if kind == "wide" else 6
             e = lay.ellipse_mask((x - r, ey - r - 1, x + r, ey + r + 1))
@@ -301,11 +301,11 @@ def cat_frame(index, w, h):
     lay = Layer(w, h, ss=3)
     s = lay.ss
     cx = w / 2
-    hr = w * 0.36  # head radius
-    hy = hr + h * 0.1
+    hr = w * 0.31  # head radius
+    hy = hr * 1.45 + 10  # leaves room for the ears (and a hat) inside the frame
     dark = darken(fur, 0.35)
     # body: a rounded trunk that runs off the bottom edge (cats rise from below the screen)
-    body = lay.ellipse_mask((cx - w * 0.40, hy + hr * 0.55, cx + w * 0.40, h + h * 0.35))
+    body = lay.ellipse_mask((cx - w * 0.38, hy + hr * 0.55, cx + w * 0.38, h + h * 0.35))
     # raised paws, cheering
     arms = np.zeros_like(body)
     paws = np.zeros_like(body)
@@ -313,11 +313,11 @@ def cat_frame(index, w, h):
     for side in (-1, 1):
         sx = cx + side * w * 0.33
         if up:
-            ex, ey = cx + side * w * 0.44, hy - hr * 0.15
+            ex, ey = cx + side * w * 0.38, hy - hr * 0.2
         else:
-            ex, ey = cx + side * w * 0.20, hy + hr * 1.5
-        arms = np.maximum(arms, lay.line_mask([(sx, hy + hr * 1.3), (ex, ey)], w * 0.13))
-        paws = np.maximum(paws, lay.ellipse_mask((ex - w * 0.085, ey - w * 0.085, ex + w * 0.085, ey + w * 0.085)))
+            ex, ey = cx + side * w * 0.18, hy + hr * 1.6
+        arms = np.maximum(arms, lay.line_mask([(sx, hy + hr * 1.3), (ex, ey)], w * 0.11))
+        paws = np.maximum(paws, lay.ellipse_mask((ex - w * 0.07, ey - w * 0.07, ex + w * 0.07, ey + w * 0.07)))
     ears = np.zeros_like(body)
     inner_ears = np.zeros_like(body)
     for side in (-1, 1):
@@ -335,13 +335,21 @@ def cat_frame(index, w, h):
     # markings
     ys, xs = lay.coords()
     if pattern == "stripes":
-        stripes = (np.sin((xs * 0.9 + ys * 0.25) / (w * 0.035)) > 0.55).astype(np.float32)
-        lay.paint(stripes * np.maximum(body, head) * (np.abs(xs - cx) > hr * 0.25), dark, 0.6)
+        # tabby bands curving round the flanks, and three marks on the forehead
+        bend = ((xs - cx) / (w * 0.4)) ** 2 * h * 0.05
+        bands = (np.sin((ys - bend) / (h * 0.022)) > 0.35) * (np.abs(xs - cx) > w * 0.16)
+        lay.paint(bands.astype(np.float32) * body, dark, 0.55)
+        for k in (-1, 0, 1):
+            lay.paint(lay.line_mask([(cx + k * hr * 0.22, hy - hr * 0.85), (cx + k * hr * 0.16, hy - hr * 0.5)],
+                                    hr * 0.09), dark, 0.7)
     elif pattern == "calico":
         for k in range(5):
-            px, py, pr = rnd.uniform(cx - w * 0.35, cx + w * 0.35), rnd.uniform(hy - hr, h), rnd.uniform(14, 30)
+            px, py, pr = rnd.uniform(cx - w * 0.35, cx + w * 0.35), rnd.uniform(hy + hr * 1.1, h), rnd.uniform(14, 30)
             colour = (230, 120, 40) if k % 2 == 0 else (50, 40, 50)
             lay.paint(lay.ellipse_mask((px - pr, py - pr * 0.8, px + pr, py + pr * 0.8)) * silhouette, colour, 0.9)
+        ear_side = 1 if rnd.random() < 0.5 else -1
+        patch = lay.ellipse_mask((cx + ear_side * hr * 0.3, hy - hr * 1.4, cx + ear_side * hr * 1.2, hy - hr * 0.35))
+        lay.paint(patch * np.maximum(head, ears) * (1 - inner_ears), (230, 120, 40), 0.9)
     elif pattern == "tux":
         bib = lay.ellipse_mask((cx - w * 0.2, hy + hr * 0.5, cx + w * 0.2, h + 30))
         lay.paint(bib * body, (250, 250, 250))
@@ -377,7 +385,7 @@ def cat_frame(index, w, h):
     # a party hat on some
     if index % 3 == 0:
         hat_col = [(255, 80, 160), (80, 200, 255), (255, 210, 40)][index % 9 // 3]
-        tip = (cx + hr * 0.1, max(4, hy - hr * 1.55))
+        tip = (cx + hr * 0.1, max(9, hy - hr * 1.55))
         hat = lay.poly_mask([(cx - hr * 0.35, hy - hr * 0.7), tip, (cx + hr * 0.45, hy - hr * 0.72)])
         outlined(lay, hat, lay.vgrad(lighten(hat_col, 0.3), hat_col, tip[1], hy - hr * 0.7), INK, 2)
         lay.paint(lay.ellipse_mask((tip[0] - 6, tip[1] - 6, tip[0] + 6, tip[1] + 6)), (255, 255, 255))
