@@ -110,19 +110,6 @@ ICON_ART = {
         "........##.",
         ".........##",
     ],
-    "GraphicDrawDebug": [
-        "...#######.",
-        "..##.....#.",
-        ".#.#....##.",
-        "#######.#.#",
-        "#..#..#.#.#",
-        "#..#..#.#.#",
-        "#..#######.",
-        "#.#...#.#..",
-        "##....##...",
-        "#######....",
-        "...........",
-    ],
     "GraphicCloseButton": [
         "##....##",
         "###..###",
@@ -151,6 +138,25 @@ ICON_ART = {
     "GraphicMinimizeButton": _mirror_quadrant(["#....", ".#.#.", "..##.", ".###.", "....."], 10),
 }
 ICON_ART["GraphicArrowLeft"] = [r[::-1] for r in ICON_ART["GraphicArrowRight"]]
+
+
+def _wire_cube():
+    grid = [["."] * 11 for _ in range(11)]
+
+    def square(x0, y0, n):
+        for k in range(n + 1):
+            for x, y in ((x0 + k, y0), (x0 + k, y0 + n), (x0, y0 + k), (x0 + n, y0 + k)):
+                grid[y][x] = "#"
+
+    square(0, 3, 7)  # front face
+    square(3, 0, 7)  # back face
+    for x, y in ((0, 3), (7, 3), (0, 10), (7, 10)):  # the receding edges
+        for k in (1, 2):
+            grid[y - k][x + k] = "#"
+    return ["".join(r) for r in grid]
+
+
+ICON_ART["GraphicDrawDebug"] = _wire_cube()
 
 
 def icon(cls):
