@@ -472,6 +472,10 @@ def check_fonts():
         glyf = f["glyf"]
         empty = [chr(c) for c, g in cmap.items() if c not in (32, 0xA0, 0xAD) and glyf[g].numberOfContours == 0]
         check(not empty, p, f"characters without outlines: {''.join(empty)!r}")
+        if p.endswith("pixelsmall.ttf"):
+            off_grid = [g for g in f.getGlyphOrder() if glyf[g].numberOfContours > 0
+                        and any(x % 256 or y % 256 for x, y in glyf[g].getCoordinates(glyf)[0])]
+            check(not off_grid, p, f"pixel glyphs must sit on the 256-unit pixel grid: {off_grid[:5]}")
     lic = os.path.join(HERE, "licenses", "LICENSE-debugsans.txt")
     check(os.path.exists(lic) and "Bitstream" in open(lic, encoding="utf-8").read(), "quadrillo/fonts/debugsans.ttf",
           "its licence must be kept in tools/assets/licenses/LICENSE-debugsans.txt")
