@@ -316,7 +316,8 @@ def check_pictures(images, frames):
     p = "assets/images/made-in-zrb.png"
     img = images.get(p)
     if img is not None:
-        check((img[..., 3] == 0).any() and (img[..., 3] == 255).any(), p, "must hold transparent and opaque pixels")
+        check(img[0, 0, 3] == 0 and img[320, 320, 3] == 255, p, "must be an opaque badge on a transparent ground")
+        check((img[..., 3] == 255).mean() > 0.5, p, "the badge must be mostly fully opaque")
 
     for p in ("assets/images/LOGO.png", "assets/images/rating.png", "assets/images/rating_pointer.png",
               "quadrillo/images/ui/button.png"):

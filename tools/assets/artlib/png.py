@@ -104,7 +104,8 @@ def rgba_to_palette(rgba, max_colours=256):
         pal = img.getpalette("RGBA")[: 4 * max_colours]
         idx = np.asarray(img, dtype=np.uint8)
         palette = [tuple(pal[i:i + 4]) for i in range(0, len(pal), 4)]
-        palette = palette[: int(idx.max()) + 1]
+        # the quantiser rounds alpha too; keep solid areas solid and clear areas clear
+        palette = [(r, g, b, 255 if a >= 248 else 0 if a <= 7 else a) for r, g, b, a in palette[: int(idx.max()) + 1]]
         return idx, palette
     palette = [((c >> 24) & 255, (c >> 16) & 255, (c >> 8) & 255, c & 255) for c in colours.tolist()]
     # Transparent entries first keeps the tRNS table short.
