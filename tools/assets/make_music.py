@@ -62,6 +62,8 @@ SECTIONS = [  # (first bar, last bar, name)
     (66, 71, "finale"),
 ]
 
+CRASH_BARS = (4, 20, 40, 66)  # the drops
+
 LEAD_PHRASE = [  # four bars over Am F C G: (beat, length in beats, midi note)
     [(0, 1.5, 76), (1.5, 0.5, 74), (2, 1, 72), (3, 1, 69)],
     [(0, 1.5, 72), (1.5, 0.5, 74), (2, 2, 77)],
@@ -268,7 +270,7 @@ def kick(soft=False):
         n = int(0.42 * RATE)
         t = seconds(n)
         f = 46.0 + 130.0 * np.exp(-t / 0.028)
-        body = np.sin(2 * np.pi * np.cumsum(f) / RATE) * np.exp(-t / 0.22)
+        body = np.sin(2 * np.pi * np.cumsum(f) / RATE) * np.exp(-t / 0.16)
         body *= np.minimum(1.0, t / 0.0008)
         click = rng(11).standard_normal(n) * np.exp(-t / 0.003)
         click = fft_filter(click, bandpass_gain(1500, 8000))
@@ -315,6 +317,17 @@ def hat(open_=False, grace=False):
         x = x / np.max(np.abs(x))
         return fade_edges(x * (0.5 if grace else 1.0), 0.0, 0.01)
     return cached(("hat", open_, grace), make)
+
+
+def crash():
+    def make():
+        n = int(1.8 * RATE)
+        t = seconds(n)
+        noise = fft_filter(rng(16).standard_normal(n), highpass_gain(4000, 2))
+        ring = sum(np.sin(2 * np.pi * f * t + k) for k, f in enumerate((3120.0, 4410.0, 5270.0, 6830.0)))
+        x = (noise + 0.15 * ring) * np.exp(-t / 0.55) * np.minimum(1.0, t / 0.0005)
+        return fade_edges(x / np.max(np.abs(x)), 0.0, 0.1)
+    return cached("crash", make)
 
 
 def stab(bar):
@@ -442,7 +455,7 @@ def render(beats, anchors, events):
         t0 = beat_ms(bar * 4)
         # Pad: every bar, a little longer so bars overlap smoothly.
         if sec not in ("tail",):
-            gain = {"pre": 0.16, "intro": 0.2, "break1": 0.26, "break2": 0.26}.get(sec, 0.15)
+            gain = {"pre": 0.22, "intro": 0.26, "break1": 0.32, "break2": 0.32}.get(sec, 0.22)
             if sec == "pre":
                 gain *= (bar - first_bar + 1) / 4.0
             if bar == last_bar:
@@ -450,12 +463,15 @@ def render(beats, anchors, events):
             else:
                 mix.add("pad", t0, pad(bar, BAR_MS / 1000.0 + 0.4), gain)
         if sec == "pre":
+            if bar >= -2:  # a muffled pulse sets the tempo before the first cue
+                for beat in range(4):
+                    mix.add("drums", beat_ms(bar * 4 + beat), kick(soft=True), 0.35 + 0.1 * (bar + 2) + 0.03 * beat)
             continue
         for beat in range(4):
             tb = beat_ms(bar * 4 + beat)
             full = sec in ("drop1", "verse", "drop2", "finale")
             if full and not (bar == last_bar and beat > 0):
-                mix.add("drums", tb, kick(), 0.95)
+                mix.add("drums", tb, kick(), 0.8)
                 kicks.append(tb)
             elif sec == "intro":
                 mix.add("drums", tb, kick(soft=True), 0.8)
@@ -466,12 +482,14 @@ def render(beats, anchors, events):
                 if beat in (1, 3):
                     mix.add("drums", tb, clap(), 0.42)
                 mix.add("drums", tb + BEAT_MS / 2, hat(open_=True), 0.12, position=0.1)
-                # Bass on the off-beats; the second drop wobbles.
+                # Bass on the off-beats; the second drop wobbles in eighths, sixteenths at each fourth bar's end.
                 if sec == "drop2":
-                    mix.add("bass", tb + BEAT_MS / 2, bass(root - 12 + 12, BEAT_MS / 2000.0 + 0.02, 4.8), 0.5)
-                    mix.add("bass", tb, bass(root - 12, BEAT_MS / 2000.0, 0.0), 0.3)
+                    if beat in (0, 2):
+                        per_beat = 4 if (bar % 4 == 3 and beat == 2) else 2
+                        rate = per_beat * 1000.0 / BEAT_MS
+                        mix.add("bass", tb, bass(root - 12, 2 * BEAT_MS / 1000.0 - 0.02, rate), 0.6)
                 else:
-                    mix.add("bass", tb + BEAT_MS / 2, bass(root, BEAT_MS / 2000.0 - 0.01), 0.45)
+                    mix.add("bass", tb + BEAT_MS / 2, bass(root, BEAT_MS / 2000.0 - 0.01), 0.55)
         if sec in ("break1", "break2") and bar in anchor_bars:
             mix.add("bass", t0, bass(root - 12, 2 * BAR_MS / 1000.0 - 0.1), 0.35)
         # Builds: snare rolls into the drops.
@@ -482,27 +500,30 @@ def render(beats, anchors, events):
         # Lead melody.
         if sec in ("verse", "drop2", "finale") and bar < last_bar - 1:
             for beat, length, note in LEAD_PHRASE[bar % 4]:
-                mix.add("lead", t0 + beat * BEAT_MS, lead(note, length * BEAT_MS / 1000.0 - 0.02), 0.2)
+                mix.add("lead", t0 + beat * BEAT_MS, lead(note, length * BEAT_MS / 1000.0 - 0.02), 0.34)
     # The last hit rings out into the loop's end.
     mix.add("drums", beat_ms(last_bar * 4), clap(), 0.4)
 
     # The cue events: exactly the lines of the two lists.
-    arp = [0, 7, 12, 16, 12, 7, 19, 12]
+    arp = [0, 2, 4, 5, 3, 1, 6, 4]  # indexes into the bar's chord tones, two octaves
     for side, ch, pos in (("L", 0, -0.8), ("R", 1, 0.8)):
         for t, kind in sorted(events[side].items()):
             bar = int(math.floor((t - ORIGIN_MS) / BAR_MS))
             root, notes = chord_of(bar)
             if kind == "stab":
-                mix.add("stab", t, stab(bar), 0.42, channel=ch)
+                mix.add("stab", t, stab(bar), 0.5, channel=ch)
+                if bar in CRASH_BARS:  # a wide cymbal: each side rings from its own downbeat
+                    mix.add("drums", t, crash(), 0.3, channel=ch)
             elif kind == "clap":
                 if side == "L":
                     mix.add("drums", t, clap(), 0.42)
             elif kind == "hat" or (kind == "grace" and side == "L"):
-                mix.add("cues", t, hat(grace=kind == "grace"), 0.24, position=pos)
+                mix.add("cues", t, hat(grace=kind == "grace"), 0.28, position=pos)
             else:
                 slot = rnd((t - beat_ms(bar * 4)) / SLOT_MS)
-                note = notes[0] + 12 + arp[(slot // 2) % len(arp)] - 12
-                mix.add("cues", t, pluck(note, grace=kind == "grace"), 0.22, position=pos)
+                tones = notes + [n + 12 for n in notes]
+                note = tones[arp[(slot // 2) % len(arp)]]
+                mix.add("cues", t, pluck(note, grace=kind == "grace"), 0.3, position=pos)
 
     # The riser before the first drop and the second build.
     for start_bar, bars in ((2, 2), (38, 2), (64, 2)):
@@ -510,7 +531,7 @@ def render(beats, anchors, events):
         n = int(bars * BAR_MS / 1000.0 * RATE)
         tt = seconds(n) / (n / RATE)
         noise = fft_filter(rng(40 + start_bar).standard_normal(n), highpass_gain(2500, 1))
-        swell = noise * tt ** 2 * 0.12
+        swell = noise * tt ** 2 * 0.07
         sweep = np.sin(2 * np.pi * np.cumsum(200 + 1800 * tt ** 2) / RATE) * tt ** 3 * 0.05
         mix.add("fx", t0, swell + sweep, 1.0)
 

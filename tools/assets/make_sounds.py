@@ -60,7 +60,7 @@ def announcer(dry, frames, reverb=0.25, lead_in=0.02):
     """Double-tracked, brightened, slightly compressed speech in a small room, exactly frames long."""
     x = fft_filter(dry, highpass_gain(120, 2))
     x = x + 0.35 * fft_filter(x, highpass_gain(2500, 1))  # presence
-    x = np.tanh(2.2 * normalize(x, 1.0)) / np.tanh(2.2)
+    x = np.tanh(1.6 * normalize(x, 1.0)) / np.tanh(1.6)
     n = len(x)
     # Two doubles, a few milliseconds late and a hair off pitch, one per side.
     doubles = []

@@ -92,6 +92,8 @@ def check_wav(rep, path, data, frames, extra, size):
         return None
     dlen = struct.unpack_from("<I", data, 40)[0]
     rep.check(dlen == frames * 4, path, "%d sample frames" % frames, "%d" % (dlen // 4))
+    if not rep.check(44 + dlen <= len(data), path, "the data chunk lies within the file"):
+        return None
     pos = 44 + dlen + (dlen & 1)
     tail = len(data) - pos
     rep.check(tail == extra, path, "%d bytes of chunks after the data chunk" % extra, "%d" % tail)
@@ -307,8 +309,11 @@ def nearest(found, times):
 def check_onsets(rep, root, left, right):
     import numpy as np
 
-    frames, ch, rate, pcm = decode_ogg(os.path.join(root, MUSIC))
-    if not rep.check(ch == 2 and rate == RATE, MUSIC, "decodes to 44,100 Hz stereo"):
+    try:
+        frames, ch, rate, pcm = decode_ogg(os.path.join(root, MUSIC))
+    except (subprocess.CalledProcessError, wave.Error, EOFError):
+        return  # already reported with the file's other facts
+    if not rep.check(ch == 2 and rate == RATE and frames > RATE, MUSIC, "decodes to 44,100 Hz stereo"):
         return
     audio = np.frombuffer(pcm, dtype="<i2").reshape(-1, 2).astype(np.float32) / 32768.0
     for side, (path, (_, kept)) in enumerate(((LEFT, left), (RIGHT, right))):
@@ -331,16 +336,13 @@ def check_onsets(rep, root, left, right):
 # ------------------------------------------------------------------------------------------------ main
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--root", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
-    ap.add_argument("--skip-onsets", action="store_true")
-    args = ap.parse_args()
+def validate(root, onset_check=True):
+    """All checks over the files under root; returns the list of failures ("file: fact (detail)")."""
     rep = Report()
 
     meows = {}
     for path, (kind, frames, extra, size) in SOUNDS.items():
-        full = os.path.join(args.root, path)
+        full = os.path.join(root, path)
         if not rep.check(os.path.isfile(full), path, "exists"):
             continue
         with open(full, "rb") as f:
@@ -352,10 +354,14 @@ def main():
                 meows[path] = pcm
         else:
             check_ogg(rep, path, data, frames, extra)
-            n, ch, rate, pcm = decode_ogg(full)
+            try:
+                n, ch, rate, pcm = decode_ogg(full)
+            except (subprocess.CalledProcessError, wave.Error, EOFError) as e:
+                n, ch, rate, pcm = 0, 0, 0, None
+                rep.check(False, path, "decodes with oggdec", str(e))
             rep.check(n == frames and ch == 2 and rate == RATE, path,
                       "decodes to %d stereo frames at 44,100 Hz" % frames, "%d frames, %d channels" % (n, ch))
-        if kind == "wav" and pcm is not None or kind == "ogg":
+        if pcm:
             import numpy as np
 
             peak = int(np.max(np.abs(np.frombuffer(pcm, dtype="<i2").astype(np.int32))))
@@ -365,23 +371,32 @@ def main():
         rep.check(len({bytes(x) for x in m}) == 3, "assets/sounds/shortmeow1-3.wav",
                   "three different recordings")
     for path in ABSENT:
-        rep.check(not os.path.exists(os.path.join(args.root, path)), path, "is not in the catalogue")
+        rep.check(not os.path.exists(os.path.join(root, path)), path, "is not in the catalogue")
 
     parsed = {}
     for path, spec in LISTS.items():
-        full = os.path.join(args.root, path)
+        full = os.path.join(root, path)
         if rep.check(os.path.isfile(full), path, "exists"):
             with open(full, "rb") as f:
                 parsed[path] = check_list(rep, path, f.read(), spec)
     if parsed.get(LEFT) and parsed.get(RIGHT):
         check_pair(rep, parsed[LEFT], parsed[RIGHT])
-        if not args.skip_onsets and os.path.isfile(os.path.join(args.root, MUSIC)):
-            check_onsets(rep, args.root, parsed[LEFT], parsed[RIGHT])
+        if onset_check and os.path.isfile(os.path.join(root, MUSIC)):
+            check_onsets(rep, root, parsed[LEFT], parsed[RIGHT])
 
-    for f in rep.failures:
+    return rep.failures
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+    ap.add_argument("--skip-onsets", action="store_true")
+    args = ap.parse_args()
+    failures = validate(args.root, not args.skip_onsets)
+    for f in failures:
         print("FAIL " + f)
-    print("audio assets: %d problem(s)" % len(rep.failures))
-    return 1 if rep.failures else 0
+    print("audio assets: %d problem(s)" % len(failures))
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
