@@ -92,7 +92,7 @@ template <class T> struct Kind {
     const char* what;
     const char* method;
     Ref<T> (AssetLibrary::*get)(const std::string&);
-    void (AssetLibrary::*load)(const std::string&, AssetLibrary::Handler<T>);
+    void (AssetLibrary::*load)(const std::string&, const AssetLibrary::Handler<T>&);
     Ref<T> (AssetCache::*cached)(const std::string&) const;
     void (AssetCache::*store)(const std::string&, Ref<T>);
 };
@@ -158,7 +158,7 @@ template <class T> Ref<T> cachedGet(const Kind<T>& kind, const std::string& id, 
 
 template <class T>
 Ref<AssetFuture<Ref<T>>> cachedLoad(const Kind<T>& kind, const std::string& id,
-                                    AssetLibrary::Handler<T> handler, bool useCache, bool cacheable) {
+                                    const AssetLibrary::Handler<T>& handler, bool useCache, bool cacheable) {
     Assets::initialize();
     auto future = qdr::make<AssetFuture<Ref<T>>>();
     if (handler) {
@@ -181,7 +181,7 @@ Ref<AssetFuture<Ref<T>>> cachedLoad(const Kind<T>& kind, const std::string& id,
     }
     std::string what = kind.what;
     auto store = kind.store;
-    ((*t->library).*kind.load)(t->symbol, [future, id, what, store, caching](Ref<T> value) {
+    ((*t->library).*kind.load)(t->symbol, [future, id, what, store, caching](const Ref<T>& value) {
         if (!value) {
             future->fail(what + " asset \"" + id + "\" could not be loaded");
             return;
@@ -325,13 +325,14 @@ std::vector<std::string> Assets::list(std::optional<AssetType> type) {
     return out;
 }
 
-Ref<AssetFuture<Ref<BitmapData>>>
-Assets::loadBitmapData(const std::string& id, AssetLibrary::Handler<BitmapData> handler, bool useCache) {
-    return cachedLoad(kBitmap, id, std::move(handler), useCache, true);
+Ref<AssetFuture<Ref<BitmapData>>> Assets::loadBitmapData(const std::string& id,
+                                                         const AssetLibrary::Handler<BitmapData>& handler,
+                                                         bool useCache) {
+    return cachedLoad(kBitmap, id, handler, useCache, true);
 }
 
 Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
-                                                   AssetLibrary::Handler<ByteArray> handler) {
+                                                   const AssetLibrary::Handler<ByteArray>& handler) {
     initialize();
     auto future = qdr::make<AssetFuture<Ref<ByteArray>>>();
     if (handler) {
@@ -344,7 +345,7 @@ Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
         future->fail(why);
         return future;
     }
-    t->library->loadBytes(t->symbol, [future, id](Ref<ByteArray> value) {
+    t->library->loadBytes(t->symbol, [future, id](const Ref<ByteArray>& value) {
         if (!value) {
             future->fail("binary asset \"" + id + "\" could not be loaded");
         } else {
@@ -354,22 +355,23 @@ Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
     return future;
 }
 
-Ref<AssetFuture<Ref<Font>>> Assets::loadFont(const std::string& id, AssetLibrary::Handler<Font> handler,
-                                             bool useCache) {
-    return cachedLoad(kFont, id, std::move(handler), useCache, true);
+Ref<AssetFuture<Ref<Font>>> Assets::loadFont(const std::string& id,
+                                             const AssetLibrary::Handler<Font>& handler, bool useCache) {
+    return cachedLoad(kFont, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<Ref<Sound>>> Assets::loadMusic(const std::string& id, AssetLibrary::Handler<Sound> handler,
-                                               bool useCache) {
-    return cachedLoad(kMusic, id, std::move(handler), useCache, true);
+Ref<AssetFuture<Ref<Sound>>> Assets::loadMusic(const std::string& id,
+                                               const AssetLibrary::Handler<Sound>& handler, bool useCache) {
+    return cachedLoad(kMusic, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<Ref<Sound>>> Assets::loadSound(const std::string& id, AssetLibrary::Handler<Sound> handler,
-                                               bool useCache) {
-    return cachedLoad(kSound, id, std::move(handler), useCache, true);
+Ref<AssetFuture<Ref<Sound>>> Assets::loadSound(const std::string& id,
+                                               const AssetLibrary::Handler<Sound>& handler, bool useCache) {
+    return cachedLoad(kSound, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<std::string>> Assets::loadText(const std::string& id, AssetLibrary::TextHandler handler) {
+Ref<AssetFuture<std::string>> Assets::loadText(const std::string& id,
+                                               const AssetLibrary::TextHandler& handler) {
     initialize();
     auto future = qdr::make<AssetFuture<std::string>>();
     if (handler) {
