@@ -5,6 +5,8 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -37,6 +39,111 @@ std::string reason() {
     return r ? r : "unknown error";
 }
 
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c = table[(c ^ p[i]) & 0xFFu] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The decoder tolerates damage it cannot see; these walks catch truncation and corruption first. A PNG
+// must be a chain of whole chunks with matching checksums, starting with IHDR and ending with IEND.
+std::string checkPng(std::span<const std::uint8_t> b, std::uint32_t& width, std::uint32_t& height) {
+    std::size_t pos = 8;
+    bool first = true;
+    while (true) {
+        if (b.size() - pos < 12) {
+            return "truncated PNG";
+        }
+        const std::uint32_t length = be32(&b[pos]);
+        if (length > b.size() - pos - 12) {
+            return "truncated PNG";
+        }
+        const std::uint8_t* type = &b[pos + 4];
+        if (crc32(type, std::size_t{length} + 4) != be32(&b[pos + 8 + length])) {
+            return "corrupt PNG (chunk checksum mismatch)";
+        }
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length < 8) {
+                return "corrupt PNG (no IHDR chunk)";
+            }
+            width = be32(&b[pos + 8]);
+            height = be32(&b[pos + 12]);
+        }
+        first = false;
+        pos += std::size_t{length} + 12;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            return {};
+        }
+    }
+}
+
+// A JPEG must reach its end-of-image marker: marker segments are skipped by their lengths, entropy-coded
+// data after each start-of-scan is scanned for the next marker.
+std::string checkJpeg(std::span<const std::uint8_t> b, std::uint32_t& width, std::uint32_t& height) {
+    std::size_t pos = 2;
+    const std::size_t n = b.size();
+    while (pos < n) {
+        if (b[pos] != 0xFF) {
+            return "corrupt JPEG (marker expected)";
+        }
+        while (pos < n && b[pos] == 0xFF) {
+            ++pos;
+        }
+        if (pos >= n) {
+            break;
+        }
+        const std::uint8_t marker = b[pos++];
+        if (marker == 0xD9) {
+            return {};
+        }
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            continue; // no length
+        }
+        if (n - pos < 2) {
+            break;
+        }
+        const std::size_t length = (std::size_t{b[pos]} << 8) | b[pos + 1];
+        if (length < 2 || length > n - pos) {
+            return length < 2 ? "corrupt JPEG (bad segment length)" : "truncated JPEG";
+        }
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && length >= 7) {
+            height = std::max<std::uint32_t>(height, (std::uint32_t{b[pos + 3]} << 8) | b[pos + 4]);
+            width = std::max<std::uint32_t>(width, (std::uint32_t{b[pos + 5]} << 8) | b[pos + 6]);
+        }
+        pos += length;
+        if (marker == 0xDA) {
+            // Entropy-coded data runs to the next marker that is neither a stuffed 0xFF nor a restart.
+            while (pos + 1 < n &&
+                   !(b[pos] == 0xFF && b[pos + 1] != 0x00 && !(b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7))) {
+                ++pos;
+            }
+            if (pos + 1 >= n) {
+                break;
+            }
+        }
+    }
+    return "truncated JPEG (no end-of-image marker)";
+}
+
 struct StbiFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
@@ -50,6 +157,18 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     }
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return failure("image data too large");
+    }
+    // The size comes from our own walk of the header, so it is checked before the decoder allocates.
+    std::uint32_t hw = 0;
+    std::uint32_t hh = 0;
+    std::string problem = format == Format::PNG ? checkPng(bytes, hw, hh) : checkJpeg(bytes, hw, hh);
+    if (!problem.empty()) {
+        return failure(problem);
+    }
+    if (hw > static_cast<std::uint32_t>(limits.maxSide) || hh > static_cast<std::uint32_t>(limits.maxSide) ||
+        std::uint64_t{hw} * hh > static_cast<std::uint64_t>(limits.maxPixels)) {
+        return failure("image size " + qdr::intToText(hw) + " x " + qdr::intToText(hh) +
+                       " exceeds the limit");
     }
     const int len = static_cast<int>(bytes.size());
     int w = 0;
