@@ -4,6 +4,7 @@
 #include "platform/core/Trace.h"
 
 #include <algorithm>
+#include <exception>
 #include <source_location>
 #include <utility>
 
@@ -48,6 +49,17 @@ void warn(const std::string& message, const char* method,
     info.className = "platform.Assets";
     info.methodName = method;
     Trace::trace(message, info);
+}
+
+// Runs a library getter; an error it raises (say, an asset of another kind than the getter makes) is
+// traced and the result is empty, so no asset getter throws.
+template <class Result, class Fn> Result guarded(const char* method, Fn&& fn) {
+    try {
+        return fn();
+    } catch (const std::exception& e) {
+        warn(e.what(), method);
+    }
+    return Result{};
 }
 
 void ensurePoller() {
@@ -149,7 +161,7 @@ template <class T> Ref<T> cachedGet(const Kind<T>& kind, const std::string& id, 
         warn(why, kind.method);
         return nullptr;
     }
-    Ref<T> value = ((*t->library).*kind.get)(t->symbol);
+    Ref<T> value = guarded<Ref<T>>(kind.method, [&] { return ((*t->library).*kind.get)(t->symbol); });
     if (value && cacheOn(useCache)) {
         (cache.*kind.store)(id, value);
     }
@@ -288,7 +300,7 @@ Ref<ByteArray> Assets::getBytes(const std::string& id) {
         warn(why, "getBytes");
         return nullptr;
     }
-    return t->library->getBytes(t->symbol);
+    return guarded<Ref<ByteArray>>("getBytes", [&] { return t->library->getBytes(t->symbol); });
 }
 
 std::optional<std::string> Assets::getText(const std::string& id) {
@@ -299,7 +311,7 @@ std::optional<std::string> Assets::getText(const std::string& id) {
         warn(why, "getText");
         return std::nullopt;
     }
-    return t->library->getText(t->symbol);
+    return guarded<std::optional<std::string>>("getText", [&] { return t->library->getText(t->symbol); });
 }
 
 std::optional<std::string> Assets::getPath(const std::string& id) {
@@ -310,7 +322,7 @@ std::optional<std::string> Assets::getPath(const std::string& id) {
         warn(why, "getPath");
         return std::nullopt;
     }
-    return t->library->getPath(t->symbol);
+    return guarded<std::optional<std::string>>("getPath", [&] { return t->library->getPath(t->symbol); });
 }
 
 std::vector<std::string> Assets::list(std::optional<AssetType> type) {

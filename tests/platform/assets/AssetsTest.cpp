@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 std::span<const platform::EmbeddedRecord> qdrTestEmbedRecords();
 
@@ -205,6 +206,23 @@ TEST_F(AssetsTest, FailuresGiveNullAndOneTraceLine) {
     EXPECT_FALSE(Assets::getBitmapData(kPixel));
     EXPECT_EQ(traces.size(), 1u);
     EXPECT_EQ(std::count(lib->calls.begin(), lib->calls.end(), std::string("getBitmapData ") + kPixel), 0);
+}
+
+// A library whose getter raises (an asset of another kind than asked for): the layer traces and gives null.
+class ThrowingLibrary : public TestAssetLibrary {
+public:
+    Ref<platform::ByteArray> getBytes(const std::string& id) override {
+        throw std::runtime_error("Invalid cast of " + id + " to ByteArray");
+    }
+};
+
+TEST_F(AssetsTest, AGetterThatThrowsGivesNullAndATraceLine) {
+    auto thrower = qdr::make<ThrowingLibrary>();
+    thrower->add("picture.png", AssetType::IMAGE);
+    Assets::registerLibrary("throws", thrower);
+    EXPECT_FALSE(Assets::getBytes("throws:picture.png"));
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0], "Invalid cast of picture.png to ByteArray");
 }
 
 TEST_F(AssetsTest, LibraryNameIsThePartBeforeTheFirstColon) {
