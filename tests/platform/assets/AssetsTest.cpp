@@ -343,7 +343,7 @@ TEST_F(AssetsTest, ALibraryChangeEmptiesTheCacheAndDispatchesChange) {
 TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
     Ref<platform::BitmapData> got;
     int calls = 0;
-    auto future = Assets::loadBitmapData(kPixel, [&](Ref<platform::BitmapData> b) {
+    auto future = Assets::loadBitmapData(kPixel, [&](const Ref<platform::BitmapData>& b) {
         got = b;
         ++calls;
     });
@@ -353,7 +353,7 @@ TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
     EXPECT_EQ(Assets::get_cache().getBitmapData(kPixel).get(), got.get());
 
     bool nullSeen = false;
-    auto failed = Assets::loadSound(kPixel, [&](Ref<platform::Sound> s) { nullSeen = !s; });
+    auto failed = Assets::loadSound(kPixel, [&](const Ref<platform::Sound>& s) { nullSeen = !s; });
     EXPECT_TRUE(nullSeen);
     EXPECT_TRUE(failed->get_isError());
 
@@ -361,7 +361,7 @@ TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
     Assets::loadText(kHello, [&](std::optional<std::string> t) { text = std::move(t); });
     EXPECT_EQ(text, "Hello, embedded world!\n");
     Ref<platform::ByteArray> bytes;
-    Assets::loadBytes(kBinary, [&](Ref<platform::ByteArray> b) { bytes = b; });
+    Assets::loadBytes(kBinary, [&](const Ref<platform::ByteArray>& b) { bytes = b; });
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->get_length(), 768u);
     EXPECT_TRUE(traces.empty());
@@ -371,7 +371,7 @@ TEST_F(AssetsTest, BaseLibraryBehaviours) {
     auto base = qdr::make<platform::AssetLibrary>();
     EXPECT_FALSE(base->getMovieClip("x"));
     bool called = false;
-    base->loadMovieClip("x", [&](Ref<QdrRefCounted> clip) { called = !clip; });
+    base->loadMovieClip("x", [&](const Ref<QdrRefCounted>& clip) { called = !clip; });
     EXPECT_TRUE(called);
     platform::AssetLibrary* seen = nullptr;
     base->load([&](platform::AssetLibrary* l) { seen = l; });
