@@ -4,6 +4,10 @@
 #include "platform/media/SoundDecoder.h"
 #include "platform/media/SoundMixer.h"
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 namespace platform {
 
 Ref<Sound> Sound::fromBytes(std::span<const std::uint8_t> bytes) {
@@ -28,6 +32,21 @@ bool Sound::loadCompressedData(std::span<const std::uint8_t> bytes) {
         return false;
     }
     return true;
+}
+
+bool Sound::load(const Ref<URLRequest>& stream) {
+    _data = nullptr;
+    std::string path = stream ? stream->url : std::string();
+    if (path.rfind("file://", 0) == 0) {
+        path.erase(0, 7);
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) {
+        Trace::trace("Sound: cannot read \"" + path + "\"");
+        return false;
+    }
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return loadCompressedData(bytes);
 }
 
 double Sound::get_length() const {

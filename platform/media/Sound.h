@@ -2,10 +2,14 @@
 
 #include "platform/core/Ref.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/media/ID3Info.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/media/SoundData.h"
 #include "platform/media/SoundTransform.h"
+#include "platform/net/URLRequest.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -25,6 +29,25 @@ public:
     // Replaces the data with the decoded `bytes`. On failure the sound is left empty, one message is
     // traced and false comes back.
     bool loadCompressedData(std::span<const std::uint8_t> bytes);
+    // The embedded asset classes' entry point: decodes the first `length` bytes of a byte array (a Ref to
+    // anything whose get_bytes() is a byte span, so this header needs no ByteArray). Every sound is
+    // decoded whole, so forcePlayAsMusic changes nothing.
+    template <class ByteArrayRef>
+    bool loadCompressedDataFromByteArray(const ByteArrayRef& bytes, std::size_t length,
+                                         bool forcePlayAsMusic = false) {
+        (void)forcePlayAsMusic;
+        std::span<const std::uint8_t> all;
+        if (bytes) {
+            all = bytes->get_bytes();
+        }
+        return loadCompressedData(all.first(std::min(length, all.size())));
+    }
+
+    // Reads and decodes a local file (a path or a file:// URL) whole; nothing is streamed. On failure the
+    // sound is left empty and one message is traced.
+    bool load(const Ref<URLRequest>& stream);
+    // Always present; see ID3Info.
+    const Ref<ID3Info>& get_id3() const { return _id3; }
 
     // Length in milliseconds (0 when empty).
     double get_length() const;
@@ -37,6 +60,7 @@ public:
 
 private:
     std::shared_ptr<const SoundData> _data;
+    Ref<ID3Info> _id3 = qdr::make<ID3Info>();
 };
 
 } // namespace platform

@@ -48,7 +48,7 @@ template <int CHANNELS> bool mixVoice(MixerVoice& v, float* out, int n) {
     std::uint64_t pos = v.pos;
     const std::uint64_t step = v.step;
     int loopsLeft = v.loopsLeft;
-    for (int i = 0; i < n; ++i) {
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
         if (pos >= end) {
             if (loopsLeft <= 0 || frames == 0) {
                 break;
@@ -91,7 +91,7 @@ class MixerCore {
 public:
     MixerCore() {
         _active.reserve(SoundMixer::MAX_CHANNELS);
-        _scratch.resize(2 * SoundMixer::BLOCK_FRAMES);
+        _scratch.resize(std::size_t{2} * SoundMixer::BLOCK_FRAMES);
         FramePoll::add([] { SoundMixer::poll(); });
     }
     ~MixerCore() { close(); }
@@ -100,8 +100,8 @@ public:
     void mix(float* out, int frames) {
         for (int done = 0; done < frames;) {
             int n = std::min(frames - done, SoundMixer::BLOCK_FRAMES);
-            float* block = out + 2 * done;
-            std::fill(block, block + 2 * n, 0.0f);
+            float* block = out + std::ptrdiff_t{2} * done;
+            std::fill(block, block + std::ptrdiff_t{2} * n, 0.0f);
             {
                 std::lock_guard<std::mutex> hold(_lock);
                 for (std::size_t i = 0; i < _active.size();) {
@@ -139,7 +139,7 @@ public:
         auto us =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - core->_clockStart).count();
         auto due = static_cast<std::uint64_t>(us) * SoundMixer::SAMPLE_RATE / 1000000;
-        constexpr std::uint64_t maxCatchUp = 2 * SoundMixer::SAMPLE_RATE;
+        constexpr std::uint64_t maxCatchUp = std::uint64_t{2} * SoundMixer::SAMPLE_RATE;
         if (due > core->_clockMixed + maxCatchUp) {
             // The thread stalled for seconds: skip the time rather than mix a burst.
             core->_clockMixed = due - maxCatchUp;
@@ -257,6 +257,10 @@ MixerCore& core() {
 }
 
 } // namespace
+
+void SoundMixer::init() {
+    core();
+}
 
 void SoundMixer::set_manualMode(bool manual) {
     MixerCore& c = core();

@@ -30,6 +30,9 @@ public:
     static constexpr int BLOCK_FRAMES = 512;
     static constexpr double MAX_PITCH = 64;
 
+    // Registers the completion poll with FramePoll without opening the device; the stage calls it at
+    // start-up so the poll keeps its place after the timers. Playing a sound does it too.
+    static void init();
     // Switching to manual mode closes the device; leaving it opens the device again when channels play.
     static void set_manualMode(bool manual);
     static bool get_manualMode();

@@ -1,5 +1,6 @@
 #include "platform/media/SoundDecoder.h"
 #include "platform/media/Sound.h"
+#include "platform/utils/ByteArray.h"
 #include "tests/platform/media/SoundTestData.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,22 @@ TEST(WavDecoding, RejectsWhatItCannotPlayWithOneMessage) {
     }
 }
 
+TEST(WavDecoding, FromAByteArrayPrefix) {
+    auto samples = tone(44100, 1, 100, 440, 0.5);
+    auto bytes = wav(44100, 1, samples);
+    std::size_t size = bytes.size();
+    bytes.resize(size + 10, 0xAB);
+    Ref<platform::ByteArray> holder = platform::ByteArray::fromBytes(bytes);
+    Ref<Sound> sound = qdr::make<Sound>();
+    EXPECT_TRUE(sound->loadCompressedDataFromByteArray(holder, size));
+    EXPECT_EQ(sound->get_data()->samples, samples);
+    TraceCapture trace;
+    EXPECT_FALSE(sound->loadCompressedDataFromByteArray(holder, 20, true));
+    EXPECT_FALSE(sound->loadCompressedDataFromByteArray(Ref<platform::ByteArray>(), 20));
+    EXPECT_EQ(trace.messages.size(), 2u);
+    EXPECT_EQ(sound->get_length(), 0);
+}
+
 TEST(OggDecoding, FixturesDecodeToTheirTones) {
     struct Case {
         const char* file;
@@ -192,6 +209,19 @@ TEST(OggDecoding, FixturesDecodeToTheirTones) {
             EXPECT_NEAR(frequencyOf(d.samples, c.channels, 1, c.rate), c.freqRight, 15) << c.file;
         }
     }
+}
+
+TEST(OggDecoding, LoadsALocalFile) {
+    Ref<Sound> sound = qdr::make<Sound>();
+    EXPECT_TRUE(sound->load(qdr::make<platform::URLRequest>(dataPath("tone440_mono_22050.ogg"))));
+    EXPECT_NEAR(sound->get_length(), 500, 1e-9);
+    EXPECT_TRUE(sound->load(qdr::make<platform::URLRequest>("file://" + dataPath("tone440_mono_22050.ogg"))));
+    EXPECT_FALSE(sound->get_id3()->songName);
+    TraceCapture trace;
+    EXPECT_FALSE(sound->load(qdr::make<platform::URLRequest>(dataPath("missing.ogg"))));
+    EXPECT_FALSE(sound->load(nullptr));
+    EXPECT_EQ(trace.messages.size(), 2u);
+    EXPECT_EQ(sound->get_length(), 0);
 }
 
 TEST(OggDecoding, TruncatedStreamsGiveNullAndOneMessage) {

@@ -101,7 +101,7 @@ TEST_F(MixerTest, StereoSourceKeepsItsChannels) {
     Ref<Sound> sound = Sound::fromBytes(wav(44100, 2, samples));
     Ref<SoundChannel> ch = sound->play(0, 0, qdr::make<SoundTransform>(0.5, -1));
     auto out = SoundMixer::pump(100);
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
         EXPECT_NEAR(out[2 * i], 0.5 * samples[2 * i] / 32768.0, 1e-6);
         EXPECT_EQ(out[2 * i + 1], 0.0f);
     }
