@@ -95,7 +95,7 @@ foreach(path ${paths})
     resource_name("${path}" name)
     if(name IN_LIST seen_names)
         message(FATAL_ERROR "QdrEmbedGenerate: two files give the resource name '${name}' (the second is ${path}); "
-                            "names ignore letter case, so rename one of them")
+                            "resource names ignore letter case and turn '/', '.' and '-' into '_', so rename one of them")
     endif()
     list(APPEND seen_names "${name}")
 

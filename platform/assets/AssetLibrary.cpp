@@ -73,26 +73,26 @@ template <class T, class Get> void answer(const AssetLibrary::Handler<T>& handle
 }
 } // namespace
 
-void AssetLibrary::loadBitmapData(const std::string& id, Handler<BitmapData> handler) {
+void AssetLibrary::loadBitmapData(const std::string& id, const Handler<BitmapData>& handler) {
     answer<BitmapData>(handler, [&] { return getBitmapData(id); });
 }
-void AssetLibrary::loadBytes(const std::string& id, Handler<ByteArray> handler) {
+void AssetLibrary::loadBytes(const std::string& id, const Handler<ByteArray>& handler) {
     answer<ByteArray>(handler, [&] { return getBytes(id); });
 }
-void AssetLibrary::loadFont(const std::string& id, Handler<Font> handler) {
+void AssetLibrary::loadFont(const std::string& id, const Handler<Font>& handler) {
     answer<Font>(handler, [&] { return getFont(id); });
 }
-void AssetLibrary::loadMovieClip(const std::string& id, Handler<QdrRefCounted> handler) {
+void AssetLibrary::loadMovieClip(const std::string& id, const Handler<QdrRefCounted>& handler) {
     answer<QdrRefCounted>(handler, [&] { return getMovieClip(id); });
 }
-void AssetLibrary::loadMusic(const std::string& id, Handler<Sound> handler) {
+void AssetLibrary::loadMusic(const std::string& id, const Handler<Sound>& handler) {
     answer<Sound>(handler, [&] { return getMusic(id); });
 }
-void AssetLibrary::loadSound(const std::string& id, Handler<Sound> handler) {
+void AssetLibrary::loadSound(const std::string& id, const Handler<Sound>& handler) {
     answer<Sound>(handler, [&] { return getSound(id); });
 }
 
-void AssetLibrary::loadText(const std::string& id, TextHandler handler) {
+void AssetLibrary::loadText(const std::string& id, const TextHandler& handler) {
     std::optional<std::string> text = getText(id);
     if (handler) {
         handler(std::move(text));

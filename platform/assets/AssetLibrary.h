@@ -51,13 +51,13 @@ public:
     // Calls handler with this library at once.
     virtual void load(const std::function<void(AssetLibrary*)>& handler);
     // The base loads synchronously: the handler gets the getter's result before the call returns.
-    virtual void loadBitmapData(const std::string& id, Handler<BitmapData> handler);
-    virtual void loadBytes(const std::string& id, Handler<ByteArray> handler);
-    virtual void loadFont(const std::string& id, Handler<Font> handler);
-    virtual void loadMovieClip(const std::string& id, Handler<QdrRefCounted> handler);
-    virtual void loadMusic(const std::string& id, Handler<Sound> handler);
-    virtual void loadSound(const std::string& id, Handler<Sound> handler);
-    virtual void loadText(const std::string& id, TextHandler handler);
+    virtual void loadBitmapData(const std::string& id, const Handler<BitmapData>& handler);
+    virtual void loadBytes(const std::string& id, const Handler<ByteArray>& handler);
+    virtual void loadFont(const std::string& id, const Handler<Font>& handler);
+    virtual void loadMovieClip(const std::string& id, const Handler<QdrRefCounted>& handler);
+    virtual void loadMusic(const std::string& id, const Handler<Sound>& handler);
+    virtual void loadSound(const std::string& id, const Handler<Sound>& handler);
+    virtual void loadText(const std::string& id, const TextHandler& handler);
     virtual void unload();
 };
 

@@ -4,6 +4,7 @@
 #include "platform/core/Trace.h"
 
 #include <algorithm>
+#include <exception>
 #include <source_location>
 #include <utility>
 
@@ -50,6 +51,17 @@ void warn(const std::string& message, const char* method,
     Trace::trace(message, info);
 }
 
+// Runs a library getter; an error it raises (say, an asset of another kind than the getter makes) is
+// traced and the result is empty, so no asset getter throws.
+template <class Result, class Fn> Result guarded(const char* method, Fn&& fn) {
+    try {
+        return fn();
+    } catch (const std::exception& e) {
+        warn(e.what(), method);
+    }
+    return Result{};
+}
+
 void ensurePoller() {
     State& s = state();
     if (!s.pollId) {
@@ -92,7 +104,7 @@ template <class T> struct Kind {
     const char* what;
     const char* method;
     Ref<T> (AssetLibrary::*get)(const std::string&);
-    void (AssetLibrary::*load)(const std::string&, AssetLibrary::Handler<T>);
+    void (AssetLibrary::*load)(const std::string&, const AssetLibrary::Handler<T>&);
     Ref<T> (AssetCache::*cached)(const std::string&) const;
     void (AssetCache::*store)(const std::string&, Ref<T>);
 };
@@ -149,7 +161,7 @@ template <class T> Ref<T> cachedGet(const Kind<T>& kind, const std::string& id, 
         warn(why, kind.method);
         return nullptr;
     }
-    Ref<T> value = ((*t->library).*kind.get)(t->symbol);
+    Ref<T> value = guarded<Ref<T>>(kind.method, [&] { return ((*t->library).*kind.get)(t->symbol); });
     if (value && cacheOn(useCache)) {
         (cache.*kind.store)(id, value);
     }
@@ -158,7 +170,7 @@ template <class T> Ref<T> cachedGet(const Kind<T>& kind, const std::string& id, 
 
 template <class T>
 Ref<AssetFuture<Ref<T>>> cachedLoad(const Kind<T>& kind, const std::string& id,
-                                    AssetLibrary::Handler<T> handler, bool useCache, bool cacheable) {
+                                    const AssetLibrary::Handler<T>& handler, bool useCache, bool cacheable) {
     Assets::initialize();
     auto future = qdr::make<AssetFuture<Ref<T>>>();
     if (handler) {
@@ -181,7 +193,7 @@ Ref<AssetFuture<Ref<T>>> cachedLoad(const Kind<T>& kind, const std::string& id,
     }
     std::string what = kind.what;
     auto store = kind.store;
-    ((*t->library).*kind.load)(t->symbol, [future, id, what, store, caching](Ref<T> value) {
+    ((*t->library).*kind.load)(t->symbol, [future, id, what, store, caching](const Ref<T>& value) {
         if (!value) {
             future->fail(what + " asset \"" + id + "\" could not be loaded");
             return;
@@ -288,7 +300,7 @@ Ref<ByteArray> Assets::getBytes(const std::string& id) {
         warn(why, "getBytes");
         return nullptr;
     }
-    return t->library->getBytes(t->symbol);
+    return guarded<Ref<ByteArray>>("getBytes", [&] { return t->library->getBytes(t->symbol); });
 }
 
 std::optional<std::string> Assets::getText(const std::string& id) {
@@ -299,7 +311,7 @@ std::optional<std::string> Assets::getText(const std::string& id) {
         warn(why, "getText");
         return std::nullopt;
     }
-    return t->library->getText(t->symbol);
+    return guarded<std::optional<std::string>>("getText", [&] { return t->library->getText(t->symbol); });
 }
 
 std::optional<std::string> Assets::getPath(const std::string& id) {
@@ -310,7 +322,7 @@ std::optional<std::string> Assets::getPath(const std::string& id) {
         warn(why, "getPath");
         return std::nullopt;
     }
-    return t->library->getPath(t->symbol);
+    return guarded<std::optional<std::string>>("getPath", [&] { return t->library->getPath(t->symbol); });
 }
 
 std::vector<std::string> Assets::list(std::optional<AssetType> type) {
@@ -325,13 +337,14 @@ std::vector<std::string> Assets::list(std::optional<AssetType> type) {
     return out;
 }
 
-Ref<AssetFuture<Ref<BitmapData>>>
-Assets::loadBitmapData(const std::string& id, AssetLibrary::Handler<BitmapData> handler, bool useCache) {
-    return cachedLoad(kBitmap, id, std::move(handler), useCache, true);
+Ref<AssetFuture<Ref<BitmapData>>> Assets::loadBitmapData(const std::string& id,
+                                                         const AssetLibrary::Handler<BitmapData>& handler,
+                                                         bool useCache) {
+    return cachedLoad(kBitmap, id, handler, useCache, true);
 }
 
 Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
-                                                   AssetLibrary::Handler<ByteArray> handler) {
+                                                   const AssetLibrary::Handler<ByteArray>& handler) {
     initialize();
     auto future = qdr::make<AssetFuture<Ref<ByteArray>>>();
     if (handler) {
@@ -344,7 +357,7 @@ Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
         future->fail(why);
         return future;
     }
-    t->library->loadBytes(t->symbol, [future, id](Ref<ByteArray> value) {
+    t->library->loadBytes(t->symbol, [future, id](const Ref<ByteArray>& value) {
         if (!value) {
             future->fail("binary asset \"" + id + "\" could not be loaded");
         } else {
@@ -354,22 +367,23 @@ Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
     return future;
 }
 
-Ref<AssetFuture<Ref<Font>>> Assets::loadFont(const std::string& id, AssetLibrary::Handler<Font> handler,
-                                             bool useCache) {
-    return cachedLoad(kFont, id, std::move(handler), useCache, true);
+Ref<AssetFuture<Ref<Font>>> Assets::loadFont(const std::string& id,
+                                             const AssetLibrary::Handler<Font>& handler, bool useCache) {
+    return cachedLoad(kFont, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<Ref<Sound>>> Assets::loadMusic(const std::string& id, AssetLibrary::Handler<Sound> handler,
-                                               bool useCache) {
-    return cachedLoad(kMusic, id, std::move(handler), useCache, true);
+Ref<AssetFuture<Ref<Sound>>> Assets::loadMusic(const std::string& id,
+                                               const AssetLibrary::Handler<Sound>& handler, bool useCache) {
+    return cachedLoad(kMusic, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<Ref<Sound>>> Assets::loadSound(const std::string& id, AssetLibrary::Handler<Sound> handler,
-                                               bool useCache) {
-    return cachedLoad(kSound, id, std::move(handler), useCache, true);
+Ref<AssetFuture<Ref<Sound>>> Assets::loadSound(const std::string& id,
+                                               const AssetLibrary::Handler<Sound>& handler, bool useCache) {
+    return cachedLoad(kSound, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<std::string>> Assets::loadText(const std::string& id, AssetLibrary::TextHandler handler) {
+Ref<AssetFuture<std::string>> Assets::loadText(const std::string& id,
+                                               const AssetLibrary::TextHandler& handler) {
     initialize();
     auto future = qdr::make<AssetFuture<std::string>>();
     if (handler) {

@@ -58,19 +58,19 @@ public:
 
     // Asynchronous loads through the library's load operations. The handler, when given, gets the result
     // when the future completes and null when it fails.
-    static Ref<AssetFuture<Ref<BitmapData>>> loadBitmapData(const std::string& id,
-                                                            AssetLibrary::Handler<BitmapData> handler = {},
-                                                            bool useCache = true);
+    static Ref<AssetFuture<Ref<BitmapData>>>
+    loadBitmapData(const std::string& id, const AssetLibrary::Handler<BitmapData>& handler = {},
+                   bool useCache = true);
     static Ref<AssetFuture<Ref<ByteArray>>> loadBytes(const std::string& id,
-                                                      AssetLibrary::Handler<ByteArray> handler = {});
+                                                      const AssetLibrary::Handler<ByteArray>& handler = {});
     static Ref<AssetFuture<Ref<Font>>>
-    loadFont(const std::string& id, AssetLibrary::Handler<Font> handler = {}, bool useCache = true);
+    loadFont(const std::string& id, const AssetLibrary::Handler<Font>& handler = {}, bool useCache = true);
     static Ref<AssetFuture<Ref<Sound>>>
-    loadMusic(const std::string& id, AssetLibrary::Handler<Sound> handler = {}, bool useCache = true);
+    loadMusic(const std::string& id, const AssetLibrary::Handler<Sound>& handler = {}, bool useCache = true);
     static Ref<AssetFuture<Ref<Sound>>>
-    loadSound(const std::string& id, AssetLibrary::Handler<Sound> handler = {}, bool useCache = true);
+    loadSound(const std::string& id, const AssetLibrary::Handler<Sound>& handler = {}, bool useCache = true);
     static Ref<AssetFuture<std::string>> loadText(const std::string& id,
-                                                  AssetLibrary::TextHandler handler = {});
+                                                  const AssetLibrary::TextHandler& handler = {});
 
     // The layer's "change" event (Event::CHANGE), dispatched when a library reports a change (the cache is
     // emptied first).

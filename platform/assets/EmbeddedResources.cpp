@@ -15,7 +15,8 @@ struct Registry {
     std::unordered_map<std::string_view, std::size_t> byName;
     std::unordered_map<std::string_view, std::size_t> byPath;
 
-    void rebuild(bool report) {
+    // Duplicates are reported for the table `reportFor` only, the one being added.
+    void rebuild(const EmbeddedRecord* reportFor) {
         all.clear();
         byName.clear();
         byPath.clear();
@@ -27,7 +28,7 @@ struct Registry {
                 ResourceInfo info{r.name, r.path ? std::string_view(r.path) : std::string_view(),
                                   std::span<const std::uint8_t>(r.data, static_cast<std::size_t>(*r.size))};
                 if (byName.contains(info.name)) {
-                    if (report) {
+                    if (table.data() == reportFor) {
                         Trace::trace("Duplicate embedded resource \"" + std::string(info.name) +
                                      "\" ignored");
                     }
@@ -61,13 +62,13 @@ void EmbeddedResources::registerResources(std::span<const EmbeddedRecord> record
         return;
     }
     reg.tables.push_back(records);
-    reg.rebuild(true);
+    reg.rebuild(records.data());
 }
 
 void EmbeddedResources::unregisterResources(std::span<const EmbeddedRecord> records) {
     Registry& reg = registry();
     std::erase_if(reg.tables, [&](const auto& t) { return sameTable(t, records); });
-    reg.rebuild(false);
+    reg.rebuild(nullptr);
 }
 
 std::optional<ResourceInfo> EmbeddedResources::find(std::string_view name) {

@@ -1,5 +1,7 @@
 #include "platform/core/QdrClass.h"
 
+#include "platform/core/QdrNum.h"
+
 #include <deque>
 
 namespace {
@@ -37,4 +39,74 @@ std::vector<const QdrClass*> QdrClass::all() {
 
 const QdrClass& QdrClass::add(std::string name, Factory factory, InstanceTest isInstance) {
     return registry().emplace_back(std::move(name), std::move(factory), std::move(isInstance));
+}
+
+Ref<QdrRefCounted> QdrClass::createInstance(const Args& args) const {
+    if (_creator) {
+        return _creator(*this, args);
+    }
+    return _factory ? _factory() : nullptr;
+}
+
+bool QdrClass::isInstance(const QdrRefCounted* obj) const {
+    if (!obj) {
+        return false;
+    }
+    if (_isInstance) {
+        return _isInstance(*obj);
+    }
+    for (const QdrClass* c = obj->get_qdrClass(); c; c = c->_super) {
+        if (c == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QdrClass::Value> QdrClass::getStatic(std::string_view name) const {
+    auto it = _statics.find(std::string(name));
+    if (it == _statics.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+bool QdrClass::setStatic(std::string_view name, Value value) const {
+    auto it = _statics.find(std::string(name));
+    if (it == _statics.end()) {
+        return false;
+    }
+    it->second = std::move(value);
+    return true;
+}
+
+std::vector<std::string> QdrClass::get_staticNames() const {
+    std::vector<std::string> out;
+    for (const auto& entry : _statics) {
+        out.push_back(entry.first);
+    }
+    return out;
+}
+
+const QdrClass::Value* QdrClass::arg(const Args& args, std::size_t index) {
+    if (index >= args.size() || std::holds_alternative<std::monostate>(args[index])) {
+        return nullptr;
+    }
+    return &args[index];
+}
+
+int QdrClass::toInt32Arg(double d) {
+    return qdr::toInt32(d);
+}
+
+const QdrClass& QdrClass::defineNamed(std::string name, const QdrClass* base, Creator creator,
+                                      std::map<std::string, Value> statics, Factory factory) {
+    if (const QdrClass* existing = find(name)) {
+        return *existing;
+    }
+    QdrClass& c = registry().emplace_back(std::move(name), std::move(factory), InstanceTest{});
+    c._super = base;
+    c._creator = std::move(creator);
+    c._statics = std::move(statics);
+    return c;
 }

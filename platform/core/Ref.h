@@ -8,8 +8,7 @@
 #include <utility>
 
 // Intrusive shared reference to a QdrRefCounted object. A null Ref is the "absent object" of the engine.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
@@ -22,11 +21,11 @@ public:
     Ref(const Ref& o) noexcept : Ref(o._p) {}
     Ref(Ref&& o) noexcept : _p(std::exchange(o._p, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) noexcept : Ref(static_cast<T*>(o.get())) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+    noexcept : Ref(static_cast<T*>(o.get())) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(Ref<U>&& o) noexcept : _p(static_cast<T*>(o.detach())) {}
+    requires std::is_convertible_v<U*, T*> Ref(Ref<U>&& o)
+    noexcept : _p(static_cast<T*>(o.detach())) {}
     ~Ref() { reset(); }
 
     Ref& operator=(const Ref& o) noexcept {
@@ -56,8 +55,7 @@ public:
     T& operator*() const noexcept { return *_p; }
     explicit operator bool() const noexcept { return _p != nullptr; }
 
-    template <class U>
-    friend bool operator==(const Ref& a, const Ref<U>& b) noexcept {
+    template <class U> friend bool operator==(const Ref& a, const Ref<U>& b) noexcept {
         return a.get() == b.get();
     }
     friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a._p == nullptr; }
@@ -68,13 +66,11 @@ private:
 };
 
 // Checked down-cast between references (null when the object is not a U).
-template <class U, class T>
-Ref<U> refCast(const Ref<T>& r) noexcept {
+template <class U, class T> Ref<U> refCast(const Ref<T>& r) noexcept {
     return Ref<U>(dynamic_cast<U*>(r.get()));
 }
 
-template <class T>
-struct std::hash<Ref<T>> {
+template <class T> struct std::hash<Ref<T>> {
     std::size_t operator()(const Ref<T>& r) const noexcept { return std::hash<T*>{}(r.get()); }
 };
 
@@ -83,15 +79,19 @@ namespace qdr {
 // The one way to create a shared object. Classes with a two-phase constructor (a `construct` member)
 // are default-constructed and then constructed with full virtual dispatch; others take the arguments
 // directly.
-template <class T, class... Args>
-Ref<T> make(Args&&... args) {
-    if constexpr (requires(T& t) { t.construct(std::forward<Args>(args)...); }) {
+template <class T, class... Args> Ref<T> make(Args&&... args) {
+    if constexpr (requires(T & t) { t.construct(std::forward<Args>(args)...); }) {
         Ref<T> r(new T());
         r->construct(std::forward<Args>(args)...);
         return r;
     } else {
         return Ref<T>(new T(std::forward<Args>(args)...));
     }
+}
+
+// An object in its default-constructed state, without running `construct` (the runtime's create-empty).
+template <class T> Ref<T> makeEmpty() {
+    return Ref<T>(new T());
 }
 
 } // namespace qdr

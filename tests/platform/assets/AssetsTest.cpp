@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 std::span<const platform::EmbeddedRecord> qdrTestEmbedRecords();
 
@@ -207,6 +208,23 @@ TEST_F(AssetsTest, FailuresGiveNullAndOneTraceLine) {
     EXPECT_EQ(std::count(lib->calls.begin(), lib->calls.end(), std::string("getBitmapData ") + kPixel), 0);
 }
 
+// A library whose getter raises (an asset of another kind than asked for): the layer traces and gives null.
+class ThrowingLibrary : public TestAssetLibrary {
+public:
+    Ref<platform::ByteArray> getBytes(const std::string& id) override {
+        throw std::runtime_error("Invalid cast of " + id + " to ByteArray");
+    }
+};
+
+TEST_F(AssetsTest, AGetterThatThrowsGivesNullAndATraceLine) {
+    auto thrower = qdr::make<ThrowingLibrary>();
+    thrower->add("picture.png", AssetType::IMAGE);
+    Assets::registerLibrary("throws", thrower);
+    EXPECT_FALSE(Assets::getBytes("throws:picture.png"));
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0], "Invalid cast of picture.png to ByteArray");
+}
+
 TEST_F(AssetsTest, LibraryNameIsThePartBeforeTheFirstColon) {
     auto other = qdr::make<TestAssetLibrary>();
     other->add("a:b", AssetType::TEXT, "__ASSET__:file___ASSET__assets_test_hello_txt");
@@ -325,7 +343,7 @@ TEST_F(AssetsTest, ALibraryChangeEmptiesTheCacheAndDispatchesChange) {
 TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
     Ref<platform::BitmapData> got;
     int calls = 0;
-    auto future = Assets::loadBitmapData(kPixel, [&](Ref<platform::BitmapData> b) {
+    auto future = Assets::loadBitmapData(kPixel, [&](const Ref<platform::BitmapData>& b) {
         got = b;
         ++calls;
     });
@@ -335,7 +353,7 @@ TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
     EXPECT_EQ(Assets::get_cache().getBitmapData(kPixel).get(), got.get());
 
     bool nullSeen = false;
-    auto failed = Assets::loadSound(kPixel, [&](Ref<platform::Sound> s) { nullSeen = !s; });
+    auto failed = Assets::loadSound(kPixel, [&](const Ref<platform::Sound>& s) { nullSeen = !s; });
     EXPECT_TRUE(nullSeen);
     EXPECT_TRUE(failed->get_isError());
 
@@ -343,7 +361,7 @@ TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
     Assets::loadText(kHello, [&](std::optional<std::string> t) { text = std::move(t); });
     EXPECT_EQ(text, "Hello, embedded world!\n");
     Ref<platform::ByteArray> bytes;
-    Assets::loadBytes(kBinary, [&](Ref<platform::ByteArray> b) { bytes = b; });
+    Assets::loadBytes(kBinary, [&](const Ref<platform::ByteArray>& b) { bytes = b; });
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->get_length(), 768u);
     EXPECT_TRUE(traces.empty());
@@ -353,7 +371,7 @@ TEST_F(AssetsTest, BaseLibraryBehaviours) {
     auto base = qdr::make<platform::AssetLibrary>();
     EXPECT_FALSE(base->getMovieClip("x"));
     bool called = false;
-    base->loadMovieClip("x", [&](Ref<QdrRefCounted> clip) { called = !clip; });
+    base->loadMovieClip("x", [&](const Ref<QdrRefCounted>& clip) { called = !clip; });
     EXPECT_TRUE(called);
     platform::AssetLibrary* seen = nullptr;
     base->load([&](platform::AssetLibrary* l) { seen = l; });

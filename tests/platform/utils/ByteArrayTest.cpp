@@ -103,9 +103,11 @@ TEST(ByteArrayTest, ReadsPastTheEndThrowAndKeepThePosition) {
 }
 
 TEST(ByteArrayTest, UTFBytesAreTakenAsTheyStand) {
-    const std::string text = "\xEF\xBB\xBF"
-                             "caf\xC3\xA9\r\n\0x";
-    std::string withNul(text.data(), text.size() + 2);
+    // A byte-order mark, UTF-8, a line break, a NUL byte and one more letter.
+    const char raw[] = "\xEF\xBB\xBF"
+                       "caf\xC3\xA9\r\n\0x";
+    const std::string withNul(raw, sizeof(raw) - 1);
+    ASSERT_EQ(withNul.size(), 12u);
     auto b = ByteArray::fromBytes(std::vector<std::uint8_t>(withNul.begin(), withNul.end()));
     EXPECT_EQ(b->readUTFBytes(b->get_length()), withNul);
     EXPECT_EQ(b->get_position(), b->get_length());
