@@ -60,6 +60,17 @@ void Font::FaceDeleter::operator()(FT_FaceRec_* f) const {
 Font::Font() = default;
 Font::~Font() = default;
 
+void Font::construct(std::string name) {
+    _familyName = name;
+    _fullName = std::move(name);
+    _style = "regular";
+}
+
+const QdrClass& Font::qdrClass() {
+    static const QdrClass& c = QdrClass::define<Font>("platform.text.Font");
+    return c;
+}
+
 Ref<Font> Font::fromBytes(std::vector<std::uint8_t> bytes, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/QdrClass.h"
 #include "platform/core/Ref.h"
 
 #include <cstdint>
@@ -25,6 +26,12 @@ public:
     Font();
     ~Font() override;
 
+    // A font known only by its family name (a device font): no glyphs, nothing is read.
+    void construct(std::string name = "");
+
+    static const QdrClass& qdrClass();
+    const QdrClass* get_qdrClass() const override { return &qdrClass(); }
+
     // Parses `bytes`; null (and one message in `error`) when they are not a usable font.
     static Ref<Font> fromBytes(std::vector<std::uint8_t> bytes, std::string* error = nullptr);
 
@@ -33,7 +40,8 @@ public:
     // "regular", "bold", "italic" or "boldItalic".
     const std::string& get_fontStyle() const { return _style; }
     const std::string& get_fullName() const { return _fullName; }
-    std::string get_fontType() const { return "embedded"; }
+    // "embedded" for a font read from bytes, "device" for one known only by name.
+    std::string get_fontType() const { return _face ? "embedded" : "device"; }
     bool isBold() const { return _bold; }
     bool isItalic() const { return _italic; }
     int get_unitsPerEm() const;

@@ -1,0 +1,222 @@
+#include "engine/math/QdrPoint.h"
+
+#include "engine/math/QdrMath.h"
+#include "engine/math/QdrRect.h"
+#include "engine/util/QdrPool.h"
+#include "platform/core/QdrClass.h"
+#include "platform/core/QdrNum.h"
+#include "platform/geom/Matrix.h"
+#include "platform/geom/Point.h"
+
+#include <cmath>
+#include <numbers>
+
+QdrPool<QdrPoint>& QdrPoint::pool() {
+    static QdrPool<QdrPoint> instance;
+    return instance;
+}
+
+IQdrPool<QdrPoint>& QdrPoint::get_pool() {
+    return pool();
+}
+
+const QdrClass* QdrPoint::get_qdrClass() const {
+    return QdrClass::of<QdrPoint>();
+}
+
+Ref<QdrPoint> QdrPoint::get(double x, double y) {
+    Ref<QdrPoint> p = pool().get();
+    p->set(x, y);
+    p->_inPool = false;
+    return p;
+}
+
+Ref<QdrPoint> QdrPoint::weak(double x, double y) {
+    Ref<QdrPoint> p = get(x, y);
+    p->_weak = true;
+    return p;
+}
+
+double QdrPoint::set_x(double value) {
+    x = value;
+    return value;
+}
+
+double QdrPoint::set_y(double value) {
+    y = value;
+    return value;
+}
+
+void QdrPoint::put() {
+    // refCount 0: nothing owns this point through a Ref, so the pool must not take it over.
+    if (_inPool || refCount() == 0) {
+        return;
+    }
+    _weak = false;
+    _inPool = true;
+    pool().putUnsafe(Ref<QdrPoint>(this));
+}
+
+void QdrPoint::putWeak() {
+    if (_weak) {
+        put();
+    }
+}
+
+QdrPoint& QdrPoint::set(double x_, double y_) {
+    set_x(x_);
+    set_y(y_);
+    return *this;
+}
+
+QdrPoint& QdrPoint::add(double x_, double y_) {
+    set_x(x + x_);
+    set_y(y + y_);
+    return *this;
+}
+
+QdrPoint& QdrPoint::addPoint(QdrPoint& point) {
+    set_x(point.x + x);
+    set_y(point.y + y);
+    point.putWeak();
+    return *this;
+}
+
+QdrPoint& QdrPoint::subtract(double x_, double y_) {
+    set_x(x - x_);
+    set_y(y - y_);
+    return *this;
+}
+
+QdrPoint& QdrPoint::subtractPoint(QdrPoint& point) {
+    set_x(x - point.x);
+    set_y(y - point.y);
+    point.putWeak();
+    return *this;
+}
+
+QdrPoint& QdrPoint::scale(double k) {
+    set_x(x * k);
+    set_y(y * k);
+    return *this;
+}
+
+QdrPoint& QdrPoint::copyFrom(QdrPoint& point) {
+    set_x(point.x);
+    set_y(point.y);
+    point.putWeak();
+    return *this;
+}
+
+Ref<QdrPoint> QdrPoint::copyTo(Ref<QdrPoint> point) {
+    if (!point) {
+        point = get();
+    }
+    point->set_x(x);
+    point->set_y(y);
+    return point;
+}
+
+QdrPoint& QdrPoint::copyFromFlash(const platform::Point& flashPoint) {
+    set_x(flashPoint.x);
+    set_y(flashPoint.y);
+    return *this;
+}
+
+Ref<platform::Point> QdrPoint::copyToFlash(Ref<platform::Point> flashPoint) {
+    if (!flashPoint) {
+        flashPoint = qdr::make<platform::Point>();
+    }
+    flashPoint->x = x;
+    flashPoint->y = y;
+    return flashPoint;
+}
+
+platform::Point& QdrPoint::addToFlash(platform::Point& flashPoint) {
+    flashPoint.x += x;
+    flashPoint.y += y;
+    return flashPoint;
+}
+
+platform::Point& QdrPoint::subtractFromFlash(platform::Point& flashPoint) {
+    flashPoint.x -= x;
+    flashPoint.y -= y;
+    return flashPoint;
+}
+
+bool QdrPoint::inCoords(double rectX, double rectY, double rectWidth, double rectHeight) {
+    return QdrMath::pointInCoordinates(x, y, rectX, rectY, rectWidth, rectHeight);
+}
+
+bool QdrPoint::inRect(const QdrRect& rect) {
+    return QdrMath::pointInQdrRect(x, y, rect);
+}
+
+double QdrPoint::distanceTo(QdrPoint& point) {
+    double dx = x - point.x;
+    double dy = y - point.y;
+    point.putWeak();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+QdrPoint& QdrPoint::floor() {
+    set_x(qdr::toInt32(std::floor(x)));
+    set_y(qdr::toInt32(std::floor(y)));
+    return *this;
+}
+
+QdrPoint& QdrPoint::ceil() {
+    set_x(qdr::toInt32(std::ceil(x)));
+    set_y(qdr::toInt32(std::ceil(y)));
+    return *this;
+}
+
+QdrPoint& QdrPoint::round() {
+    set_x(qdr::roundHalfUp(x));
+    set_y(qdr::roundHalfUp(y));
+    return *this;
+}
+
+QdrPoint& QdrPoint::rotate(QdrPoint& pivot, double angle) {
+    double r = (std::numbers::pi / 180) * angle;
+    double s = QdrMath::fastSin(r);
+    double c = QdrMath::fastCos(r);
+    // The pivot is read once, before any write: it may be this very point.
+    double px = pivot.x;
+    double py = pivot.y;
+    double dx = x - px;
+    double dy = y - py;
+    set_x(px + c * dx - s * dy);
+    set_y(py + s * dx + c * dy);
+    pivot.putWeak();
+    return *this;
+}
+
+double QdrPoint::angleBetween(QdrPoint& point) {
+    double dx = point.x - x;
+    double dy = point.y - y;
+    point.putWeak();
+    if (dx == 0 && dy == 0) {
+        return 0;
+    }
+    constexpr double c1 = std::numbers::pi / 4;
+    double ay = std::fabs(dy);
+    double t = dx >= 0 ? c1 - c1 * (dx - ay) / (dx + ay) : 3 * c1 - c1 * (dx + ay) / (ay - dx);
+    if (dy < 0) {
+        t = -t;
+    }
+    double d = t * 180 / std::numbers::pi;
+    return d > 90 ? d - 270 : d + 90;
+}
+
+bool QdrPoint::equals(QdrPoint& point) {
+    bool same = std::fabs(x - point.x) <= QdrMath::EPSILON && std::fabs(y - point.y) <= QdrMath::EPSILON;
+    point.putWeak();
+    return same;
+}
+
+QdrPoint& QdrPoint::transform(const platform::Matrix& matrix) {
+    double nx = x * matrix.a + y * matrix.c + matrix.tx;
+    double ny = x * matrix.b + y * matrix.d + matrix.ty;
+    return set(nx, ny);
+}

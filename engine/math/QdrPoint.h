@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/util/IQdrPool.h"
+#include "engine/util/IQdrPooled.h"
+#include "platform/core/QdrRefCounted.h"
+#include "platform/core/Ref.h"
+
+class QdrRect;
+template <class T> class QdrPool;
+namespace platform {
+class Matrix;
+class Point;
+} // namespace platform
+
+// The engine's 2D point, pooled. Take one with `get` (or `weak`) and hand it back with `put`. A weak point
+// goes back to the pool by itself when it is passed to an operation that puts weak arguments back (those
+// marked below); the result of such an operation is computed before the argument goes back.
+//
+// Every write of a coordinate goes through the virtual set_x / set_y, so subclasses see each one. Operations
+// that write both write x first. Arithmetic returns the point itself, so calls chain.
+//
+// Points are heap objects owned through Ref (qdr::make, get, weak). A point that no Ref owns (one living on
+// the stack or inside another object) is never taken into the pool: its `put` does nothing.
+class QdrPoint : public QdrRefCounted, public IQdrPooled {
+public:
+    QdrPoint() = default;
+    // Runs the virtual `set` with the final type's override in place.
+    void construct(double x = 0, double y = 0) { set(x, y); }
+
+    const QdrClass* get_qdrClass() const override;
+
+    // The most recently returned point (or a new one), set to (x, y).
+    static Ref<QdrPoint> get(double x = 0, double y = 0);
+    // As `get`, marked weak.
+    static Ref<QdrPoint> weak(double x = 0, double y = 0);
+    static IQdrPool<QdrPoint>& get_pool();
+
+    double get_x() const noexcept { return x; }
+    double get_y() const noexcept { return y; }
+    virtual double set_x(double value);
+    virtual double set_y(double value);
+    bool get_weak() const noexcept { return _weak; }
+
+    void put() override;
+    // Puts the point back when it is weak.
+    void putWeak();
+    void destroy() override {}
+
+    virtual QdrPoint& set(double x = 0, double y = 0);
+    virtual QdrPoint& add(double x = 0, double y = 0);
+    virtual QdrPoint& addPoint(QdrPoint& point); // weak argument put back
+    virtual QdrPoint& subtract(double x = 0, double y = 0);
+    virtual QdrPoint& subtractPoint(QdrPoint& point); // weak argument put back
+    virtual QdrPoint& scale(double k);
+    virtual QdrPoint& copyFrom(QdrPoint& point); // weak argument put back
+    // Copies into point (a new pooled one when null) and returns it; a weak target stays out of the pool.
+    virtual Ref<QdrPoint> copyTo(Ref<QdrPoint> point = nullptr);
+    virtual QdrPoint& copyFromFlash(const platform::Point& flashPoint);
+    virtual Ref<platform::Point> copyToFlash(Ref<platform::Point> flashPoint = nullptr);
+    virtual platform::Point& addToFlash(platform::Point& flashPoint);
+    virtual platform::Point& subtractFromFlash(platform::Point& flashPoint);
+    // Edges count as inside.
+    virtual bool inCoords(double rectX, double rectY, double rectWidth, double rectHeight);
+    // Edges count as inside; a weak rectangle is not put back.
+    virtual bool inRect(const QdrRect& rect);
+    virtual double distanceTo(QdrPoint& point); // weak argument put back
+    // The rounding operations pass each value through a 32-bit integer (NaN becomes -2147483648, values
+    // beyond the range keep their low 32 bits).
+    virtual QdrPoint& floor();
+    virtual QdrPoint& ceil();
+    // Halves round up: 2.5 -> 3, -2.5 -> -2.
+    virtual QdrPoint& round();
+    // Turns about pivot by angle degrees (clockwise on screen), with the polynomial sine and cosine.
+    virtual QdrPoint& rotate(QdrPoint& pivot, double angle); // weak pivot put back
+    // Degrees from this point to point: 0 straight up, 90 to the right, 180 below, -90 to the left. A
+    // first-order approximation, exact at multiples of 45.
+    virtual double angleBetween(QdrPoint& point); // weak argument put back
+    // Both coordinates within 1e-7; false when a difference is NaN.
+    virtual bool equals(QdrPoint& point); // weak argument put back
+    virtual QdrPoint& transform(const platform::Matrix& matrix);
+
+protected:
+    static QdrPool<QdrPoint>& pool();
+
+    double x = 0;
+    double y = 0;
+    bool _weak = false;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/util/IQdrDestroyable.h"
+#include "engine/util/IQdrPooled.h"
+#include "platform/core/Ref.h"
+
+#include <cstddef>
+#include <type_traits>
+#include <vector>
+
+// Null-safe one-line releases for owners. Each returns an empty value of the argument's type, so the owner
+// stores the result back and clears the field in the same statement: `_rect = QdrDestroyUtil::put(_rect);`
+class QdrDestroyUtil {
+public:
+    QdrDestroyUtil() = delete;
+
+    template <class T> static Ref<T> destroy(const Ref<T>& object) {
+        if (object) {
+            object->destroy();
+        }
+        return nullptr;
+    }
+    template <class T> static T* destroy(T* object) {
+        if (object) {
+            object->destroy();
+        }
+        return nullptr;
+    }
+
+    // The object's own put (a subclass's override runs).
+    template <class T> static Ref<T> put(const Ref<T>& object) {
+        if (object) {
+            object->put();
+        }
+        return nullptr;
+    }
+
+    // Destroys every element that is destroyable (nulls and others are skipped) and empties the array in
+    // place, so other holders of it see it empty. The length is re-read before each element: a destroy may
+    // change the array.
+    template <class T> static std::vector<Ref<T>>* destroyArray(std::vector<Ref<T>>* array) {
+        if (array) {
+            for (std::size_t i = 0; i < array->size(); ++i) {
+                Ref<T> element = (*array)[i]; // keeps it alive while its destroy runs
+                if (auto* d = as<IQdrDestroyable>(element.get())) {
+                    d->destroy();
+                }
+            }
+            array->clear();
+        }
+        return nullptr;
+    }
+    template <class T> static std::vector<Ref<T>>* destroyArray(std::vector<Ref<T>>& array) {
+        return destroyArray(&array);
+    }
+
+    // Like destroyArray, with put in place of destroy.
+    template <class T> static std::vector<Ref<T>>* putArray(std::vector<Ref<T>>* array) {
+        if (array) {
+            for (std::size_t i = 0; i < array->size(); ++i) {
+                Ref<T> element = (*array)[i];
+                if (auto* p = as<IQdrPooled>(element.get())) {
+                    p->put();
+                }
+            }
+            array->clear();
+        }
+        return nullptr;
+    }
+    template <class T> static std::vector<Ref<T>>* putArray(std::vector<Ref<T>>& array) {
+        return putArray(&array);
+    }
+
+    // Disposes a bitmap when there is one.
+    template <class B> static Ref<B> dispose(const Ref<B>& bitmapData) {
+        if (bitmapData) {
+            bitmapData->dispose();
+        }
+        return nullptr;
+    }
+
+    // Keeps the bitmap when its size is exactly maxWidth x maxHeight (a NaN never matches); otherwise
+    // disposes it and returns null.
+    template <class B>
+    static Ref<B> disposeIfNotEqual(const Ref<B>& bitmapData, double maxWidth, double maxHeight) {
+        if (!bitmapData) {
+            return nullptr;
+        }
+        if (static_cast<double>(bitmapData->get_width()) == maxWidth &&
+            static_cast<double>(bitmapData->get_height()) == maxHeight) {
+            return bitmapData;
+        }
+        bitmapData->dispose();
+        return nullptr;
+    }
+
+private:
+    template <class I, class T> static I* as(T* p) {
+        if constexpr (std::is_base_of_v<I, T>) {
+            return p;
+        } else if constexpr (std::is_polymorphic_v<T>) {
+            return dynamic_cast<I*>(p);
+        } else {
+            return nullptr;
+        }
+    }
+};

@@ -1,0 +1,149 @@
+#include "engine/util/QdrDestroyUtil.h"
+
+#include "platform/core/QdrRefCounted.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> gLog;
+
+class Thing : public QdrRefCounted, public IQdrPooled {
+public:
+    explicit Thing(std::string n = "") : name(std::move(n)) {}
+    void destroy() override { gLog.push_back("destroy " + name); }
+    void put() override { gLog.push_back("put " + name); }
+    std::string name;
+};
+
+class Sub : public Thing {
+public:
+    using Thing::Thing;
+    void put() override { gLog.push_back("sub put " + name); }
+};
+
+class NotDestroyable : public QdrRefCounted {};
+
+// Stands in for a bitmap: the util only needs its size and dispose.
+class FakeBitmap : public QdrRefCounted {
+public:
+    FakeBitmap(int w, int h) : _w(w), _h(h) {}
+    int get_width() const { return _w; }
+    int get_height() const { return _h; }
+    void dispose() { ++disposed; }
+    int disposed = 0;
+
+private:
+    int _w;
+    int _h;
+};
+
+class QdrDestroyUtilTest : public testing::Test {
+protected:
+    void SetUp() override { gLog.clear(); }
+};
+
+TEST_F(QdrDestroyUtilTest, NullArgumentsDoNothingAndReturnNull) {
+    EXPECT_EQ(QdrDestroyUtil::destroy(Ref<Thing>()), nullptr);
+    EXPECT_EQ(QdrDestroyUtil::destroy(static_cast<Thing*>(nullptr)), nullptr);
+    EXPECT_EQ(QdrDestroyUtil::put(Ref<Thing>()), nullptr);
+    EXPECT_EQ(QdrDestroyUtil::destroyArray(static_cast<std::vector<Ref<Thing>>*>(nullptr)), nullptr);
+    EXPECT_EQ(QdrDestroyUtil::putArray(static_cast<std::vector<Ref<Thing>>*>(nullptr)), nullptr);
+    EXPECT_EQ(QdrDestroyUtil::dispose(Ref<FakeBitmap>()), nullptr);
+    EXPECT_EQ(QdrDestroyUtil::disposeIfNotEqual(Ref<FakeBitmap>(), 1, 1), nullptr);
+    EXPECT_TRUE(gLog.empty());
+}
+
+TEST_F(QdrDestroyUtilTest, ReleasesAndClearsTheFieldInOneStatement) {
+    Ref<Thing> field = qdr::make<Thing>("a");
+    field = QdrDestroyUtil::destroy(field);
+    EXPECT_FALSE(field);
+    Ref<Thing> pooled = qdr::make<Sub>("b");
+    pooled = QdrDestroyUtil::put(pooled);
+    EXPECT_FALSE(pooled);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"destroy a", "sub put b"}));
+}
+
+TEST_F(QdrDestroyUtilTest, DestroyArraySkipsNullsAndEmptiesInPlace) {
+    std::vector<Ref<Thing>> array{qdr::make<Thing>("a"), nullptr, qdr::make<Thing>("b")};
+    std::vector<Ref<Thing>>* field = &array;
+    field = QdrDestroyUtil::destroyArray(field);
+    EXPECT_EQ(field, nullptr);
+    EXPECT_TRUE(array.empty());
+    EXPECT_EQ(gLog, (std::vector<std::string>{"destroy a", "destroy b"}));
+}
+
+TEST_F(QdrDestroyUtilTest, PutArrayRunsEachOverride) {
+    std::vector<Ref<Thing>> array{qdr::make<Thing>("a"), qdr::make<Sub>("b"), nullptr};
+    QdrDestroyUtil::putArray(array);
+    EXPECT_TRUE(array.empty());
+    EXPECT_EQ(gLog, (std::vector<std::string>{"put a", "sub put b"}));
+}
+
+TEST_F(QdrDestroyUtilTest, ArrayWalkSkipsElementsOfOtherKinds) {
+    std::vector<Ref<QdrRefCounted>> mixed{qdr::make<NotDestroyable>(), qdr::make<Thing>("t")};
+    QdrDestroyUtil::destroyArray(mixed);
+    EXPECT_TRUE(mixed.empty());
+    EXPECT_EQ(gLog, std::vector<std::string>{"destroy t"});
+}
+
+// A destroy that grows or shrinks the array it sits in: the walk re-reads the length and stays in bounds.
+class Mutator : public QdrRefCounted, public IQdrDestroyable {
+public:
+    void destroy() override {
+        ++destroyed;
+        if (array && grow) {
+            grow = false;
+            array->push_back(qdr::make<Mutator>());
+        } else if (array && shrink) {
+            shrink = false;
+            array->pop_back();
+        }
+    }
+    std::vector<Ref<Mutator>>* array = nullptr;
+    bool grow = false;
+    bool shrink = false;
+    int destroyed = 0;
+};
+
+TEST_F(QdrDestroyUtilTest, ArrayChangedDuringTheWalk) {
+    std::vector<Ref<Mutator>> array{qdr::make<Mutator>(), qdr::make<Mutator>()};
+    array[0]->array = &array;
+    array[0]->grow = true;
+    Ref<Mutator> second = array[1];
+    QdrDestroyUtil::destroyArray(array);
+    EXPECT_TRUE(array.empty());
+    EXPECT_EQ(second->destroyed, 1);
+
+    std::vector<Ref<Mutator>> shrinking{qdr::make<Mutator>(), qdr::make<Mutator>()};
+    Ref<Mutator> last = shrinking[1];
+    shrinking[0]->array = &shrinking;
+    shrinking[0]->shrink = true;
+    QdrDestroyUtil::destroyArray(shrinking);
+    EXPECT_TRUE(shrinking.empty());
+    EXPECT_EQ(last->destroyed, 0);
+}
+
+TEST_F(QdrDestroyUtilTest, DisposeIfNotEqualKeepsOnlyAnExactSize) {
+    struct Case {
+        double w, h;
+        bool kept;
+    };
+    for (Case c :
+         {Case{64, 32, true}, Case{64, 33, false}, Case{63.5, 32, false}, Case{std::nan(""), 32, false}}) {
+        Ref<FakeBitmap> bmp = qdr::make<FakeBitmap>(64, 32);
+        Ref<FakeBitmap> out = QdrDestroyUtil::disposeIfNotEqual(bmp, c.w, c.h);
+        EXPECT_EQ(out == bmp, c.kept) << c.w << "x" << c.h;
+        EXPECT_EQ(bmp->disposed, c.kept ? 0 : 1) << c.w << "x" << c.h;
+    }
+    Ref<FakeBitmap> bmp = qdr::make<FakeBitmap>(1, 1);
+    EXPECT_EQ(QdrDestroyUtil::dispose(bmp), nullptr);
+    EXPECT_EQ(bmp->disposed, 1);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "engine/util/QdrPool.h"
+
+#include "engine/util/IQdrDestroyable.h"
+#include "platform/core/QdrRefCounted.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts its destroys and how many were made, so the tests see what the pool does to its elements.
+class Item : public QdrRefCounted, public IQdrDestroyable {
+public:
+    Item() { ++made; }
+    void destroy() override { ++destroyed; }
+    int destroyed = 0;
+    static inline int made = 0;
+};
+
+class QdrPoolTest : public testing::Test {
+protected:
+    void SetUp() override { Item::made = 0; }
+    QdrPool<Item> pool;
+};
+
+TEST_F(QdrPoolTest, EmptyPoolMakesNewObjectsAndReturnsTheLastPut) {
+    Ref<Item> a = pool.get();
+    Ref<Item> b = pool.get();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(Item::made, 2);
+    pool.put(a);
+    EXPECT_EQ(pool.get_length(), 1);
+    EXPECT_EQ(pool.get(), a);
+    EXPECT_EQ(pool.get_length(), 0);
+    // Only one was put: the next get makes a new object.
+    Ref<Item> c = pool.get();
+    EXPECT_NE(c, a);
+    EXPECT_EQ(Item::made, 3);
+}
+
+TEST_F(QdrPoolTest, PutTwiceIsAvailableOnceAndDestroyedOnce) {
+    Ref<Item> a = pool.get();
+    pool.put(a);
+    pool.put(a);
+    EXPECT_EQ(pool.get_length(), 1);
+    EXPECT_EQ(a->destroyed, 1);
+}
+
+TEST_F(QdrPoolTest, PutOfAStaleEntryIsAccepted) {
+    Ref<Item> a = pool.get();
+    pool.put(a);
+    Ref<Item> again = pool.get(); // a is now only a stale entry
+    ASSERT_EQ(again, a);
+    pool.put(a);
+    EXPECT_EQ(pool.get_length(), 1);
+    EXPECT_EQ(a->destroyed, 2);
+}
+
+TEST_F(QdrPoolTest, PutUnsafeSkipsTheSearch) {
+    Ref<Item> a = pool.get();
+    pool.putUnsafe(a);
+    pool.putUnsafe(a); // the caller's promise broken: the pool does not notice
+    EXPECT_EQ(pool.get_length(), 2);
+    EXPECT_EQ(a->destroyed, 2);
+}
+
+TEST_F(QdrPoolTest, NullIsIgnored) {
+    pool.put(nullptr);
+    pool.putUnsafe(nullptr);
+    EXPECT_EQ(pool.get_length(), 0);
+}
+
+TEST_F(QdrPoolTest, PreAllocateMakesAvailableObjectsWithoutDestroying) {
+    for (int n : {0, -2}) {
+        pool.preAllocate(n);
+        EXPECT_EQ(pool.get_length(), 0) << n;
+    }
+    pool.preAllocate(3);
+    EXPECT_EQ(pool.get_length(), 3);
+    EXPECT_EQ(Item::made, 3);
+    Ref<Item> a = pool.get();
+    EXPECT_EQ(a->destroyed, 0);
+    EXPECT_EQ(Item::made, 3);
+}
+
+TEST_F(QdrPoolTest, ClearReturnsTheFormerListWithStaleEntries) {
+    Ref<Item> a = pool.get();
+    Ref<Item> b = pool.get();
+    pool.put(a);
+    pool.put(b);
+    Ref<Item> out = pool.get(); // b, now stale
+    std::vector<Ref<Item>> old = pool.clear();
+    ASSERT_EQ(old.size(), 2u);
+    EXPECT_EQ(old[0], a);
+    EXPECT_EQ(old[1], b);
+    EXPECT_EQ(pool.get_length(), 0);
+    int before = Item::made;
+    Ref<Item> fresh = pool.get();
+    EXPECT_NE(fresh, a);
+    EXPECT_EQ(Item::made, before + 1);
+}
+
+TEST_F(QdrPoolTest, RefillOverwritesStaleSlotsInOrder) {
+    Ref<Item> a = pool.get();
+    Ref<Item> b = pool.get();
+    pool.put(a);
+    pool.put(b);
+    EXPECT_EQ(pool.get(), b);
+    EXPECT_EQ(pool.get(), a);
+    Ref<Item> c = pool.get();
+    pool.put(c); // lands in slot 0, over the stale a
+    pool.put(a); // a still sits stale in slot 1: accepted, written over itself
+    EXPECT_EQ(pool.get_length(), 2);
+    EXPECT_EQ(pool.get(), a);
+    EXPECT_EQ(pool.get(), c);
+}
+
+TEST_F(QdrPoolTest, CustomFactoryServesAsTheClass) {
+    int calls = 0;
+    QdrPool<Item> custom([&] {
+        ++calls;
+        return qdr::make<Item>();
+    });
+    custom.preAllocate(2);
+    custom.get();
+    custom.get();
+    custom.get();
+    EXPECT_EQ(calls, 3);
+}
+
+} // namespace
