@@ -290,4 +290,72 @@ void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clip
     GlyphRasterizer::draw(_layout, _resolved, m, x0, y0, x1, y1, sink);
 }
 
+void TextField::drawToBitmap(BitmapData& target, const BitmapDrawParams& params) const {
+    const int w = target.get_width();
+    const int h = target.get_height();
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    // One coverage mask per colour over the area the field can touch; texts have few colours.
+    struct ColourMask {
+        std::uint32_t rgb;
+        CoverageMask mask;
+    };
+    std::vector<ColourMask> masks;
+    auto maskFor = [&](std::uint32_t rgb) -> CoverageMask& {
+        for (ColourMask& m : masks) {
+            if (m.rgb == rgb) {
+                return m.mask;
+            }
+        }
+        ColourMask m;
+        m.rgb = rgb;
+        m.mask.x = 0;
+        m.mask.y = 0;
+        m.mask.width = w;
+        m.mask.height = h;
+        m.mask.coverage.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        masks.push_back(std::move(m));
+        return masks.back().mask;
+    };
+    rasterize(params.matrix, 0, 0, w, h, [&](int y, int x, int len, std::uint8_t cov, std::uint32_t rgb) {
+        if (y < 0 || y >= h) {
+            return;
+        }
+        CoverageMask& m = maskFor(rgb);
+        std::uint8_t* row = m.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int k = std::max(0, x); k < std::min(w, x + len); ++k) {
+            // Overlapping glyphs of one colour add up, saturating.
+            row[k] = static_cast<std::uint8_t>(std::min(255, row[k] + cov));
+        }
+    });
+    for (const ColourMask& m : masks) {
+        const auto argb = static_cast<std::int32_t>(0xFF000000u | m.rgb);
+        target.fillCoverage(m.mask, argb, params.colorTransform, params.blendMode, params.clipRect);
+    }
+}
+
+Ref<BitmapData> TextField::renderedBitmap() const {
+    relayout();
+    const int w = static_cast<int>(std::ceil(std::clamp(_autoWidth, 0.0, 8192.0)));
+    const int h = static_cast<int>(std::ceil(std::clamp(_autoHeight, 0.0, 8192.0)));
+    if (w <= 0 || h <= 0) {
+        return nullptr;
+    }
+    if (_rendered && !_bitmapDirty && _rendered->get_width() == w && _rendered->get_height() == h) {
+        return _rendered;
+    }
+    if (!_rendered || _rendered->get_width() != w || _rendered->get_height() != h) {
+        _rendered = qdr::make<BitmapData>(w, h, true, 0);
+    } else {
+        _rendered->fillRect(Rectangle(0, 0, w, h), 0);
+    }
+    BitmapDrawParams params;
+    // The bitmap starts at the box's left edge.
+    params.matrix = Matrix(1, 0, 0, 1, -_autoX, 0);
+    drawToBitmap(*_rendered, params);
+    _bitmapDirty = false;
+    return _rendered;
+}
+
 } // namespace platform

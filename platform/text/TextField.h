@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/display/BitmapData.h"
+#include "platform/display/BitmapDrawable.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/text/TextFieldAutoSize.h"
 #include "platform/text/TextFormat.h"
@@ -14,7 +16,7 @@ namespace platform {
 
 // A box of formatted text: every character carries its own format, the box wraps, aligns and can size
 // itself to the text. Layout happens lazily, on the first measurement or draw after a change.
-class TextField : public DisplayObject {
+class TextField : public DisplayObject, public BitmapDrawable {
 public:
     TextField();
 
@@ -70,6 +72,12 @@ public:
     void rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1,
                    const SpanSink& sink) const;
 
+    // BitmapData.draw of this field: the glyphs in their colours through the draw's matrix, colour
+    // transform, blend mode and clip.
+    void drawToBitmap(BitmapData& target, const BitmapDrawParams& params) const override;
+    // The field drawn at its own size, for the display-list renderer; redrawn only after a change.
+    Ref<BitmapData> renderedBitmap() const;
+
     // The layout as last computed (for renderers and tests).
     const TextLayout& layout() const;
     const std::vector<ResolvedFormat>& resolvedFormats() const;
@@ -78,7 +86,10 @@ public:
     static void setFallbackFont(const Ref<Font>& f);
 
 private:
-    void invalidate() { _dirty = true; }
+    void invalidate() {
+        _dirty = true;
+        _bitmapDirty = true;
+    }
     void relayout() const;
 
     std::u32string _text;
@@ -94,6 +105,8 @@ private:
     double _height = 100;
 
     mutable bool _dirty = true;
+    mutable bool _bitmapDirty = true;
+    mutable Ref<BitmapData> _rendered;
     mutable TextLayout _layout;
     mutable std::vector<ResolvedFormat> _resolved;
     mutable double _autoWidth = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -177,6 +178,50 @@ TEST_F(TextFieldTest, MatrixOffsetMovesTheGlyphs) {
     double x2 = 0, w2 = 0;
     sum(platform::Matrix(1, 0, 0, 1, 3, 0), x2, w2);
     EXPECT_NEAR(x2 / w2 - x0 / w0, 3, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextFieldTest, DrawsIntoABitmapThroughAMatrix) {
+    tf->set_autoSize(platform::TextFieldAutoSize::LEFT);
+    tf->set_text("IIII");
+    TextFormat red;
+    red.color = 0xFF0000;
+    tf->setTextFormat(red, 2, 4);
+    auto bmp = qdr::make<platform::BitmapData>(80, 40, true, 0);
+    platform::Matrix m(1, 0, 0, 1, 10, 5);
+    bmp->draw(*tf, &m);
+    // Opaque-ish pixels: white ones left of the red ones, and nothing above the offset.
+    int whiteMaxX = -1, redMinX = 1000, topInk = 1000;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            const auto p = static_cast<std::uint32_t>(bmp->getPixel32(x, y));
+            if ((p >> 24) < 200) {
+                continue;
+            }
+            topInk = std::min(topInk, y);
+            if ((p & 0xFFFFFF) == 0xFFFFFF) {
+                whiteMaxX = std::max(whiteMaxX, x);
+            } else if ((p & 0xFFFFFF) == 0xFF0000) {
+                redMinX = std::min(redMinX, x);
+            }
+        }
+    }
+    ASSERT_GE(whiteMaxX, 0);
+    ASSERT_LT(redMinX, 1000);
+    EXPECT_LT(whiteMaxX, redMinX);
+    EXPECT_GE(topInk, 5);
+
+    // The field's own bitmap for the display list is cached until something changes.
+    Ref<platform::BitmapData> a = tf->renderedBitmap();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->get_width(), static_cast<int>(std::ceil(tf->get_fieldWidth())));
+    const auto v = a->get_version();
+    EXPECT_EQ(tf->renderedBitmap()->get_version(), v);
+    tf->set_textColor(0x00FF00);
+    EXPECT_NE(tf->renderedBitmap()->get_version(), v);
 }
 
 } // namespace
