@@ -1,39 +1,85 @@
 #pragma once
 
 #include "platform/core/QdrClass.h"
-#include "platform/core/QdrRefCounted.h"
+#include "platform/core/Ref.h"
 
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+struct FT_FaceRec_;
 
 namespace platform {
 
-enum class FontStyle { REGULAR, BOLD, ITALIC, BOLD_ITALIC };
-enum class FontType { DEVICE, EMBEDDED, EMBEDDED_CFF };
+// Horizontal metrics of one glyph at one pixel size, in pixels.
+struct GlyphMetrics {
+    std::uint32_t glyphIndex = 0;
+    double advance = 0;
+};
 
-// A font known to the text engine by name. This is the part the asset layer needs (a font object with its
-// name, style and type); reading the font file and registering it with the text engine belong to the text
-// fields.
+// A TrueType font loaded from bytes through FreeType. Fonts are found by name through the registry:
+// each registered font answers to its family name and to its full name.
 class Font : public QdrRefCounted {
 public:
-    // A font called `name`; nothing is read.
-    void construct(std::string name = "", std::optional<FontStyle> style = std::nullopt,
-                   std::optional<FontType> type = std::nullopt);
+    Font();
+    ~Font() override;
+
+    // A font known only by its family name (a device font): no glyphs, nothing is read.
+    void construct(std::string name = "");
 
     static const QdrClass& qdrClass();
     const QdrClass* get_qdrClass() const override { return &qdrClass(); }
 
-    const std::string& get_fontName() const { return _fontName; }
-    void set_fontName(std::string name) { _fontName = std::move(name); }
-    FontStyle get_fontStyle() const { return _fontStyle; }
-    void set_fontStyle(FontStyle style) { _fontStyle = style; }
-    FontType get_fontType() const { return _fontType; }
-    void set_fontType(FontType type) { _fontType = type; }
+    // Parses `bytes`; null (and one message in `error`) when they are not a usable font.
+    static Ref<Font> fromBytes(std::vector<std::uint8_t> bytes, std::string* error = nullptr);
+
+    // Family name, e.g. "Pixel" or "Debug Sans".
+    const std::string& get_fontName() const { return _familyName; }
+    // "regular", "bold", "italic" or "boldItalic".
+    const std::string& get_fontStyle() const { return _style; }
+    const std::string& get_fullName() const { return _fullName; }
+    // "embedded" for a font read from bytes, "device" for one known only by name.
+    std::string get_fontType() const { return _face ? "embedded" : "device"; }
+    bool isBold() const { return _bold; }
+    bool isItalic() const { return _italic; }
+    int get_unitsPerEm() const;
+    int get_numGlyphs() const;
+
+    // Metrics at a pixel size (the em size in pixels).
+    double ascent(double size) const;
+    double descent(double size) const; // positive, below the baseline
+    double lineGap(double size) const;
+    GlyphMetrics glyph(char32_t c, double size) const;
+    bool hasGlyph(char32_t c) const;
+    double kerning(std::uint32_t left, std::uint32_t right, double size) const;
+
+    // The FreeType face, for the glyph rasteriser (main thread only).
+    FT_FaceRec_* face() const { return _face.get(); }
+
+    // Registry. A later font with the same name replaces the earlier one.
+    static void registerFont(const Ref<Font>& font);
+    static Ref<Font> find(const std::string& name);
+    // The face of `name`'s family with that style, else the face `name` itself names (styled later by
+    // synthesis).
+    static Ref<Font> find(const std::string& name, bool bold, bool italic);
+    static std::vector<Ref<Font>> enumerateFonts();
+    static void clearRegistry();
 
 private:
-    std::string _fontName;
-    FontStyle _fontStyle = FontStyle::REGULAR;
-    FontType _fontType = FontType::DEVICE;
+    struct FaceDeleter {
+        void operator()(FT_FaceRec_* f) const;
+    };
+
+    std::vector<std::uint8_t> _bytes; // FreeType reads from these for the face's lifetime
+    std::unique_ptr<FT_FaceRec_, FaceDeleter> _face;
+    std::string _familyName;
+    std::string _style;
+    std::string _fullName;
+    bool _bold = false;
+    bool _italic = false;
+    mutable std::unordered_map<std::uint64_t, GlyphMetrics> _advanceCache;
 };
 
 } // namespace platform

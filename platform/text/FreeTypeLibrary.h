@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace platform {
+
+// The process's one FreeType library handle (main thread only), made on first use.
+class FreeTypeLibrary {
+public:
+    // Null when FreeType could not be initialised.
+    static FT_Library get();
+};
+
+} // namespace platform

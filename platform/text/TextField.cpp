@@ -1,0 +1,361 @@
+#include "platform/text/TextField.h"
+
+#include "platform/text/GlyphRasterizer.h"
+#include "platform/text/TextFieldAutoSize.h"
+#include "platform/text/Utf8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+Ref<Font>& fallbackFont() {
+    static Ref<Font> font;
+    return font;
+}
+
+template <class T> void keepShared(std::optional<T>& acc, const std::optional<T>& v) {
+    if (acc && acc != v) {
+        acc.reset();
+    }
+}
+
+} // namespace
+
+void TextField::setFallbackFont(const Ref<Font>& f) {
+    fallbackFont() = f;
+}
+
+TextField::TextField() {
+    _defaultFormat.font = "_sans";
+    _defaultFormat.size = 12;
+    _defaultFormat.color = 0x000000;
+    _defaultFormat.bold = false;
+    _defaultFormat.italic = false;
+    _defaultFormat.underline = false;
+    _defaultFormat.url = "";
+    _defaultFormat.target = "";
+    _defaultFormat.align = TextFormatAlign::LEFT;
+    _defaultFormat.leftMargin = 0;
+    _defaultFormat.rightMargin = 0;
+    _defaultFormat.indent = 0;
+    _defaultFormat.leading = 0;
+    _defaultFormat.letterSpacing = 0;
+    _defaultFormat.kerning = true;
+}
+
+const std::string& TextField::set_text(const std::string& t) {
+    _text = Utf8::decode(t);
+    _textUtf8 = Utf8::encode(_text);
+    _charFormats.assign(_text.size(), _defaultFormat);
+    invalidate();
+    return _textUtf8;
+}
+
+void TextField::set_defaultTextFormat(const TextFormat& f) {
+    // Only the fields set in `f` change; the rest keep their defaults.
+    _defaultFormat.merge(f);
+}
+
+void TextField::setTextFormat(const TextFormat& f, int begin, int end) {
+    const int n = get_length();
+    if (begin < 0) {
+        begin = 0;
+        end = n;
+    }
+    if (end < 0 || end > n) {
+        end = n;
+    }
+    begin = std::min(begin, n);
+    if (begin >= end) {
+        return;
+    }
+    for (int i = begin; i < end; ++i) {
+        _charFormats[static_cast<std::size_t>(i)].merge(f);
+    }
+    invalidate();
+}
+
+TextFormat TextField::getTextFormat(int begin, int end) const {
+    const int n = get_length();
+    if (begin < 0) {
+        begin = 0;
+        end = n;
+    }
+    if (end < 0 || end > n) {
+        end = n;
+    }
+    begin = std::min(begin, n);
+    if (begin >= end) {
+        return _defaultFormat;
+    }
+    TextFormat acc = _charFormats[static_cast<std::size_t>(begin)];
+    for (int i = begin + 1; i < end; ++i) {
+        const TextFormat& c = _charFormats[static_cast<std::size_t>(i)];
+        keepShared(acc.font, c.font);
+        keepShared(acc.size, c.size);
+        keepShared(acc.color, c.color);
+        keepShared(acc.bold, c.bold);
+        keepShared(acc.italic, c.italic);
+        keepShared(acc.underline, c.underline);
+        keepShared(acc.url, c.url);
+        keepShared(acc.target, c.target);
+        keepShared(acc.align, c.align);
+        keepShared(acc.leftMargin, c.leftMargin);
+        keepShared(acc.rightMargin, c.rightMargin);
+        keepShared(acc.indent, c.indent);
+        keepShared(acc.leading, c.leading);
+        keepShared(acc.letterSpacing, c.letterSpacing);
+        keepShared(acc.kerning, c.kerning);
+    }
+    return acc;
+}
+
+std::uint32_t TextField::get_textColor() const {
+    return _defaultFormat.color.value_or(0);
+}
+
+std::uint32_t TextField::set_textColor(std::uint32_t rgb) {
+    rgb &= 0xFFFFFFu;
+    _defaultFormat.color = rgb;
+    for (TextFormat& f : _charFormats) {
+        f.color = rgb;
+    }
+    invalidate();
+    return rgb;
+}
+
+bool TextField::set_wordWrap(bool v) {
+    if (v != _wordWrap) {
+        _wordWrap = v;
+        invalidate();
+    }
+    return v;
+}
+
+bool TextField::set_embedFonts(bool v) {
+    if (v != _embedFonts) {
+        _embedFonts = v;
+        invalidate();
+    }
+    return v;
+}
+
+const std::string& TextField::set_autoSize(const std::string& v) {
+    const bool known =
+        v == TextFieldAutoSize::LEFT || v == TextFieldAutoSize::CENTER || v == TextFieldAutoSize::RIGHT;
+    _autoSize = known ? v : std::string(TextFieldAutoSize::NONE);
+    invalidate();
+    return _autoSize;
+}
+
+double TextField::set_width(double v) {
+    _width = std::max(0.0, std::isnan(v) ? 0.0 : v);
+    invalidate();
+    return _width;
+}
+
+double TextField::set_height(double v) {
+    _height = std::max(0.0, std::isnan(v) ? 0.0 : v);
+    invalidate();
+    return _height;
+}
+
+void TextField::relayout() const {
+    if (!_dirty) {
+        return;
+    }
+    _dirty = false;
+    // Resolve each distinct character format once.
+    _resolved.clear();
+    std::vector<const TextFormat*> seen;
+    std::vector<int> formatOfChar(_text.size(), 0);
+    for (std::size_t i = 0; i < _text.size(); ++i) {
+        const TextFormat& f = _charFormats[i];
+        int idx = -1;
+        for (std::size_t k = 0; k < seen.size(); ++k) {
+            if (*seen[k] == f) {
+                idx = static_cast<int>(k);
+                break;
+            }
+        }
+        if (idx < 0) {
+            idx = static_cast<int>(seen.size());
+            seen.push_back(&f);
+            _resolved.push_back(ResolvedFormat::from(f, fallbackFont()));
+        }
+        formatOfChar[i] = idx;
+    }
+    const bool autoSized = _autoSize != TextFieldAutoSize::NONE;
+    _layout = TextLayout::layout(_text, formatOfChar, _resolved, _width, _wordWrap);
+    _autoX = 0;
+    if (autoSized && !_wordWrap) {
+        // The box becomes the text's width; lay out again so alignment uses the final box.
+        const double w = _layout.textWidth() + 2 * TextLayout::GUTTER;
+        if (_autoSize == TextFieldAutoSize::CENTER) {
+            _autoX = (_width - w) / 2;
+        } else if (_autoSize == TextFieldAutoSize::RIGHT) {
+            _autoX = _width - w;
+        }
+        _autoWidth = w;
+        _layout = TextLayout::layout(_text, formatOfChar, _resolved, w, false);
+    } else {
+        _autoWidth = _width;
+    }
+    _autoHeight = autoSized ? _layout.textHeight() + 2 * TextLayout::GUTTER : _height;
+}
+
+double TextField::get_fieldWidth() const {
+    relayout();
+    return _autoWidth;
+}
+
+double TextField::get_fieldHeight() const {
+    relayout();
+    return _autoHeight;
+}
+
+double TextField::get_width() const {
+    return get_fieldWidth() * std::abs(get_scaleX());
+}
+double TextField::get_height() const {
+    return get_fieldHeight() * std::abs(get_scaleY());
+}
+
+double TextField::get_textWidth() const {
+    relayout();
+    return _layout.textWidth();
+}
+
+double TextField::get_textHeight() const {
+    relayout();
+    return _layout.textHeight();
+}
+
+int TextField::get_numLines() const {
+    relayout();
+    return std::max<int>(1, static_cast<int>(_layout.lines().size()));
+}
+
+bool TextField::contentBounds(Rectangle& out) const {
+    relayout();
+    out.setTo(_autoX, 0, _autoWidth, _autoHeight);
+    return true;
+}
+
+const TextLayout& TextField::layout() const {
+    relayout();
+    return _layout;
+}
+
+const std::vector<ResolvedFormat>& TextField::resolvedFormats() const {
+    relayout();
+    return _resolved;
+}
+
+void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1,
+                          const SpanSink& sink) const {
+    relayout();
+    // Clip to the box as it lands in the target (its bounding box when rotated).
+    const double bx0 = _autoX;
+    const double by0 = 0;
+    const double bx1 = _autoX + _autoWidth;
+    const double by1 = _autoHeight;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (auto [px, py] :
+         {std::pair{bx0, by0}, std::pair{bx1, by0}, std::pair{bx0, by1}, std::pair{bx1, by1}}) {
+        const double x = matrix.a * px + matrix.c * py + matrix.tx;
+        const double y = matrix.b * px + matrix.d * py + matrix.ty;
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1.0e8, 1.0e8)); };
+    const int x0 = std::max(clipX0, clampInt(std::floor(minX)));
+    const int y0 = std::max(clipY0, clampInt(std::floor(minY)));
+    const int x1 = std::min(clipX1, clampInt(std::ceil(maxX)));
+    const int y1 = std::min(clipY1, clampInt(std::ceil(maxY)));
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    Matrix m = matrix;
+    if (_autoX != 0) {
+        // Glyphs were laid out in the final box, which starts at _autoX.
+        m = Matrix(1, 0, 0, 1, _autoX, 0);
+        m.concat(matrix);
+    }
+    GlyphRasterizer::draw(_layout, _resolved, m, x0, y0, x1, y1, sink);
+}
+
+void TextField::drawToBitmap(BitmapData& target, const BitmapDrawParams& params) const {
+    const int w = target.get_width();
+    const int h = target.get_height();
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    // One coverage mask per colour over the area the field can touch; texts have few colours.
+    struct ColourMask {
+        std::uint32_t rgb;
+        CoverageMask mask;
+    };
+    std::vector<ColourMask> masks;
+    auto maskFor = [&](std::uint32_t rgb) -> CoverageMask& {
+        for (ColourMask& m : masks) {
+            if (m.rgb == rgb) {
+                return m.mask;
+            }
+        }
+        ColourMask m;
+        m.rgb = rgb;
+        m.mask.x = 0;
+        m.mask.y = 0;
+        m.mask.width = w;
+        m.mask.height = h;
+        m.mask.coverage.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        masks.push_back(std::move(m));
+        return masks.back().mask;
+    };
+    rasterize(params.matrix, 0, 0, w, h, [&](int y, int x, int len, std::uint8_t cov, std::uint32_t rgb) {
+        if (y < 0 || y >= h) {
+            return;
+        }
+        CoverageMask& m = maskFor(rgb);
+        std::uint8_t* row = m.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int k = std::max(0, x); k < std::min(w, x + len); ++k) {
+            // Overlapping glyphs of one colour add up, saturating.
+            row[k] = static_cast<std::uint8_t>(std::min(255, row[k] + cov));
+        }
+    });
+    for (const ColourMask& m : masks) {
+        const auto argb = static_cast<std::int32_t>(0xFF000000u | m.rgb);
+        target.fillCoverage(m.mask, argb, params.colorTransform, params.blendMode, params.clipRect);
+    }
+}
+
+Ref<BitmapData> TextField::renderedBitmap() const {
+    relayout();
+    const int w = static_cast<int>(std::ceil(std::clamp(_autoWidth, 0.0, 8192.0)));
+    const int h = static_cast<int>(std::ceil(std::clamp(_autoHeight, 0.0, 8192.0)));
+    if (w <= 0 || h <= 0) {
+        return nullptr;
+    }
+    if (_rendered && !_bitmapDirty && _rendered->get_width() == w && _rendered->get_height() == h) {
+        return _rendered;
+    }
+    if (!_rendered || _rendered->get_width() != w || _rendered->get_height() != h) {
+        _rendered = qdr::make<BitmapData>(w, h, true, 0);
+    } else {
+        _rendered->fillRect(Rectangle(0, 0, w, h), 0);
+    }
+    BitmapDrawParams params;
+    // The bitmap starts at the box's left edge.
+    params.matrix = Matrix(1, 0, 0, 1, -_autoX, 0);
+    drawToBitmap(*_rendered, params);
+    _bitmapDirty = false;
+    return _rendered;
+}
+
+} // namespace platform

@@ -1,0 +1,196 @@
+#include "platform/text/TextLayout.h"
+#include "platform/geom/Matrix.h"
+#include "platform/text/Font.h"
+#include "platform/text/GlyphRasterizer.h"
+#include "platform/text/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace {
+
+using platform::Font;
+using platform::ResolvedFormat;
+using platform::TextFormat;
+using platform::TextLayout;
+
+// A free font from a Debian package, used only by tests.
+const char* kTestFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::vector<std::uint8_t> readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TextLayoutTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        font = Font::fromBytes(readFile(kTestFont), &error);
+        ASSERT_TRUE(font) << error;
+        Font::registerFont(font);
+    }
+    void TearDown() override { Font::clearRegistry(); }
+
+    TextLayout lay(const std::string& text, double width, bool wrap, const char* align = "left",
+                   double size = 16) {
+        TextFormat f;
+        f.font = "DejaVu Sans";
+        f.size = size;
+        f.align = align;
+        formats = {ResolvedFormat::from(f, nullptr)};
+        std::u32string t = platform::Utf8::decode(text);
+        return TextLayout::layout(t, std::vector<int>(t.size(), 0), formats, width, wrap);
+    }
+    double advanceOf(const std::string& text, double size = 16) {
+        double w = 0;
+        for (char32_t c : platform::Utf8::decode(text)) {
+            w += font->glyph(c, size).advance;
+        }
+        return w;
+    }
+
+    Ref<Font> font;
+    std::vector<ResolvedFormat> formats;
+};
+
+TEST_F(TextLayoutTest, FontNamesAndRegistry) {
+    EXPECT_EQ(font->get_fontName(), "DejaVu Sans");
+    EXPECT_EQ(font->get_fullName(), "DejaVu Sans");
+    EXPECT_EQ(font->get_fontStyle(), "regular");
+    EXPECT_EQ(Font::find("DejaVu Sans"), font);
+    EXPECT_FALSE(Font::find("dejavu sans"));
+    Ref<Font> bold = Font::fromBytes(readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+    ASSERT_TRUE(bold);
+    Font::registerFont(bold);
+    // The family keeps answering with its regular face; the full name finds the bold one.
+    EXPECT_EQ(Font::find("DejaVu Sans"), font);
+    EXPECT_EQ(Font::find("DejaVu Sans Bold"), bold);
+    EXPECT_EQ(Font::find("DejaVu Sans", true, false), bold);
+}
+
+TEST_F(TextLayoutTest, BadFontBytesGiveNullAndAMessage) {
+    std::vector<std::uint8_t> good = readFile(kTestFont);
+    std::string error;
+    EXPECT_FALSE(Font::fromBytes({}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(Font::fromBytes(std::vector<std::uint8_t>(good.begin(), good.begin() + 100), &error));
+    std::vector<std::uint8_t> junk(5000, 0xAB);
+    EXPECT_FALSE(Font::fromBytes(junk, &error));
+
+    // Seeded mutations of a real font: loading and using it never crashes.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<std::uint8_t> bytes = good;
+        if (round % 3 == 0) {
+            bytes.resize(rng() % bytes.size());
+        }
+        for (int k = 0; k < 20; ++k) {
+            bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
+        }
+        Ref<Font> f = Font::fromBytes(std::move(bytes));
+        if (f) {
+            f->glyph(U'B', 16);
+            f->ascent(16);
+        }
+    }
+}
+
+TEST_F(TextLayoutTest, AlignmentPlacesTheLine) {
+    const double w = advanceOf("Begin");
+    const double field = 300;
+    struct Case {
+        const char* align;
+        double x;
+    } cases[] = {
+        {"left", 2},
+        {"center", 2 + (field - 4 - w) / 2},
+        {"right", 2 + field - 4 - w},
+    };
+    for (const Case& c : cases) {
+        TextLayout l = lay("Begin", field, true, c.align);
+        ASSERT_EQ(l.lines().size(), 1u);
+        ASSERT_FALSE(l.glyphs().empty());
+        EXPECT_NEAR(l.glyphs().front().x, c.x, 1e-9) << c.align;
+        EXPECT_NEAR(l.textWidth(), w, 1e-9);
+    }
+}
+
+TEST_F(TextLayoutTest, HeightsAndEmptyText) {
+    EXPECT_EQ(lay("", 100, true).textHeight(), 0);
+    EXPECT_TRUE(lay("", 100, true).lines().empty());
+    const double one = font->ascent(16) + font->descent(16);
+    EXPECT_NEAR(lay("Begin", 300, true).textHeight(), one, 1e-9);
+    EXPECT_NEAR(lay("a\nb", 300, true).textHeight(), 2 * one, 1e-9);
+    EXPECT_NEAR(lay("a\r\nb", 300, true).textHeight(), 2 * one, 1e-9);
+    // A trailing break opens an empty last line.
+    EXPECT_EQ(lay("a\n", 300, true).lines().size(), 2u);
+}
+
+TEST_F(TextLayoutTest, WrapsAtBlanksAndBreaksLongWords) {
+    const double aaa = advanceOf("aaa ");
+    TextLayout l = lay("aaa bbb", aaa + 4 + 1, true);
+    ASSERT_EQ(l.lines().size(), 2u);
+    EXPECT_EQ(l.lines()[1].begin, 4);
+    EXPECT_NEAR(l.glyphs()[3].x, 2, 1e-9); // 'b' starts the second line
+
+    TextLayout unwrapped = lay("aaa bbb", aaa + 4 + 1, false);
+    EXPECT_EQ(unwrapped.lines().size(), 1u);
+
+    // A word wider than the field breaks between characters, at least one per line.
+    TextLayout narrow = lay("abcdef", 4 + advanceOf("ab") + 0.5, true);
+    EXPECT_EQ(narrow.lines().size(), 3u);
+    TextLayout none = lay("abc", 0, true);
+    EXPECT_EQ(none.lines().size(), 3u);
+}
+
+TEST_F(TextLayoutTest, JustifyStretchesAllButTheLastLine) {
+    const double field = 4 + advanceOf("aa bb ") + 2;
+    TextLayout l = lay("aa bb cc", field, true, "justify");
+    ASSERT_EQ(l.lines().size(), 2u);
+    // First line: "bb" ends at the right edge.
+    const auto& g = l.glyphs();
+    EXPECT_NEAR(g[3].x + font->glyph(U'b', 16).advance, field - 2, 1e-6);
+    EXPECT_NEAR(g[4].x, 2, 1e-9); // last line stays left
+}
+
+TEST_F(TextLayoutTest, GlyphsMoveWithFractionalOffsets) {
+    TextLayout l = lay("I", 100, false, "left", 20);
+    auto centroid = [&](double ox, double oy) {
+        platform::Matrix m(1, 0, 0, 1, ox, oy);
+        double sx = 0, sy = 0, total = 0;
+        platform::GlyphRasterizer::draw(l, formats, m, 0, 0, 64, 64,
+                                        [&](int y, int x, int len, std::uint8_t cov, std::uint32_t) {
+                                            for (int k = 0; k < len; ++k) {
+                                                sx += (x + k + 0.5) * cov;
+                                                sy += (y + 0.5) * cov;
+                                                total += cov;
+                                            }
+                                        });
+        EXPECT_GT(total, 0);
+        return std::pair{sx / total, sy / total};
+    };
+    auto [x0, y0] = centroid(0, 0);
+    auto [x1, y1] = centroid(1.25, 1.25);
+    EXPECT_NEAR(x1 - x0, 1.25, 0.05);
+    EXPECT_NEAR(y1 - y0, 1.25, 0.05);
+    // The stem of an "I" lies at its pen position plus the side bearing, on the baseline row range.
+    EXPECT_GT(x0, 2);
+    EXPECT_LT(y0, l.lines()[0].top + l.lines()[0].ascent);
+}
+
+TEST(Utf8, RoundTripAndInvalidBytes) {
+    const std::string s = "Zumbri\xC3\xA9l \xE2\x82\xAC \xF0\x9F\x8E\xB5";
+    EXPECT_EQ(platform::Utf8::encode(platform::Utf8::decode(s)), s);
+    EXPECT_EQ(platform::Utf8::decode("\xE2"
+                                     "A"),
+              (std::u32string{U'\uFFFD', U'A'}));
+    EXPECT_EQ(platform::Utf8::decode("\xC0\x80"), (std::u32string{U'\uFFFD', U'\uFFFD'}));
+    EXPECT_EQ(platform::Utf8::decode("\xF0\x9F"), (std::u32string{U'\uFFFD', U'\uFFFD'}));
+}
+
+} // namespace
