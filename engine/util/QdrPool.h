@@ -42,18 +42,18 @@ public:
         std::int32_t i = indexOf(obj.get());
         if (i == -1 || i >= _count) {
             obj->destroy();
-            store(obj);
+            store(Ref<T>(obj));
         }
     }
 
     // Unguarded return: the caller guarantees the object is not available already (element classes do so
     // with their `_inPool` flag).
-    void putUnsafe(const Ref<T>& obj) {
+    void putUnsafe(Ref<T> obj) {
         if (!obj) {
             return;
         }
         obj->destroy();
-        store(obj);
+        store(std::move(obj));
     }
 
     // Makes numObjects new objects available; they are not destroyed on entry.
@@ -82,12 +82,12 @@ private:
         return -1;
     }
 
-    void store(const Ref<T>& obj) {
+    void store(Ref<T>&& obj) {
         auto slot = static_cast<std::size_t>(_count);
         if (slot < _pool.size()) {
-            _pool[slot] = obj;
+            _pool[slot] = std::move(obj);
         } else {
-            _pool.push_back(obj);
+            _pool.push_back(std::move(obj));
         }
         ++_count;
     }
