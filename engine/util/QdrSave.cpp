@@ -3,6 +3,9 @@
 #include "platform/core/QdrClass.h"
 #include "platform/net/SharedObject.h"
 
+QdrSave::QdrSave() = default;
+QdrSave::~QdrSave() = default;
+
 const QdrClass* QdrSave::get_qdrClass() const {
     return QdrClass::of<QdrSave>();
 }

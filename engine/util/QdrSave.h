@@ -25,6 +25,8 @@ class QdrSave : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Callback = std::function<void(bool)>;
 
+    QdrSave();
+    ~QdrSave() override;
     void construct() {}
 
     // Unbinds without writing anything.

@@ -57,7 +57,8 @@ protected:
         envp.push_back(nullptr);
         std::string self = fs::read_symlink("/proc/self/exe").string();
         std::string filter = "--gtest_filter=QdrSaveChild.Phase";
-        std::vector<char*> argv{self.data(), filter.data(), nullptr};
+        std::string brief = "--gtest_brief=1";
+        std::vector<char*> argv{self.data(), filter.data(), brief.data(), nullptr};
         pid_t pid = 0;
         if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
             return -1;
