@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/util/IQdrDestroyable.h"
+#include "engine/util/QdrListener.h"
+#include "platform/core/QdrRefCounted.h"
+
+// One registration with a signal.
+template <class... Args> class QdrSignalHandler : public QdrRefCounted, public IQdrDestroyable {
+public:
+    void construct(QdrListener<Args...> listenerValue, bool once) {
+        listener = std::move(listenerValue);
+        dispatchOnce = once;
+    }
+
+    // Drops the listener; `dispatchOnce` is kept.
+    void destroy() override { listener = nullptr; }
+
+    // Null once the handler is destroyed.
+    QdrListener<Args...> listener;
+    // Registered with addOnce.
+    bool dispatchOnce = false;
+};

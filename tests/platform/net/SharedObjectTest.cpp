@@ -1,0 +1,223 @@
+#include "platform/net/SharedObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using platform::SharedObject;
+using platform::SharedObjectError;
+
+namespace {
+
+// A fresh store directory per test, and a record of the warnings the store gives.
+class SharedObjectTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "qdr-so-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        SharedObject::set_baseDirectory(dir.string());
+        SharedObject::set_warningFunction([this](const std::string& w) { warnings.push_back(w); });
+    }
+    void TearDown() override {
+        SharedObject::set_baseDirectory(std::nullopt);
+        SharedObject::set_warningFunction(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void writeFile(const std::string& slot, const std::string& bytes) {
+        std::ofstream(dir / SharedObject::fileNameFor(slot), std::ios::binary) << bytes;
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            out.push_back(e.path().filename().string());
+        }
+        return out;
+    }
+
+    fs::path dir;
+    std::vector<std::string> warnings;
+};
+
+TEST_F(SharedObjectTest, RoundTripThroughTheFile) {
+    auto slot = SharedObject::getLocal("quadrillo");
+    EXPECT_TRUE(slot->get_data().empty());
+    EXPECT_EQ(warnings.size(), 1U) << "no saved copy yet";
+    slot->get_data()["volume"] = 0.7;
+    slot->get_data()["mute"] = true;
+    slot->get_data()["name"] = "zé";
+    slot->get_data()["nested"]["level"] = 3;
+    EXPECT_EQ(slot->flush(), platform::SharedObjectFlushStatus::FLUSHED);
+    EXPECT_EQ(files(), std::vector<std::string>{"quadrillo.json"}) << "no temporary file is left";
+
+    warnings.clear();
+    auto again = SharedObject::getLocal("quadrillo");
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(again->get_data()["volume"].get<double>(), 0.7);
+    EXPECT_EQ(again->get_data()["mute"].get<bool>(), true);
+    EXPECT_EQ(again->get_data()["name"].get<std::string>(), "zé");
+    EXPECT_EQ(again->get_data()["nested"]["level"].get<int>(), 3);
+}
+
+TEST_F(SharedObjectTest, UnreadableCopiesOpenEmptyWithOneWarning) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage", std::string("\x00\xff\x13garbage", 10)},
+        {"truncated", R"({"volume": 0.7, "mu)"},
+        {"empty file", ""},
+        {"array root", "[1, 2]"},
+        {"number root", "7"},
+        {"bad utf-8", "{\"a\": \"\xc3\x28\"}"},
+    };
+    for (const Case& k : cases) {
+        warnings.clear();
+        writeFile("slot", k.bytes);
+        auto slot = SharedObject::getLocal("slot");
+        EXPECT_TRUE(slot->get_data().is_object()) << k.what;
+        EXPECT_TRUE(slot->get_data().empty()) << k.what;
+        EXPECT_EQ(warnings.size(), 1U) << k.what;
+    }
+}
+
+TEST_F(SharedObjectTest, UnsupportedValuesAreDroppedOnLoad) {
+    writeFile("slot", R"({"volume": 0.5, "list": [1, 2], "none": null, "inner": {"ok": "yes", "bad": []}})");
+    auto slot = SharedObject::getLocal("slot");
+    EXPECT_EQ(slot->get_data(), nlohmann::json::parse(R"({"volume": 0.5, "inner": {"ok": "yes"}})"));
+    EXPECT_EQ(warnings.size(), 1U);
+}
+
+TEST_F(SharedObjectTest, DirectoryInPlaceOfTheFileReadsEmpty) {
+    fs::create_directory(dir / SharedObject::fileNameFor("slot"));
+    auto slot = SharedObject::getLocal("slot");
+    EXPECT_TRUE(slot->get_data().empty());
+    EXPECT_EQ(warnings.size(), 1U);
+}
+
+TEST_F(SharedObjectTest, FailedWritesRaiseAndKeepTheOldCopy) {
+    writeFile("slot", R"({"volume": 0.25})");
+    auto slot = SharedObject::getLocal("slot");
+    slot->get_data()["list"] = nlohmann::json::array({1});
+    EXPECT_THROW(slot->flush(), SharedObjectError);
+    slot->get_data().erase("list");
+    slot->get_data()["volume"] = std::nan("");
+    EXPECT_THROW(slot->flush(), SharedObjectError);
+    slot->get_data()["volume"] = std::string("\xc3\x28");
+    EXPECT_THROW(slot->flush(), SharedObjectError);
+    EXPECT_EQ(SharedObject::getLocal("slot")->get_data()["volume"].get<double>(), 0.25);
+
+    // The rename cannot replace a non-empty directory.
+    auto other = SharedObject::getLocal("blocked");
+    fs::create_directories(dir / SharedObject::fileNameFor("blocked") / "inside");
+    other->get_data()["a"] = 1;
+    EXPECT_THROW(other->flush(), SharedObjectError);
+    for (const std::string& f : files()) {
+        EXPECT_EQ(f.find(".tmp."), std::string::npos) << f;
+    }
+}
+
+TEST_F(SharedObjectTest, ClearRemovesTheCopyAndEmptiesDataInPlace) {
+    auto slot = SharedObject::getLocal("slot");
+    nlohmann::json* data = &slot->get_data();
+    (*data)["a"] = 1;
+    slot->flush();
+    slot->clear();
+    EXPECT_EQ(&slot->get_data(), data);
+    EXPECT_TRUE(data->empty());
+    EXPECT_FALSE(fs::exists(slot->get_path()));
+    slot->clear(); // nothing left to remove: still fine
+}
+
+TEST_F(SharedObjectTest, NamesAreSanitisedIntoTheDirectory) {
+    EXPECT_EQ(SharedObject::fileNameFor("quadrillo"), "quadrillo.json");
+    EXPECT_EQ(SharedObject::fileNameFor("../up"), "%2E%2E%2Fup.json");
+    EXPECT_NE(SharedObject::fileNameFor("a/b"), SharedObject::fileNameFor("a_b"));
+    auto slot = SharedObject::getLocal("../../escape");
+    slot->get_data()["x"] = 1;
+    slot->flush();
+    EXPECT_EQ(fs::path(slot->get_path()).parent_path(), dir);
+    EXPECT_TRUE(fs::exists(dir / "%2E%2E%2F%2E%2E%2Fescape.json"));
+    EXPECT_THROW(SharedObject::getLocal(""), SharedObjectError);
+    EXPECT_THROW(SharedObject::getLocal(std::string(500, 'a')), SharedObjectError);
+}
+
+TEST_F(SharedObjectTest, UnusableDirectoryRaisesThePlatformError) {
+    std::ofstream(dir / "plain-file") << "x";
+    SharedObject::set_baseDirectory((dir / "plain-file" / "sub").string());
+    EXPECT_THROW(SharedObject::getLocal("slot"), SharedObjectError);
+}
+
+TEST_F(SharedObjectTest, EnvironmentNamesTheDirectory) {
+    SharedObject::set_baseDirectory(std::nullopt);
+    std::string envDir = (dir / "from-env").string();
+    const char* old = std::getenv("QDR_SAVE_DIR");
+    std::string saved = old ? old : "";
+    ::setenv("QDR_SAVE_DIR", envDir.c_str(), 1);
+    auto slot = SharedObject::getLocal("slot");
+    slot->get_data()["v"] = 1;
+    slot->flush();
+    EXPECT_TRUE(fs::exists(fs::path(envDir) / "slot.json"));
+    if (old) {
+        ::setenv("QDR_SAVE_DIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("QDR_SAVE_DIR");
+    }
+}
+
+// Random bytes and damaged copies of a real record through the reader: never a crash, always a record.
+TEST_F(SharedObjectTest, ReaderFuzz) {
+    std::mt19937 rng(20261215);
+    const std::string valid =
+        R"({"volume": 0.7, "mute": true, "name": "x", "n": {"a": [1, {"b": null}], "c": -1e5}})";
+    int inputs = 0;
+    for (int n = 0; n < 3000; ++n, ++inputs) {
+        std::string bytes;
+        switch (n % 3) {
+        case 0: {
+            std::size_t len = rng() % 64;
+            for (std::size_t i = 0; i < len; ++i) {
+                bytes += static_cast<char>(rng() & 0xFF);
+            }
+            break;
+        }
+        case 1:
+            bytes = valid.substr(0, rng() % (valid.size() + 1));
+            break;
+        default:
+            bytes = valid;
+            for (int flips = 1 + static_cast<int>(rng() % 4); flips > 0; --flips) {
+                bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xFF);
+            }
+        }
+        warnings.clear();
+        nlohmann::json rec = SharedObject::parseRecord(bytes, "fuzz");
+        ASSERT_TRUE(rec.is_object());
+        ASSERT_LE(warnings.size(), 1U);
+        if (n % 20 == 0) {
+            writeFile("fuzz", bytes);
+            auto slot = SharedObject::getLocal("fuzz");
+            ASSERT_TRUE(slot->get_data().is_object());
+        }
+    }
+    // Deep nesting is a crash risk for recursive readers.
+    std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_TRUE(SharedObject::parseRecord(deep, "deep").empty());
+    std::string deepObj;
+    for (int i = 0; i < 5000; ++i) {
+        deepObj += "{\"a\":";
+    }
+    deepObj += "1" + std::string(5000, '}');
+    EXPECT_TRUE(SharedObject::parseRecord(deepObj, "deep objects").is_object());
+    EXPECT_EQ(inputs, 3000);
+}
+
+} // namespace
