@@ -16,7 +16,8 @@ deps-test:
 	@tools/install-deps test
 
 build-run: deps
-	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF
+	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
+		-DQDR_WERROR=OFF
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
 run: build-run
