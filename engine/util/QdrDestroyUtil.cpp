@@ -1,6 +1,7 @@
 #include "engine/util/QdrDestroyUtil.h"
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/DisplayObjectContainer.h"
 
 Ref<platform::BitmapData> QdrDestroyUtil::dispose(const Ref<platform::BitmapData>& bitmapData) {
     if (bitmapData) {
@@ -20,4 +21,11 @@ Ref<platform::BitmapData> QdrDestroyUtil::disposeIfNotEqual(const Ref<platform::
     }
     bitmapData->dispose();
     return nullptr;
+}
+
+void QdrDestroyUtil::removeDirectChild(platform::DisplayObjectContainer* parent,
+                                       platform::DisplayObject* child) {
+    if (parent && child && child->get_parent() == parent) {
+        parent->removeChild(Ref<platform::DisplayObject>(child));
+    }
 }

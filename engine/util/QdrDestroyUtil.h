@@ -10,7 +10,9 @@
 
 namespace platform {
 class BitmapData;
-}
+class DisplayObject;
+class DisplayObjectContainer;
+} // namespace platform
 
 // Null-safe one-line releases for owners. Each returns an empty value of the argument's type, so the owner
 // stores the result back and clears the field in the same statement: `_rect = QdrDestroyUtil::put(_rect);`
@@ -82,7 +84,22 @@ public:
     static Ref<platform::BitmapData> disposeIfNotEqual(const Ref<platform::BitmapData>& bitmapData,
                                                        double maxWidth, double maxHeight);
 
+    // Takes child off parent when parent is its direct parent; anything else (a grandchild, the parent
+    // itself, an object elsewhere or on no list) is left alone, since the platform refuses to remove a
+    // non-child.
+    template <class P, class C> static Ref<C> removeChild(const Ref<P>& parent, const Ref<C>& child) {
+        removeDirectChild(parent.get(), child.get());
+        return nullptr;
+    }
+    template <class C>
+    static Ref<C> removeChild(platform::DisplayObjectContainer* parent, const Ref<C>& child) {
+        removeDirectChild(parent, child.get());
+        return nullptr;
+    }
+
 private:
+    static void removeDirectChild(platform::DisplayObjectContainer* parent, platform::DisplayObject* child);
+
     template <class I, class T> static I* as(T* p) {
         if constexpr (std::is_base_of_v<I, T>) {
             return p;

@@ -2,6 +2,7 @@
 
 #include "platform/core/QdrRefCounted.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,34 @@ TEST_F(QdrDestroyUtilTest, DisposeIfNotEqualKeepsOnlyAnExactSize) {
     field = QdrDestroyUtil::dispose(field);
     EXPECT_FALSE(field);
     EXPECT_TRUE(bmp->isDisposed());
+}
+
+TEST_F(QdrDestroyUtilTest, RemoveChildOnlyFromItsDirectParent) {
+    Ref<platform::Sprite> root = qdr::make<platform::Sprite>();
+    Ref<platform::Sprite> child = qdr::make<platform::Sprite>();
+    Ref<platform::Sprite> grandchild = qdr::make<platform::Sprite>();
+    Ref<platform::Sprite> stranger = qdr::make<platform::Sprite>();
+    root->addChild(child);
+    child->addChild(grandchild);
+
+    EXPECT_EQ(QdrDestroyUtil::removeChild(Ref<platform::Sprite>(), child), nullptr);
+    EXPECT_EQ(QdrDestroyUtil::removeChild(root, Ref<platform::Sprite>()), nullptr);
+    // The root contains its grandchild and itself, yet neither is its child: both stay where they are.
+    EXPECT_EQ(QdrDestroyUtil::removeChild(root, grandchild), nullptr);
+    EXPECT_EQ(grandchild->get_parent(), child.get());
+    QdrDestroyUtil::removeChild(root, root);
+    QdrDestroyUtil::removeChild(root, stranger);
+    EXPECT_EQ(root->get_numChildren(), 1);
+
+    Ref<platform::Sprite> field = child;
+    field = QdrDestroyUtil::removeChild(root, field);
+    EXPECT_FALSE(field);
+    EXPECT_EQ(root->get_numChildren(), 0);
+    EXPECT_EQ(child->get_parent(), nullptr);
+    EXPECT_EQ(grandchild->get_parent(), child.get());
+    // Through a raw parent, as a child's get_parent gives it.
+    QdrDestroyUtil::removeChild(child->asContainer(), grandchild);
+    EXPECT_EQ(child->get_numChildren(), 0);
 }
 
 } // namespace
