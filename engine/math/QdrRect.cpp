@@ -2,7 +2,9 @@
 
 #include "engine/math/QdrMath.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrPool.h"
+#include "engine/util/QdrStringUtil.h"
 #include "platform/core/QdrClass.h"
 #include "platform/core/QdrNum.h"
 #include "platform/geom/Rectangle.h"
@@ -265,4 +267,10 @@ Ref<QdrRect> QdrRect::intersection(QdrRect& rect, Ref<QdrRect> result) {
     result->width = x1 - x0;
     result->height = y1 - y0;
     return result;
+}
+
+std::string QdrRect::toString() const {
+    return QdrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y),
+                                          LabelValuePair::weak("w", width),
+                                          LabelValuePair::weak("h", height)});
 }

@@ -5,6 +5,8 @@
 #include "platform/core/QdrRefCounted.h"
 #include "platform/core/Ref.h"
 
+#include <string>
+
 class QdrPoint;
 template <class T> class QdrPool;
 namespace platform {
@@ -83,6 +85,8 @@ public:
     // The overlap of this and rect written into result (a new pooled rectangle when null). With no overlap
     // result keeps what it held. The weak rect goes back; result never does.
     virtual Ref<QdrRect> intersection(QdrRect& rect, Ref<QdrRect> result = nullptr);
+    // "(x: 0 | y: 0 | w: 10 | h: 10)", numbers rounded to the debug precision.
+    virtual std::string toString() const;
 
 protected:
     static QdrPool<QdrRect>& pool();

@@ -8,6 +8,12 @@
 #include <type_traits>
 #include <vector>
 
+namespace platform {
+class BitmapData;
+class DisplayObject;
+class DisplayObjectContainer;
+} // namespace platform
+
 // Null-safe one-line releases for owners. Each returns an empty value of the argument's type, so the owner
 // stores the result back and clears the field in the same statement: `_rect = QdrDestroyUtil::put(_rect);`
 class QdrDestroyUtil {
@@ -72,29 +78,28 @@ public:
     }
 
     // Disposes a bitmap when there is one.
-    template <class B> static Ref<B> dispose(const Ref<B>& bitmapData) {
-        if (bitmapData) {
-            bitmapData->dispose();
-        }
-        return nullptr;
-    }
-
+    static Ref<platform::BitmapData> dispose(const Ref<platform::BitmapData>& bitmapData);
     // Keeps the bitmap when its size is exactly maxWidth x maxHeight (a NaN never matches); otherwise
     // disposes it and returns null.
-    template <class B>
-    static Ref<B> disposeIfNotEqual(const Ref<B>& bitmapData, double maxWidth, double maxHeight) {
-        if (!bitmapData) {
-            return nullptr;
-        }
-        if (static_cast<double>(bitmapData->get_width()) == maxWidth &&
-            static_cast<double>(bitmapData->get_height()) == maxHeight) {
-            return bitmapData;
-        }
-        bitmapData->dispose();
+    static Ref<platform::BitmapData> disposeIfNotEqual(const Ref<platform::BitmapData>& bitmapData,
+                                                       double maxWidth, double maxHeight);
+
+    // Takes child off parent when parent is its direct parent; anything else (a grandchild, the parent
+    // itself, an object elsewhere or on no list) is left alone, since the platform refuses to remove a
+    // non-child.
+    template <class P, class C> static Ref<C> removeChild(const Ref<P>& parent, const Ref<C>& child) {
+        removeDirectChild(parent.get(), child.get());
+        return nullptr;
+    }
+    template <class C>
+    static Ref<C> removeChild(platform::DisplayObjectContainer* parent, const Ref<C>& child) {
+        removeDirectChild(parent, child.get());
         return nullptr;
     }
 
 private:
+    static void removeDirectChild(platform::DisplayObjectContainer* parent, platform::DisplayObject* child);
+
     template <class I, class T> static I* as(T* p) {
         if constexpr (std::is_base_of_v<I, T>) {
             return p;

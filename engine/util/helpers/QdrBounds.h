@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/util/QdrStringUtil.h"
+#include "engine/util/helpers/QdrDebugValue.h"
 #include "engine/util/helpers/QdrOptional.h"
 #include "platform/core/QdrRefCounted.h"
 
+#include <string>
 #include <utility>
 
 // A lower and an upper value; an omitted max takes min (a given zero does not).
@@ -22,6 +25,11 @@ public:
         return *this;
     }
     virtual bool equals(const QdrBounds& bounds) const { return min == bounds.min && max == bounds.max; }
+
+    virtual std::string toString() const {
+        return QdrStringUtil::getDebugString({LabelValuePair::weak("min", qdrDebugValue(min)),
+                                              LabelValuePair::weak("max", qdrDebugValue(max))});
+    }
 
     Value min{};
     Value max{};

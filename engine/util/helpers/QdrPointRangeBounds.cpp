@@ -1,6 +1,10 @@
 #include "engine/util/helpers/QdrPointRangeBounds.h"
 
+#include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrDestroyUtil.h"
+#include "engine/util/QdrStringUtil.h"
+
+#include <vector>
 
 namespace {
 
@@ -82,4 +86,28 @@ void QdrPointRangeBounds::destroy() {
         end->min = QdrDestroyUtil::put(end->min);
         end->max = QdrDestroyUtil::put(end->max);
     }
+}
+
+std::string QdrPointRangeBounds::toString() const {
+    auto coord = [](const Ref<QdrPoint>& p, bool isX) -> LabelValuePair::Value {
+        if (!p) {
+            return std::monostate();
+        }
+        return isX ? p->get_x() : p->get_y();
+    };
+    Ref<QdrPoint> none;
+    const Ref<QdrPoint>& sMin = start ? start->min : none;
+    const Ref<QdrPoint>& sMax = start ? start->max : none;
+    const Ref<QdrPoint>& eMin = end ? end->min : none;
+    const Ref<QdrPoint>& eMax = end ? end->max : none;
+    return QdrStringUtil::getDebugString({
+        LabelValuePair::weak("start.min.x", coord(sMin, true)),
+        LabelValuePair::weak("start.min.y", coord(sMin, false)),
+        LabelValuePair::weak("start.max.x", coord(sMax, true)),
+        LabelValuePair::weak("start.max.y", coord(sMax, false)),
+        LabelValuePair::weak("end.min.x", coord(eMin, true)),
+        LabelValuePair::weak("end.min.y", coord(eMin, false)),
+        LabelValuePair::weak("end.max.x", coord(eMax, true)),
+        LabelValuePair::weak("end.max.y", coord(eMax, false)),
+    });
 }

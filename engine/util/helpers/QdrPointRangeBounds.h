@@ -7,6 +7,7 @@
 #include "platform/core/Ref.h"
 
 #include <optional>
+#include <string>
 
 // Start and end bounds of a 2D value: four pooled points owned from construction until `destroy`, which puts
 // them back. After `destroy` the points are null; `set` then has nothing to write and `equals` compares
@@ -28,6 +29,8 @@ public:
     // Pairwise QdrPoint::equals: within 1e-7; a weak point of the other object goes back to its pool.
     virtual bool equals(QdrPointRangeBounds& pointRangeBounds);
     void destroy() override;
+    // The eight coordinates; a point already put back by destroy shows as null.
+    virtual std::string toString() const;
 
     Ref<QdrBounds<Ref<QdrPoint>>> start;
     Ref<QdrBounds<Ref<QdrPoint>>> end;

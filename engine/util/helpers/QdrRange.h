@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/util/QdrStringUtil.h"
+#include "engine/util/helpers/QdrDebugValue.h"
 #include "engine/util/helpers/QdrOptional.h"
 #include "platform/core/QdrRefCounted.h"
 
+#include <string>
 #include <utility>
 
 // A value between two ends; `active` only tells the owner whether to use it. An omitted end takes the start.
@@ -23,6 +26,11 @@ public:
     }
     // An absent value equals only an absent value.
     virtual bool equals(const QdrRange& range) const { return start == range.start && end == range.end; }
+
+    virtual std::string toString() const {
+        return QdrStringUtil::getDebugString({LabelValuePair::weak("start", qdrDebugValue(start)),
+                                              LabelValuePair::weak("end", qdrDebugValue(end))});
+    }
 
     Value start{};
     Value end{};

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/util/QdrStringUtil.h"
 #include "engine/util/helpers/QdrBounds.h"
+#include "engine/util/helpers/QdrDebugValue.h"
 #include "platform/core/Ref.h"
+
+#include <string>
 
 // A value that starts within one pair of bounds and ends within another (a particle's start and end scale).
 //
@@ -39,6 +43,16 @@ public:
         }
         return start->min == rangeBounds.start->min && start->max == rangeBounds.start->max &&
                end->min == rangeBounds.end->min && end->max == rangeBounds.end->max;
+    }
+
+    virtual std::string toString() const {
+        if (!start || !end) {
+            return QdrStringUtil::getDebugString({});
+        }
+        return QdrStringUtil::getDebugString({LabelValuePair::weak("start.min", qdrDebugValue(start->min)),
+                                              LabelValuePair::weak("start.max", qdrDebugValue(start->max)),
+                                              LabelValuePair::weak("end.min", qdrDebugValue(end->min)),
+                                              LabelValuePair::weak("end.max", qdrDebugValue(end->max))});
     }
 
     Ref<QdrBounds<T>> start;

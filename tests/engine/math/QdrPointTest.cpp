@@ -4,6 +4,8 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
 
+#include "engine/util/LabelValuePair.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -237,6 +239,15 @@ TEST_F(QdrPointTest, WritesGoThroughTheVirtualSetters) {
     r->addPoint(*other).scale(2).round().rotate(*other, 10);
     r->transform(platform::Matrix());
     EXPECT_EQ(r->writes, 12);
+}
+
+TEST_F(QdrPointTest, TextForm) {
+    EXPECT_EQ(QdrPoint::get(1.23456, 2)->toString(), "(x: 1.235 | y: 2)");
+    // Beyond what 32 bits hold after scaling, the rounding still shows the value, not a wrapped one.
+    EXPECT_EQ(QdrPoint::get(3e6, -0.0004)->toString(), "(x: 3000000 | y: 0)");
+    int pairs = LabelValuePair::get_pool().get_length();
+    QdrPoint::get()->toString();
+    EXPECT_EQ(LabelValuePair::get_pool().get_length(), pairs); // the pairs it took went back
 }
 
 } // namespace

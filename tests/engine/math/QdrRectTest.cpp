@@ -188,4 +188,8 @@ TEST_F(QdrRectTest, SmallOperationsAndPlatformRectangles) {
     EXPECT_EQ(given->height, 8);
 }
 
+TEST_F(QdrRectTest, TextForm) {
+    EXPECT_EQ(QdrRect::get(0, 0.5, 10, -2.0004)->toString(), "(x: 0 | y: 0.5 | w: 10 | h: -2)");
+}
+
 } // namespace

@@ -165,4 +165,22 @@ TEST(QdrEnums, IndicesFollowTheOrder) {
     EXPECT_EQ(static_cast<int>(QdrVerticalAlign::BOTTOM), 2);
 }
 
+TEST(QdrRangeText, TextForms) {
+    EXPECT_EQ(qdr::make<Range>(1.0, 2.5)->toString(), "(start: 1 | end: 2.5)");
+    EXPECT_EQ(qdr::make<Range>(std::nullopt)->toString(), "(start: null | end: null)");
+    EXPECT_EQ(qdr::make<QdrRange<int>>(3)->toString(), "(start: 3 | end: 3)");
+    EXPECT_EQ(qdr::make<Bounds>(0.0, 1.23456)->toString(), "(min: 0 | max: 1.235)");
+    EXPECT_EQ(qdr::make<RangeBounds>(1.0, 2.0, 3.0, 4.0)->toString(),
+              "(start.min: 1 | start.max: 2 | end.min: 3 | end.max: 4)");
+    EXPECT_EQ(qdr::make<QdrRange<Ref<QdrPoint>>>(QdrPoint::get(1, 2))->toString(),
+              "(start: (x: 1 | y: 2) | end: (x: 1 | y: 2))");
+    Ref<QdrPointRangeBounds> prb = qdr::make<QdrPointRangeBounds>(1.0, 2.0, 3.0, 4.0);
+    EXPECT_EQ(prb->toString(), "(start.min.x: 1 | start.min.y: 2 | start.max.x: 3 | start.max.y: 4 | "
+                               "end.min.x: 1 | end.min.y: 2 | end.max.x: 3 | end.max.y: 4)");
+    prb->destroy();
+    EXPECT_EQ(prb->toString(),
+              "(start.min.x: null | start.min.y: null | start.max.x: null | start.max.y: null | "
+              "end.min.x: null | end.min.y: null | end.max.x: null | end.max.y: null)");
+}
+
 } // namespace

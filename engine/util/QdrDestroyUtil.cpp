@@ -1,0 +1,31 @@
+#include "engine/util/QdrDestroyUtil.h"
+
+#include "platform/display/BitmapData.h"
+#include "platform/display/DisplayObjectContainer.h"
+
+Ref<platform::BitmapData> QdrDestroyUtil::dispose(const Ref<platform::BitmapData>& bitmapData) {
+    if (bitmapData) {
+        bitmapData->dispose();
+    }
+    return nullptr;
+}
+
+Ref<platform::BitmapData> QdrDestroyUtil::disposeIfNotEqual(const Ref<platform::BitmapData>& bitmapData,
+                                                            double maxWidth, double maxHeight) {
+    if (!bitmapData) {
+        return nullptr;
+    }
+    if (static_cast<double>(bitmapData->get_width()) == maxWidth &&
+        static_cast<double>(bitmapData->get_height()) == maxHeight) {
+        return bitmapData;
+    }
+    bitmapData->dispose();
+    return nullptr;
+}
+
+void QdrDestroyUtil::removeDirectChild(platform::DisplayObjectContainer* parent,
+                                       platform::DisplayObject* child) {
+    if (parent && child && child->get_parent() == parent) {
+        parent->removeChild(Ref<platform::DisplayObject>(child));
+    }
+}
