@@ -252,3 +252,45 @@ TEST(GraphicsTest, DrawTrianglesDropsTrianglesNamingMissingVertices) {
 }
 
 } // namespace
+
+namespace {
+
+std::uint32_t px(const BitmapData& b, int x, int y) {
+    return static_cast<std::uint32_t>(b.getPixel32(x, y));
+}
+
+TEST(SpriteDrawTest, BitmapDataDrawsVectorSpritesWithTheirChildren) {
+    auto target = qdr::make<BitmapData>(40, 40, true, 0);
+    auto s = qdr::make<Sprite>();
+    s->set_x(100); // the source's own transform is not applied
+    auto g = s->get_graphics();
+    g->beginFill(0xFF0000);
+    g->drawRect(2, 2, 10, 10);
+    g->endFill();
+    g->lineStyle(2, 0x00FF00);
+    g->moveTo(0, 30);
+    g->lineTo(39, 30);
+    auto child = qdr::make<Shape>();
+    child->set_x(20);
+    child->set_alpha(0.5);
+    child->get_graphics()->beginFill(0x0000FF);
+    child->get_graphics()->drawCircle(5, 5, 4);
+    s->addChild(child);
+    auto hidden =
+        qdr::make<Bitmap>(qdr::make<BitmapData>(40, 40, true, static_cast<std::int32_t>(0xFFFFFFFFu)));
+    hidden->set_visible(false);
+    s->addChild(hidden);
+    Matrix m(1, 0, 0, 1, 1, 0);
+    target->draw(*s, &m);
+    EXPECT_EQ(px(*target, 3, 2), 0xFFFF0000u);
+    EXPECT_EQ(px(*target, 12, 11), 0xFFFF0000u);
+    EXPECT_EQ(px(*target, 13, 5), 0u);
+    EXPECT_EQ(px(*target, 2, 5), 0u);
+    EXPECT_EQ(px(*target, 20, 30) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(px(*target, 20, 27), 0u);
+    EXPECT_EQ(px(*target, 26, 5) >> 24, 0x80u); // the child's alpha
+    EXPECT_EQ(px(*target, 26, 5) & 0xFFu, 0xFFu);
+    EXPECT_EQ(px(*target, 35, 20), 0u); // the hidden bitmap
+}
+
+} // namespace
