@@ -30,13 +30,6 @@ public:
         return true;
     }
 
-    void drawContentToBitmap(BitmapData& target, const BitmapDrawParams& params) const override {
-        if (_bitmapData && _bitmapData.get() != &target) {
-            target.draw(*_bitmapData, &params.matrix, params.colorTransform, params.blendMode,
-                        params.clipRect, params.smoothing || _smoothing);
-        }
-    }
-
 private:
     Ref<BitmapData> _bitmapData;
     std::string _pixelSnapping = "auto";

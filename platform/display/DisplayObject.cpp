@@ -120,29 +120,6 @@ bool DisplayObject::contentBounds(Rectangle& /*out*/) const {
     return false;
 }
 
-void DisplayObject::drawToBitmap(BitmapData& target, const BitmapDrawParams& params) const {
-    drawContentToBitmap(target, params);
-    const DisplayObjectContainer* c = asContainer();
-    if (!c) {
-        return;
-    }
-    const ColorTransform base = params.colorTransform ? *params.colorTransform : ColorTransform();
-    for (int i = 0; i < c->get_numChildren(); ++i) {
-        const DisplayObject& child = *c->children()[static_cast<std::size_t>(i)];
-        if (!child.get_visible()) {
-            continue;
-        }
-        BitmapDrawParams p = params;
-        p.matrix = child.get_localMatrix();
-        p.matrix.concat(params.matrix);
-        ColorTransform ct = child.colorTransform();
-        ct.alphaMultiplier *= child.get_alpha();
-        ct.concat(base);
-        p.colorTransform = ct.isIdentity() ? nullptr : &ct;
-        child.drawToBitmap(target, p);
-    }
-}
-
 void DisplayObject::boundsInto(const Matrix& toTarget, bool& any, double& minX, double& minY, double& maxX,
                                double& maxY) const {
     auto addRect = [&](const Rectangle& r, const Matrix& m) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/core/Ref.h"
-#include "platform/display/BitmapDrawable.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/filters/BitmapFilter.h"
 #include "platform/geom/ColorTransform.h"
@@ -20,7 +19,7 @@ class Transform;
 // A node of the display list: position, scale, rotation (degrees), alpha (unclamped), visibility, colour
 // transform, scroll rectangle and filters, composed down the tree. Events dispatched on a display object
 // run the capture phase from the root down, the target, then bubble back up when the event bubbles.
-class DisplayObject : public EventDispatcher, public BitmapDrawable {
+class DisplayObject : public EventDispatcher {
 public:
     DisplayObject();
     ~DisplayObject() override;
@@ -91,13 +90,6 @@ public:
 
     // Content drawn by this object itself, in local coordinates; false when it has none.
     virtual bool contentBounds(Rectangle& out) const;
-
-    // BitmapData.draw of a display object: its content and visible children, through `params.matrix`
-    // (this object's own position, scale and rotation are not applied), colour transforms and alphas
-    // composed down the tree. Scroll rectangles do not clip here.
-    void drawToBitmap(BitmapData& target, const BitmapDrawParams& params) const override;
-    // This object's own content into `target` (the object's full transform is already in params).
-    virtual void drawContentToBitmap(BitmapData& /*target*/, const BitmapDrawParams& /*params*/) const {}
 
     // The container, when this object is one (saves a cast on every tree walk).
     virtual DisplayObjectContainer* asContainer() { return nullptr; }

@@ -2,7 +2,6 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Graphics.h"
-#include "platform/display/GraphicsRasterizer.h"
 
 namespace platform {
 
@@ -12,9 +11,6 @@ public:
     Sprite() : _graphics(qdr::make<Graphics>()) {}
     const Ref<Graphics>& get_graphics() const { return _graphics; }
     bool contentBounds(Rectangle& out) const override { return _graphics->bounds(out); }
-    void drawContentToBitmap(BitmapData& target, const BitmapDrawParams& params) const override {
-        GraphicsRasterizer::draw(*_graphics, target, params);
-    }
 
 private:
     Ref<Graphics> _graphics;
