@@ -246,6 +246,14 @@ Ref<BitmapData> BitmapData::fromBytes(std::span<const std::uint8_t> bytes, std::
     return bmp;
 }
 
+Ref<BitmapData> BitmapData::fromBytes(const ByteArray& bytes, std::string* error) {
+    return fromBytes(bytes.get_bytes(), error);
+}
+
+bool BitmapData::loadFromBytes(const ByteArray& bytes, std::string* error) {
+    return loadFromBytes(bytes.get_bytes(), error);
+}
+
 bool BitmapData::loadFromBytes(std::span<const std::uint8_t> bytes, std::string* error) {
     DecodedImage image = ImageCodec::decode(bytes);
     if (!image.ok()) {
@@ -394,11 +402,11 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& tra
     touch();
 }
 
-std::vector<std::uint8_t> BitmapData::getPixels(const Rectangle& rect) const {
+Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
     PixelRect r = snapRect(rect).clippedTo(_width, _height);
     std::vector<std::uint8_t> out;
     if (r.empty()) {
-        return out;
+        return ByteArray::fromBytes(std::move(out));
     }
     out.reserve(static_cast<std::size_t>(r.width()) * r.height() * 4);
     for (int y = r.y0; y < r.y1; ++y) {
@@ -410,7 +418,7 @@ std::vector<std::uint8_t> BitmapData::getPixels(const Rectangle& rect) const {
             out.push_back(static_cast<std::uint8_t>(p));
         }
     }
-    return out;
+    return ByteArray::fromBytes(std::move(out));
 }
 
 void BitmapData::draw(const BitmapDrawable& source, const Matrix* matrix,

@@ -9,6 +9,7 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
+#include "platform/utils/ByteArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,9 +46,11 @@ public:
 
     // Decodes PNG or JPEG bytes. Null on failure, with the reason in `error` when given.
     static Ref<BitmapData> fromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    static Ref<BitmapData> fromBytes(const ByteArray& bytes, std::string* error = nullptr);
     // Replaces size and pixels with the decoded picture (transparent when the file has alpha). On failure
     // the bitmap is left as it was and false is returned, with the reason in `error` when given.
     bool loadFromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    bool loadFromBytes(const ByteArray& bytes, std::string* error = nullptr);
 
     int get_width() const { return _width; }
     int get_height() const { return _height; }
@@ -77,8 +80,9 @@ public:
     // Per pixel of `rect` and per channel: c' = clamp(roundHalfUp(c * multiplier + offset), 0, 255).
     // A NaN result gives 0.
     void colorTransform(const Rectangle& rect, const ColorTransform& transform);
-    // The pixels of `rect` (clipped to the bitmap) row by row, 4 bytes a pixel in the order A, R, G, B.
-    std::vector<std::uint8_t> getPixels(const Rectangle& rect) const;
+    // The pixels of `rect` (clipped to the bitmap) row by row, 4 bytes a pixel in the order A, R, G, B, in a
+    // new byte array at position 0.
+    Ref<ByteArray> getPixels(const Rectangle& rect) const;
 
     // Draws `source` through `matrix` (identity when null) into this bitmap. A destination pixel is drawn
     // when its centre maps inside the source; without smoothing it takes the source pixel under the mapped
