@@ -19,6 +19,8 @@
 
 namespace platform {
 
+class DisplayObject;
+
 // A CPU pixel buffer: straight (not premultiplied) 32-bit ARGB, alpha in the top byte. Colours cross the
 // API as signed int32 ARGB, the engine's colour type. A bitmap that is not transparent keeps every alpha at
 // 0xFF. Every pixel change bumps a version counter; the renderer keeps its texture in the texture slot and
@@ -91,11 +93,24 @@ public:
     void draw(const BitmapDrawable& source, const Matrix* matrix = nullptr,
               const ColorTransform* colorTransform = nullptr, BlendMode blendMode = BlendMode::NORMAL,
               const Rectangle* clipRect = nullptr, bool smoothing = false);
+    // Draws a display object and its children: its own position, scale, rotation, alpha and colour transform
+    // are left out (`matrix` takes their place), those of its children apply. Vector graphics are
+    // rasterised antialiased with even-odd fills; `smoothing` applies to the bitmaps inside.
+    void draw(const DisplayObject& source, const Matrix* matrix = nullptr,
+              const ColorTransform* colorTransform = nullptr, BlendMode blendMode = BlendMode::NORMAL,
+              const Rectangle* clipRect = nullptr, bool smoothing = false);
     // Composites `argb` scaled by the mask's coverage (after `colorTransform`, when given) onto the pixels
     // the mask covers, clipped to `clipRect` (pixel centres, as in draw) and to the bitmap.
     void fillCoverage(const CoverageMask& mask, std::int32_t argb,
                       const ColorTransform* colorTransform = nullptr, BlendMode blendMode = BlendMode::NORMAL,
                       const Rectangle* clipRect = nullptr);
+
+    // As fillCoverage, with the colour taken from `pattern` placed by `patternToTarget` (pattern pixels to
+    // this bitmap's pixels), tiled when `repeat`, else extended by its edge pixels; bilinear when `smooth`.
+    void fillCoverageWithBitmap(const CoverageMask& mask, const BitmapData& pattern,
+                                const Matrix& patternToTarget, bool repeat, bool smooth,
+                                const ColorTransform* colorTransform = nullptr,
+                                BlendMode blendMode = BlendMode::NORMAL, const Rectangle* clipRect = nullptr);
 
     Ref<BitmapData> clone() const;
     // Frees the pixels and the texture slot. Idempotent.
