@@ -162,7 +162,7 @@ void BM_BareGLQuads(benchmark::State& state) {
             const double us[4] = {0, 8, 8, 0};
             const double vs[4] = {0, 0, 8, 8};
             for (int k = 0; k < 4; ++k) {
-                float* p = o + k * 8;
+                float* p = o + static_cast<std::ptrdiff_t>(k) * 8;
                 p[0] = static_cast<float>(r[6] * us[k] + r[8] * vs[k] + r[0]);
                 p[1] = static_cast<float>(r[7] * us[k] + r[9] * vs[k] + r[1]);
                 p[2] = static_cast<float>((r[2] + us[k]) / 64);

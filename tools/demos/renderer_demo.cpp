@@ -46,8 +46,8 @@ void addTile(std::vector<double>& d, double cx, double cy, int cell, double angl
     // Rotate about the tile's centre: origin = centre - M * (16, 16).
     const double tx = cx - (c * 16 - s * 16);
     const double ty = cy - (s * 16 + c * 16);
-    d.insert(d.end(), {tx, ty, static_cast<double>(cell % 2 * 32), static_cast<double>(cell / 2 * 32), 32, 32,
-                       c, s, -s, c});
+    d.insert(d.end(),
+             {tx, ty, static_cast<double>(cell % 2 * 32), cell < 2 ? 0.0 : 32.0, 32, 32, c, s, -s, c});
     if (rgb) {
         d.insert(d.end(), {rgb[0], rgb[1], rgb[2]});
     }
@@ -153,7 +153,8 @@ int main(int, char**) {
             // Spinning plain tiles and tinted ones in one sheet...
             for (int i = 0; i < 60; ++i) {
                 const double x = 80 + (i % 12) * 60;
-                const double y = 70 + (i / 12) * 60;
+                const int row = i / 12;
+                const double y = 70 + row * 60.0;
                 addTile(data, x, y, i % 4, t * (1 + i % 3) + i, 0.8 + 0.3 * std::sin(t + i), nullptr, 1);
             }
             tg->drawTiles(sheet, data, true, kFlags);
