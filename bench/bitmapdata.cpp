@@ -44,6 +44,7 @@ void BM_CopyPixels256(benchmark::State& state) {
     Rectangle rect(0, 0, 256, 256);
     Point at(0, 0);
     for (auto _ : state) {
+        (void)_;
         dst->copyPixels(*src, rect, at, nullptr, nullptr, merge);
         benchmark::DoNotOptimize(dst->pixels().data());
     }
@@ -77,6 +78,7 @@ void BM_Draw256(benchmark::State& state) {
         break;
     }
     for (auto _ : state) {
+        (void)_;
         dst->draw(*src, &m, nullptr, mode, nullptr, smoothing);
         benchmark::DoNotOptimize(dst->pixels().data());
     }
@@ -106,6 +108,7 @@ void BM_Decode720p(benchmark::State& state) {
     auto picture = pattern(1280, 720, !jpeg);
     std::vector<std::uint8_t> bytes = jpeg ? jpegOf(*picture) : ImageCodec::encodePNG(*picture);
     for (auto _ : state) {
+        (void)_;
         auto bmp = BitmapData::fromBytes(bytes);
         if (!bmp) {
             state.SkipWithError("decode failed");

@@ -2,6 +2,7 @@
 
 #include "platform/core/QdrNum.h"
 #include "platform/display/BitmapDataChannel.h"
+#include "platform/display/DisplayObjectRasterizer.h"
 #include "platform/display/ImageCodec.h"
 
 #include <algorithm>
@@ -167,6 +168,40 @@ std::uint32_t composite(std::uint32_t s, std::uint32_t d, BlendMode mode) {
     return mode == BlendMode::NORMAL ? over(s, d) : blendPixel(s, d, mode);
 }
 
+// Bilinear between texel centres in premultiplied space, at source position (u, v); neighbours past the
+// edges are the edge texels, or wrap around when `repeat`.
+std::uint32_t sampleBilinear(const std::uint32_t* src, int sw, int sh, double u, double v, bool repeat) {
+    const double fu = u - 0.5;
+    const double fv = v - 0.5;
+    const int x0 = qdr::floorToIntInRange(fu);
+    const int y0 = qdr::floorToIntInRange(fv);
+    const double tx = fu - x0;
+    const double ty = fv - y0;
+    auto wrap = [repeat](int i, int n) { return repeat ? ((i % n) + n) % n : std::clamp(i, 0, n - 1); };
+    const int xa = wrap(x0, sw);
+    const int xb = wrap(x0 + 1, sw);
+    const int ya = wrap(y0, sh);
+    const int yb = wrap(y0 + 1, sh);
+    auto texel = [&](int x, int y) {
+        return src[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) + x];
+    };
+    const std::uint32_t q[4] = {texel(xa, ya), texel(xb, ya), texel(xa, yb), texel(xb, yb)};
+    const double wt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    double acc[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const double a = (q[k] >> 24) * wt[k];
+        acc[0] += a;
+        acc[1] += channelOf(q[k], 16) * a;
+        acc[2] += channelOf(q[k], 8) * a;
+        acc[3] += channelOf(q[k], 0) * a;
+    }
+    if (acc[0] <= 0) {
+        return 0;
+    }
+    return (toByte(acc[0] / 255.0) << 24) | (toByte(acc[1] / acc[0] / 255.0) << 16) |
+           (toByte(acc[2] / acc[0] / 255.0) << 8) | toByte(acc[3] / acc[0] / 255.0);
+}
+
 int channelShift(int channel) {
     switch (channel) {
     case BitmapDataChannel::RED:
@@ -244,6 +279,14 @@ Ref<BitmapData> BitmapData::fromBytes(std::span<const std::uint8_t> bytes, std::
         return nullptr;
     }
     return bmp;
+}
+
+Ref<BitmapData> BitmapData::fromBytes(const ByteArray& bytes, std::string* error) {
+    return fromBytes(bytes.get_bytes(), error);
+}
+
+bool BitmapData::loadFromBytes(const ByteArray& bytes, std::string* error) {
+    return loadFromBytes(bytes.get_bytes(), error);
 }
 
 bool BitmapData::loadFromBytes(std::span<const std::uint8_t> bytes, std::string* error) {
@@ -394,11 +437,11 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& tra
     touch();
 }
 
-std::vector<std::uint8_t> BitmapData::getPixels(const Rectangle& rect) const {
+Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
     PixelRect r = snapRect(rect).clippedTo(_width, _height);
     std::vector<std::uint8_t> out;
     if (r.empty()) {
-        return out;
+        return ByteArray::fromBytes(std::move(out));
     }
     out.reserve(static_cast<std::size_t>(r.width()) * r.height() * 4);
     for (int y = r.y0; y < r.y1; ++y) {
@@ -410,7 +453,23 @@ std::vector<std::uint8_t> BitmapData::getPixels(const Rectangle& rect) const {
             out.push_back(static_cast<std::uint8_t>(p));
         }
     }
-    return out;
+    return ByteArray::fromBytes(std::move(out));
+}
+
+void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* colorTransform,
+                      BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
+    if (_disposed || _pixels.empty()) {
+        return;
+    }
+    BitmapDrawParams params;
+    if (matrix) {
+        params.matrix.copyFrom(*matrix);
+    }
+    params.colorTransform = colorTransform;
+    params.blendMode = blendMode;
+    params.clipRect = clipRect;
+    params.smoothing = smoothing;
+    DisplayObjectRasterizer::draw(*this, source, params);
 }
 
 void BitmapData::draw(const BitmapDrawable& source, const Matrix* matrix,
@@ -501,33 +560,7 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
                 s = texel(std::min(qdr::floorToIntInRange(u), sw - 1),
                           std::min(qdr::floorToIntInRange(v), sh - 1));
             } else {
-                // Bilinear between texel centres, clamped at the edges, in premultiplied space.
-                const double fu = u - 0.5;
-                const double fv = v - 0.5;
-                const int x0 = qdr::floorToIntInRange(fu);
-                const int y0 = qdr::floorToIntInRange(fv);
-                const double tx = fu - x0;
-                const double ty = fv - y0;
-                const int xa = std::clamp(x0, 0, sw - 1);
-                const int xb = std::clamp(x0 + 1, 0, sw - 1);
-                const int ya = std::clamp(y0, 0, sh - 1);
-                const int yb = std::clamp(y0 + 1, 0, sh - 1);
-                const std::uint32_t q[4] = {texel(xa, ya), texel(xb, ya), texel(xa, yb), texel(xb, yb)};
-                const double wt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
-                double acc[4] = {0, 0, 0, 0};
-                for (int k = 0; k < 4; ++k) {
-                    const double a = (q[k] >> 24) * wt[k];
-                    acc[0] += a;
-                    acc[1] += channelOf(q[k], 16) * a;
-                    acc[2] += channelOf(q[k], 8) * a;
-                    acc[3] += channelOf(q[k], 0) * a;
-                }
-                if (acc[0] <= 0) {
-                    s = 0;
-                } else {
-                    s = (toByte(acc[0] / 255.0) << 24) | (toByte(acc[1] / acc[0] / 255.0) << 16) |
-                        (toByte(acc[2] / acc[0] / 255.0) << 8) | toByte(acc[3] / acc[0] / 255.0);
-                }
+                s = sampleBilinear(src, sw, sh, u, v, false);
             }
             if (!identityColour) {
                 s = applyTransform(s, *p.colorTransform);
@@ -570,6 +603,79 @@ void BitmapData::fillCoverage(const CoverageMask& mask, std::int32_t argb,
             }
             const std::uint32_t a = (alpha * cov + 127) / 255;
             const std::uint32_t s = (a << 24) | (colour & 0x00FFFFFFu);
+            std::uint32_t& d = at(x, y);
+            d = fix(composite(s, d, blendMode));
+        }
+    }
+    touch();
+}
+
+void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapData& pattern,
+                                        const Matrix& patternToTarget, bool repeat, bool smooth,
+                                        const ColorTransform* colorTransform, BlendMode blendMode,
+                                        const Rectangle* clipRect) {
+    if (_pixels.empty() || mask.empty() || pattern._pixels.empty()) {
+        return;
+    }
+    const Matrix& m = patternToTarget;
+    const double det = m.a * m.d - m.b * m.c;
+    if (!(std::isfinite(det) && std::isfinite(m.tx) && std::isfinite(m.ty)) || det == 0) {
+        return;
+    }
+    const double ia = m.d / det;
+    const double ic = -m.c / det;
+    const double ib = -m.b / det;
+    const double id = m.a / det;
+    const double itx = (m.c * m.ty - m.d * m.tx) / det;
+    const double ity = (m.b * m.tx - m.a * m.ty) / det;
+    PixelRect area{mask.x, mask.y, mask.x + mask.width, mask.y + mask.height};
+    area = area.clippedTo(_width, _height);
+    if (clipRect) {
+        PixelRect c = centreRect(*clipRect);
+        area = PixelRect{std::max(area.x0, c.x0), std::max(area.y0, c.y0), std::min(area.x1, c.x1),
+                         std::min(area.y1, c.y1)};
+    }
+    if (area.empty()) {
+        return;
+    }
+    std::vector<std::uint32_t> snapshot;
+    const std::uint32_t* src = pattern._pixels.data();
+    if (&pattern == this) {
+        snapshot = _pixels;
+        src = snapshot.data();
+    }
+    const int sw = pattern._width;
+    const int sh = pattern._height;
+    const bool identityColour = !colorTransform || colorTransform->isIdentity();
+    for (int y = area.y0; y < area.y1; ++y) {
+        for (int x = area.x0; x < area.x1; ++x) {
+            const std::uint32_t cov = mask.at(x, y);
+            if (cov == 0) {
+                continue;
+            }
+            // Far-off positions are pulled in before the integer conversion; the edge or wrap rule then
+            // decides the texel.
+            double u = std::clamp(ia * (x + 0.5) + ic * (y + 0.5) + itx, -kCoordLimit, kCoordLimit);
+            double v = std::clamp(ib * (x + 0.5) + id * (y + 0.5) + ity, -kCoordLimit, kCoordLimit);
+            if (!(u == u && v == v)) {
+                continue;
+            }
+            std::uint32_t s;
+            if (smooth) {
+                s = sampleBilinear(src, sw, sh, u, v, repeat);
+            } else {
+                int iu = qdr::floorToIntInRange(u);
+                int iv = qdr::floorToIntInRange(v);
+                iu = repeat ? ((iu % sw) + sw) % sw : std::clamp(iu, 0, sw - 1);
+                iv = repeat ? ((iv % sh) + sh) % sh : std::clamp(iv, 0, sh - 1);
+                s = src[static_cast<std::size_t>(iv) * static_cast<std::size_t>(sw) +
+                        static_cast<std::size_t>(iu)];
+            }
+            if (!identityColour) {
+                s = applyTransform(s, *colorTransform);
+            }
+            const std::uint32_t a = ((s >> 24) * cov + 127) / 255;
+            s = (a << 24) | (s & 0x00FFFFFFu);
             std::uint32_t& d = at(x, y);
             d = fix(composite(s, d, blendMode));
         }

@@ -9,6 +9,7 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
+#include "platform/utils/ByteArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace platform {
+
+class DisplayObject;
 
 // A CPU pixel buffer: straight (not premultiplied) 32-bit ARGB, alpha in the top byte. Colours cross the
 // API as signed int32 ARGB, the engine's colour type. A bitmap that is not transparent keeps every alpha at
@@ -45,9 +48,11 @@ public:
 
     // Decodes PNG or JPEG bytes. Null on failure, with the reason in `error` when given.
     static Ref<BitmapData> fromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    static Ref<BitmapData> fromBytes(const ByteArray& bytes, std::string* error = nullptr);
     // Replaces size and pixels with the decoded picture (transparent when the file has alpha). On failure
     // the bitmap is left as it was and false is returned, with the reason in `error` when given.
     bool loadFromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    bool loadFromBytes(const ByteArray& bytes, std::string* error = nullptr);
 
     int get_width() const { return _width; }
     int get_height() const { return _height; }
@@ -77,8 +82,9 @@ public:
     // Per pixel of `rect` and per channel: c' = clamp(roundHalfUp(c * multiplier + offset), 0, 255).
     // A NaN result gives 0.
     void colorTransform(const Rectangle& rect, const ColorTransform& transform);
-    // The pixels of `rect` (clipped to the bitmap) row by row, 4 bytes a pixel in the order A, R, G, B.
-    std::vector<std::uint8_t> getPixels(const Rectangle& rect) const;
+    // The pixels of `rect` (clipped to the bitmap) row by row, 4 bytes a pixel in the order A, R, G, B, in a
+    // new byte array at position 0.
+    Ref<ByteArray> getPixels(const Rectangle& rect) const;
 
     // Draws `source` through `matrix` (identity when null) into this bitmap. A destination pixel is drawn
     // when its centre maps inside the source; without smoothing it takes the source pixel under the mapped
@@ -87,11 +93,24 @@ public:
     void draw(const BitmapDrawable& source, const Matrix* matrix = nullptr,
               const ColorTransform* colorTransform = nullptr, BlendMode blendMode = BlendMode::NORMAL,
               const Rectangle* clipRect = nullptr, bool smoothing = false);
+    // Draws a display object and its children: its own position, scale, rotation, alpha and colour transform
+    // are left out (`matrix` takes their place), those of its children apply. Vector graphics are
+    // rasterised antialiased with even-odd fills; `smoothing` applies to the bitmaps inside.
+    void draw(const DisplayObject& source, const Matrix* matrix = nullptr,
+              const ColorTransform* colorTransform = nullptr, BlendMode blendMode = BlendMode::NORMAL,
+              const Rectangle* clipRect = nullptr, bool smoothing = false);
     // Composites `argb` scaled by the mask's coverage (after `colorTransform`, when given) onto the pixels
     // the mask covers, clipped to `clipRect` (pixel centres, as in draw) and to the bitmap.
     void fillCoverage(const CoverageMask& mask, std::int32_t argb,
                       const ColorTransform* colorTransform = nullptr, BlendMode blendMode = BlendMode::NORMAL,
                       const Rectangle* clipRect = nullptr);
+
+    // As fillCoverage, with the colour taken from `pattern` placed by `patternToTarget` (pattern pixels to
+    // this bitmap's pixels), tiled when `repeat`, else extended by its edge pixels; bilinear when `smooth`.
+    void fillCoverageWithBitmap(const CoverageMask& mask, const BitmapData& pattern,
+                                const Matrix& patternToTarget, bool repeat, bool smooth,
+                                const ColorTransform* colorTransform = nullptr,
+                                BlendMode blendMode = BlendMode::NORMAL, const Rectangle* clipRect = nullptr);
 
     Ref<BitmapData> clone() const;
     // Frees the pixels and the texture slot. Idempotent.

@@ -30,7 +30,8 @@ Ref<DisplayObject> DisplayObjectContainer::addChildAt(const Ref<DisplayObject>& 
         throw std::invalid_argument(
             "addChildAt: an object cannot be added to itself or to one of its descendants");
     }
-    Ref<DisplayObject> keep = child;
+    // `child` may refer to an entry of a child list that the moves below erase.
+    Ref<DisplayObject> keep = child; // NOLINT(performance-unnecessary-copy-initialization)
     if (child->get_parent() == this) {
         if (index < 0 || index >= get_numChildren()) {
             throw std::out_of_range("addChildAt: index out of range");
@@ -112,7 +113,7 @@ void DisplayObjectContainer::setChildIndex(const Ref<DisplayObject>& child, int 
     if (index < 0 || index >= get_numChildren()) {
         throw std::out_of_range("setChildIndex: index out of range");
     }
-    Ref<DisplayObject> keep = child;
+    Ref<DisplayObject> keep = child; // NOLINT(performance-unnecessary-copy-initialization): see addChildAt
     _children.erase(_children.begin() + from);
     _children.insert(_children.begin() + index, keep);
 }

@@ -53,6 +53,82 @@ bool transformPoints(const VectorPath& path, const Matrix& m, std::vector<FT_Vec
     return true;
 }
 
+// How far a flattened curve may stray from the true one, in pixels. FreeType's own curve flattening is
+// coarser (a quarter pixel) and visibly shrinks small circles.
+constexpr double kFlatness = 0.02;
+constexpr int kMaxCurveSteps = 1024;
+
+int curveSteps(double deviation) {
+    const double n = std::ceil(std::sqrt(deviation / kFlatness));
+    return n >= 1 ? (n < kMaxCurveSteps ? qdr::toInt32(n) : kMaxCurveSteps) : 1;
+}
+
+// The path through `m` with every curve replaced by line segments; false when a point is not finite.
+bool flatten(const VectorPath& path, const Matrix& m, VectorPath& out) {
+    const auto& pts = path.points();
+    std::size_t p = 0;
+    VectorPath::Pt cur;
+    auto map = [&](const VectorPath::Pt& q) {
+        return VectorPath::Pt{m.a * q.x + m.c * q.y + m.tx, m.b * q.x + m.d * q.y + m.ty};
+    };
+    for (auto verb : path.verbs()) {
+        switch (verb) {
+        case VectorPath::Verb::MOVE:
+            cur = map(pts[p++]);
+            out.moveTo(cur.x, cur.y);
+            break;
+        case VectorPath::Verb::LINE:
+            cur = map(pts[p++]);
+            out.lineTo(cur.x, cur.y);
+            break;
+        case VectorPath::Verb::QUAD: {
+            const VectorPath::Pt c = map(pts[p]);
+            const VectorPath::Pt e = map(pts[p + 1]);
+            p += 2;
+            // Deviation of n chords: |p0 - 2 p1 + p2| / (4 n^2).
+            const int n = curveSteps(std::hypot(cur.x - 2 * c.x + e.x, cur.y - 2 * c.y + e.y) / 4);
+            for (int i = 1; i <= n; ++i) {
+                const double t = static_cast<double>(i) / n;
+                const double u = 1 - t;
+                out.lineTo(u * u * cur.x + 2 * u * t * c.x + t * t * e.x,
+                           u * u * cur.y + 2 * u * t * c.y + t * t * e.y);
+            }
+            cur = e;
+            break;
+        }
+        case VectorPath::Verb::CUBIC: {
+            const VectorPath::Pt c1 = map(pts[p]);
+            const VectorPath::Pt c2 = map(pts[p + 1]);
+            const VectorPath::Pt e = map(pts[p + 2]);
+            p += 3;
+            // Deviation of n chords: 3/4 max|second differences| / n^2.
+            const double dd = std::max(std::hypot(cur.x - 2 * c1.x + c2.x, cur.y - 2 * c1.y + c2.y),
+                                       std::hypot(c1.x - 2 * c2.x + e.x, c1.y - 2 * c2.y + e.y));
+            const int n = curveSteps(0.75 * dd);
+            for (int i = 1; i <= n; ++i) {
+                const double t = static_cast<double>(i) / n;
+                const double u = 1 - t;
+                const double k0 = u * u * u;
+                const double k1 = 3 * u * u * t;
+                const double k2 = 3 * u * t * t;
+                const double k3 = t * t * t;
+                out.lineTo(k0 * cur.x + k1 * c1.x + k2 * c2.x + k3 * e.x,
+                           k0 * cur.y + k1 * c1.y + k2 * c2.y + k3 * e.y);
+            }
+            cur = e;
+            break;
+        }
+        case VectorPath::Verb::CLOSE:
+            out.close();
+            break;
+        }
+        if (!std::isfinite(cur.x) || !std::isfinite(cur.y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 struct SpanTarget {
     CoverageMask* mask;
 };
@@ -206,7 +282,8 @@ PathRasterizer::~PathRasterizer() = default;
 CoverageMask PathRasterizer::fill(const VectorPath& path, const Matrix& matrix, FillRule rule,
                                   const Clip& clip, bool antialias) {
     std::vector<FT_Vector> pts;
-    if (path.empty() || !transformPoints(path, matrix, pts)) {
+    VectorPath flat;
+    if (path.empty() || !flatten(path, matrix, flat) || !transformPoints(flat, Matrix(), pts)) {
         return {};
     }
     std::vector<Outline> outlines(1);
@@ -226,7 +303,7 @@ CoverageMask PathRasterizer::fill(const VectorPath& path, const Matrix& matrix, 
         contour.tags.clear();
     };
     walk(
-        path, pts,
+        flat, pts,
         [&](const FT_Vector& start) {
             contour.points.push_back(start);
             contour.tags.push_back(FT_CURVE_TAG_ON);
@@ -251,7 +328,9 @@ CoverageMask PathRasterizer::fill(const VectorPath& path, const Matrix& matrix, 
 CoverageMask PathRasterizer::stroke(const VectorPath& path, const Matrix& matrix, const Stroke& style,
                                     const Clip& clip, bool antialias) {
     std::vector<FT_Vector> pts;
-    if (path.empty() || std::isnan(style.thickness) || !transformPoints(path, matrix, pts)) {
+    VectorPath flat;
+    if (path.empty() || std::isnan(style.thickness) || !flatten(path, matrix, flat) ||
+        !transformPoints(flat, Matrix(), pts)) {
         return {};
     }
     double width = std::max(style.thickness, 0.0);
@@ -317,7 +396,7 @@ CoverageMask PathRasterizer::stroke(const VectorPath& path, const Matrix& matrix
         moved = false;
     };
     walk(
-        path, pts,
+        flat, pts,
         [&](const FT_Vector& s) {
             start = s;
             moved = false;

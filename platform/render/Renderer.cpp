@@ -134,11 +134,13 @@ Renderer::Renderer() : _vectors(std::make_unique<VectorCache>()), _alive(std::ma
     gl.EnableVertexAttribArray(0);
     gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
     gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                           reinterpret_cast<const void*>(2 * sizeof(float)));
+    gl.VertexAttribPointer(
+        1, 2, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<const void*>(2 * sizeof(float))); // NOLINT(performance-no-int-to-ptr)
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                           reinterpret_cast<const void*>(4 * sizeof(float)));
+    gl.VertexAttribPointer(
+        2, 4, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<const void*>(4 * sizeof(float))); // NOLINT(performance-no-int-to-ptr)
 
     gl.GenSamplers(4, _samplers);
     for (int i = 0; i < 4; ++i) {
@@ -727,9 +729,10 @@ void Renderer::flush() {
             gl.Uniform1i(_uUseOffset, s.useOffset ? 1 : 0);
             gl.Uniform4f(_uOffset, s.offset[0], s.offset[1], s.offset[2], s.offset[3]);
         }
-        gl.DrawElements(
-            GL_TRIANGLES, static_cast<GLsizei>(call.count), GL_UNSIGNED_INT,
-            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(call.first) * sizeof(std::uint32_t)));
+        // An offset into the bound index buffer, passed as GL's pointer argument.
+        const std::uintptr_t offset = std::uintptr_t{call.first} * sizeof(std::uint32_t);
+        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(call.count), GL_UNSIGNED_INT,
+                        reinterpret_cast<const void*>(offset)); // NOLINT(performance-no-int-to-ptr)
         ++_drawCalls;
         current = s;
         first = false;

@@ -16,8 +16,7 @@ class Renderer;
 
 // Vector drawing (paths, shapes, strokes, bitmap-filled shapes) rasterised on the CPU into textures.
 // One entry per run of commands of a Graphics, kept while the Graphics' version and the drawing scale
-// stay the same. A pixel is covered when its centre is inside the shape (even-odd fill), so edges land
-// on exact pixels.
+// stay the same; the rasterising is GraphicsRasterizer's (no antialiasing, so edges land on exact pixels).
 class VectorCache {
 public:
     struct Entry {
@@ -44,8 +43,7 @@ public:
         double scale = 1;
         std::vector<std::uint8_t> rgba;
     };
-    static Raster rasterise(const Graphics& g, std::size_t begin, std::size_t end, double scale,
-                            Renderer* textures);
+    static Raster rasterise(const Graphics& g, std::size_t begin, std::size_t end, double scale);
 
     VectorCache() = default;
     ~VectorCache();

@@ -280,7 +280,11 @@ void Application::run() {
             break;
         }
         const double wait = _pacer.untilNext(_clock());
-        if (wait > 0.002) {
+        if (_sleep) {
+            if (wait > 0) {
+                _sleep(wait);
+            }
+        } else if (wait > 0.002) {
             std::this_thread::sleep_for(std::chrono::duration<double>(wait - 0.0015));
         } else if (wait > 0) {
             std::this_thread::yield();

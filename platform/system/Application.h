@@ -84,6 +84,9 @@ public:
     // The loop's clock in seconds (a steady clock by default).
     void set_clock(std::function<double()> clock) { _clock = std::move(clock); }
     double now() const { return _clock(); }
+    // How the loop waits between frames, in seconds (a real sleep by default). With a replaced clock the
+    // loop runs on simulated time.
+    void set_sleep(std::function<void(double)> sleep) { _sleep = std::move(sleep); }
 
     // StageHost
     void hostResize(int width, int height) override;
@@ -110,6 +113,7 @@ private:
     std::deque<Injected> _injected;
     std::function<void()> _afterDraw;
     std::function<double()> _clock;
+    std::function<void(double)> _sleep;
     bool _running = false;
     std::uint64_t _framesDispatched = 0;
     FramePacer _pacer;

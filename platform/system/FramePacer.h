@@ -8,7 +8,7 @@ namespace platform {
 class FramePacer {
 public:
     // Stalls longer than this many periods drop the missed frames.
-    static constexpr double kMaxLagPeriods = 5;
+    static constexpr double kMaxLagPeriods = 15;
 
     explicit FramePacer(double fps = 60) { set_frameRate(fps); }
 

@@ -68,7 +68,7 @@ TEST(BitmapData, ZeroAndNegativeSizesAreEmptyAndSafe) {
         EXPECT_EQ(b->getPixel32(0, 0), 0);
         b->setPixel32(0, 0, -1);
         b->fillRect(Rectangle(0, 0, 10, 10), -1);
-        EXPECT_TRUE(b->getPixels(Rectangle(0, 0, 10, 10)).empty());
+        EXPECT_EQ(b->getPixels(Rectangle(0, 0, 10, 10))->get_length(), 0u);
         EXPECT_TRUE(b->premultipliedRGBA().empty());
     }
     EXPECT_THROW(make(BitmapData::kMaxSide + 1, 1), std::length_error);
@@ -184,7 +184,7 @@ TEST(BitmapData, DisposeIsIdempotentAndLeavesEverySafe) {
     b->lock();
     b->unlock();
     b->dumpBits();
-    EXPECT_TRUE(b->getPixels(Rectangle(0, 0, 4, 4)).empty());
+    EXPECT_EQ(b->getPixels(Rectangle(0, 0, 4, 4))->get_length(), 0u);
     EXPECT_TRUE(b->premultipliedRGBA().empty());
     auto c = b->clone();
     EXPECT_TRUE(c->isDisposed());
@@ -360,19 +360,22 @@ TEST(BitmapDataCopyChannel, CopiesOneChannelClipped) {
 TEST(BitmapDataColorTransform, RoundsHalfUpAndClamps) {
     struct Case {
         std::uint32_t channel;
-        double multiplier, offset;
         std::uint32_t expected;
+        double multiplier, offset;
     };
     const Case cases[] = {
-        {255, 0.5, 0, 128},                      // 127.5 rounds up
-        {1, 0.5, 0, 1},                          // 0.5 rounds up
-        {3, 0.5, 0, 2},                          // 1.5
-        {254, 0.5, 0, 127},                      // 127 exactly
-        {100, 1, -200, 0},                       // clamped below
-        {100, 1, 300, 255},                      // clamped above
-        {200, 1.3, 0, 255},     {10, NAN, 0, 0}, // NaN gives 0
-        {10, 1, INFINITY, 255}, {77, 1, 0, 77},  // identity is exact
-        {3, 1.0 / 3, 0, 1},     {0, 0, 254.5, 255},
+        {255, 128, 0.5, 0},     // 127.5 rounds up
+        {1, 1, 0.5, 0},         // 0.5 rounds up
+        {3, 2, 0.5, 0},         // 1.5
+        {254, 127, 0.5, 0},     // 127 exactly
+        {100, 0, 1, -200},      // clamped below
+        {100, 255, 1, 300},     // clamped above
+        {200, 255, 1.3, 0},     // 260 clamped
+        {10, 0, NAN, 0},        // NaN gives 0
+        {10, 255, 1, INFINITY}, // infinite offset
+        {77, 77, 1, 0},         // identity is exact
+        {3, 1, 1.0 / 3, 0},     // 1 after the product's rounding error
+        {0, 255, 0, 254.5},     // offset alone, rounded up
     };
     for (const auto& c : cases) {
         auto b = make(1, 1, 0xFF000000u | (c.channel << 16) | (c.channel << 8) | c.channel);
@@ -400,13 +403,16 @@ TEST(BitmapDataGetPixels, BytesAreRowMajorInArgbOrderAndClipped) {
     b->setPixel32(1, 0, argb(0x05060708u));
     b->setPixel32(0, 1, argb(0x090A0B0Cu));
     b->setPixel32(1, 1, argb(0x0D0E0F10u));
-    std::vector<std::uint8_t> whole = b->getPixels(Rectangle(0, 0, 2, 2));
+    Ref<platform::ByteArray> bytes = b->getPixels(Rectangle(0, 0, 2, 2));
+    EXPECT_EQ(bytes->get_position(), 0u);
+    std::vector<std::uint8_t> whole(bytes->get_bytes().begin(), bytes->get_bytes().end());
     std::vector<std::uint8_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     EXPECT_EQ(whole, expected);
-    std::vector<std::uint8_t> part = b->getPixels(Rectangle(1, -3, 4, 4));
+    Ref<platform::ByteArray> partBytes = b->getPixels(Rectangle(1, -3, 4, 4));
+    std::vector<std::uint8_t> part(partBytes->get_bytes().begin(), partBytes->get_bytes().end());
     std::vector<std::uint8_t> right = {5, 6, 7, 8};
     EXPECT_EQ(part, right);
-    EXPECT_TRUE(b->getPixels(Rectangle(2, 0, 1, 1)).empty());
+    EXPECT_EQ(b->getPixels(Rectangle(2, 0, 1, 1))->get_length(), 0u);
 }
 
 TEST(BitmapDataDraw, QuarterTurnsWithoutSmoothingArePixelExact) {
@@ -564,6 +570,7 @@ TEST(BitmapDataDraw, SmoothingBlendsBetweenTexelCentres) {
     Matrix m(4, 0, 0, 1, 0, 0);
     wide->draw(*s, &m, nullptr, BlendMode::NORMAL, nullptr, true);
     std::vector<int> grey;
+    grey.reserve(8);
     for (int x = 0; x < 8; ++x) {
         grey.push_back(static_cast<int>(px(wide, x, 0) & 0xFF));
     }

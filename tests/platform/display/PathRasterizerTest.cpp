@@ -95,8 +95,8 @@ TEST_F(PathRasterizerTest, CurvedShapesHaveTheirAreas) {
         VectorPath p;
         c.build(p);
         CoverageMask m = raster.fill(p, identity, PathRasterizer::FillRule::NON_ZERO, kClip);
-        // FreeType flattens curves to within a fraction of a pixel.
-        EXPECT_NEAR(area(m), c.expectedArea, std::max(c.expectedArea * 0.01, 2.5)) << c.name;
+        // Curves are flattened to within a fiftieth of a pixel.
+        EXPECT_NEAR(area(m), c.expectedArea, std::max(c.expectedArea * 0.004, 0.8)) << c.name;
     }
     VectorPath circle;
     circle.addCircle(16, 16, 10);

@@ -297,6 +297,38 @@ TEST_F(RendererTest, VectorShapesAreRasterised) {
     EXPECT_TRUE(near(at(150, 133), 0x000000));
 }
 
+TEST_F(RendererTest, SmoothingIsChosenPerCall) {
+    // A 2 x 1 sheet, black then white, stretched ten times: nearest keeps a hard edge, linear blends.
+    auto data = qdr::make<BitmapData>(2, 1, true, static_cast<std::int32_t>(0xFF000000u));
+    data->setPixel32(1, 0, static_cast<std::int32_t>(0xFFFFFFFFu));
+    auto sheet = qdr::make<Tilesheet>(data);
+    root->get_graphics()->drawTiles(sheet, record(0, 230, 2, 1, 10, 0, 0, 10, 1), false, kFlags);
+    root->get_graphics()->drawTiles(sheet, record(40, 230, 2, 1, 10, 0, 0, 10, 1), true, kFlags);
+    frame();
+    EXPECT_TRUE(near(at(9, 235), 0x000000));
+    EXPECT_TRUE(near(at(10, 235), 0xFFFFFF));
+    const std::uint32_t mid = at(50, 235) & 0xFF;
+    EXPECT_GT(mid, 0x40u);
+    EXPECT_LT(mid, 0xC0u);
+}
+
+TEST_F(RendererTest, ColourOffsetsAndDisposedBitmaps) {
+    auto data = solid(10, 10, 0xFF204080);
+    auto bmp = qdr::make<Bitmap>(data);
+    bmp->set_x(150);
+    bmp->set_y(230);
+    ColorTransform ct;
+    ct.redOffset = 64;
+    ct.blueMultiplier = 0.5;
+    bmp->get_transform()->set_colorTransform(ct);
+    root->addChild(bmp);
+    frame();
+    EXPECT_TRUE(near(at(155, 235), 0x604040));
+    data->dispose();
+    frame();
+    EXPECT_TRUE(near(at(155, 235), 0x000000));
+}
+
 TEST_F(RendererTest, BatchesDrawsOfOneSheetIntoOneCall) {
     auto sheet = qdr::make<Tilesheet>(solid(4, 4, 0xFFFFFFFF));
     std::vector<double> data;
