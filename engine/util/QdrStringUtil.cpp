@@ -144,7 +144,9 @@ std::string QdrStringUtil::formatMoney(double amount, bool showDecimal, bool eng
                 zeros += "0";
             }
         }
-        text = zeros + qdr::intToText(group) + separator + text;
+        zeros += qdr::intToText(group);
+        zeros += separator;
+        text.insert(0, zeros);
     }
     if (text.empty()) {
         text = "0";
