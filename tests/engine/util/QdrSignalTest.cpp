@@ -18,6 +18,10 @@ struct Counter {
     void other() { calls += 100; }
 };
 
+struct Derived : Counter {
+    void more() { calls += 10; }
+};
+
 using L0 = QdrListener<>;
 
 TEST(QdrListener, EqualityFollowsIdentity) {
@@ -34,6 +38,11 @@ TEST(QdrListener, EqualityFollowsIdentity) {
     EXPECT_NE(lambda, L0([] {}));
     EXPECT_NE(lambda, empty);
     EXPECT_NE(L0::bind(&a, &Counter::hit), empty);
+    Derived d;
+    EXPECT_EQ(L0::bind(&d, &Counter::hit), L0::bind(static_cast<Counter*>(&d), &Counter::hit));
+    EXPECT_NE(L0::bind(&d, &Derived::more), L0::bind(&d, &Counter::hit));
+    L0::bind(&d, &Derived::more)();
+    EXPECT_EQ(d.calls, 10);
     EXPECT_FALSE(static_cast<bool>(L0(std::function<void()>())));
     EXPECT_FALSE(static_cast<bool>(L0::bind(static_cast<Counter*>(nullptr), &Counter::hit)));
 }
