@@ -16,7 +16,8 @@ deps-test:
 	@tools/install-deps test
 
 build-run: deps
-	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF
+	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
+		-DQDR_WERROR=OFF
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
 run: build-run
@@ -33,7 +34,7 @@ test: build-test
 # Benchmarks want an optimised build without sanitizers: `make bench` builds them, then run one, e.g.
 # build/bench/bench/bench_values.
 bench: deps-test
-	cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=ON
+	cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=ON -DQDR_WERROR=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 
 format:

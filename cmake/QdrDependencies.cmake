@@ -14,4 +14,6 @@ if(BUILD_TESTING)
 endif()
 if(QDR_BUILD_BENCH)
     find_package(benchmark REQUIRED CONFIG)
+    # bench_mixer encodes its Ogg input at run time.
+    pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 endif()

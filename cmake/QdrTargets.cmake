@@ -1,6 +1,10 @@
 # Shared build settings for the project's own targets.
 
-set(QDR_WARNINGS -Wall -Wextra -Werror)
+option(QDR_WERROR "Treat warnings as errors" ON)
+set(QDR_WARNINGS -Wall -Wextra)
+if(QDR_WERROR)
+    list(APPEND QDR_WARNINGS -Werror)
+endif()
 set(QDR_FP_FLAGS -ffp-contract=off -fno-fast-math)
 
 if(QDR_SANITIZE)

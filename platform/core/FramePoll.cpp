@@ -10,6 +10,7 @@ namespace {
 
 struct Poller {
     FramePoll::Id id;
+    int phase;
     std::function<void()> fn;
 };
 
@@ -25,15 +26,19 @@ FramePoll::Id& lastId() {
 
 } // namespace
 
-FramePoll::Id FramePoll::add(std::function<void()> fn) {
+FramePoll::Id FramePoll::add(std::function<void()> fn, int phase) {
     Id id = ++lastId();
-    pollers().push_back({id, std::move(fn)});
+    auto& list = pollers();
+    // After every poller of the same or an earlier phase.
+    auto at = std::find_if(list.begin(), list.end(), [phase](const Poller& p) { return p.phase > phase; });
+    list.insert(at, {id, phase, std::move(fn)});
     return id;
 }
 
 void FramePoll::remove(Id id) {
     auto& list = pollers();
-    list.erase(std::remove_if(list.begin(), list.end(), [id](const Poller& p) { return p.id == id; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const Poller& p) { return p.id == id; }),
+               list.end());
 }
 
 void FramePoll::runAll() {

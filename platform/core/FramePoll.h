@@ -11,8 +11,17 @@ namespace platform {
 class FramePoll {
 public:
     using Id = std::uint64_t;
-    // Registers `fn`; pollers run in registration order.
-    static Id add(std::function<void()> fn);
+    // The order of the stage's poll: timers, then sound completion and downloads, then the asset
+    // library's results. Pollers run by phase, and within a phase in registration order.
+    struct Phase {
+        static constexpr int TIMERS = -20;
+        static constexpr int DEFAULT = 0;
+        static constexpr int SOUND = 0;
+        static constexpr int DOWNLOADS = 5;
+        static constexpr int ASSETS = 10;
+    };
+    // Registers `fn` in `phase`.
+    static Id add(std::function<void()> fn, int phase = Phase::DEFAULT);
     static void remove(Id id);
     // Runs every registered poller once. A poller may add or remove pollers while running.
     static void runAll();

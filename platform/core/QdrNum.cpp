@@ -12,16 +12,8 @@ std::string floatToText(double v) {
     char buf[40];
     // to_chars is locale-independent; precision 15 in general format is exactly "%.15g".
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    std::string out(buf, res.ptr);
-    // %g writes at least two exponent digits ("1e-07"); to_chars may write one.
-    auto e = out.find('e');
-    if (e != std::string::npos) {
-        std::size_t digits = e + 2;
-        if (out.size() - digits < 2) {
-            out.insert(digits, "0");
-        }
-    }
-    return out;
+    // Like printf, this writes at least two exponent digits ("1e-07").
+    return std::string(buf, res.ptr);
 }
 
 std::string intToText(std::int64_t v) {

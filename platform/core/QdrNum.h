@@ -25,7 +25,15 @@ constexpr std::int32_t toInt32(double v) noexcept {
 }
 
 // floor(x + 0.5), then toInt32: 2.5 -> 3, -2.5 -> -2.
-constexpr std::int32_t roundHalfUp(double v) noexcept { return toInt32(std::floor(v + 0.5)); }
+constexpr std::int32_t roundHalfUp(double v) noexcept {
+    return toInt32(std::floor(v + 0.5));
+}
+
+// floor(v) as an int, for values the caller has already bounded well inside the int range (pixel loops,
+// where toInt32's wrap-around handling would cost too much). NaN or out-of-range input is not allowed.
+inline int floorToIntInRange(double v) noexcept {
+    return static_cast<int>(std::floor(v));
+}
 
 // Wrapping 32-bit integer arithmetic (signed overflow is undefined in C++).
 constexpr std::int32_t wrapAdd(std::int32_t a, std::int32_t b) noexcept {
@@ -39,7 +47,9 @@ constexpr std::int32_t wrapMul(std::int32_t a, std::int32_t b) noexcept {
 }
 
 // The remainder with the sign of the dividend (C fmod), named for what the engine calls it.
-inline double floatMod(double a, double b) noexcept { return std::fmod(a, b); }
+inline double floatMod(double a, double b) noexcept {
+    return std::fmod(a, b);
+}
 
 // A float as text: "%.15g" in the C locale (16 -> "16", 0.5 -> "0.5", 1e-7 -> "1e-07"); NaN is "nan".
 std::string floatToText(double v);

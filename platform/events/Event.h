@@ -24,6 +24,10 @@ public:
     static constexpr const char* CHANGE = "change";
     static constexpr const char* SOUND_COMPLETE = "soundComplete";
 
+    static constexpr int CAPTURING_PHASE = 1;
+    static constexpr int AT_TARGET = 2;
+    static constexpr int BUBBLING_PHASE = 3;
+
     explicit Event(std::string type_, bool bubbles_ = false, bool cancelable_ = false)
         : type(std::move(type_)), bubbles(bubbles_), cancelable(cancelable_) {}
 
@@ -33,6 +37,7 @@ public:
     // Set during dispatch; observers only.
     EventDispatcher* target = nullptr;
     EventDispatcher* currentTarget = nullptr;
+    int eventPhase = AT_TARGET;
 
     void stopPropagation() { _stopped = true; }
     void stopImmediatePropagation() {
@@ -47,6 +52,12 @@ public:
     bool isDefaultPrevented() const { return _defaultPrevented; }
     bool isPropagationStopped() const { return _stopped; }
     bool isImmediatePropagationStopped() const { return _stoppedImmediate; }
+    // Lets one event object be dispatched again (the platform reuses its frame event).
+    void resetPropagation() {
+        _stopped = false;
+        _stoppedImmediate = false;
+        _defaultPrevented = false;
+    }
 
 private:
     bool _stopped = false;

@@ -20,8 +20,7 @@ struct ListenerKey {
     std::array<unsigned char, 16> member{};
     std::uint64_t token = 0;
 
-    template <class T, class M>
-    static ListenerKey of(const T* obj, M member) {
+    template <class T, class M> static ListenerKey of(const T* obj, M member) {
         static_assert(sizeof(M) <= 16, "member pointer too large");
         ListenerKey k;
         k.object = obj;
@@ -41,19 +40,21 @@ public:
     using Listener = std::function<void(Event&)>;
 
     // Adds a plain function; the returned key removes it again.
-    ListenerKey addEventListener(const std::string& type, Listener fn, bool useCapture = false, int priority = 0,
-                                 bool useWeakReference = false);
+    ListenerKey addEventListener(const std::string& type, Listener fn, bool useCapture = false,
+                                 int priority = 0, bool useWeakReference = false);
     // Adds a member function bound to `obj`; adding the same pair again for the same type does nothing.
     template <class T>
-    ListenerKey addEventListener(const std::string& type, T* obj, void (T::*method)(Event&), bool useCapture = false,
-                                 int priority = 0) {
+    ListenerKey addEventListener(const std::string& type, T* obj, void (T::*method)(Event&),
+                                 bool useCapture = false, int priority = 0) {
         ListenerKey key = ListenerKey::of(obj, method);
-        addKeyed(type, key, [obj, method](Event& e) { (obj->*method)(e); }, useCapture, priority);
+        addKeyed(
+            type, key, [obj, method](Event& e) { (obj->*method)(e); }, useCapture, priority);
         return key;
     }
     void removeEventListener(const std::string& type, const ListenerKey& key, bool useCapture = false);
     template <class T>
-    void removeEventListener(const std::string& type, T* obj, void (T::*method)(Event&), bool useCapture = false) {
+    void removeEventListener(const std::string& type, T* obj, void (T::*method)(Event&),
+                             bool useCapture = false) {
         removeEventListener(type, ListenerKey::of(obj, method), useCapture);
     }
     bool hasEventListener(const std::string& type) const;
@@ -78,7 +79,8 @@ private:
         std::uint64_t order = 0;
         bool removed = false;
     };
-    void addKeyed(const std::string& type, const ListenerKey& key, Listener fn, bool useCapture, int priority);
+    void addKeyed(const std::string& type, const ListenerKey& key, Listener fn, bool useCapture,
+                  int priority);
 
     std::vector<std::shared_ptr<Entry>> _entries;
     std::uint64_t _nextOrder = 0;

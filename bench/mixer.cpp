@@ -1,0 +1,190 @@
+// The mixer's cost: mixing 32 playing channels for one second of audio (target: under 2% of one core) and
+// decoding a two-minute stereo Ogg Vorbis file whole (target: under 0.5 s). The Ogg file is encoded here
+// from synthesized music-like PCM, so nothing large is committed.
+#include "platform/media/Sound.h"
+#include "platform/media/SoundMixer.h"
+
+#include <benchmark/benchmark.h>
+#include <vorbis/vorbisenc.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+using platform::Sound;
+using platform::SoundChannel;
+using platform::SoundMixer;
+using platform::SoundTransform;
+
+void put(std::vector<std::uint8_t>& out, const unsigned char* p, long n) {
+    out.insert(out.end(), p, p + n);
+}
+
+// A chord whose notes glide, over a little noise: enough spectral content to encode like real music.
+std::vector<std::uint8_t> encodeStereoOgg(int seconds) {
+    constexpr int rate = 44100;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    vorbis_encode_init_vbr(&vi, 2, rate, 0.4f);
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1);
+    std::vector<std::uint8_t> out;
+    ogg_page og;
+    ogg_packet op;
+    {
+        ogg_packet header;
+        ogg_packet comments;
+        ogg_packet codebooks;
+        vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+        ogg_stream_packetin(&os, &header);
+        ogg_stream_packetin(&os, &comments);
+        ogg_stream_packetin(&os, &codebooks);
+        while (ogg_stream_flush(&os, &og) != 0) {
+            put(out, og.header, og.header_len);
+            put(out, og.body, og.body_len);
+        }
+    }
+    auto drain = [&] {
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og) != 0) {
+                    put(out, og.header, og.header_len);
+                    put(out, og.body, og.body_len);
+                }
+            }
+        }
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
+    const long total = static_cast<long>(seconds) * rate;
+    constexpr int chunk = 4096;
+    for (long done = 0; done < total; done += chunk) {
+        int n = static_cast<int>(std::min<long>(chunk, total - done));
+        float** buf = vorbis_analysis_buffer(&vd, n);
+        for (int i = 0; i < n; ++i) {
+            double t = static_cast<double>(done + i) / rate;
+            double glide = 1 + 0.05 * std::sin(2 * std::numbers::pi * 0.1 * t);
+            double v = 0;
+            for (double f : {220.0, 277.2, 329.6, 440.0}) {
+                v += 0.1 * std::sin(2 * std::numbers::pi * f * glide * t);
+            }
+            buf[0][i] = static_cast<float>(v) + noise(rng);
+            buf[1][i] = static_cast<float>(v * 0.8) + noise(rng);
+        }
+        vorbis_analysis_wrote(&vd, n);
+        drain();
+    }
+    vorbis_analysis_wrote(&vd, 0);
+    drain();
+    while (ogg_stream_flush(&os, &og) != 0) {
+        put(out, og.header, og.header_len);
+        put(out, og.body, og.body_len);
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+std::vector<std::uint8_t> wavBytes(int rate, int channels, int frames) {
+    std::vector<std::uint8_t> b;
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        }
+    };
+    auto put16 = [&](std::uint32_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) {
+            b.push_back(static_cast<std::uint8_t>(t[i]));
+        }
+    };
+    std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * channels * 2);
+    tag("RIFF");
+    put32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(static_cast<std::uint32_t>(channels));
+    put32(static_cast<std::uint32_t>(rate));
+    put32(static_cast<std::uint32_t>(rate * channels * 2));
+    put16(static_cast<std::uint32_t>(channels * 2));
+    put16(16);
+    tag("data");
+    put32(dataBytes);
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            double v = 12000 * std::sin(2 * std::numbers::pi * (440.0 + 110 * c) * i / rate);
+            put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
+        }
+    }
+    return b;
+}
+
+// 32 looping channels of every kind the game mixes: mono and stereo, at the device rate and resampled,
+// some pitched, all with volume and pan.
+void BM_Mix32ChannelsOneSecond(benchmark::State& state) {
+    SoundMixer::stopAll();
+    SoundMixer::set_manualMode(true);
+    std::vector<Ref<Sound>> sounds = {
+        Sound::fromBytes(wavBytes(44100, 2, 44100)),
+        Sound::fromBytes(wavBytes(44100, 1, 22050)),
+        Sound::fromBytes(wavBytes(22050, 1, 11025)),
+        Sound::fromBytes(wavBytes(48000, 2, 24000)),
+    };
+    std::vector<Ref<SoundChannel>> channels;
+    for (int i = 0; i < SoundMixer::MAX_CHANNELS; ++i) {
+        auto t = qdr::make<SoundTransform>(0.03, (i % 5 - 2) * 0.5);
+        channels.push_back(sounds[static_cast<std::size_t>(i) % sounds.size()]->play(0, INT_MAX, t));
+        if (i % 3 == 0) {
+            channels.back()->set_pitch(1.0 + i * 0.01);
+        }
+    }
+    for (auto _ : state) {
+        std::vector<float> out = SoundMixer::pump(SoundMixer::SAMPLE_RATE);
+        benchmark::DoNotOptimize(out.data());
+    }
+    // Seconds of one core per second of audio.
+    state.counters["core_fraction"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    SoundMixer::stopAll();
+}
+BENCHMARK(BM_Mix32ChannelsOneSecond)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeTwoMinuteStereoOgg(benchmark::State& state) {
+    static const std::vector<std::uint8_t> ogg = encodeStereoOgg(120);
+    for (auto _ : state) {
+        Ref<Sound> sound = Sound::fromBytes(ogg);
+        if (!sound) {
+            state.SkipWithError("decoding failed");
+            return;
+        }
+        benchmark::DoNotOptimize(sound->get_length());
+    }
+    state.counters["ogg_bytes"] = static_cast<double>(ogg.size());
+}
+BENCHMARK(BM_DecodeTwoMinuteStereoOgg)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

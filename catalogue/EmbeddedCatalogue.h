@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/assets/EmbeddedResources.h"
+
+#include <span>
+
+// The catalogue's resource table: every file under assets/ and quadrillo/, generated at build time.
+class EmbeddedCatalogue {
+public:
+    static std::span<const platform::EmbeddedRecord> records();
+    // Registers the table with the platform's named resources; the entry does this first of all.
+    static void registerResources();
+};

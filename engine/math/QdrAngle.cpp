@@ -1,0 +1,101 @@
+#include "engine/math/QdrAngle.h"
+
+#include "engine/math/QdrPoint.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+} // namespace
+
+double QdrAngle::wrapAngle(double angle) {
+    // A loop of 360 steps never ends on an infinity and would take ages on huge values: take whole turns
+    // off first there. For the angles a loop finishes quickly on, nothing changes.
+    if (!std::isfinite(angle)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (std::fabs(angle) > 360.0 * 1e6) {
+        angle = std::fmod(angle, 360.0);
+    }
+    while (angle > 180) {
+        angle -= 360;
+    }
+    while (angle < -180) {
+        angle += 360;
+    }
+    return angle;
+}
+
+double QdrAngle::asDegrees(double radians) {
+    return radians * (180 / kPi);
+}
+
+double QdrAngle::asRadians(double degrees) {
+    return degrees * (kPi / 180);
+}
+
+double QdrAngle::angleFromFacing(std::int32_t facing, bool asDegrees) {
+    constexpr std::int32_t left = 0x0001;
+    constexpr std::int32_t right = 0x0010;
+    constexpr std::int32_t up = 0x0100;
+    constexpr std::int32_t down = 0x1000;
+    double degrees = 0;
+    switch (facing) {
+    case left:
+        degrees = 180;
+        break;
+    case right:
+        degrees = 0;
+        break;
+    case up:
+        degrees = -90;
+        break;
+    case up | left:
+        degrees = -135;
+        break;
+    case up | right:
+        degrees = -45;
+        break;
+    case down:
+        degrees = 90;
+        break;
+    case down | left:
+        degrees = 135;
+        break;
+    case down | right:
+        degrees = 45;
+        break;
+    default:
+        degrees = 0;
+        break;
+    }
+    return asDegrees ? degrees : (kPi / 180) * degrees;
+}
+
+Ref<QdrPoint> QdrAngle::getCartesianCoords(double radius, double angle, Ref<QdrPoint> point) {
+    if (!point) {
+        point = QdrPoint::get(0, 0);
+    }
+    point->set_x(std::cos((kPi / 180) * angle) * radius);
+    point->set_y(std::sin((kPi / 180) * angle) * radius);
+    return point;
+}
+
+Ref<QdrPoint> QdrAngle::getPolarCoords(double x, double y, Ref<QdrPoint> point) {
+    if (!point) {
+        point = QdrPoint::get(0, 0);
+    }
+    point->set_x(std::sqrt(x * x + y * y));
+    point->set_y(std::atan2(y, x) * (180 / kPi));
+    return point;
+}
+
+double QdrAngle::get_TO_DEG() {
+    return 180 / kPi;
+}
+
+double QdrAngle::get_TO_RAD() {
+    return kPi / 180;
+}

@@ -1,0 +1,61 @@
+#include "engine/math/QdrCallbackPoint.h"
+
+#include "platform/core/QdrClass.h"
+
+#include <utility>
+
+void QdrCallbackPoint::construct(Callback setXCallback, Callback setYCallback, Callback setXYCallback) {
+    QdrPoint::construct(0, 0);
+    _setXCallback = std::move(setXCallback);
+    _setYCallback = std::move(setYCallback);
+    _setXYCallback = std::move(setXYCallback);
+    if (_setXCallback) {
+        if (!_setYCallback) {
+            _setYCallback = _setXCallback;
+        }
+        if (!_setXYCallback) {
+            _setXYCallback = _setXCallback;
+        }
+    }
+}
+
+const QdrClass* QdrCallbackPoint::get_qdrClass() const {
+    return QdrClass::of<QdrCallbackPoint>();
+}
+
+void QdrCallbackPoint::call(const Callback& callback) {
+    if (!callback) {
+        return;
+    }
+    // The callback may destroy this point (dropping the callbacks) or drop the owner's last reference:
+    // run a copy, and keep the point alive until it returns.
+    Callback running = callback;
+    Ref<QdrCallbackPoint> keepAlive(refCount() > 0 ? this : nullptr);
+    running(*this);
+}
+
+double QdrCallbackPoint::set_x(double value) {
+    x = value;
+    call(_setXCallback);
+    return value;
+}
+
+double QdrCallbackPoint::set_y(double value) {
+    y = value;
+    call(_setYCallback);
+    return value;
+}
+
+QdrCallbackPoint& QdrCallbackPoint::set(double x_, double y_) {
+    Ref<QdrCallbackPoint> keepAlive(refCount() > 0 ? this : nullptr);
+    QdrPoint::set(x_, y_);
+    call(_setXYCallback);
+    return *this;
+}
+
+void QdrCallbackPoint::destroy() {
+    QdrPoint::destroy();
+    _setXCallback = nullptr;
+    _setYCallback = nullptr;
+    _setXYCallback = nullptr;
+}

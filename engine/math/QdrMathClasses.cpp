@@ -1,0 +1,16 @@
+#include "engine/math/QdrMathClasses.h"
+
+#include "engine/math/QdrCallbackPoint.h"
+#include "engine/math/QdrMatrix.h"
+#include "engine/math/QdrPoint.h"
+#include "engine/math/QdrRect.h"
+#include "engine/math/QdrVector.h"
+#include "platform/core/QdrClass.h"
+
+void qdrRegisterMathClasses() {
+    QdrClass::define<QdrPoint>("quadrillo.math.QdrPoint");
+    QdrClass::define<QdrRect>("quadrillo.math.QdrRect");
+    QdrClass::define<QdrVector>("quadrillo.math.QdrVector");
+    QdrClass::define<QdrCallbackPoint>("quadrillo.math.QdrCallbackPoint");
+    QdrClass::define<QdrMatrix>("quadrillo.math.QdrMatrix");
+}

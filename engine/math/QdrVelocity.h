@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/core/Ref.h"
+
+class QdrPoint;
+
+// Motion helpers. The ones that aim an object's velocity or acceleration live with the object model.
+class QdrVelocity {
+public:
+    QdrVelocity() = delete;
+
+    // One axis of one motion step: acceleration (drag ignored while accelerating), else drag toward 0, then
+    // the cap (max 0 means no cap).
+    static double computeVelocity(double velocity, double acceleration, double drag, double max,
+                                  double elapsed);
+    // A new pooled point (not weak) holding the velocity along angle degrees.
+    static Ref<QdrPoint> velocityFromAngle(double angle, double speed);
+};

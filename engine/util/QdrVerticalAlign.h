@@ -1,0 +1,4 @@
+#pragma once
+
+// Vertical alignment. The order is the index.
+enum class QdrVerticalAlign { TOP, CENTER, BOTTOM };

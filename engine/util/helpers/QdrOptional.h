@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/core/Ref.h"
+
+#include <optional>
+
+// How the range holders store a value that may be absent: an engine object is a Ref (null is absent and
+// equality is identity); any other value is a std::optional (absent is distinct from every value, zero
+// included).
+template <class T> struct QdrOptionalTraits { using type = std::optional<T>; };
+
+template <class U> struct QdrOptionalTraits<Ref<U>> { using type = Ref<U>; };
+
+template <class T> using QdrOptional = typename QdrOptionalTraits<T>::type;

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/core/QdrRefCounted.h"
+#include "platform/core/Ref.h"
+#include "platform/display/BitmapDrawable.h"
+#include "platform/display/BlendMode.h"
+#include "platform/display/CoverageMask.h"
+#include "platform/geom/ColorTransform.h"
+#include "platform/geom/Matrix.h"
+#include "platform/geom/Point.h"
+#include "platform/geom/Rectangle.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A CPU pixel buffer: straight (not premultiplied) 32-bit ARGB, alpha in the top byte. Colours cross the
+// API as signed int32 ARGB, the engine's colour type. A bitmap that is not transparent keeps every alpha at
+// 0xFF. Every pixel change bumps a version counter; the renderer keeps its texture in the texture slot and
+// re-uploads `premultipliedRGBA()` when the version moved since its last upload.
+//
+// Rectangles and points in pixel operations are snapped to the pixel grid: a rectangle covers the pixels
+// from floor(x) to floor(x + width) (exclusive), likewise vertically; a point goes to (floor(x), floor(y)).
+// Everything is clipped to the bitmaps involved; positions outside read as 0 and writes there are ignored.
+//
+// After `dispose` the bitmap is empty (0 x 0, no pixels, no texture) and every operation is a safe no-op.
+class BitmapData : public QdrRefCounted, public BitmapDrawable {
+public:
+    // Largest accepted side and pixel count; larger sizes throw std::length_error.
+    static constexpr int kMaxSide = 16384;
+    static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+    static constexpr std::int32_t kOpaqueWhite = static_cast<std::int32_t>(0xFFFFFFFFu);
+
+    BitmapData() = default;
+    ~BitmapData() override;
+    BitmapData(const BitmapData&) = delete;
+    BitmapData& operator=(const BitmapData&) = delete;
+
+    // Negative sizes count as 0; a 0 x 0 bitmap is valid and empty.
+    void construct(int width, int height, bool transparent = true, std::int32_t fillColor = kOpaqueWhite);
+
+    // Decodes PNG or JPEG bytes. Null on failure, with the reason in `error` when given.
+    static Ref<BitmapData> fromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    // Replaces size and pixels with the decoded picture (transparent when the file has alpha). On failure
+    // the bitmap is left as it was and false is returned, with the reason in `error` when given.
+    bool loadFromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+
+    int get_width() const { return _width; }
+    int get_height() const { return _height; }
+    bool get_transparent() const { return _transparent; }
+    // (0, 0, width, height), a new rectangle each call.
+    Ref<Rectangle> get_rect() const;
+    bool isDisposed() const { return _disposed; }
+
+    std::int32_t getPixel(int x, int y) const;     // RGB, alpha bits zero
+    std::int32_t getPixel32(int x, int y) const;   // ARGB
+    void setPixel(int x, int y, std::int32_t rgb); // keeps the pixel's alpha
+    void setPixel32(int x, int y, std::int32_t argb);
+
+    // Replaces the pixels of `rect` (no blending).
+    void fillRect(const Rectangle& rect, std::int32_t argb);
+    // Copies `sourceRect` of `source` to `destPoint`. Without mergeAlpha the destination pixels are
+    // replaced, alpha included; with it the source is composited over them. With an alpha bitmap the source
+    // alpha is multiplied by the alpha bitmap's alpha at `alphaPoint` + the offset inside `sourceRect`
+    // (transparent outside the alpha bitmap). `source` may be this bitmap; overlapping areas copy correctly.
+    void copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                    const BitmapData* alphaBitmap = nullptr, const Point* alphaPoint = nullptr,
+                    bool mergeAlpha = false);
+    // Copies one channel (BitmapDataChannel codes) of `sourceRect` into one channel here. Unknown channel
+    // codes do nothing; the alpha of a bitmap that is not transparent stays 0xFF.
+    void copyChannel(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                     int sourceChannel, int destChannel);
+    // Per pixel of `rect` and per channel: c' = clamp(roundHalfUp(c * multiplier + offset), 0, 255).
+    // A NaN result gives 0.
+    void colorTransform(const Rectangle& rect, const ColorTransform& transform);
+    // The pixels of `rect` (clipped to the bitmap) row by row, 4 bytes a pixel in the order A, R, G, B.
+    std::vector<std::uint8_t> getPixels(const Rectangle& rect) const;
+
+    // Draws `source` through `matrix` (identity when null) into this bitmap. A destination pixel is drawn
+    // when its centre maps inside the source; without smoothing it takes the source pixel under the mapped
+    // centre (exact for translations by whole pixels, flips and quarter turns), with smoothing a bilinear
+    // blend. `clipRect` is in destination pixels: a pixel is drawn when its centre lies inside it.
+    void draw(const BitmapDrawable& source, const Matrix* matrix = nullptr,
+              const ColorTransform* colorTransform = nullptr, BlendMode blendMode = BlendMode::NORMAL,
+              const Rectangle* clipRect = nullptr, bool smoothing = false);
+    // Composites `argb` scaled by the mask's coverage (after `colorTransform`, when given) onto the pixels
+    // the mask covers, clipped to `clipRect` (pixel centres, as in draw) and to the bitmap.
+    void fillCoverage(const CoverageMask& mask, std::int32_t argb,
+                      const ColorTransform* colorTransform = nullptr, BlendMode blendMode = BlendMode::NORMAL,
+                      const Rectangle* clipRect = nullptr);
+
+    Ref<BitmapData> clone() const;
+    // Frees the pixels and the texture slot. Idempotent.
+    void dispose();
+    // Kept for the engine's dump/undump cycle: the CPU copy stays, so a dumped bitmap still draws and can
+    // still re-upload.
+    void dumpBits() {}
+    // Nothing to batch: the texture only re-uploads at its next draw anyway.
+    void lock() {}
+    void unlock() {}
+
+    // Incremented by every pixel change (and by dispose).
+    std::uint64_t get_version() const { return _version; }
+    // The pixels as premultiplied R, G, B, A bytes, row-major without padding; rebuilt only when the version
+    // changed since the last call. Empty when disposed.
+    const std::vector<std::uint8_t>& premultipliedRGBA() const;
+    // The renderer's texture object for this bitmap; BitmapData only holds it and drops it on dispose.
+    const std::shared_ptr<void>& get_textureSlot() const { return _textureSlot; }
+    void set_textureSlot(std::shared_ptr<void> slot) { _textureSlot = std::move(slot); }
+
+    // Direct access for platform code that fills whole bitmaps (decoders, text, frame read-back).
+    // `pixels()` is row-major straight ARGB; `editPixels()` bumps the version and the caller must keep
+    // alpha at 0xFF in a bitmap that is not transparent.
+    const std::vector<std::uint32_t>& pixels() const { return _pixels; }
+    std::uint32_t* editPixels();
+
+    // BitmapDrawable: affine draw of this bitmap into `target`.
+    void drawToBitmap(BitmapData& target, const BitmapDrawParams& params) const override;
+
+private:
+    void touch() { ++_version; }
+    std::uint32_t& at(int x, int y) {
+        return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                       static_cast<std::size_t>(x)];
+    }
+    const std::uint32_t& at(int x, int y) const {
+        return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                       static_cast<std::size_t>(x)];
+    }
+    std::uint32_t fix(std::uint32_t argb) const { return _transparent ? argb : (argb | 0xFF000000u); }
+    void adopt(int width, int height, bool transparent, std::vector<std::uint32_t> pixels);
+
+    int _width = 0;
+    int _height = 0;
+    bool _transparent = true;
+    bool _disposed = false;
+    std::vector<std::uint32_t> _pixels;
+    std::uint64_t _version = 0;
+    mutable std::uint64_t _premultipliedVersion = ~std::uint64_t{0};
+    mutable std::vector<std::uint8_t> _premultiplied;
+    std::shared_ptr<void> _textureSlot;
+};
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/display/DisplayObject.h"
+
+#include <vector>
+
+namespace platform {
+
+// A display object with children, drawn in index order (index 0 at the bottom).
+class DisplayObjectContainer : public DisplayObject {
+public:
+    ~DisplayObjectContainer() override;
+
+    // Appends `child` on top; a child already here moves to the top. Throws std::invalid_argument for
+    // null, for this object itself and for one of its ancestors.
+    Ref<DisplayObject> addChild(const Ref<DisplayObject>& child);
+    // Inserts at `index` (0..numChildren); throws std::out_of_range outside it.
+    Ref<DisplayObject> addChildAt(const Ref<DisplayObject>& child, int index);
+    // Throws std::invalid_argument when `child` is not a child of this container.
+    Ref<DisplayObject> removeChild(const Ref<DisplayObject>& child);
+    Ref<DisplayObject> removeChildAt(int index);
+    void removeChildren();
+    // Throws std::out_of_range for a bad index.
+    Ref<DisplayObject> getChildAt(int index) const;
+    // -1 when `child` is not a direct child.
+    int getChildIndex(const DisplayObject* child) const;
+    int getChildIndex(const Ref<DisplayObject>& child) const { return getChildIndex(child.get()); }
+    void setChildIndex(const Ref<DisplayObject>& child, int index);
+    // True for this object itself and for every descendant.
+    bool contains(const DisplayObject* obj) const;
+    bool contains(const Ref<DisplayObject>& obj) const { return contains(obj.get()); }
+    int get_numChildren() const { return static_cast<int>(_children.size()); }
+    const std::vector<Ref<DisplayObject>>& children() const { return _children; }
+
+    DisplayObjectContainer* asContainer() override { return this; }
+    const DisplayObjectContainer* asContainer() const override { return this; }
+
+private:
+    // Sends `type` to `obj` and each of its descendants, parents first.
+    static void broadcast(DisplayObject* obj, const char* type);
+
+    std::vector<Ref<DisplayObject>> _children;
+};
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/display/BitmapData.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A decoded picture: straight ARGB pixels, row-major; on failure no pixels and a reason in `error`.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    std::vector<std::uint32_t> argb;
+    std::string error;
+
+    bool ok() const { return error.empty(); }
+};
+
+// PNG and JPEG decoding (through stb_image) and PNG encoding. Only PNG and JPEG signatures are accepted.
+// The header is read and the size checked against the limits before any pixel memory is allocated, so
+// corrupt, truncated or oversized input gives an error, never a crash or a huge allocation.
+class ImageCodec {
+public:
+    struct Limits {
+        int maxSide = BitmapData::kMaxSide;
+        std::int64_t maxPixels = BitmapData::kMaxPixels;
+    };
+
+    // PNG decodes as transparent (alpha from the file, or opaque pixels); JPEG as not transparent.
+    static DecodedImage decode(std::span<const std::uint8_t> bytes, const Limits& limits);
+    static DecodedImage decode(std::span<const std::uint8_t> bytes) { return decode(bytes, Limits{}); }
+    // An 8-bit RGBA PNG of the bitmap (straight alpha); empty for a disposed or empty bitmap.
+    static std::vector<std::uint8_t> encodePNG(const BitmapData& bitmap);
+};
+
+} // namespace platform

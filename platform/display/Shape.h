@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Graphics.h"
+
+namespace platform {
+
+// A display object that only draws its vector graphics.
+class Shape : public DisplayObject {
+public:
+    Shape() : _graphics(qdr::make<Graphics>()) {}
+    const Ref<Graphics>& get_graphics() const { return _graphics; }
+    bool contentBounds(Rectangle& out) const override { return _graphics->bounds(out); }
+
+private:
+    Ref<Graphics> _graphics;
+};
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Graphics.h"
+
+namespace platform {
+
+// A container with its own vector drawing, drawn below its children.
+class Sprite : public DisplayObjectContainer {
+public:
+    Sprite() : _graphics(qdr::make<Graphics>()) {}
+    const Ref<Graphics>& get_graphics() const { return _graphics; }
+    bool contentBounds(Rectangle& out) const override { return _graphics->bounds(out); }
+
+private:
+    Ref<Graphics> _graphics;
+};
+
+// The root movie clip (`Lib.current`).
+class MovieClip : public Sprite {};
+
+} // namespace platform

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/core/QdrRefCounted.h"
+
+namespace platform {
+
+// Base of the filters a display object accepts. The renderer draws no filter kind; the list is kept so
+// callers read back what they set.
+class BitmapFilter : public QdrRefCounted {};
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/media/SoundData.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// One playback as the mixer sees it, shared between the main thread (through its SoundChannel) and the
+// audio thread. Positions are 32.32 fixed-point source frames, so the position is exact and never drifts
+// from the samples actually mixed.
+struct MixerVoice {
+    std::shared_ptr<const SoundData> data;
+
+    // Written by the main thread and read by the mixer, both under the mixer lock.
+    float gainLeft = 1;
+    float gainRight = 1;
+    std::uint64_t step = std::uint64_t{1} << 32;
+    int loopsLeft = 0;
+
+    // Owned by the mixer (under its lock) while the voice is in the mix.
+    std::uint64_t pos = 0;
+
+    // Published by the mixer after every block; read without the lock.
+    std::atomic<std::uint64_t> publishedPos{0};
+    std::atomic<float> leftPeak{0};
+    std::atomic<float> rightPeak{0};
+    std::atomic<bool> finished{false};
+};
+
+} // namespace platform

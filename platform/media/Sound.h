@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/core/Ref.h"
+#include "platform/events/EventDispatcher.h"
+#include "platform/media/ID3Info.h"
+#include "platform/media/SoundChannel.h"
+#include "platform/media/SoundData.h"
+#include "platform/media/SoundTransform.h"
+#include "platform/net/URLRequest.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace platform {
+
+// Sound data decoded whole into memory (WAV 16-bit PCM or Ogg Vorbis), played any number of times at once
+// through the mixer.
+class Sound : public EventDispatcher {
+public:
+    void construct() {}
+
+    // Decodes `bytes`; null and one trace message when they are not a sound this platform decodes.
+    static Ref<Sound> fromBytes(std::span<const std::uint8_t> bytes);
+    // Wraps data decoded elsewhere (the asset loader thread decodes without touching shared objects).
+    static Ref<Sound> fromData(std::shared_ptr<const SoundData> data);
+    // Replaces the data with the decoded `bytes`. On failure the sound is left empty, one message is
+    // traced and false comes back.
+    bool loadCompressedData(std::span<const std::uint8_t> bytes);
+    // The embedded asset classes' entry point: decodes the first `length` bytes of a byte array (a Ref to
+    // anything whose get_bytes() is a byte span, so this header needs no ByteArray). Every sound is
+    // decoded whole, so forcePlayAsMusic changes nothing.
+    template <class ByteArrayRef>
+    bool loadCompressedDataFromByteArray(const ByteArrayRef& bytes, std::size_t length,
+                                         bool forcePlayAsMusic = false) {
+        (void)forcePlayAsMusic;
+        std::span<const std::uint8_t> all;
+        if (bytes) {
+            all = bytes->get_bytes();
+        }
+        return loadCompressedData(all.first(std::min(length, all.size())));
+    }
+
+    // Reads and decodes a local file (a path or a file:// URL) whole; nothing is streamed. On failure the
+    // sound is left empty and one message is traced.
+    bool load(const Ref<URLRequest>& stream);
+    // Always present; see ID3Info.
+    const Ref<ID3Info>& get_id3() const { return _id3; }
+
+    // Length in milliseconds (0 when empty).
+    double get_length() const;
+    // Starts a playback `startTime` ms in (clamped to the sound), repeated `loops` more times from 0.
+    // Null when the sound is empty or every mixer channel is in use.
+    Ref<SoundChannel> play(double startTime = 0, int loops = 0,
+                           const Ref<SoundTransform>& transform = nullptr);
+
+    const std::shared_ptr<const SoundData>& get_data() const { return _data; }
+
+private:
+    std::shared_ptr<const SoundData> _data;
+    Ref<ID3Info> _id3 = qdr::make<ID3Info>();
+};
+
+} // namespace platform

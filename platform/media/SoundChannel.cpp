@@ -1,0 +1,66 @@
+#include "platform/media/SoundChannel.h"
+
+#include "platform/media/MixerVoice.h"
+#include "platform/media/SoundMixer.h"
+
+#include <cmath>
+
+namespace platform {
+
+void SoundChannel::construct(std::shared_ptr<MixerVoice> voice, const SoundTransform& transform) {
+    _voice = std::move(voice);
+    _transform.volume = transform.volume;
+    _transform.pan = transform.pan;
+    SoundMixer::applyTransform(*_voice, _transform);
+    SoundMixer::applyPitch(*_voice, _pitch);
+}
+
+double SoundChannel::get_position() const {
+    if (!_voice) {
+        return 0;
+    }
+    double frames = static_cast<double>(_voice->publishedPos.load(std::memory_order_relaxed)) / 4294967296.0;
+    return frames * 1000.0 / _voice->data->sampleRate;
+}
+
+double SoundChannel::get_leftPeak() const {
+    return _voice ? _voice->leftPeak.load(std::memory_order_relaxed) : 0.0;
+}
+
+double SoundChannel::get_rightPeak() const {
+    return _voice ? _voice->rightPeak.load(std::memory_order_relaxed) : 0.0;
+}
+
+double SoundChannel::set_pitch(double v) {
+    if (!std::isfinite(v)) {
+        return v;
+    }
+    _pitch = v;
+    if (_voice) {
+        SoundMixer::applyPitch(*_voice, v);
+    }
+    return v;
+}
+
+Ref<SoundTransform> SoundChannel::get_soundTransform() const {
+    return qdr::make<SoundTransform>(_transform.volume, _transform.pan);
+}
+
+Ref<SoundTransform> SoundChannel::set_soundTransform(const Ref<SoundTransform>& t) {
+    if (t) {
+        _transform.volume = t->volume;
+        _transform.pan = t->pan;
+        if (_voice) {
+            SoundMixer::applyTransform(*_voice, _transform);
+        }
+    }
+    return t;
+}
+
+void SoundChannel::stop() {
+    if (_voice) {
+        SoundMixer::stopChannel(*this);
+    }
+}
+
+} // namespace platform

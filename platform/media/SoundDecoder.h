@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/media/SoundData.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// Decodes whole sound files held in memory: RIFF WAV with 16-bit PCM, and Ogg Vorbis. Mono and stereo
+// only. Every failure gives null and a reason in `error`; no input makes it crash or read out of bounds.
+class SoundDecoder {
+public:
+    // Picks the format from the leading bytes.
+    static std::shared_ptr<const SoundData> decode(std::span<const std::uint8_t> bytes, std::string& error);
+    static std::shared_ptr<const SoundData> decodeWav(std::span<const std::uint8_t> bytes,
+                                                      std::string& error);
+    static std::shared_ptr<const SoundData> decodeOgg(std::span<const std::uint8_t> bytes,
+                                                      std::string& error);
+
+    // Longest sound accepted, in frames: keeps positions and sizes comfortably inside 32-bit frame counts.
+    static constexpr std::size_t MAX_FRAMES = std::size_t{1} << 30;
+    static constexpr int MAX_SAMPLE_RATE = 384000;
+};
+
+} // namespace platform

@@ -1,0 +1,405 @@
+#include "platform/media/SoundMixer.h"
+
+#include "platform/core/FramePoll.h"
+#include "platform/core/QdrNum.h"
+#include "platform/core/Trace.h"
+#include "platform/events/Event.h"
+#include "platform/media/MixerVoice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 0 <= v < 2^31 as 32.32 fixed point; negative and NaN give 0.
+std::uint64_t toFixed(double v) {
+    if (!(v > 0)) {
+        return 0;
+    }
+    v = std::min(v, 2147483647.0);
+    std::int32_t whole = qdr::toInt32(v);
+    std::int32_t frac = qdr::toInt32((v - whole) * 2147483648.0);
+    return static_cast<std::uint64_t>(whole) << 32 | static_cast<std::uint64_t>(frac) << 1;
+}
+
+double finiteOr0(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// Mixes one voice into `out` (interleaved stereo, added to). Returns true once the voice has played out.
+template <int CHANNELS> bool mixVoice(MixerVoice& v, float* out, int n) {
+    const SoundData& d = *v.data;
+    const std::uint64_t frames = d.frames();
+    const std::uint64_t end = frames << 32;
+    const std::int16_t* s = d.samples.data();
+    const float gl = v.gainLeft * (1.0f / 32768.0f);
+    const float gr = v.gainRight * (1.0f / 32768.0f);
+    float peakL = 0;
+    float peakR = 0;
+    std::uint64_t pos = v.pos;
+    const std::uint64_t step = v.step;
+    int loopsLeft = v.loopsLeft;
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        if (pos >= end) {
+            if (loopsLeft <= 0 || frames == 0) {
+                break;
+            }
+            --loopsLeft;
+            pos %= end;
+        }
+        const std::uint64_t idx = pos >> 32;
+        const float t = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+        const std::uint64_t next = idx + 1 < frames ? idx + 1 : (loopsLeft > 0 ? 0 : idx);
+        float l;
+        float r;
+        if constexpr (CHANNELS == 1) {
+            const float a = s[idx];
+            const float x = a + (static_cast<float>(s[next]) - a) * t;
+            l = x * gl;
+            r = x * gr;
+        } else {
+            const float al = s[2 * idx];
+            const float ar = s[2 * idx + 1];
+            l = (al + (static_cast<float>(s[2 * next]) - al) * t) * gl;
+            r = (ar + (static_cast<float>(s[2 * next + 1]) - ar) * t) * gr;
+        }
+        out[2 * i] += l;
+        out[2 * i + 1] += r;
+        peakL = std::max(peakL, std::fabs(l));
+        peakR = std::max(peakR, std::fabs(r));
+        pos += step;
+    }
+    const bool done = pos >= end && (loopsLeft <= 0 || frames == 0);
+    v.pos = pos;
+    v.loopsLeft = loopsLeft;
+    v.publishedPos.store(done ? end : pos, std::memory_order_relaxed);
+    v.leftPeak.store(done ? 0.0f : std::min(peakL, 1.0f), std::memory_order_relaxed);
+    v.rightPeak.store(done ? 0.0f : std::min(peakR, 1.0f), std::memory_order_relaxed);
+    return done;
+}
+
+class MixerCore {
+public:
+    MixerCore() {
+        _active.reserve(SoundMixer::MAX_CHANNELS);
+        _scratch.resize(std::size_t{2} * SoundMixer::BLOCK_FRAMES);
+        FramePoll::add([] { SoundMixer::poll(); });
+    }
+    ~MixerCore() { close(); }
+
+    // Mixes `frames` frames into `out` (overwritten). Audio thread or pump; takes the lock per block.
+    void mix(float* out, int frames) {
+        for (int done = 0; done < frames;) {
+            int n = std::min(frames - done, SoundMixer::BLOCK_FRAMES);
+            float* block = out + std::ptrdiff_t{2} * done;
+            std::fill(block, block + std::ptrdiff_t{2} * n, 0.0f);
+            {
+                std::lock_guard<std::mutex> hold(_lock);
+                for (std::size_t i = 0; i < _active.size();) {
+                    MixerVoice& v = *_active[i];
+                    bool finished =
+                        v.data->channels == 2 ? mixVoice<2>(v, block, n) : mixVoice<1>(v, block, n);
+                    if (finished) {
+                        v.finished.store(true, std::memory_order_release);
+                        // Order does not matter in the mix; the channel still holds the voice, so this
+                        // never frees memory on the audio thread.
+                        _active[i] = std::move(_active.back());
+                        _active.pop_back();
+                    } else {
+                        ++i;
+                    }
+                }
+            }
+            for (int i = 0; i < 2 * n; ++i) {
+                block[i] = std::clamp(block[i], -1.0f, 1.0f);
+            }
+            done += n;
+            _framesMixed.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+        }
+    }
+
+    static void callback(void* self, Uint8* stream, int len) {
+        auto* core = static_cast<MixerCore*>(self);
+        int frames = len / static_cast<int>(2 * sizeof(float));
+        if (!core->_clockPaced) {
+            core->mix(reinterpret_cast<float*>(stream), frames);
+            return;
+        }
+        // The dummy driver only sleeps roughly one buffer per call; mix what the real clock says is due.
+        std::memset(stream, 0, static_cast<std::size_t>(len));
+        auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - core->_clockStart).count();
+        auto due = static_cast<std::uint64_t>(us) * SoundMixer::SAMPLE_RATE / 1000000;
+        constexpr std::uint64_t maxCatchUp = std::uint64_t{2} * SoundMixer::SAMPLE_RATE;
+        if (due > core->_clockMixed + maxCatchUp) {
+            // The thread stalled for seconds: skip the time rather than mix a burst.
+            core->_clockMixed = due - maxCatchUp;
+        }
+        while (core->_clockMixed < due) {
+            int n =
+                static_cast<int>(std::min<std::uint64_t>(due - core->_clockMixed, SoundMixer::BLOCK_FRAMES));
+            core->mix(core->_scratch.data(), n);
+            core->_clockMixed += static_cast<std::uint64_t>(n);
+        }
+    }
+
+    bool open() {
+        if (_device != 0) {
+            return true;
+        }
+        if (!initSubsystem(nullptr)) {
+            Trace::trace(std::string("Sound: no audio driver (") + SDL_GetError() +
+                         "); using the dummy driver");
+            if (!initSubsystem("dummy")) {
+                Trace::trace(std::string("Sound: no audio at all (") + SDL_GetError() + ")");
+                return false;
+            }
+        }
+        _device = openDevice();
+        if (_device == 0 && !isDummy()) {
+            Trace::trace(std::string("Sound: no audio device (") + SDL_GetError() +
+                         "); using the dummy driver");
+            quitSubsystem();
+            if (initSubsystem("dummy")) {
+                _device = openDevice();
+            }
+        }
+        if (_device == 0) {
+            Trace::trace(std::string("Sound: could not open an audio device (") + SDL_GetError() + ")");
+            quitSubsystem();
+            return false;
+        }
+        const char* name = SDL_GetCurrentAudioDriver();
+        _driver = name != nullptr ? name : "";
+        _clockPaced = isDummy();
+        _clockStart = Clock::now();
+        _clockMixed = 0;
+        _framesMixed.store(0);
+        SDL_PauseAudioDevice(_device, 0);
+        return true;
+    }
+
+    void close() {
+        if (_device != 0) {
+            // Waits for a running callback; the lock must not be held here.
+            SDL_CloseAudioDevice(_device);
+            _device = 0;
+        }
+        quitSubsystem();
+        _driver.clear();
+    }
+
+    std::mutex _lock;
+    std::vector<std::shared_ptr<MixerVoice>> _active; // under _lock
+    std::vector<Ref<SoundChannel>> _live;             // main thread only
+    bool _manual = false;
+    std::atomic<std::uint64_t> _framesMixed{0};
+    SDL_AudioDeviceID _device = 0;
+    std::string _driver;
+
+private:
+    bool isDummy() const {
+        const char* name = SDL_GetCurrentAudioDriver();
+        return name != nullptr && std::strcmp(name, "dummy") == 0;
+    }
+
+    bool initSubsystem(const char* driver) {
+        if (driver != nullptr) {
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+        }
+        bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (driver != nullptr) {
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        }
+        _ownsSubsystem = ok;
+        return ok;
+    }
+
+    void quitSubsystem() {
+        if (_ownsSubsystem) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            _ownsSubsystem = false;
+        }
+    }
+
+    SDL_AudioDeviceID openDevice() {
+        SDL_AudioSpec want{};
+        want.freq = SoundMixer::SAMPLE_RATE;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = SoundMixer::BLOCK_FRAMES;
+        want.callback = &MixerCore::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // No allowed changes: SDL converts to whatever the hardware wants.
+        return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+
+    bool _ownsSubsystem = false;
+    bool _clockPaced = false;
+    Clock::time_point _clockStart;
+    std::uint64_t _clockMixed = 0; // audio thread
+    std::vector<float> _scratch;   // audio thread
+};
+
+MixerCore& core() {
+    static MixerCore instance;
+    return instance;
+}
+
+} // namespace
+
+void SoundMixer::init() {
+    core();
+}
+
+void SoundMixer::set_manualMode(bool manual) {
+    MixerCore& c = core();
+    if (manual == c._manual) {
+        return;
+    }
+    c._manual = manual;
+    if (manual) {
+        c.close();
+        c._framesMixed.store(0);
+    } else if (!c._live.empty()) {
+        c.open();
+    }
+}
+
+bool SoundMixer::get_manualMode() {
+    return core()._manual;
+}
+
+std::vector<float> SoundMixer::pump(int frames) {
+    MixerCore& c = core();
+    if (!c._manual || frames <= 0) {
+        return {};
+    }
+    std::vector<float> out(2 * static_cast<std::size_t>(frames));
+    c.mix(out.data(), frames);
+    return out;
+}
+
+void SoundMixer::poll() {
+    MixerCore& c = core();
+    // Take the ended channels out first: a listener may start or stop other channels.
+    std::vector<Ref<SoundChannel>> ended;
+    for (std::size_t i = 0; i < c._live.size();) {
+        if (c._live[i]->_voice->finished.load(std::memory_order_acquire)) {
+            ended.push_back(std::move(c._live[i]));
+            c._live.erase(c._live.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (const Ref<SoundChannel>& channel : ended) {
+        Ref<Event> event = qdr::make<Event>(Event::SOUND_COMPLETE);
+        channel->dispatchEvent(*event);
+    }
+}
+
+void SoundMixer::stopAll() {
+    MixerCore& c = core();
+    {
+        std::lock_guard<std::mutex> hold(c._lock);
+        for (const auto& v : c._active) {
+            v->leftPeak.store(0);
+            v->rightPeak.store(0);
+        }
+        c._active.clear();
+    }
+    c._live.clear();
+}
+
+void SoundMixer::closeDevice() {
+    core().close();
+}
+
+std::string SoundMixer::get_driverName() {
+    return core()._driver;
+}
+
+int SoundMixer::get_channelCount() {
+    return static_cast<int>(core()._live.size());
+}
+
+std::uint64_t SoundMixer::get_framesMixed() {
+    return core()._framesMixed.load();
+}
+
+Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data, double startMs, int loops,
+                                           const SoundTransform& transform) {
+    MixerCore& c = core();
+    if (!data || static_cast<int>(c._live.size()) >= MAX_CHANNELS) {
+        return nullptr;
+    }
+    if (!c._manual && !c.open()) {
+        // Without any audio the channel still exists; it only advances when something mixes.
+        c._manual = true;
+    }
+    auto voice = std::make_shared<MixerVoice>();
+    double startFrames = finiteOr0(startMs) * data->sampleRate / 1000.0;
+    startFrames = std::clamp(startFrames, 0.0, static_cast<double>(data->frames()));
+    voice->pos = toFixed(startFrames);
+    voice->publishedPos.store(voice->pos);
+    voice->loopsLeft = std::max(loops, 0);
+    voice->data = std::move(data);
+    Ref<SoundChannel> channel = qdr::make<SoundChannel>(voice, transform);
+    {
+        std::lock_guard<std::mutex> hold(c._lock);
+        c._active.push_back(voice);
+    }
+    c._live.push_back(channel);
+    return channel;
+}
+
+void SoundMixer::stopChannel(SoundChannel& channel) {
+    MixerCore& c = core();
+    MixerVoice* voice = channel._voice.get();
+    {
+        std::lock_guard<std::mutex> hold(c._lock);
+        auto it = std::find_if(c._active.begin(), c._active.end(),
+                               [voice](const std::shared_ptr<MixerVoice>& v) { return v.get() == voice; });
+        if (it != c._active.end()) {
+            c._active.erase(it);
+        }
+        voice->leftPeak.store(0);
+        voice->rightPeak.store(0);
+    }
+    // A channel that already played out but was not polled yet loses its event too.
+    auto it = std::find_if(c._live.begin(), c._live.end(),
+                           [&channel](const Ref<SoundChannel>& ch) { return ch.get() == &channel; });
+    if (it != c._live.end()) {
+        c._live.erase(it);
+    }
+}
+
+void SoundMixer::applyTransform(MixerVoice& voice, const SoundTransform& transform) {
+    double volume = std::max(finiteOr0(transform.volume), 0.0);
+    double pan = std::clamp(finiteOr0(transform.pan), -1.0, 1.0);
+    auto left = static_cast<float>(volume * (pan > 0 ? 1 - pan : 1));
+    auto right = static_cast<float>(volume * (pan < 0 ? 1 + pan : 1));
+    std::lock_guard<std::mutex> hold(core()._lock);
+    voice.gainLeft = left;
+    voice.gainRight = right;
+}
+
+void SoundMixer::applyPitch(MixerVoice& voice, double pitch) {
+    double rate = std::clamp(pitch, 0.0, MAX_PITCH);
+    double ratio = static_cast<double>(voice.data->sampleRate) / SAMPLE_RATE;
+    std::uint64_t step = toFixed(rate * ratio);
+    std::lock_guard<std::mutex> hold(core()._lock);
+    voice.step = step;
+}
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/core/QdrRefCounted.h"
+
+#include <string>
+
+namespace platform {
+
+// The address of something to load or open.
+class URLRequest : public QdrRefCounted {
+public:
+    URLRequest() = default;
+    explicit URLRequest(std::string url_) : url(std::move(url_)) {}
+
+    std::string url;
+};
+
+} // namespace platform

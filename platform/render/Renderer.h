@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/display/BitmapData.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Graphics.h"
+#include "platform/geom/ColorTransform.h"
+#include "platform/geom/Matrix.h"
+
+#include <GL/glcorearb.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class VectorCache;
+
+// Draws a display list with OpenGL 3.3 core. Geometry is built on the CPU in target pixels and streamed
+// into one vertex buffer per pass; consecutive draws with the same texture, sampling, blend mode and
+// colour offset share one draw call. Textures hold premultiplied alpha and follow their bitmap's version;
+// vertex colours carry the multipliers (the composed colour transform and alpha, and per-tile colours).
+// A subtree under a scroll rectangle is drawn into its own framebuffer and composited as one quad with
+// its full transform, so the clip stays exact under rotation. Vector paths are rasterised on the CPU
+// into textures cached until their command list changes; solid rectangles go straight to the GPU.
+class Renderer {
+public:
+    // Needs a current GL 3.3 context; throws std::runtime_error when an entry point is missing.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the bound default framebuffer (width x height pixels) to `clearRGB` and draws `root`.
+    void render(DisplayObject& root, int width, int height, std::uint32_t clearRGB);
+    // Pixels of the default framebuffer's back buffer as ARGB, top row first. `viewHeight` is the height
+    // of the framebuffer (GL counts rows from the bottom).
+    std::vector<std::uint32_t> readPixels(int x, int y, int width, int height, int viewHeight) const;
+
+    // Draw calls issued by the last render.
+    int get_drawCalls() const { return _drawCalls; }
+    // GL_MAX_TEXTURE_SIZE of the current context, or 4096 without one.
+    static int maxTextureSize();
+
+    // The texture of `bitmap`, uploaded (again) when its pixels changed since the last upload; 0 for an
+    // empty or disposed bitmap.
+    GLuint textureOf(const BitmapData& bitmap);
+
+    struct Vertex {
+        float x, y, u, v;
+        float r, g, b, a;
+    };
+    enum Blend : int { BLEND_NORMAL, BLEND_ADD, BLEND_MULTIPLY, BLEND_SCREEN, BLEND_SUBTRACT };
+    // Blend for the tile flags' blend bits.
+    static Blend blendOfTileFlags(int flags);
+
+private:
+    struct DrawState {
+        GLuint texture = 0;
+        int sampler = 0; // 0 nearest clamp, 1 linear clamp, 2 nearest repeat, 3 linear repeat
+        Blend blend = BLEND_NORMAL;
+        bool useOffset = false;
+        float offset[4] = {0, 0, 0, 0};
+        bool operator==(const DrawState& o) const;
+    };
+    struct DrawCall {
+        DrawState state;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    struct Target {
+        GLuint fbo = 0;
+        int width = 0;
+        int height = 0;
+    };
+    struct OffscreenSurface {
+        GLuint fbo = 0;
+        GLuint texture = 0;
+        int width = 0;
+        int height = 0;
+        bool inUse = false;
+    };
+    struct Colour {
+        float r = 1, g = 1, b = 1, a = 1;
+        bool useOffset = false;
+        float offset[4] = {0, 0, 0, 0};
+    };
+
+    void drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentColour);
+    void drawScrolled(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
+    void drawContent(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
+    void drawGraphics(const Graphics& g, const Matrix& world, const ColorTransform& colour);
+    void drawTiles(const Graphics& g, const GraphicsCommand& c, const Matrix& world, const Colour& colour);
+    void drawTriangles(const GraphicsCommand& c, const GraphicsCommand* fill, const Matrix& world,
+                       const Colour& colour);
+    void drawVectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
+                       const Colour& colour);
+    // Appends a textured quad with corners (x0,y0)-(x1,y1) in local space, through `m`.
+    void quad(const DrawState& s, const Matrix& m, double x0, double y0, double x1, double y1, float u0,
+              float v0, float u1, float v1, const Colour& c);
+    void solidRect(const Matrix& m, double x, double y, double w, double h, std::uint32_t rgb, double alpha,
+                   const Colour& c);
+    // Starts (or continues) a draw call with `s` that will take `indices` more indices; returns the base
+    // vertex number.
+    std::uint32_t reserve(const DrawState& s, std::size_t vertices, std::size_t indices);
+    void flush();
+    void beginTarget(const Target& t);
+    OffscreenSurface& surface(int width, int height);
+    static Colour colourOf(const ColorTransform& ct);
+
+    GLuint _program = 0;
+    GLuint _vao = 0;
+    GLuint _vbo = 0;
+    GLuint _ibo = 0;
+    GLuint _samplers[4] = {0, 0, 0, 0};
+    GLuint _white = 0;
+    GLint _uView = -1;
+    GLint _uOffset = -1;
+    GLint _uUseOffset = -1;
+    std::size_t _vboCapacity = 0;
+    std::size_t _iboCapacity = 0;
+    std::vector<Vertex> _vertices;
+    std::vector<std::uint32_t> _indices;
+    std::vector<DrawCall> _calls;
+    std::vector<Target> _targets;
+    std::vector<std::unique_ptr<OffscreenSurface>> _surfaces;
+    std::unique_ptr<VectorCache> _vectors;
+    std::shared_ptr<bool> _alive;
+    int _drawCalls = 0;
+    std::uint64_t _frame = 0;
+};
+
+} // namespace platform

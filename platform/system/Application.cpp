@@ -1,0 +1,291 @@
+#include "platform/system/Application.h"
+
+#include "platform/core/FramePoll.h"
+#include "platform/events/FocusEvent.h"
+#include "platform/events/KeyboardEvent.h"
+#include "platform/render/Renderer.h"
+#include "platform/system/Lib.h"
+#include "platform/ui/GameInputDevices.h"
+#include "platform/ui/KeyCodes.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+Application*& currentApp() {
+    static Application* app = nullptr;
+    return app;
+}
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+Application* Application::current() {
+    return currentApp();
+}
+
+Application::Application(const WindowSettings& settings) : _settings(settings), _clock(steadySeconds) {
+    if (currentApp()) {
+        throw std::runtime_error("Application: one is already running");
+    }
+    Uint32 systems = SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+    if (!settings.headless) {
+        systems |= SDL_INIT_VIDEO;
+    }
+    if (SDL_InitSubSystem(systems) != 0) {
+        throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+    }
+    if (!settings.headless) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, (settings.flags & WindowSettings::DEPTH_BUFFER) ? 24 : 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, (settings.flags & WindowSettings::STENCIL_BUFFER) ? 8 : 0);
+        Uint32 wflags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (settings.flags & WindowSettings::RESIZABLE) {
+            wflags |= SDL_WINDOW_RESIZABLE;
+        }
+        if (settings.flags & WindowSettings::BORDERLESS) {
+            wflags |= SDL_WINDOW_BORDERLESS;
+        }
+        if (settings.flags & WindowSettings::FULLSCREEN) {
+            wflags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+        _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   settings.width, settings.height, wflags);
+        if (!_window) {
+            const std::string why = SDL_GetError();
+            SDL_QuitSubSystem(systems);
+            throw std::runtime_error("The window could not open: " + why);
+        }
+        _context = SDL_GL_CreateContext(_window);
+        if (!_context) {
+            const std::string why = SDL_GetError();
+            SDL_DestroyWindow(_window);
+            SDL_QuitSubSystem(systems);
+            throw std::runtime_error("No OpenGL 3.3 context: " + why);
+        }
+        SDL_GL_MakeCurrent(_window, _context);
+        SDL_GL_SetSwapInterval((settings.flags & WindowSettings::VSYNC) ? 1 : 0);
+        try {
+            _renderer = std::make_unique<Renderer>();
+        } catch (...) {
+            SDL_GL_DeleteContext(_context);
+            SDL_DestroyWindow(_window);
+            SDL_QuitSubSystem(systems);
+            throw;
+        }
+    }
+    currentApp() = this;
+    _stage = Ref<Stage>(&Lib::stage());
+    _stage->set_host(this);
+    _stage->set_color(settings.color);
+    _stage->set_frameRate(settings.frameRate);
+    _pacer.set_frameRate(_stage->get_frameRate());
+    _devices =
+        std::make_unique<GameInputDevices>([this](const Ref<JoystickEvent>& e) { dispatchTo(*e, nullptr); });
+    syncSize();
+}
+
+Application::~Application() {
+    _stage->set_host(nullptr);
+    _devices.reset();
+    _renderer.reset();
+    if (_context) {
+        SDL_GL_DeleteContext(_context);
+    }
+    if (_window) {
+        SDL_DestroyWindow(_window);
+    }
+    // Video stays initialised: quitting it unloads the GL driver, and a later window in this process
+    // (tests open several) gets a fresh one anyway.
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    currentApp() = nullptr;
+}
+
+void Application::syncSize() {
+    if (!_window) {
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    if (w > 0 && h > 0) {
+        _stage->hostResized(w, h);
+    }
+}
+
+void Application::hostResize(int width, int height) {
+    if (!_window) {
+        _stage->hostResized(width, height);
+        return;
+    }
+    SDL_SetWindowSize(_window, width, height);
+    syncSize();
+}
+
+void Application::hostDisplayState(StageDisplayState state) {
+    if (_window) {
+        const Uint32 mode = state == StageDisplayState::NORMAL ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(_window, mode) != 0) {
+            return;
+        }
+    }
+    _stage->hostDisplayStateChanged(state);
+    syncSize();
+}
+
+void Application::hostFrameRate(double fps) {
+    _pacer.set_frameRate(fps);
+}
+
+void Application::dispatchTo(Event& event, EventDispatcher* target) {
+    event.resetPropagation();
+    (target ? target : _stage.get())->dispatchEvent(event);
+}
+
+void Application::inject(const Ref<Event>& event, const Ref<EventDispatcher>& target) {
+    if (event) {
+        _injected.push_back({event, target});
+    }
+}
+
+void Application::translate(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        _running = false;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            syncSize();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: {
+            FocusEvent f(FocusEvent::FOCUS_IN);
+            dispatchTo(f, nullptr);
+            break;
+        }
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            FocusEvent f(FocusEvent::FOCUS_OUT);
+            dispatchTo(f, nullptr);
+            break;
+        }
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const SDL_Keysym& k = e.key.keysym;
+        KeyboardEvent ke(e.type == SDL_KEYDOWN ? KeyboardEvent::KEY_DOWN : KeyboardEvent::KEY_UP,
+                         KeyCodes::keyCode(k.sym, k.scancode), KeyCodes::charCode(k.sym, k.scancode));
+        ke.shiftKey = (k.mod & KMOD_SHIFT) != 0;
+        ke.ctrlKey = (k.mod & KMOD_CTRL) != 0;
+        ke.altKey = (k.mod & KMOD_ALT) != 0;
+        dispatchTo(ke, nullptr);
+        break;
+    }
+    default:
+        _devices->handle(e);
+        break;
+    }
+}
+
+void Application::pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        translate(e);
+    }
+    // Injected events dispatched by these listeners wait for the next pump.
+    std::deque<Injected> batch;
+    batch.swap(_injected);
+    for (Injected& i : batch) {
+        dispatchTo(*i.event, i.target.get());
+    }
+}
+
+void Application::renderStage() {
+    if (!_renderer) {
+        return;
+    }
+    SDL_GL_MakeCurrent(_window, _context);
+    _renderer->render(*_stage, _stage->get_stageWidth(), _stage->get_stageHeight(), _stage->get_color());
+}
+
+void Application::frameLogic() {
+    pumpEvents();
+    FramePoll::runAll();
+    _stage->dispatchEnterFrame();
+}
+
+void Application::present() {
+    if (_renderer) {
+        renderStage();
+        if (_afterDraw) {
+            _afterDraw();
+        }
+        SDL_GL_SwapWindow(_window);
+    }
+}
+
+void Application::runFrame(bool draw) {
+    frameLogic();
+    if (draw) {
+        present();
+    }
+}
+
+std::vector<std::uint32_t> Application::readPixels(int x, int y, int width, int height) const {
+    if (!_renderer) {
+        return {};
+    }
+    return _renderer->readPixels(x, y, width, height, _stage->get_stageHeight());
+}
+
+void Application::run() {
+    _running = true;
+    _framesDispatched = 0;
+    int skipped = 0;
+    while (_running) {
+        double t = _clock();
+        if (_pacer.due(t)) {
+            _pacer.frameDispatched(t);
+            ++_framesDispatched;
+            frameLogic();
+            // When the next frame is already due, skip drawing this one (at most a few in a row) so that
+            // slow drawing costs frames on screen, not frame events.
+            const bool draw = !_pacer.behind(_clock()) || skipped >= 3;
+            skipped = draw ? 0 : skipped + 1;
+            if (draw) {
+                present();
+            }
+            continue;
+        }
+        // Keep pumping input while waiting; sleep most of the wait, then yield for the last stretch.
+        pumpEvents();
+        if (!_running) {
+            break;
+        }
+        const double wait = _pacer.untilNext(_clock());
+        if (wait > 0.002) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait - 0.0015));
+        } else if (wait > 0) {
+            std::this_thread::yield();
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/core/Ref.h"
+#include "platform/display/Stage.h"
+#include "platform/events/Event.h"
+#include "platform/system/FramePacer.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class GameInputDevices;
+class Renderer;
+
+// The window settings of `Lib.create`; flag values are the platform's window flags.
+struct WindowSettings {
+    static constexpr int FULLSCREEN = 1;
+    static constexpr int BORDERLESS = 2;
+    static constexpr int RESIZABLE = 4;
+    static constexpr int HARDWARE = 8;
+    static constexpr int VSYNC = 16;
+    static constexpr int HW_AA = 32;
+    static constexpr int HW_AA_HIRES = 96;
+    static constexpr int ALLOW_SHADERS = 128;
+    static constexpr int REQUIRE_SHADERS = 256;
+    static constexpr int DEPTH_BUFFER = 512;
+    static constexpr int STENCIL_BUFFER = 1024;
+
+    int width = 1280;
+    int height = 720;
+    double frameRate = 60;
+    std::uint32_t color = 0x000000;
+    int flags = HARDWARE | RESIZABLE | VSYNC | ALLOW_SHADERS;
+    std::string title = "Zumbrivel";
+    // No window, no GL: events, injection and frames only (tests, tools).
+    bool headless = false;
+};
+
+// The running platform: SDL, the window with its GL context, the renderer, the event pump and the paced
+// frame loop around Lib's stage. One exists at a time.
+//
+// One frame: every pending OS event and every injected event is translated and dispatched; the frame
+// pollers run (FramePoll); "enterFrame" goes out; the stage is drawn and presented.
+class Application : public StageHost {
+public:
+    // Opens SDL (and the window and context unless headless); throws std::runtime_error on failure.
+    explicit Application(const WindowSettings& settings);
+    ~Application() override;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* current();
+
+    Stage& stage() { return *_stage; }
+    SDL_Window* window() const { return _window; }
+    Renderer* renderer() const { return _renderer.get(); }
+
+    // Translates and dispatches every pending OS event, then every injected one. SDL_QUIT ends `run`.
+    void pumpEvents();
+    // Queues `event` for dispatch on `target` (the stage when null) at the next pump, after OS events.
+    void inject(const Ref<Event>& event, const Ref<EventDispatcher>& target = nullptr);
+    // One frame: events, pollers, "enterFrame", then drawing and present (when `draw` and a window).
+    void runFrame(bool draw = true);
+    // Draws the stage into the back buffer without presenting it.
+    void renderStage();
+    // Pixels of the back buffer as straight ARGB, top row first (empty without a window).
+    std::vector<std::uint32_t> readPixels(int x, int y, int width, int height) const;
+
+    // The paced loop: frames at the stage's frame rate until `stop` (or the window closes).
+    void run();
+    void stop() { _running = false; }
+    bool running() const { return _running; }
+    // Frames the loop dispatched since it started.
+    std::uint64_t framesDispatched() const { return _framesDispatched; }
+    // Called after each frame is drawn and before it is presented (screenshots).
+    void set_afterDraw(std::function<void()> fn) { _afterDraw = std::move(fn); }
+    // The loop's clock in seconds (a steady clock by default).
+    void set_clock(std::function<double()> clock) { _clock = std::move(clock); }
+    double now() const { return _clock(); }
+
+    // StageHost
+    void hostResize(int width, int height) override;
+    void hostDisplayState(StageDisplayState state) override;
+    void hostFrameRate(double fps) override;
+
+private:
+    void frameLogic();
+    void present();
+    void translate(const SDL_Event& e);
+    void dispatchTo(Event& event, EventDispatcher* target);
+    void syncSize();
+
+    WindowSettings _settings;
+    Ref<Stage> _stage;
+    SDL_Window* _window = nullptr;
+    SDL_GLContext _context = nullptr;
+    std::unique_ptr<Renderer> _renderer;
+    std::unique_ptr<GameInputDevices> _devices;
+    struct Injected {
+        Ref<Event> event;
+        Ref<EventDispatcher> target;
+    };
+    std::deque<Injected> _injected;
+    std::function<void()> _afterDraw;
+    std::function<double()> _clock;
+    bool _running = false;
+    std::uint64_t _framesDispatched = 0;
+    FramePacer _pacer;
+};
+
+} // namespace platform

@@ -1,0 +1,154 @@
+#include "platform/system/Lib.h"
+
+#include "platform/core/QdrNum.h"
+#include "platform/system/Application.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace platform {
+
+namespace {
+
+struct LibState {
+    Ref<Stage> stage;
+    Ref<MovieClip> current;
+    std::function<double()> timer;
+    std::string company;
+    std::string file;
+    std::string packageId;
+    std::string version;
+};
+
+LibState& state() {
+    static LibState s;
+    return s;
+}
+
+double standardMs() {
+    using namespace std::chrono;
+    static const steady_clock::time_point origin = steady_clock::now();
+    return duration<double, std::milli>(steady_clock::now() - origin).count();
+}
+
+} // namespace
+
+Stage& Lib::stage() {
+    LibState& s = state();
+    if (!s.stage) {
+        s.stage = qdr::make<Stage>();
+        s.current = qdr::make<MovieClip>();
+        s.stage->addChild(s.current);
+    }
+    return *s.stage;
+}
+
+const Ref<MovieClip>& Lib::current() {
+    stage();
+    return state().current;
+}
+
+int Lib::getTimer() {
+    const LibState& s = state();
+    return qdr::toInt32(std::floor(s.timer ? s.timer() : standardMs()));
+}
+
+void Lib::set_timerFunction(std::function<double()> ms) {
+    state().timer = std::move(ms);
+}
+
+void Lib::setPackage(std::string company, std::string file, std::string packageId, std::string version) {
+    LibState& s = state();
+    s.company = std::move(company);
+    s.file = std::move(file);
+    s.packageId = std::move(packageId);
+    s.version = std::move(version);
+}
+
+const std::string& Lib::get_company() {
+    return state().company;
+}
+const std::string& Lib::get_file() {
+    return state().file;
+}
+const std::string& Lib::get_packageId() {
+    return state().packageId;
+}
+const std::string& Lib::get_version() {
+    return state().version;
+}
+
+void Lib::create(const std::function<void()>& onReady, int width, int height, double frameRate,
+                 std::uint32_t color, int flags, const std::string& title) {
+    WindowSettings ws;
+    ws.width = width;
+    ws.height = height;
+    ws.frameRate = frameRate;
+    ws.color = color;
+    ws.flags = flags;
+    ws.title = title;
+    Application app(ws);
+    if (onReady) {
+        onReady();
+    }
+    try {
+        app.run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Uncaught error: %s\n", e.what());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+void Lib::exit() {
+    if (Application* app = Application::current()) {
+        app->stop();
+    }
+}
+
+void Lib::injectEvent(const Ref<Event>& event, const Ref<EventDispatcher>& target) {
+    if (!event) {
+        return;
+    }
+    if (Application* app = Application::current()) {
+        app->inject(event, target);
+        return;
+    }
+    event->resetPropagation();
+    if (target) {
+        target->dispatchEvent(*event);
+    } else {
+        stage().dispatchEvent(*event);
+    }
+}
+
+void Lib::showError(const std::string& message) {
+    std::fprintf(stderr, "Error: %s\n", message.c_str());
+    std::fflush(stderr);
+    // Without a display the box cannot open; the text on stderr stands in for it.
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        return;
+    }
+    SDL_Window* parent = Application::current() ? Application::current()->window() : nullptr;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), parent);
+}
+
+int Lib::runGuarded(const std::function<void()>& entry) {
+    try {
+        entry();
+        return 0;
+    } catch (const std::exception& e) {
+        showError(e.what());
+    } catch (...) {
+        showError("unknown error");
+    }
+    return -1;
+}
+
+} // namespace platform

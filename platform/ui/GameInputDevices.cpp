@@ -1,0 +1,265 @@
+#include "platform/ui/GameInputDevices.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+double stickValue(Sint16 v) {
+    return std::clamp(v / 32767.0, -1.0, 1.0);
+}
+
+double triggerValue(Sint16 v) {
+    return std::clamp(v / 32767.0, 0.0, 1.0) * 2 - 1;
+}
+
+int controllerAxisIndex(Uint8 axis) {
+    switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        return 0;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        return 1;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        return 2;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        return 3;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        return 4;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+int controllerButtonId(Uint8 b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return 0;
+    case SDL_CONTROLLER_BUTTON_B:
+        return 1;
+    case SDL_CONTROLLER_BUTTON_X:
+        return 2;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return 3;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return 4;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return 5;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return 6;
+    case SDL_CONTROLLER_BUTTON_START:
+        return 7;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return 8;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return 9;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+        return 10;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+GameInputDevices::~GameInputDevices() {
+    for (Device& d : _slots) {
+        if (d.controller) {
+            SDL_GameControllerClose(d.controller);
+        } else if (d.joystick) {
+            SDL_JoystickClose(d.joystick);
+        }
+    }
+}
+
+int GameInputDevices::numDevices() const {
+    return static_cast<int>(
+        std::count_if(_slots.begin(), _slots.end(), [](const Device& d) { return d.instance >= 0; }));
+}
+
+int GameInputDevices::slotOf(SDL_JoystickID instance) const {
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+        if (_slots[i].instance == instance) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void GameInputDevices::emit(const char* type, int slot, int id, double x, double y) {
+    _sink(qdr::make<JoystickEvent>(type, slot, id, x, y));
+}
+
+void GameInputDevices::emitAxes(int slot) {
+    auto e = qdr::make<JoystickEvent>(JoystickEvent::AXIS_MOVE, slot);
+    // A fresh copy per event: the receiver may keep and rewrite it.
+    e->axis = _slots[static_cast<std::size_t>(slot)].axes;
+    _sink(e);
+}
+
+void GameInputDevices::open(int deviceIndex) {
+    const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    // SDL announces a controller twice (joystick and controller); the first one opens it.
+    if (instance < 0 || slotOf(instance) >= 0) {
+        return;
+    }
+    Device d;
+    d.instance = instance;
+    if (SDL_IsGameController(deviceIndex)) {
+        d.controller = SDL_GameControllerOpen(deviceIndex);
+        d.joystick = d.controller ? SDL_GameControllerGetJoystick(d.controller) : nullptr;
+    }
+    if (!d.controller) {
+        d.joystick = SDL_JoystickOpen(deviceIndex);
+    }
+    if (!d.joystick) {
+        return;
+    }
+    int axes = kMaxAxes;
+    if (!d.controller) {
+        axes = std::clamp(SDL_JoystickNumAxes(d.joystick), 0, kMaxAxes);
+    }
+    d.axes.assign(static_cast<std::size_t>(axes), 0.0);
+    if (d.controller) {
+        d.axes[2] = -1;
+        d.axes[5] = -1;
+    }
+    auto free = std::find_if(_slots.begin(), _slots.end(), [](const Device& s) { return s.instance < 0; });
+    int slot = 0;
+    if (free == _slots.end()) {
+        slot = static_cast<int>(_slots.size());
+        _slots.push_back(d);
+    } else {
+        slot = static_cast<int>(free - _slots.begin());
+        *free = d;
+    }
+    emit(JoystickEvent::DEVICE_ADDED, slot, 0, d.controller ? 0 : 1, 0);
+}
+
+void GameInputDevices::close(SDL_JoystickID instance) {
+    const int slot = slotOf(instance);
+    if (slot < 0) {
+        return;
+    }
+    Device& d = _slots[static_cast<std::size_t>(slot)];
+    if (d.controller) {
+        SDL_GameControllerClose(d.controller);
+    } else {
+        SDL_JoystickClose(d.joystick);
+    }
+    d = Device();
+    emit(JoystickEvent::DEVICE_REMOVED, slot);
+}
+
+void GameInputDevices::dpad(int slot, Uint8 button, bool down) {
+    Device& d = _slots[static_cast<std::size_t>(slot)];
+    const int v = down ? 1 : 0;
+    int x = d.hatX;
+    int y = d.hatY;
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        x = down ? -1 : (x == -1 ? 0 : x);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        x = down ? v : (x == 1 ? 0 : x);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        y = down ? -1 : (y == -1 ? 0 : y);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        y = down ? v : (y == 1 ? 0 : y);
+        break;
+    default:
+        return;
+    }
+    if (x != d.hatX || y != d.hatY) {
+        d.hatX = x;
+        d.hatY = y;
+        emit(JoystickEvent::HAT_MOVE, slot, 0, x, y);
+    }
+}
+
+bool GameInputDevices::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_JOYDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED:
+        open(e.jdevice.which);
+        return true;
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        close(e.jdevice.which);
+        return true;
+    case SDL_CONTROLLERAXISMOTION: {
+        const int slot = slotOf(e.caxis.which);
+        const int axis = controllerAxisIndex(e.caxis.axis);
+        if (slot < 0 || axis < 0) {
+            return true;
+        }
+        const bool trigger = axis == 2 || axis == 5;
+        _slots[static_cast<std::size_t>(slot)].axes[static_cast<std::size_t>(axis)] =
+            trigger ? triggerValue(e.caxis.value) : stickValue(e.caxis.value);
+        emitAxes(slot);
+        return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const int slot = slotOf(e.cbutton.which);
+        if (slot < 0) {
+            return true;
+        }
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        const int id = controllerButtonId(e.cbutton.button);
+        if (id >= 0) {
+            emit(down ? JoystickEvent::BUTTON_DOWN : JoystickEvent::BUTTON_UP, slot, id);
+        } else {
+            dpad(slot, e.cbutton.button, down);
+        }
+        return true;
+    }
+    case SDL_JOYAXISMOTION: {
+        const int slot = slotOf(e.jaxis.which);
+        if (slot < 0 || _slots[static_cast<std::size_t>(slot)].controller || e.jaxis.axis >= kMaxAxes) {
+            return true;
+        }
+        Device& d = _slots[static_cast<std::size_t>(slot)];
+        if (e.jaxis.axis < d.axes.size()) {
+            d.axes[e.jaxis.axis] = stickValue(e.jaxis.value);
+            emitAxes(slot);
+        }
+        return true;
+    }
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: {
+        const int slot = slotOf(e.jbutton.which);
+        if (slot >= 0 && !_slots[static_cast<std::size_t>(slot)].controller) {
+            emit(e.type == SDL_JOYBUTTONDOWN ? JoystickEvent::BUTTON_DOWN : JoystickEvent::BUTTON_UP, slot,
+                 e.jbutton.button);
+        }
+        return true;
+    }
+    case SDL_JOYHATMOTION: {
+        const int slot = slotOf(e.jhat.which);
+        if (slot < 0 || _slots[static_cast<std::size_t>(slot)].controller || e.jhat.hat != 0) {
+            return true;
+        }
+        const Uint8 v = e.jhat.value;
+        const int x = (v & SDL_HAT_LEFT) ? -1 : (v & SDL_HAT_RIGHT) ? 1 : 0;
+        const int y = (v & SDL_HAT_UP) ? -1 : (v & SDL_HAT_DOWN) ? 1 : 0;
+        emit(JoystickEvent::HAT_MOVE, slot, 0, x, y);
+        return true;
+    }
+    case SDL_JOYBALLMOTION: {
+        const int slot = slotOf(e.jball.which);
+        if (slot >= 0 && !_slots[static_cast<std::size_t>(slot)].controller) {
+            emit(JoystickEvent::BALL_MOVE, slot, e.jball.ball, e.jball.xrel, e.jball.yrel);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace platform

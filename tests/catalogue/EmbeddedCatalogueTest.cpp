@@ -1,0 +1,125 @@
+#include "catalogue/EmbeddedCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::EmbeddedResources;
+
+std::vector<std::uint8_t> readSourceFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    EXPECT_TRUE(in) << p;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files the build embeds: everything under assets/ and quadrillo/ except hidden files.
+std::set<std::string> filesOnDisk() {
+    std::set<std::string> out;
+    for (const char* dir : {"assets", "quadrillo"}) {
+        fs::path root = fs::path(QDR_SOURCE_ROOT) / dir;
+        if (!fs::exists(root)) {
+            continue;
+        }
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            std::string rel = fs::relative(e.path(), QDR_SOURCE_ROOT).generic_string();
+            if (e.is_regular_file() && rel.find("/.") == std::string::npos) {
+                out.insert(rel);
+            }
+        }
+    }
+    return out;
+}
+
+class EmbeddedCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override { EmbeddedCatalogue::registerResources(); }
+};
+
+TEST_F(EmbeddedCatalogueTest, EveryFilePresentAtBuildTimeIsEmbeddedByteIdentical) {
+    std::set<std::string> embedded;
+    for (const auto& r : EmbeddedCatalogue::records()) {
+        embedded.insert(r.path);
+        auto bytes = EmbeddedResources::getBytes(r.name);
+        ASSERT_TRUE(bytes) << r.name;
+        EXPECT_EQ(*bytes, readSourceFile(fs::path(QDR_SOURCE_ROOT) / r.path)) << r.path;
+    }
+    EXPECT_EQ(embedded, filesOnDisk());
+}
+
+// The catalogue's ids, with the resource names their classes give them.
+TEST_F(EmbeddedCatalogueTest, CatalogueFilesGetTheirResourceNames) {
+    struct Case {
+        const char* id;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"assets/images/arrows.png", "__ASSET__:bitmap___ASSET__assets_images_arrows_png"},
+        {"assets/images/arrow_boxes.png", "__ASSET__:bitmap___ASSET__assets_images_arrow_boxes_png"},
+        {"assets/images/audience.png", "__ASSET__:bitmap___ASSET__assets_images_audience_png"},
+        {"assets/images/bg.jpg", "__ASSET__:bitmap___ASSET__assets_images_bg_jpg"},
+        {"assets/images/BG_Bottom_Gradient.png",
+         "__ASSET__:bitmap___ASSET__assets_images_bg_bottom_gradient_png"},
+        {"assets/images/confetti.png", "__ASSET__:bitmap___ASSET__assets_images_confetti_png"},
+        {"assets/images/faces.png", "__ASSET__:bitmap___ASSET__assets_images_faces_png"},
+        {"assets/images/gameover.png", "__ASSET__:bitmap___ASSET__assets_images_gameover_png"},
+        {"assets/images/pvx.png", "__ASSET__:bitmap___ASSET__assets_images_pvx_png"},
+        {"assets/images/hand.png", "__ASSET__:bitmap___ASSET__assets_images_hand_png"},
+        {"assets/images/head.png", "__ASSET__:bitmap___ASSET__assets_images_head_png"},
+        {"assets/images/hud_back.png", "__ASSET__:bitmap___ASSET__assets_images_hud_back_png"},
+        {"assets/images/LOGO.png", "__ASSET__:bitmap___ASSET__assets_images_logo_png"},
+        {"assets/images/made-in-zrb.png", "__ASSET__:bitmap___ASSET__assets_images_made_in_zrb_png"},
+        {"assets/images/rating.png", "__ASSET__:bitmap___ASSET__assets_images_rating_png"},
+        {"assets/images/rating_pointer.png", "__ASSET__:bitmap___ASSET__assets_images_rating_pointer_png"},
+        {"assets/images/Zumbri_Vel_Credits_demo.jpg",
+         "__ASSET__:bitmap___ASSET__assets_images_zumbri_vel_credits_demo_jpg"},
+        {"assets/images/strobe_blue.png", "__ASSET__:bitmap___ASSET__assets_images_strobe_blue_png"},
+        {"assets/images/strobe_pink.png", "__ASSET__:bitmap___ASSET__assets_images_strobe_pink_png"},
+        {"assets/images/strobe_yellow.png", "__ASSET__:bitmap___ASSET__assets_images_strobe_yellow_png"},
+        {"assets/images/torso.png", "__ASSET__:bitmap___ASSET__assets_images_torso_png"},
+        {"quadrillo/images/ui/button.png", "__ASSET__:bitmap___ASSET__quadrillo_images_ui_button_png"},
+        {"quadrillo/images/logo/default.png", "__ASSET__:bitmap___ASSET__quadrillo_images_logo_default_png"},
+        {"assets/images/arrows.xml", "__ASSET__:file___ASSET__assets_images_arrows_xml"},
+        {"assets/images/arrow_boxes.xml", "__ASSET__:file___ASSET__assets_images_arrow_boxes_xml"},
+        {"assets/images/audience.xml", "__ASSET__:file___ASSET__assets_images_audience_xml"},
+        {"assets/images/confetti.xml", "__ASSET__:file___ASSET__assets_images_confetti_xml"},
+        {"assets/images/faces.xml", "__ASSET__:file___ASSET__assets_images_faces_xml"},
+        {"assets/images/hand.xml", "__ASSET__:file___ASSET__assets_images_hand_xml"},
+        {"assets/images/head.xml", "__ASSET__:file___ASSET__assets_images_head_xml"},
+        {"assets/images/torso.xml", "__ASSET__:file___ASSET__assets_images_torso_xml"},
+        {"assets/data/LEFT_CHANNEL.txt", "__ASSET__:file___ASSET__assets_data_left_channel_txt"},
+        {"assets/data/RIGHT_CHANNEL.txt", "__ASSET__:file___ASSET__assets_data_right_channel_txt"},
+        {"assets/music/sonivark-dubstep.ogg", "__ASSET__:sound___ASSET__assets_music_sonivark_dubstep_ogg"},
+        {"assets/sounds/EXCELLENT_edit.wav", "__ASSET__:sound___ASSET__assets_sounds_excellent_edit_wav"},
+        {"assets/sounds/GREAT_edit.wav", "__ASSET__:sound___ASSET__assets_sounds_great_edit_wav"},
+        {"assets/sounds/madeinzrb.wav", "__ASSET__:sound___ASSET__assets_sounds_madeinzrb_wav"},
+        {"assets/sounds/PERFECT_edit.wav", "__ASSET__:sound___ASSET__assets_sounds_perfect_edit_wav"},
+        {"assets/sounds/vroomcade-15-game-over-yeah1.wav",
+         "__ASSET__:sound___ASSET__assets_sounds_vroomcade_15_game_over_yeah1_wav"},
+        {"assets/sounds/shortmeow1.wav", "__ASSET__:sound___ASSET__assets_sounds_shortmeow1_wav"},
+        {"assets/sounds/shortmeow2.wav", "__ASSET__:sound___ASSET__assets_sounds_shortmeow2_wav"},
+        {"assets/sounds/shortmeow3.wav", "__ASSET__:sound___ASSET__assets_sounds_shortmeow3_wav"},
+        {"assets/sounds/shortmeow4.wav", "__ASSET__:sound___ASSET__assets_sounds_shortmeow4_wav"},
+        {"quadrillo/sounds/beep.ogg", "__ASSET__:sound___ASSET__quadrillo_sounds_beep_ogg"},
+        {"quadrillo/sounds/quadrillo.ogg", "__ASSET__:sound___ASSET__quadrillo_sounds_quadrillo_ogg"},
+        {"quadrillo/fonts/pixelsmall.ttf", "PLATFORM_font___ASSET__quadrillo_fonts_pixelsmall_ttf"},
+        {"quadrillo/fonts/debugsans.ttf", "PLATFORM_font___ASSET__quadrillo_fonts_debugsans_ttf"},
+    };
+    for (const Case& c : cases) {
+        if (!fs::exists(fs::path(QDR_SOURCE_ROOT) / c.id)) {
+            continue; // not made yet
+        }
+        auto info = EmbeddedResources::find(c.name);
+        ASSERT_TRUE(info) << c.id << " is not embedded as " << c.name;
+        EXPECT_EQ(info->path, c.id);
+    }
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "engine/util/helpers/QdrRange.h"
+#include "engine/util/QdrAxes.h"
+#include "engine/util/QdrHorizontalAlign.h"
+#include "engine/util/QdrVerticalAlign.h"
+#include "engine/util/helpers/QdrBounds.h"
+#include "engine/util/helpers/QdrPointRangeBounds.h"
+#include "engine/util/helpers/QdrRangeBounds.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using Range = QdrRange<double>;
+using Bounds = QdrBounds<double>;
+using RangeBounds = QdrRangeBounds<double>;
+
+TEST(QdrRange, EndFallsBackToStart) {
+    Ref<Range> r = qdr::make<Range>(5.0);
+    EXPECT_EQ(r->start, 5.0);
+    EXPECT_EQ(r->end, 5.0);
+    EXPECT_TRUE(r->active);
+    r->active = false;
+    r->set(7.0);
+    EXPECT_EQ(r->start, 7.0);
+    EXPECT_EQ(r->end, 7.0);
+    EXPECT_FALSE(r->active); // set leaves it
+    r->set(1.0, 0.0);
+    EXPECT_EQ(r->end, 0.0); // a given zero is a value
+}
+
+TEST(QdrRange, EqualityTellsAbsentFromZero) {
+    EXPECT_TRUE(qdr::make<Range>(1.0, 2.0)->equals(*qdr::make<Range>(1.0, 2.0)));
+    EXPECT_FALSE(qdr::make<Range>(1.0, 2.0)->equals(*qdr::make<Range>(1.0, 3.0)));
+    Ref<Range> absent = qdr::make<Range>(std::nullopt);
+    EXPECT_FALSE(absent->start.has_value());
+    EXPECT_TRUE(absent->equals(*qdr::make<Range>(std::nullopt)));
+    EXPECT_FALSE(absent->equals(*qdr::make<Range>(0.0)));
+    EXPECT_FALSE(qdr::make<Range>(0.0)->equals(*absent));
+}
+
+TEST(QdrRange, ObjectValuesCompareByIdentity) {
+    Ref<QdrPoint> a = QdrPoint::get(1, 1);
+    Ref<QdrPoint> b = QdrPoint::get(1, 1);
+    Ref<QdrRange<Ref<QdrPoint>>> r = qdr::make<QdrRange<Ref<QdrPoint>>>(a);
+    EXPECT_EQ(r->end, a);
+    EXPECT_TRUE(r->equals(*qdr::make<QdrRange<Ref<QdrPoint>>>(a, a)));
+    EXPECT_FALSE(r->equals(*qdr::make<QdrRange<Ref<QdrPoint>>>(b, b)));
+}
+
+TEST(QdrBounds, OnlyAnOmittedMaxFallsBack) {
+    Ref<Bounds> b = qdr::make<Bounds>(0.0, 0.0);
+    EXPECT_EQ(b->max, 0.0);
+    Ref<Bounds> c = qdr::make<Bounds>(4.0);
+    EXPECT_EQ(c->max, 4.0);
+    c->set(2.0, 9.0);
+    EXPECT_EQ(c->min, 2.0);
+    EXPECT_EQ(c->max, 9.0);
+    EXPECT_TRUE(c->equals(*qdr::make<Bounds>(2.0, 9.0)));
+    EXPECT_FALSE(c->equals(*qdr::make<Bounds>(2.0)));
+}
+
+void expectRangeBounds(const RangeBounds& rb, double sMin, double sMax, double eMin, double eMax) {
+    EXPECT_EQ(rb.start->min, sMin);
+    EXPECT_EQ(rb.start->max, sMax);
+    EXPECT_EQ(rb.end->min, eMin);
+    EXPECT_EQ(rb.end->max, eMax);
+}
+
+TEST(QdrRangeBounds, ConstructorAndSetFallBackDifferently) {
+    expectRangeBounds(*qdr::make<RangeBounds>(1.0), 1, 1, 1, 1);
+    expectRangeBounds(*qdr::make<RangeBounds>(1.0, 2.0), 1, 2, 1, 2);
+    Ref<RangeBounds> rb = qdr::make<RangeBounds>(1.0, 2.0, 3.0);
+    expectRangeBounds(*rb, 1, 2, 3, 2);
+    EXPECT_TRUE(rb->active);
+    rb->set(1.0, 2.0, 3.0);
+    expectRangeBounds(*rb, 1, 2, 3, 3);
+    rb->set(1.0, 2.0, 3.0, 4.0);
+    expectRangeBounds(*rb, 1, 2, 3, 4);
+    rb->set(5.0);
+    expectRangeBounds(*rb, 5, 5, 5, 5);
+    rb->set(5.0, 6.0);
+    expectRangeBounds(*rb, 5, 6, 5, 6);
+}
+
+TEST(QdrRangeBounds, Equality) {
+    Ref<RangeBounds> a = qdr::make<RangeBounds>(1.0, 2.0, 3.0, 4.0);
+    EXPECT_TRUE(a->equals(*qdr::make<RangeBounds>(1.0, 2.0, 3.0, 4.0)));
+    EXPECT_FALSE(a->equals(*qdr::make<RangeBounds>(1.0, 2.0, 3.0, 5.0)));
+    // Made without construct: no bounds yet, still safe to compare and to set.
+    RangeBounds bare;
+    EXPECT_FALSE(a->equals(bare));
+    bare.set(1.0, 2.0, 3.0, 4.0);
+    EXPECT_TRUE(a->equals(bare));
+}
+
+void expectPoint(const Ref<QdrPoint>& p, double x, double y) {
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->get_x(), x);
+    EXPECT_EQ(p->get_y(), y);
+}
+
+class QdrPointRangeBoundsTest : public testing::Test {
+protected:
+    void SetUp() override { QdrPoint::get_pool().clear(); }
+    void TearDown() override { QdrPoint::get_pool().clear(); }
+};
+
+TEST_F(QdrPointRangeBoundsTest, FallbacksCoordinateByCoordinate) {
+    Ref<QdrPointRangeBounds> b = qdr::make<QdrPointRangeBounds>(5.0);
+    EXPECT_TRUE(b->active);
+    for (const Ref<QdrPoint>& p : {b->start->min, b->start->max, b->end->min, b->end->max}) {
+        expectPoint(p, 5, 5);
+    }
+    b->set(1, 2);
+    for (const Ref<QdrPoint>& p : {b->start->min, b->start->max, b->end->min, b->end->max}) {
+        expectPoint(p, 1, 2);
+    }
+    b->set(1, 2, 3, 4);
+    expectPoint(b->start->min, 1, 2);
+    expectPoint(b->start->max, 3, 4);
+    expectPoint(b->end->min, 1, 2);
+    expectPoint(b->end->max, 3, 4);
+    b->set(1, 2, 3, 4, 5);
+    expectPoint(b->end->min, 5, 2);
+    expectPoint(b->end->max, 5, 4);
+    b->set(1, 2, 3, 4, 5, 6, 7, 8);
+    expectPoint(b->end->min, 5, 6);
+    expectPoint(b->end->max, 7, 8);
+}
+
+TEST_F(QdrPointRangeBoundsTest, EqualityWithinEpsilon) {
+    Ref<QdrPointRangeBounds> a = qdr::make<QdrPointRangeBounds>(1.0, 2.0, 3.0, 4.0);
+    Ref<QdrPointRangeBounds> near = qdr::make<QdrPointRangeBounds>(1.0 + 1e-8, 2.0, 3.0, 4.0);
+    Ref<QdrPointRangeBounds> off = qdr::make<QdrPointRangeBounds>(1.0, 2.0, 3.0, 4.0 + 1e-6);
+    EXPECT_TRUE(a->equals(*near));
+    EXPECT_FALSE(a->equals(*off));
+}
+
+TEST_F(QdrPointRangeBoundsTest, DestroyReturnsThePointsOnce) {
+    Ref<QdrPointRangeBounds> b = qdr::make<QdrPointRangeBounds>(1.0);
+    Ref<QdrPoint> first = b->start->min;
+    EXPECT_EQ(QdrPoint::get_pool().get_length(), 0);
+    b->destroy();
+    EXPECT_EQ(QdrPoint::get_pool().get_length(), 4);
+    EXPECT_TRUE(first->get_inPool());
+    EXPECT_FALSE(b->start->min);
+    EXPECT_FALSE(b->end->max);
+    EXPECT_TRUE(b->active);
+    b->destroy();
+    EXPECT_EQ(QdrPoint::get_pool().get_length(), 4);
+    // After destroy: nothing to write, and only another destroyed one compares equal.
+    b->set(9, 9);
+    Ref<QdrPointRangeBounds> other = qdr::make<QdrPointRangeBounds>(1.0);
+    EXPECT_FALSE(b->equals(*other));
+    EXPECT_FALSE(other->equals(*b));
+    other->destroy();
+    EXPECT_TRUE(b->equals(*other));
+}
+
+TEST(QdrEnums, IndicesFollowTheOrder) {
+    EXPECT_EQ(static_cast<int>(QdrAxes::XY), 2);
+    EXPECT_EQ(static_cast<int>(QdrHorizontalAlign::CENTER), 1);
+    EXPECT_EQ(static_cast<int>(QdrVerticalAlign::BOTTOM), 2);
+}
+
+} // namespace

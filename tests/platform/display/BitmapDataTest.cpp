@@ -1,0 +1,600 @@
+#include "platform/display/BitmapData.h"
+#include "platform/display/BitmapDataChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using platform::BitmapData;
+using platform::BlendMode;
+using platform::ColorTransform;
+using platform::Matrix;
+using platform::Point;
+using platform::Rectangle;
+
+namespace {
+
+constexpr std::int32_t argb(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
+
+Ref<BitmapData> make(int w, int h, std::uint32_t fill = 0, bool transparent = true) {
+    return qdr::make<BitmapData>(w, h, transparent, argb(fill));
+}
+
+// A bitmap whose pixel (x, y) is 0xFF000000 | (y << 8) | x, so every pixel is distinct.
+Ref<BitmapData> numbered(int w, int h) {
+    auto b = make(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            b->setPixel32(
+                x, y,
+                argb(0xFF000000u | (static_cast<std::uint32_t>(y) << 8) | static_cast<std::uint32_t>(x)));
+        }
+    }
+    return b;
+}
+
+std::uint32_t px(const Ref<BitmapData>& b, int x, int y) {
+    return static_cast<std::uint32_t>(b->getPixel32(x, y));
+}
+
+} // namespace
+
+TEST(BitmapData, ConstructsFilledAndOpaqueBitmapsForceAlpha) {
+    auto a = make(3, 2, 0x7F102030u);
+    EXPECT_EQ(a->get_width(), 3);
+    EXPECT_EQ(a->get_height(), 2);
+    EXPECT_TRUE(a->get_transparent());
+    EXPECT_EQ(px(a, 2, 1), 0x7F102030u);
+
+    auto o = make(2, 2, 0x00102030u, false);
+    EXPECT_EQ(px(o, 0, 0), 0xFF102030u);
+    o->setPixel32(1, 1, argb(0x00ABCDEFu));
+    EXPECT_EQ(px(o, 1, 1), 0xFFABCDEFu);
+
+    auto def = qdr::make<BitmapData>(1, 1);
+    EXPECT_EQ(px(def, 0, 0), 0xFFFFFFFFu);
+    Ref<Rectangle> r = a->get_rect();
+    EXPECT_TRUE(r->equals(Rectangle(0, 0, 3, 2)));
+}
+
+TEST(BitmapData, ZeroAndNegativeSizesAreEmptyAndSafe) {
+    auto z = make(0, 5);
+    auto n = make(-3, -1);
+    for (const auto& b : {z, n}) {
+        EXPECT_EQ(b->get_width() * b->get_height(), 0);
+        EXPECT_EQ(b->getPixel32(0, 0), 0);
+        b->setPixel32(0, 0, -1);
+        b->fillRect(Rectangle(0, 0, 10, 10), -1);
+        EXPECT_TRUE(b->getPixels(Rectangle(0, 0, 10, 10)).empty());
+        EXPECT_TRUE(b->premultipliedRGBA().empty());
+    }
+    EXPECT_THROW(make(BitmapData::kMaxSide + 1, 1), std::length_error);
+    EXPECT_THROW(make(BitmapData::kMaxSide, BitmapData::kMaxSide), std::length_error);
+}
+
+TEST(BitmapData, OutOfRangeReadsGiveZeroAndWritesAreIgnored) {
+    auto b = make(4, 3, 0xFF112233u);
+    const int cases[][2] = {{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {4, 3}, {-100000, 7}, {INT32_MAX, INT32_MIN}};
+    auto before = b->get_version();
+    for (const auto& c : cases) {
+        EXPECT_EQ(b->getPixel32(c[0], c[1]), 0) << c[0] << "," << c[1];
+        EXPECT_EQ(b->getPixel(c[0], c[1]), 0);
+        b->setPixel32(c[0], c[1], 0);
+        b->setPixel(c[0], c[1], 0);
+    }
+    EXPECT_EQ(b->get_version(), before);
+    EXPECT_EQ(px(b, 3, 2), 0xFF112233u);
+}
+
+TEST(BitmapData, GetPixelAndSetPixelWorkOnRgbOnly) {
+    auto b = make(2, 1, 0x80FFFFFFu);
+    b->setPixel(0, 0, argb(0xAB123456u));
+    EXPECT_EQ(px(b, 0, 0), 0x80123456u);
+    EXPECT_EQ(b->getPixel(0, 0), 0x123456);
+}
+
+TEST(BitmapData, FillRectClipsAndSnapsToPixels) {
+    struct Case {
+        Rectangle rect;
+        int expectedCount;
+    };
+    const Case cases[] = {
+        {Rectangle(-2, -2, 4, 4), 4},      // top-left corner
+        {Rectangle(3, 3, 10, 10), 1},      // bottom-right corner
+        {Rectangle(-5, 1, 100, 1), 4},     // a full row through both sides
+        {Rectangle(1, -5, 1, 100), 4},     // a full column through top and bottom
+        {Rectangle(0.5, 0.5, 1, 1), 1},    // floor(0.5)..floor(1.5): pixel 0 only
+        {Rectangle(1, 1, 0, 5), 0},        // zero width
+        {Rectangle(1, 1, -2, 2), 0},       // negative width
+        {Rectangle(NAN, 0, 2, 2), 0},      // NaN
+        {Rectangle(0, 0, INFINITY, 1), 4}, // infinite width
+    };
+    for (const auto& c : cases) {
+        auto b = make(4, 4, 0);
+        b->fillRect(c.rect, argb(0xFFFF0000u));
+        int count = 0;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                count += px(b, x, y) == 0xFFFF0000u;
+            }
+        }
+        EXPECT_EQ(count, c.expectedCount)
+            << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height;
+    }
+}
+
+TEST(BitmapData, EveryPixelChangeBumpsTheVersion) {
+    auto b = make(4, 4, 0);
+    auto src = make(2, 2, 0xFF00FF00u);
+    std::vector<std::function<void()>> ops = {
+        [&] { b->setPixel32(1, 1, 5); },
+        [&] { b->setPixel(1, 1, 5); },
+        [&] { b->fillRect(Rectangle(0, 0, 2, 2), 7); },
+        [&] { b->copyPixels(*src, Rectangle(0, 0, 2, 2), Point(1, 1)); },
+        [&] { b->copyChannel(*src, Rectangle(0, 0, 2, 2), Point(0, 0), 2, 8); },
+        [&] { b->colorTransform(Rectangle(0, 0, 4, 4), ColorTransform(0.5, 1, 1, 1)); },
+        [&] { b->draw(*src); },
+        [&] { b->editPixels(); },
+        [&] { b->dispose(); },
+    };
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        auto v = b->get_version();
+        ops[i]();
+        EXPECT_GT(b->get_version(), v) << "op " << i;
+    }
+}
+
+TEST(BitmapData, PremultipliedCopyFollowsTheVersion) {
+    auto b = make(2, 1, 0x80FF8000u);
+    const auto& p = b->premultipliedRGBA();
+    ASSERT_EQ(p.size(), 8u);
+    EXPECT_EQ(p[0], 128); // 255 * 128 / 255
+    EXPECT_EQ(p[1], 64);  // 128 * 128 / 255 = 64.25
+    EXPECT_EQ(p[2], 0);
+    EXPECT_EQ(p[3], 128);
+    b->setPixel32(1, 0, argb(0xFF0000FFu));
+    const auto& q = b->premultipliedRGBA();
+    EXPECT_EQ(q[4], 0);
+    EXPECT_EQ(q[6], 255);
+    EXPECT_EQ(q[7], 255);
+}
+
+TEST(BitmapData, DisposeIsIdempotentAndLeavesEverySafe) {
+    auto b = make(4, 4, 0xFF123456u);
+    auto other = make(4, 4, 0xFF000000u);
+    bool released = false;
+    b->set_textureSlot(std::shared_ptr<void>(nullptr, [&](void*) { released = true; }));
+    b->dispose();
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(b->get_textureSlot());
+    b->dispose();
+    EXPECT_TRUE(b->isDisposed());
+    EXPECT_EQ(b->get_width(), 0);
+    EXPECT_EQ(b->get_height(), 0);
+    EXPECT_EQ(b->getPixel32(0, 0), 0);
+    b->setPixel32(0, 0, -1);
+    b->fillRect(Rectangle(0, 0, 4, 4), -1);
+    b->copyPixels(*other, Rectangle(0, 0, 4, 4), Point(0, 0));
+    b->copyChannel(*other, Rectangle(0, 0, 4, 4), Point(0, 0), 1, 1);
+    b->colorTransform(Rectangle(0, 0, 4, 4), ColorTransform());
+    b->draw(*other);
+    b->lock();
+    b->unlock();
+    b->dumpBits();
+    EXPECT_TRUE(b->getPixels(Rectangle(0, 0, 4, 4)).empty());
+    EXPECT_TRUE(b->premultipliedRGBA().empty());
+    auto c = b->clone();
+    EXPECT_TRUE(c->isDisposed());
+    // A disposed bitmap as a source draws nothing.
+    other->copyPixels(*b, Rectangle(0, 0, 4, 4), Point(0, 0));
+    other->draw(*b);
+    EXPECT_EQ(px(other, 0, 0), 0xFF000000u);
+}
+
+TEST(BitmapData, CloneIsADeepCopy) {
+    auto b = numbered(3, 3);
+    auto c = b->clone();
+    b->setPixel32(1, 1, 0);
+    EXPECT_EQ(px(c, 1, 1), 0xFF000101u);
+    EXPECT_EQ(c->get_transparent(), b->get_transparent());
+}
+
+namespace {
+
+// Reference for an unmerged copy: every destination pixel takes the source pixel it corresponds to, when
+// that pixel lies inside both the source rectangle and the source bitmap.
+std::vector<std::uint32_t> referenceCopy(const Ref<BitmapData>& src, const Ref<BitmapData>& dst, int sx,
+                                         int sy, int sw, int sh, int dx, int dy) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < dst->get_height(); ++y) {
+        for (int x = 0; x < dst->get_width(); ++x) {
+            int u = x - dx + sx;
+            int v = y - dy + sy;
+            bool inside = u >= sx && v >= sy && u < sx + sw && v < sy + sh && u >= 0 && v >= 0 &&
+                          u < src->get_width() && v < src->get_height();
+            out.push_back(inside ? px(src, u, v) : px(dst, x, y));
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> all(const Ref<BitmapData>& b) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < b->get_height(); ++y) {
+        for (int x = 0; x < b->get_width(); ++x) {
+            out.push_back(px(b, x, y));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(BitmapDataCopyPixels, ClipsAtAllFourEdgesOfBothBitmaps) {
+    struct Case {
+        int sx, sy, sw, sh, dx, dy;
+    };
+    const Case cases[] = {
+        {0, 0, 5, 4, 0, 0},       // whole source
+        {-2, 0, 4, 2, 0, 0},      // past the source's left edge
+        {0, -2, 2, 4, 1, 1},      // past the source's top edge
+        {3, 0, 5, 2, 0, 0},       // past the source's right edge
+        {0, 2, 2, 9, 0, 0},       // past the source's bottom edge
+        {0, 0, 3, 3, -2, 1},      // past the destination's left edge
+        {0, 0, 3, 3, 1, -2},      // past the destination's top edge
+        {0, 0, 3, 3, 2, 0},       // past the destination's right edge
+        {0, 0, 3, 3, 0, 2},       // past the destination's bottom edge
+        {-3, -3, 20, 20, -1, -1}, // everything at once
+        {0, 0, 2, 2, 4, 0},       // entirely right of the destination
+        {0, 0, 2, 2, -2, 0},      // entirely left of the destination
+        {5, 0, 2, 2, 0, 0},       // entirely right of the source
+        {0, 0, 2, 2, INT32_MAX / 2, 0},
+    };
+    for (const auto& c : cases) {
+        auto src = numbered(5, 4);
+        auto dst = make(4, 3, 0x11223344u);
+        auto expected = referenceCopy(src, dst, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy);
+        dst->copyPixels(*src, Rectangle(c.sx, c.sy, c.sw, c.sh), Point(c.dx, c.dy));
+        EXPECT_EQ(all(dst), expected)
+            << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh << " -> " << c.dx << "," << c.dy;
+    }
+}
+
+TEST(BitmapDataCopyPixels, SelfCopyWithOverlapReadsTheOriginalPixels) {
+    struct Case {
+        int sx, sy, sw, sh, dx, dy;
+    };
+    const Case cases[] = {
+        {0, 0, 4, 4, 1, 1}, // down-right
+        {1, 1, 4, 4, 0, 0}, // up-left
+        {0, 0, 4, 5, 1, 0}, // right, full height
+        {1, 0, 4, 5, 0, 0}, // left
+        {1, 0, 1, 5, 0, 0}, // one column onto its neighbour (border extrusion)
+        {0, 3, 5, 1, 0, 4}, // one row onto its neighbour
+    };
+    for (const auto& c : cases) {
+        auto b = numbered(5, 5);
+        auto snapshot = b->clone();
+        auto expected = referenceCopy(snapshot, snapshot, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy);
+        b->copyPixels(*b, Rectangle(c.sx, c.sy, c.sw, c.sh), Point(c.dx, c.dy));
+        EXPECT_EQ(all(b), expected) << c.sx << "," << c.sy << " -> " << c.dx << "," << c.dy;
+    }
+}
+
+TEST(BitmapDataCopyPixels, ReplaceOrMergeAlpha) {
+    struct Case {
+        std::uint32_t src, dst;
+        bool merge;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {0x80FF0000u, 0xFF0000FFu, false, 0x80FF0000u}, // replace keeps the source alpha
+        {0x00000000u, 0xFF0000FFu, false, 0x00000000u},
+        {0x80FF0000u, 0xFF0000FFu, true, 0xFF80007Fu}, // half red over opaque blue
+        {0x80FF0000u, 0x800000FFu, true, 0xC0AA0055u}, // half over half
+        {0x80FF0000u, 0x00000000u, true, 0x80FF0000u}, // over nothing
+        {0x00FF0000u, 0xFF0000FFu, true, 0xFF0000FFu}, // nothing over
+        {0xFF00FF00u, 0x400000FFu, true, 0xFF00FF00u}, // opaque over
+    };
+    for (const auto& c : cases) {
+        auto s = make(1, 1, c.src);
+        auto d = make(1, 1, c.dst);
+        d->copyPixels(*s, Rectangle(0, 0, 1, 1), Point(0, 0), nullptr, nullptr, c.merge);
+        EXPECT_EQ(px(d, 0, 0), c.expected) << std::hex << c.src << " " << c.dst << " " << c.merge;
+    }
+    // An opaque destination stays opaque when replaced by transparent pixels.
+    auto s = make(1, 1, 0x00123456u);
+    auto o = make(1, 1, 0xFF000000u, false);
+    o->copyPixels(*s, Rectangle(0, 0, 1, 1), Point(0, 0));
+    EXPECT_EQ(px(o, 0, 0), 0xFF123456u);
+}
+
+TEST(BitmapDataCopyPixels, AlphaBitmapScalesTheSourceAlpha) {
+    auto s = make(2, 1, 0xFFFF0000u);
+    auto mask = make(3, 1, 0x00000000u);
+    mask->setPixel32(1, 0, argb(0x80000000u));
+    mask->setPixel32(2, 0, argb(0xFF000000u));
+    auto d = make(3, 1, 0x00000000u);
+    Point alphaAt(1, 0);
+    d->copyPixels(*s, Rectangle(0, 0, 2, 1), Point(1, 0), mask.get(), &alphaAt, false);
+    EXPECT_EQ(px(d, 0, 0), 0x00000000u);
+    EXPECT_EQ(px(d, 1, 0), 0x80FF0000u);
+    EXPECT_EQ(px(d, 2, 0), 0xFFFF0000u);
+    // Past the alpha bitmap's edge the source counts as transparent.
+    auto e = make(2, 1, 0x00000000u);
+    Point far(2, 0);
+    e->copyPixels(*s, Rectangle(0, 0, 2, 1), Point(0, 0), mask.get(), &far, false);
+    EXPECT_EQ(px(e, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(px(e, 1, 0), 0x00FF0000u);
+}
+
+TEST(BitmapDataCopyChannel, CopiesOneChannelClipped) {
+    auto src = make(2, 2, 0x00000000u);
+    src->setPixel32(0, 0, argb(0x11AA0000u));
+    src->setPixel32(1, 1, argb(0x22BB0000u));
+    auto dst = make(3, 3, 0xFF102030u);
+    // A rectangle larger than both bitmaps, as the alpha mask copy passes.
+    dst->copyChannel(*src, Rectangle(0, 0, 10, 10), Point(0, 0), platform::BitmapDataChannel::ALPHA,
+                     platform::BitmapDataChannel::ALPHA);
+    EXPECT_EQ(px(dst, 0, 0), 0x11102030u);
+    EXPECT_EQ(px(dst, 1, 0), 0x00102030u);
+    EXPECT_EQ(px(dst, 1, 1), 0x22102030u);
+    EXPECT_EQ(px(dst, 2, 2), 0xFF102030u);
+
+    dst->copyChannel(*src, Rectangle(0, 0, 1, 1), Point(2, 2), platform::BitmapDataChannel::RED,
+                     platform::BitmapDataChannel::BLUE);
+    EXPECT_EQ(px(dst, 2, 2), 0xFF1020AAu);
+
+    auto v = dst->get_version();
+    dst->copyChannel(*src, Rectangle(0, 0, 2, 2), Point(0, 0), 3, 8); // not a single channel
+    EXPECT_EQ(dst->get_version(), v);
+
+    auto opaque = make(1, 1, 0xFF000000u, false);
+    opaque->copyChannel(*src, Rectangle(0, 0, 1, 1), Point(0, 0), 8, 8);
+    EXPECT_EQ(px(opaque, 0, 0), 0xFF000000u);
+}
+
+TEST(BitmapDataColorTransform, RoundsHalfUpAndClamps) {
+    struct Case {
+        std::uint32_t channel;
+        double multiplier, offset;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {255, 0.5, 0, 128},                      // 127.5 rounds up
+        {1, 0.5, 0, 1},                          // 0.5 rounds up
+        {3, 0.5, 0, 2},                          // 1.5
+        {254, 0.5, 0, 127},                      // 127 exactly
+        {100, 1, -200, 0},                       // clamped below
+        {100, 1, 300, 255},                      // clamped above
+        {200, 1.3, 0, 255},     {10, NAN, 0, 0}, // NaN gives 0
+        {10, 1, INFINITY, 255}, {77, 1, 0, 77},  // identity is exact
+        {3, 1.0 / 3, 0, 1},     {0, 0, 254.5, 255},
+    };
+    for (const auto& c : cases) {
+        auto b = make(1, 1, 0xFF000000u | (c.channel << 16) | (c.channel << 8) | c.channel);
+        b->setPixel32(0, 0, argb((c.channel << 24) | (c.channel << 16) | (c.channel << 8) | c.channel));
+        b->colorTransform(Rectangle(0, 0, 1, 1),
+                          ColorTransform(c.multiplier, c.multiplier, c.multiplier, c.multiplier, c.offset,
+                                         c.offset, c.offset, c.offset));
+        const std::uint32_t e = c.expected;
+        EXPECT_EQ(px(b, 0, 0), (e << 24) | (e << 16) | (e << 8) | e)
+            << c.channel << " * " << c.multiplier << " + " << c.offset;
+    }
+}
+
+TEST(BitmapDataColorTransform, OnlyInsideTheRectAndAlphaOfOpaqueBitmapsStays) {
+    auto b = make(3, 1, 0xFFFFFFFFu, false);
+    b->colorTransform(Rectangle(1, -1, 5, 5), ColorTransform(0, 1, 1, 0));
+    EXPECT_EQ(px(b, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(px(b, 1, 0), 0xFF00FFFFu);
+    EXPECT_EQ(px(b, 2, 0), 0xFF00FFFFu);
+}
+
+TEST(BitmapDataGetPixels, BytesAreRowMajorInArgbOrderAndClipped) {
+    auto b = make(2, 2, 0);
+    b->setPixel32(0, 0, argb(0x01020304u));
+    b->setPixel32(1, 0, argb(0x05060708u));
+    b->setPixel32(0, 1, argb(0x090A0B0Cu));
+    b->setPixel32(1, 1, argb(0x0D0E0F10u));
+    std::vector<std::uint8_t> whole = b->getPixels(Rectangle(0, 0, 2, 2));
+    std::vector<std::uint8_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(whole, expected);
+    std::vector<std::uint8_t> part = b->getPixels(Rectangle(1, -3, 4, 4));
+    std::vector<std::uint8_t> right = {5, 6, 7, 8};
+    EXPECT_EQ(part, right);
+    EXPECT_TRUE(b->getPixels(Rectangle(2, 0, 1, 1)).empty());
+}
+
+TEST(BitmapDataDraw, QuarterTurnsWithoutSmoothingArePixelExact) {
+    // Source 3 x 2; each turn moved back into positive coordinates. dest(x, y) = src(f(x, y)).
+    const int w = 3;
+    const int h = 2;
+    struct Case {
+        int quarter;
+        double tx, ty;
+        int dw, dh;
+        std::function<std::pair<int, int>(int, int)> sourceOf;
+    };
+    const Case cases[] = {
+        {0, 0, 0, w, h,
+         [](int x, int y) {
+             return std::pair{x, y};
+         }},
+        {1, h, 0, h, w,
+         [](int x, int y) {
+             return std::pair{y, h - 1 - x};
+         }},
+        {2, w, h, w, h,
+         [](int x, int y) {
+             return std::pair{w - 1 - x, h - 1 - y};
+         }},
+        {3, 0, w, h, w,
+         [](int x, int y) {
+             return std::pair{w - 1 - y, x};
+         }},
+    };
+    auto src = numbered(w, h);
+    for (const auto& c : cases) {
+        Matrix m;
+        m.rotate(c.quarter * std::numbers::pi * 0.5); // cos(pi/2) is 6e-17, not 0
+        m.translate(c.tx, c.ty);
+        auto dst = make(c.dw + 2, c.dh + 2, 0x00000000u);
+        Matrix shifted = m;
+        shifted.translate(1, 1); // one pixel of margin on every side must stay untouched
+        dst->draw(*src, &shifted);
+        for (int y = 0; y < c.dh + 2; ++y) {
+            for (int x = 0; x < c.dw + 2; ++x) {
+                std::uint32_t expected = 0;
+                if (x >= 1 && y >= 1 && x <= c.dw && y <= c.dh) {
+                    auto [sx, sy] = c.sourceOf(x - 1, y - 1);
+                    expected = px(src, sx, sy);
+                }
+                EXPECT_EQ(px(dst, x, y), expected) << "quarter " << c.quarter << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(BitmapDataDraw, TranslationFlipAndScaleClipAtTheDestinationEdges) {
+    auto src = numbered(3, 3);
+    struct Case {
+        Matrix m;
+        int dx, dy; // expected: dest(x, y) = src(x - dx, y - dy) for a plain translation
+    };
+    const Case cases[] = {
+        {Matrix(1, 0, 0, 1, -1, 0), -1, 0}, {Matrix(1, 0, 0, 1, 0, -2), 0, -2},
+        {Matrix(1, 0, 0, 1, 2, 0), 2, 0},   {Matrix(1, 0, 0, 1, 0, 3), 0, 3},
+        {Matrix(1, 0, 0, 1, -5, 0), -5, 0},
+    };
+    for (const auto& c : cases) {
+        auto dst = make(4, 4, 0x00000000u);
+        dst->draw(*src, &c.m);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                int sx = x - c.dx;
+                int sy = y - c.dy;
+                std::uint32_t expected = (sx >= 0 && sy >= 0 && sx < 3 && sy < 3) ? px(src, sx, sy) : 0;
+                EXPECT_EQ(px(dst, x, y), expected) << c.dx << "," << c.dy << " at " << x << "," << y;
+            }
+        }
+    }
+    // Horizontal flip.
+    auto flipped = make(3, 3, 0);
+    Matrix flip(-1, 0, 0, 1, 3, 0);
+    flipped->draw(*src, &flip);
+    EXPECT_EQ(px(flipped, 0, 1), px(src, 2, 1));
+    EXPECT_EQ(px(flipped, 2, 2), px(src, 0, 2));
+    // Twice the size: each source pixel covers a 2 x 2 block.
+    auto big = make(6, 6, 0);
+    Matrix twice(2, 0, 0, 2, 0, 0);
+    big->draw(*src, &twice);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_EQ(px(big, x, y), px(src, x / 2, y / 2));
+        }
+    }
+}
+
+TEST(BitmapDataDraw, ClipRectUsesPixelCentresInDestinationPixels) {
+    auto src = make(4, 4, 0xFFFF0000u);
+    auto dst = make(4, 4, 0x00000000u);
+    Rectangle clip(0.6, 1, 2, 1.4); // holds the centres x = 1.5, 2.5 and y = 1.5 only
+    dst->draw(*src, nullptr, nullptr, BlendMode::NORMAL, &clip);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            bool inside = (x == 1 || x == 2) && y == 1;
+            EXPECT_EQ(px(dst, x, y), inside ? 0xFFFF0000u : 0u) << x << "," << y;
+        }
+    }
+}
+
+TEST(BitmapDataDraw, BlendModesOnSinglePixels) {
+    struct Case {
+        BlendMode mode;
+        std::uint32_t src, dst, expected;
+    };
+    const Case cases[] = {
+        {BlendMode::NORMAL, 0xFF102030u, 0xFF808080u, 0xFF102030u},
+        {BlendMode::NORMAL, 0x80FF0000u, 0xFF0000FFu, 0xFF80007Fu},
+        {BlendMode::ADD, 0xFF404040u, 0xFF303030u, 0xFF707070u},
+        {BlendMode::ADD, 0xFFC0C0C0u, 0xFF808080u, 0xFFFFFFFFu},
+        {BlendMode::SUBTRACT, 0xFF303030u, 0xFF808080u, 0xFF505050u},
+        {BlendMode::SUBTRACT, 0xFFFF0000u, 0xFF808080u, 0xFF008080u},
+        {BlendMode::MULTIPLY, 0xFF808080u, 0xFF808080u, 0xFF404040u},
+        {BlendMode::MULTIPLY, 0xFFFFFFFFu, 0xFF123456u, 0xFF123456u},
+        {BlendMode::SCREEN, 0xFF808080u, 0xFF808080u, 0xFFC0C0C0u},
+        {BlendMode::SCREEN, 0xFF000000u, 0xFF123456u, 0xFF123456u},
+        {BlendMode::ADD, 0x00FFFFFFu, 0xFF123456u, 0xFF123456u},     // transparent source changes nothing
+        {BlendMode::LIGHTEN, 0xFF102030u, 0xFF808080u, 0xFF102030u}, // drawn as normal
+    };
+    for (const auto& c : cases) {
+        auto s = make(1, 1, c.src);
+        auto d = make(1, 1, c.dst);
+        d->draw(*s, nullptr, nullptr, c.mode);
+        EXPECT_EQ(px(d, 0, 0), c.expected)
+            << static_cast<int>(c.mode) << std::hex << " " << c.src << " on " << c.dst;
+    }
+}
+
+TEST(BitmapDataDraw, ColourTransformAppliesToTheSourceBeforeBlending) {
+    auto s = make(1, 1, 0xFFFF0000u);
+    auto d = make(1, 1, 0xFF0000FFu);
+    ColorTransform half(1, 1, 1, 0.5);
+    d->draw(*s, nullptr, &half);
+    EXPECT_EQ(px(d, 0, 0), 0xFF80007Fu);
+    ColorTransform green(0, 1, 1, 1, 0, 255, 0, 0);
+    d->draw(*s, nullptr, &green);
+    EXPECT_EQ(px(d, 0, 0), 0xFF00FF00u);
+}
+
+TEST(BitmapDataDraw, SmoothingBlendsBetweenTexelCentres) {
+    auto s = make(2, 1, 0xFF000000u);
+    s->setPixel32(1, 0, argb(0xFFFFFFFFu));
+    // The identity keeps the pixels.
+    auto same = make(2, 1, 0);
+    same->draw(*s, nullptr, nullptr, BlendMode::NORMAL, nullptr, true);
+    EXPECT_EQ(px(same, 0, 0), 0xFF000000u);
+    EXPECT_EQ(px(same, 1, 0), 0xFFFFFFFFu);
+    // Four times wider: clamped at both ends, a ramp between.
+    auto wide = make(8, 1, 0);
+    Matrix m(4, 0, 0, 1, 0, 0);
+    wide->draw(*s, &m, nullptr, BlendMode::NORMAL, nullptr, true);
+    std::vector<int> grey;
+    for (int x = 0; x < 8; ++x) {
+        grey.push_back(static_cast<int>(px(wide, x, 0) & 0xFF));
+    }
+    std::vector<int> expected = {0, 0, 32, 96, 159, 223, 255, 255}; // 255 * ((x + 0.5) / 4 - 0.5)
+    EXPECT_EQ(grey, expected);
+    // Transparent neighbours do not darken the colour of a smoothed edge.
+    auto t = make(2, 1, 0x00000000u);
+    t->setPixel32(1, 0, argb(0xFFFFFFFFu));
+    auto d = make(8, 1, 0);
+    d->draw(*t, &m, nullptr, BlendMode::NORMAL, nullptr, true);
+    EXPECT_EQ(px(d, 3, 0) & 0x00FFFFFFu, 0x00FFFFFFu);
+}
+
+TEST(BitmapDataDraw, SelfDrawAndDegenerateMatrices) {
+    auto b = numbered(3, 1);
+    auto original = b->clone();
+    Matrix shift(1, 0, 0, 1, 1, 0);
+    b->draw(*b, &shift);
+    EXPECT_EQ(px(b, 0, 0), px(original, 0, 0));
+    EXPECT_EQ(px(b, 1, 0), px(original, 0, 0));
+    EXPECT_EQ(px(b, 2, 0), px(original, 1, 0));
+
+    auto d = make(3, 3, 0);
+    const Matrix bad[] = {Matrix(0, 0, 0, 0, 0, 0), Matrix(1, 2, 2, 4, 0, 0), Matrix(NAN, 0, 0, 1, 0, 0),
+                          Matrix(1, 0, 0, 1, INFINITY, 0), Matrix(1e300, 0, 0, 1e300, 0, 0)};
+    for (const auto& m : bad) {
+        d->draw(*original, &m);
+    }
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(px(d, x, y), 0u) << x << "," << y;
+        }
+    }
+}

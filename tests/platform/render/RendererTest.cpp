@@ -1,0 +1,313 @@
+// Real rendering through an offscreen GL context: draw, read the pixels back, probe them.
+#include "platform/render/Renderer.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Tilesheet.h"
+#include "platform/system/Application.h"
+#include "platform/system/Lib.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// One window and context for the whole program, kept to the end of the process: Mesa's EGL driver
+// loses track of a few allocations when a context is destroyed, and the leak checker cannot attribute
+// them to the driver (no frame pointers there), so the context is simply never torn down.
+Application& app() {
+    static Application& a = *[] {
+        WindowSettings ws;
+        ws.width = 256;
+        ws.height = 256;
+        ws.flags = WindowSettings::HARDWARE;
+        return std::make_unique<Application>(ws).release();
+    }();
+    return a;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        Lib::current()->removeChildren();
+        Lib::current()->get_graphics()->clear();
+        root = qdr::make<Sprite>();
+        Lib::current()->addChild(root);
+    }
+    void TearDown() override { Lib::current()->removeChildren(); }
+
+    // Draws the stage and returns the whole frame.
+    void frame() {
+        app().renderStage();
+        w = app().stage().get_stageWidth();
+        h = app().stage().get_stageHeight();
+        pixels = app().readPixels(0, 0, w, h);
+    }
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                      static_cast<std::size_t>(x)] &
+               0xFFFFFF;
+    }
+    static Ref<BitmapData> solid(int bw, int bh, std::uint32_t argb) {
+        return qdr::make<BitmapData>(bw, bh, true, static_cast<std::int32_t>(argb));
+    }
+    // One tile record [tx, ty, rect, a, b, c, d, alpha] of a whole sheet.
+    static std::vector<double> record(double tx, double ty, double rw, double rh, double a, double b,
+                                      double c, double d, double alpha) {
+        return {tx, ty, 0, 0, rw, rh, a, b, c, d, alpha};
+    }
+    static constexpr int kFlags = Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_RECT | Tilesheet::TILE_ALPHA;
+
+    Ref<Sprite> root;
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+};
+
+// Channel within `tol` of the expected value.
+::testing::AssertionResult near(std::uint32_t got, std::uint32_t want, int tol = 2) {
+    for (int shift : {16, 8, 0}) {
+        const int g = static_cast<int>((got >> shift) & 0xFF);
+        const int e = static_cast<int>((want >> shift) & 0xFF);
+        if (std::abs(g - e) > tol) {
+            return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(RendererTest, ClearsToTheStageColour) {
+    app().stage().set_color(0x336699);
+    frame();
+    EXPECT_TRUE(near(at(10, 10), 0x336699));
+    app().stage().set_color(0);
+}
+
+TEST_F(RendererTest, TilesLandOnTheirPixelsRotatedScaledTintedFadedAndAdded) {
+    auto sheet = qdr::make<Tilesheet>(solid(10, 10, 0xFFFF0000));
+    // Plain: 10x10 at (20, 20).
+    std::vector<double> data = record(20, 20, 10, 10, 1, 0, 0, 1, 1);
+    // Scaled x3 horizontally at (40, 20): covers x 40..70.
+    auto more = record(40, 20, 10, 10, 3, 0, 0, 1, 1);
+    data.insert(data.end(), more.begin(), more.end());
+    // Quarter turn about its origin at (100, 20): covers x 90..100, y 20..30.
+    more = record(100, 20, 10, 10, 0, 1, -1, 0, 1);
+    data.insert(data.end(), more.begin(), more.end());
+    // Faded to half at (120, 20) over black: 0x80 red.
+    more = record(120, 20, 10, 10, 1, 0, 0, 1, 0.5);
+    data.insert(data.end(), more.begin(), more.end());
+    root->get_graphics()->drawTiles(sheet, data, false, kFlags, static_cast<int>(data.size()));
+    frame();
+    EXPECT_TRUE(near(at(20, 20), 0xFF0000));
+    EXPECT_TRUE(near(at(29, 29), 0xFF0000));
+    EXPECT_TRUE(near(at(30, 25), 0x000000));
+    EXPECT_TRUE(near(at(69, 25), 0xFF0000));
+    EXPECT_TRUE(near(at(70, 25), 0x000000));
+    EXPECT_TRUE(near(at(90, 20), 0xFF0000));
+    EXPECT_TRUE(near(at(99, 29), 0xFF0000));
+    EXPECT_TRUE(near(at(100, 25), 0x000000));
+    EXPECT_TRUE(near(at(89, 25), 0x000000));
+    EXPECT_TRUE(near(at(125, 25), 0x800000));
+}
+
+TEST_F(RendererTest, RotationByFortyFiveDegreesCoversTheDiamond) {
+    auto sheet = qdr::make<Tilesheet>(solid(20, 20, 0xFF00FF00));
+    const double k = std::sqrt(0.5);
+    // Square of side 20 rotated 45 degrees about its top-left corner at (100, 100).
+    auto data = record(100, 100, 20, 20, k, k, -k, k, 1);
+    root->get_graphics()->drawTiles(sheet, data, false, kFlags);
+    frame();
+    EXPECT_TRUE(near(at(100, 110), 0x00FF00)); // centre line
+    EXPECT_TRUE(near(at(100, 125), 0x00FF00)); // middle of the diamond
+    EXPECT_TRUE(near(at(114, 112), 0x000000)); // outside its right edge
+    EXPECT_TRUE(near(at(86, 112), 0x000000));  // outside its left edge
+    EXPECT_TRUE(near(at(100, 98), 0x000000));  // above the top corner
+}
+
+TEST_F(RendererTest, TintsMultiplyPerTileAndAddBlendsOnWhatIsBelow) {
+    auto sheet = qdr::make<Tilesheet>(solid(10, 10, 0xFFFFFFFF));
+    // Coloured records: [tx, ty, rect, a, b, c, d, r, g, b, alpha].
+    std::vector<double> tinted = {10, 60, 0, 0, 10, 10, 1, 0, 0, 1, 0.5, 1, 0.25, 1};
+    root->get_graphics()->drawTiles(sheet, tinted, false, kFlags | Tilesheet::TILE_RGB);
+    // Red below, then green ADDed over half of it: yellow where they overlap.
+    auto red = qdr::make<Tilesheet>(solid(10, 10, 0xFFFF0000));
+    auto green = qdr::make<Tilesheet>(solid(10, 10, 0xFF00FF00));
+    root->get_graphics()->drawTiles(red, record(40, 60, 10, 10, 1, 0, 0, 1, 1), false, kFlags);
+    root->get_graphics()->drawTiles(green, record(45, 60, 10, 10, 1, 0, 0, 1, 1), false,
+                                    kFlags | Tilesheet::TILE_BLEND_ADD);
+    frame();
+    EXPECT_TRUE(near(at(15, 65), 0x80FF40));
+    EXPECT_TRUE(near(at(42, 65), 0xFF0000));
+    EXPECT_TRUE(near(at(47, 65), 0xFFFF00));
+    EXPECT_TRUE(near(at(52, 65), 0x00FF00));
+}
+
+TEST_F(RendererTest, MultiplyScreenAndSubtractBlends) {
+    auto grey = qdr::make<Tilesheet>(solid(10, 10, 0xFF808080));
+    auto base = qdr::make<Tilesheet>(solid(30, 10, 0xFFC04020));
+    root->get_graphics()->drawTiles(base, record(10, 100, 30, 10, 1, 0, 0, 1, 1), false, kFlags);
+    root->get_graphics()->drawTiles(grey, record(10, 100, 10, 10, 1, 0, 0, 1, 1), false,
+                                    kFlags | Tilesheet::TILE_BLEND_MULTIPLY);
+    root->get_graphics()->drawTiles(grey, record(20, 100, 10, 10, 1, 0, 0, 1, 1), false,
+                                    kFlags | Tilesheet::TILE_BLEND_SCREEN);
+    root->get_graphics()->drawTiles(grey, record(30, 100, 10, 10, 1, 0, 0, 1, 1), false,
+                                    kFlags | Tilesheet::TILE_BLEND_SUBTRACT);
+    frame();
+    EXPECT_TRUE(near(at(15, 105), 0x602010, 3));
+    EXPECT_TRUE(near(at(25, 105), 0xE0A090, 3));
+    EXPECT_TRUE(near(at(35, 105), 0x400000, 3));
+}
+
+TEST_F(RendererTest, DisplayObjectTransformAlphaAndColourTransformCompose) {
+    auto child = qdr::make<Sprite>();
+    child->set_x(50);
+    child->set_y(150);
+    child->set_scaleX(2);
+    child->set_alpha(0.5);
+    ColorTransform ct;
+    ct.greenMultiplier = 0;
+    child->setColorTransform(ct);
+    root->addChild(child);
+    auto sheet = qdr::make<Tilesheet>(solid(10, 10, 0xFFFFFFFF));
+    child->get_graphics()->drawTiles(sheet, record(0, 0, 10, 10, 1, 0, 0, 1, 1), false, kFlags);
+    frame();
+    EXPECT_TRUE(near(at(51, 151), 0x800080));
+    EXPECT_TRUE(near(at(69, 159), 0x800080));
+    EXPECT_TRUE(near(at(71, 155), 0x000000));
+    // Alpha is unclamped: twice the parent's 0.5 gives full strength.
+    child->set_alpha(2);
+    root->set_alpha(0.5);
+    frame();
+    EXPECT_TRUE(near(at(55, 155), 0xFF00FF));
+    root->set_alpha(1);
+    child->set_visible(false);
+    frame();
+    EXPECT_TRUE(near(at(55, 155), 0x000000));
+}
+
+TEST_F(RendererTest, RotatedScrollRectClipsExactly) {
+    // A 40x20 window onto a larger red field, rotated a quarter turn: it covers x 60..80, y 200..240.
+    auto view = qdr::make<Sprite>();
+    view->set_x(80);
+    view->set_y(200);
+    view->set_rotation(90);
+    view->set_scrollRect(qdr::make<Rectangle>(10, 10, 40, 20));
+    root->addChild(view);
+    auto sheet = qdr::make<Tilesheet>(solid(100, 100, 0xFFFF0000));
+    view->get_graphics()->drawTiles(sheet, record(0, 0, 100, 100, 1, 0, 0, 1, 1), false, kFlags);
+    frame();
+    EXPECT_TRUE(near(at(60, 200), 0xFF0000));
+    EXPECT_TRUE(near(at(79, 239), 0xFF0000));
+    EXPECT_TRUE(near(at(59, 220), 0x000000));
+    EXPECT_TRUE(near(at(80, 220), 0x000000));
+    EXPECT_TRUE(near(at(70, 199), 0x000000));
+    EXPECT_TRUE(near(at(70, 240), 0x000000));
+}
+
+TEST_F(RendererTest, ScrollRectOffsetsItsContent) {
+    // A green 10x10 square at (30, 30) inside a window starting at (25, 25): it shows at (5, 5).
+    auto view = qdr::make<Sprite>();
+    view->set_x(100);
+    view->set_y(100);
+    view->set_scrollRect(qdr::make<Rectangle>(25, 25, 20, 20));
+    root->addChild(view);
+    view->get_graphics()->beginFill(0x00FF00);
+    view->get_graphics()->drawRect(30, 30, 10, 10);
+    view->get_graphics()->endFill();
+    frame();
+    EXPECT_TRUE(near(at(105, 105), 0x00FF00));
+    EXPECT_TRUE(near(at(114, 114), 0x00FF00));
+    EXPECT_TRUE(near(at(104, 104), 0x000000));
+    EXPECT_TRUE(near(at(116, 116), 0x000000));
+}
+
+TEST_F(RendererTest, BitmapChangedInPlaceShowsInTheNextFrame) {
+    auto data = solid(8, 8, 0xFF0000FF);
+    auto bmp = qdr::make<Bitmap>(data);
+    bmp->set_x(200);
+    bmp->set_y(200);
+    root->addChild(bmp);
+    frame();
+    EXPECT_TRUE(near(at(203, 203), 0x0000FF));
+    data->setPixel32(3, 3, static_cast<std::int32_t>(0xFFFFFF00u));
+    frame();
+    EXPECT_TRUE(near(at(203, 203), 0xFFFF00));
+    EXPECT_TRUE(near(at(204, 204), 0x0000FF));
+    // Also through a tile sheet over the same bitmap.
+    root->removeChild(bmp);
+    auto sheet = qdr::make<Tilesheet>(data);
+    root->get_graphics()->drawTiles(sheet, record(200, 200, 8, 8, 1, 0, 0, 1, 1), false, kFlags);
+    data->fillRect(Rectangle(0, 0, 8, 8), static_cast<std::int32_t>(0xFF00FF00u));
+    frame();
+    EXPECT_TRUE(near(at(203, 203), 0x00FF00));
+}
+
+TEST_F(RendererTest, FilledTriangleAndRectCoverWhatTheyShould) {
+    auto g = root->get_graphics();
+    g->beginFill(0xFFFFFF);
+    g->drawRect(10, 180, 30, 20);
+    g->endFill();
+    // Right triangle (50,180) (90,180) (50,220).
+    const double v[] = {50, 180, 90, 180, 50, 220};
+    const int idx[] = {0, 1, 2};
+    g->beginFill(0x00FFFF);
+    g->drawTriangles(v, idx);
+    g->endFill();
+    frame();
+    EXPECT_TRUE(near(at(10, 180), 0xFFFFFF));
+    EXPECT_TRUE(near(at(39, 199), 0xFFFFFF));
+    EXPECT_TRUE(near(at(40, 190), 0x000000));
+    EXPECT_TRUE(near(at(25, 200), 0x000000));
+    EXPECT_TRUE(near(at(55, 185), 0x00FFFF));
+    EXPECT_TRUE(near(at(60, 200), 0x00FFFF));
+    EXPECT_TRUE(near(at(75, 205), 0x000000)); // beyond the hypotenuse
+}
+
+TEST_F(RendererTest, VectorShapesAreRasterised) {
+    auto shape = qdr::make<Shape>();
+    root->addChild(shape);
+    auto g = shape->get_graphics();
+    g->beginFill(0xFF00FF);
+    g->drawCircle(150, 150, 20);
+    g->endFill();
+    g->beginFill(0xFFFF00);
+    g->moveTo(200, 130);
+    g->lineTo(240, 130);
+    g->lineTo(220, 170);
+    g->endFill();
+    frame();
+    EXPECT_TRUE(near(at(150, 150), 0xFF00FF));
+    EXPECT_TRUE(near(at(150, 133), 0xFF00FF));
+    EXPECT_TRUE(near(at(134, 134), 0x000000));
+    EXPECT_TRUE(near(at(220, 140), 0xFFFF00));
+    EXPECT_TRUE(near(at(205, 160), 0x000000));
+    // A changed list draws anew.
+    g->clear();
+    g->beginFill(0x00FF00);
+    g->drawEllipse(130, 140, 40, 20);
+    frame();
+    EXPECT_TRUE(near(at(150, 150), 0x00FF00));
+    EXPECT_TRUE(near(at(150, 133), 0x000000));
+}
+
+TEST_F(RendererTest, BatchesDrawsOfOneSheetIntoOneCall) {
+    auto sheet = qdr::make<Tilesheet>(solid(4, 4, 0xFFFFFFFF));
+    std::vector<double> data;
+    for (int i = 0; i < 100; ++i) {
+        auto r = record(i % 10 * 5, i / 10 * 5, 4, 4, 1, 0, 0, 1, 1);
+        data.insert(data.end(), r.begin(), r.end());
+    }
+    root->get_graphics()->drawTiles(sheet, data, false, kFlags);
+    root->get_graphics()->drawTiles(sheet, data, false, kFlags);
+    frame();
+    EXPECT_EQ(app().renderer()->get_drawCalls(), 1);
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+# The committed sounds, music and beat lists: formats, lengths, every beat-list statistic, and the
+# onsets of the decoded music under each kept beat. Debian's python3 carries python3-numpy.
+find_program(QDR_AUDIO_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT QDR_AUDIO_PYTHON)
+    find_program(QDR_AUDIO_PYTHON NAMES python3 REQUIRED)
+endif()
+add_test(NAME assets_audio_validate
+         COMMAND ${QDR_AUDIO_PYTHON} ${PROJECT_SOURCE_DIR}/tools/assets/validate_audio.py
+                 --root ${PROJECT_SOURCE_DIR})
+set_tests_properties(assets_audio_validate PROPERTIES TIMEOUT 120)

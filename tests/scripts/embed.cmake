@@ -1,0 +1,15 @@
+# Resource tables the tests embed through the same generator as the catalogue.
+include(QdrEmbed)
+if(TARGET test_platform_assets)
+    # A private table over tests/data/embed, so the embedding is tested whatever assets/ holds.
+    qdr_embed_files(test_platform_assets
+        ROOT ${CMAKE_CURRENT_SOURCE_DIR}/data/embed
+        DIRS assets quadrillo
+        FUNCTION qdrTestEmbedRecords)
+    target_compile_definitions(test_platform_assets PRIVATE
+        QDR_TEST_EMBED_ROOT="${CMAKE_CURRENT_SOURCE_DIR}/data/embed")
+endif()
+if(TARGET test_catalogue)
+    # The catalogue test compares the table with the files in the source tree.
+    target_compile_definitions(test_catalogue PRIVATE QDR_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+endif()
