@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+// Google Benchmark's loop variable is never read by design.
+// NOLINTBEGIN(clang-analyzer-deadcode.DeadStores)
 namespace {
 
 void BM_RandomGenerate(benchmark::State& state) {
@@ -103,5 +105,6 @@ void BM_ColorToHexString(benchmark::State& state) {
 BENCHMARK(BM_ColorToHexString);
 
 } // namespace
+// NOLINTEND(clang-analyzer-deadcode.DeadStores)
 
 BENCHMARK_MAIN();

@@ -42,9 +42,10 @@ std::vector<double>& QdrRandom::arrayFloatHelper() {
 }
 
 double QdrRandom::generate() {
-    // Below 2^31 * 48271 < 2^47, so the product and the remainder are exact.
-    _internalSeed = std::fmod(_internalSeed * MULTIPLIER, kModulus);
-    return _internalSeed;
+    // The double step fmod(s * 48271.0, 2^31 - 1) is exact for every state (the product stays below
+    // 2^47) and equals this integer one, which is several times faster than a floating-point remainder.
+    _internalSeed = _internalSeed * 48271 % MODULUS;
+    return static_cast<double>(_internalSeed);
 }
 
 std::int32_t QdrRandom::int_(std::int32_t min, std::int32_t max, const std::vector<std::int32_t>* excludes) {
@@ -207,10 +208,10 @@ std::int32_t QdrRandom::set_initialSeed(std::int32_t value) {
 }
 
 std::int32_t QdrRandom::get_currentSeed() const noexcept {
-    return qdr::toInt32(_internalSeed);
+    return static_cast<std::int32_t>(_internalSeed);
 }
 
 std::int32_t QdrRandom::set_currentSeed(std::int32_t value) {
     _internalSeed = rangeBound(value);
-    return qdr::toInt32(_internalSeed);
+    return static_cast<std::int32_t>(_internalSeed);
 }

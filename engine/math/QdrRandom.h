@@ -73,7 +73,9 @@ private:
     double _floatNormalRand2 = 0;
     double _twoPI = 3.141592653589793 * 2;
     double _floatNormalRho = 0;
-    double _internalSeed = 1;
+    // The state: a whole number in [1, 2147483646], kept as an integer (exactly the values the double
+    // recurrence produces).
+    std::int64_t _internalSeed = 1;
 };
 
 template <class T>

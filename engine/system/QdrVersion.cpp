@@ -14,9 +14,17 @@ std::string& QdrVersion::sha() {
 
 std::string QdrVersion::toString() const {
     const std::string& id = sha();
-    std::string suffix = id.empty() ? "" : "@" + id.substr(0, 7);
-    return "Quadrillo " + qdr::intToText(major) + "." + qdr::intToText(minor) + "." + qdr::intToText(patch) +
-           suffix;
+    std::string out = "Quadrillo ";
+    out += qdr::intToText(major);
+    out += '.';
+    out += qdr::intToText(minor);
+    out += '.';
+    out += qdr::intToText(patch);
+    if (!id.empty()) {
+        out += '@';
+        out.append(id, 0, 7);
+    }
+    return out;
 }
 
 const QdrClass* QdrVersion::get_qdrClass() const {

@@ -403,7 +403,9 @@ std::string QdrColor::toHexString(bool alpha, bool prefix) const {
 }
 
 std::string QdrColor::toWebString() const {
-    return "#" + toHexString(false, false);
+    std::string out(1, '#');
+    out += qdr::hexText(static_cast<std::uint32_t>(_value) & 0xFFFFFFU, 6);
+    return out;
 }
 
 std::string QdrColor::getColorInfo() const {

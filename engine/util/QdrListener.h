@@ -33,15 +33,20 @@ public:
         _fn = std::make_shared<const Function>(std::forward<F>(f));
     }
 
-    // A member function of `obj` as a value. A null object gives a null listener.
-    template <class T, class M> static QdrListener bind(T* obj, M T::*method) {
+    // A member function of `obj` (possibly one it inherits) as a value. A null object gives a null
+    // listener.
+    template <class T, class C, class M>
+    requires std::is_convertible_v<T*, C*>
+    static QdrListener bind(T* obj, M C::*method) {
         static_assert(sizeof(method) <= sizeof(Key), "member pointer too large");
         QdrListener l;
         if (obj == nullptr || method == nullptr) {
             return l;
         }
-        l._fn = std::make_shared<const Function>([obj, method](Args... a) { (obj->*method)(a...); });
-        l._object = obj;
+        // Identity by the object the method runs on, whichever pointer type names it.
+        C* self = obj;
+        l._fn = std::make_shared<const Function>([self, method](Args... a) { (self->*method)(a...); });
+        l._object = self;
         std::memcpy(l._member.data(), &method, sizeof(method));
         l._bound = true;
         return l;

@@ -127,27 +127,28 @@ std::string QdrStringUtil::formatMoney(double amount, bool showDecimal, bool eng
     } else if (whole >= 1) {
         n = static_cast<std::int64_t>(whole);
     }
-    std::string text;
-    std::string separator;
+    // Groups of three digits from the lowest; inner groups padded to three digits.
+    std::vector<std::int64_t> groups;
     while (n > 0) {
-        if (!text.empty() && separator.empty()) {
-            separator = englishStyle ? "," : ".";
-        }
-        std::int64_t group = n % 1000;
+        groups.push_back(n % 1000);
         n /= 1000;
-        std::string zeros;
-        if (n > 0) {
-            if (group < 100) {
-                zeros += "0";
+    }
+    std::string text = negative ? "-" : "";
+    const char* separator = englishStyle ? "," : ".";
+    for (std::size_t i = groups.size(); i-- > 0;) {
+        if (i + 1 < groups.size()) {
+            text += separator;
+            if (groups[i] < 100) {
+                text += '0';
             }
-            if (group < 10) {
-                zeros += "0";
+            if (groups[i] < 10) {
+                text += '0';
             }
         }
-        text = zeros + qdr::intToText(group) + separator + text;
+        text += qdr::intToText(groups[i]);
     }
-    if (text.empty()) {
-        text = "0";
+    if (groups.empty()) {
+        text += '0';
     }
     if (showDecimal) {
         double cents = std::floor(a * 100) - whole * 100;
@@ -158,7 +159,7 @@ std::string QdrStringUtil::formatMoney(double amount, bool showDecimal, bool eng
         }
         text += qdr::intToText(c);
     }
-    return negative ? "-" + text : text;
+    return text;
 }
 
 std::string QdrStringUtil::formatBytes(double bytes, std::int32_t precision) {
@@ -204,9 +205,15 @@ std::optional<std::string> QdrStringUtil::getClassName(const QdrClass* type, boo
     if (type == nullptr) {
         return std::nullopt;
     }
-    std::string name = type->get_name();
-    for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) {
-        name.replace(at, 2, ".");
+    const std::string& registered = type->get_name();
+    std::string name;
+    for (std::size_t i = 0; i < registered.size(); ++i) {
+        if (registered.compare(i, 2, "::") == 0) {
+            name += '.';
+            ++i;
+        } else {
+            name += registered[i];
+        }
     }
     if (simple) {
         std::size_t dot = name.rfind('.');

@@ -16,7 +16,7 @@ namespace platform {
 namespace {
 
 // Larger saved copies are not settings: refuse to read them.
-constexpr std::size_t kMaxFileSize = 16U * 1024U * 1024U;
+constexpr std::size_t kMaxFileSize = std::size_t{16} * 1024 * 1024;
 constexpr std::size_t kMaxNameLength = 128;
 constexpr int kMaxDepth = 32;
 
@@ -196,8 +196,8 @@ Ref<SharedObject> SharedObject::getLocal(const std::string& name) {
     slot->_path = baseDirectory() + fileNameFor(name);
 
     const std::string what = "save slot \"" + name + "\" (" + slot->_path + ")";
-    std::FILE* f = std::fopen(slot->_path.c_str(), "rb");
-    if (f == nullptr) {
+    int fd = ::open(slot->_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT) {
             warn(what + " has no saved copy yet; starting empty");
         } else {
@@ -209,18 +209,21 @@ Ref<SharedObject> SharedObject::getLocal(const std::string& name) {
     char buf[65536];
     bool failed = false;
     while (true) {
-        std::size_t n = std::fread(buf, 1, sizeof buf, f);
-        bytes.append(buf, n);
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
         if (bytes.size() > kMaxFileSize) {
             failed = true;
             break;
         }
-        if (n < sizeof buf) {
-            failed = std::ferror(f) != 0;
-            break;
-        }
     }
-    std::fclose(f);
+    ::close(fd);
     if (failed) {
         warn(what + " cannot be read or is too large; starting empty");
         return slot;

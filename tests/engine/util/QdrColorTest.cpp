@@ -176,7 +176,7 @@ TEST(QdrColor, FromStringFuzzAgreesWithThePattern) {
             s += raw ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
         }
         if (n % 3 == 0) {
-            s = (rng() % 2 ? "#" : "0x") + s;
+            s.insert(0, rng() % 2 ? "#" : "0x");
         }
         // Reference: trim, regex, names.
         std::size_t b = s.find_first_not_of(" \t\n\v\f\r");

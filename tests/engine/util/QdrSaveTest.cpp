@@ -51,6 +51,7 @@ protected:
         env.push_back(std::string(kChildPhase) + "=" + phase);
         env.push_back("QDR_SAVE_DIR=" + dir.string());
         std::vector<char*> envp;
+        envp.reserve(env.size() + 1);
         for (std::string& s : env) {
             envp.push_back(s.data());
         }

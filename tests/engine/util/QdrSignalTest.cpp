@@ -18,6 +18,10 @@ struct Counter {
     void other() { calls += 100; }
 };
 
+struct Derived : Counter {
+    void more() { calls += 10; }
+};
+
 using L0 = QdrListener<>;
 
 TEST(QdrListener, EqualityFollowsIdentity) {
@@ -29,11 +33,16 @@ TEST(QdrListener, EqualityFollowsIdentity) {
     EXPECT_NE(L0::bind(&a, &Counter::hit), L0::bind(&b, &Counter::hit));
     EXPECT_NE(L0::bind(&a, &Counter::hit), L0::bind(&a, &Counter::other));
     L0 lambda([] {});
-    L0 copy = lambda;
+    const L0 copy = lambda; // NOLINT(performance-unnecessary-copy-initialization): the copy is the point
     EXPECT_EQ(lambda, copy);
     EXPECT_NE(lambda, L0([] {}));
     EXPECT_NE(lambda, empty);
     EXPECT_NE(L0::bind(&a, &Counter::hit), empty);
+    Derived d;
+    EXPECT_EQ(L0::bind(&d, &Counter::hit), L0::bind(static_cast<Counter*>(&d), &Counter::hit));
+    EXPECT_NE(L0::bind(&d, &Derived::more), L0::bind(&d, &Counter::hit));
+    L0::bind(&d, &Derived::more)();
+    EXPECT_EQ(d.calls, 10);
     EXPECT_FALSE(static_cast<bool>(L0(std::function<void()>())));
     EXPECT_FALSE(static_cast<bool>(L0::bind(static_cast<Counter*>(nullptr), &Counter::hit)));
 }
@@ -306,7 +315,7 @@ TEST(QdrSignal, DestroyReleasesAndIgnoresLaterUse) {
 TEST(QdrSignal, FourArgumentsArriveUnchanged) {
     auto sig = qdr::make<QdrSignal4<int, double, std::string, bool>>();
     std::string got;
-    sig->add(QdrListener<int, double, std::string, bool>([&](int a, double b, std::string c, bool d) {
+    sig->add(QdrListener<int, double, std::string, bool>([&](int a, double b, const std::string& c, bool d) {
         got = std::to_string(a) + "/" + std::to_string(b) + "/" + c + "/" + (d ? "t" : "f");
     }));
     sig->dispatch4(1, 2.5, "x", true);

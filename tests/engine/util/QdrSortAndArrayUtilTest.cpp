@@ -37,6 +37,7 @@ TEST(QdrSort, ByYOrdersAGroup) {
             return QdrSort::byY(order, a, b) < 0;
         });
         std::vector<double> ys;
+        ys.reserve(things.size());
         for (const auto& t : things) {
             ys.push_back(t->y);
         }

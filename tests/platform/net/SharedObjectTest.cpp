@@ -173,6 +173,29 @@ TEST_F(SharedObjectTest, EnvironmentNamesTheDirectory) {
     }
 }
 
+// Without an override the store lives under SDL's preference path (which follows XDG_DATA_HOME).
+TEST_F(SharedObjectTest, DefaultsToThePreferencePath) {
+    SharedObject::set_baseDirectory(std::nullopt);
+    const char* oldSave = std::getenv("QDR_SAVE_DIR");
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    std::string savedSave = oldSave ? oldSave : "";
+    std::string savedXdg = oldXdg ? oldXdg : "";
+    ::unsetenv("QDR_SAVE_DIR");
+    ::setenv("XDG_DATA_HOME", (dir / "xdg").string().c_str(), 1);
+    std::string base = SharedObject::baseDirectory();
+    EXPECT_EQ(fs::path(base), dir / "xdg" / "Quadrillo" / "Zumbrivel" / "");
+    EXPECT_TRUE(fs::is_directory(base));
+    auto restore = [](const char* name, const char* old, const std::string& saved) {
+        if (old) {
+            ::setenv(name, saved.c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
+    restore("QDR_SAVE_DIR", oldSave, savedSave);
+    restore("XDG_DATA_HOME", oldXdg, savedXdg);
+}
+
 // Random bytes and damaged copies of a real record through the reader: never a crash, always a record.
 TEST_F(SharedObjectTest, ReaderFuzz) {
     std::mt19937 rng(20261215);
