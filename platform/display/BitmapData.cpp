@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 // Bounds every snapped coordinate so sums of two of them never overflow an int.
-constexpr double kCoordLimit = 1073741824.0; // 2^30
+constexpr double kCoordLimit = 536870912.0; // 2^29: a difference of two still fits
 
 int snap(double v) {
     if (!(v == v)) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 using platform::BitmapData;
 using platform::BlendMode;
@@ -602,6 +603,54 @@ TEST(BitmapDataDraw, SelfDrawAndDegenerateMatrices) {
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 3; ++x) {
             EXPECT_EQ(px(d, x, y), 0u) << x << "," << y;
+        }
+    }
+}
+
+// Random rectangles, points and matrices (huge, tiny, negative, NaN) on small bitmaps: every operation stays
+// inside the pixel buffers (the sanitizers watch) and opaque bitmaps stay opaque.
+TEST(BitmapDataRobustness, RandomGeometryNeverLeavesTheBuffers) {
+    std::mt19937 rng(99);
+    const double specials[] = {0, -0.5, 0.5, 1e9, -1e9, NAN, INFINITY, -INFINITY, 1e-300, 2147483647.0};
+    auto num = [&]() -> double {
+        if (rng() % 5 == 0) {
+            return specials[rng() % std::size(specials)];
+        }
+        return static_cast<double>(static_cast<int>(rng() % 40) - 20) * 0.75;
+    };
+    auto a = numbered(7, 5);
+    auto o = make(6, 6, 0xFF808080u, false);
+    for (int i = 0; i < 20000; ++i) {
+        Rectangle r(num(), num(), num(), num());
+        Point p(num(), num());
+        Matrix m(num() / 4, num() / 4, num() / 4, num() / 4, num(), num());
+        BitmapData& dst = (rng() % 2) ? *a : *o;
+        BitmapData& src = (rng() % 2) ? *a : *o;
+        switch (rng() % 6) {
+        case 0:
+            dst.copyPixels(src, r, p, (rng() % 2) ? &src : nullptr, &p, rng() % 2);
+            break;
+        case 1:
+            dst.copyChannel(src, r, p, 1 << (rng() % 4), 1 << (rng() % 4));
+            break;
+        case 2:
+            dst.fillRect(r, static_cast<std::int32_t>(rng()));
+            break;
+        case 3:
+            dst.colorTransform(r, ColorTransform(num(), num(), num(), num(), num(), num(), num(), num()));
+            break;
+        case 4:
+            dst.draw(src, &m, nullptr, static_cast<BlendMode>(rng() % 14), (rng() % 2) ? &r : nullptr,
+                     rng() % 2);
+            break;
+        default:
+            (void)dst.getPixels(r);
+            break;
+        }
+    }
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            ASSERT_EQ(px(o, x, y) >> 24, 0xFFu);
         }
     }
 }

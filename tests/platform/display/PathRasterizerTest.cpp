@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 using platform::BitmapData;
 using platform::CoverageMask;
@@ -251,4 +252,72 @@ TEST(BitmapDataFillCoverage, CompositesColourByCoverageWithinTheClip) {
     o->fillCoverage(m, static_cast<std::int32_t>(0xFFFF0000u), nullptr, platform::BlendMode::NORMAL, &clip);
     EXPECT_EQ(static_cast<std::uint32_t>(o->getPixel32(1, 0)), 0xFFFF0000u);
     EXPECT_EQ(static_cast<std::uint32_t>(o->getPixel32(2, 0)), 0xFF0000FFu); // outside the clip
+}
+
+// Random paths with extreme coordinates, matrices and stroke styles: masks stay inside the clip and the
+// coverage buffers (the sanitizers watch).
+TEST_F(PathRasterizerTest, RandomPathsStayInsideTheClip) {
+    std::mt19937 rng(5);
+    const double specials[] = {0, 1e9, -1e9, NAN, INFINITY, 1e-9, 32767.5, -40000};
+    auto num = [&]() -> double {
+        if (rng() % 8 == 0) {
+            return specials[rng() % std::size(specials)];
+        }
+        return static_cast<double>(static_cast<int>(rng() % 64) - 16) * 0.5;
+    };
+    const PathRasterizer::Clip clip{-3, 2, 20, 12};
+    for (int i = 0; i < 1500; ++i) {
+        VectorPath p;
+        const int n = 1 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < n; ++k) {
+            switch (rng() % 8) {
+            case 0:
+                p.moveTo(num(), num());
+                break;
+            case 1:
+                p.quadTo(num(), num(), num(), num());
+                break;
+            case 2:
+                p.cubicTo(num(), num(), num(), num(), num(), num());
+                break;
+            case 3:
+                p.close();
+                break;
+            case 4:
+                p.addCircle(num(), num(), num());
+                break;
+            case 5:
+                p.addRoundRect(num(), num(), num(), num(), num(), num());
+                break;
+            default:
+                p.lineTo(num(), num());
+                break;
+            }
+        }
+        Matrix m(num() / 8, num() / 8, num() / 8, num() / 8, num(), num());
+        if (rng() % 2) {
+            m.identity();
+        }
+        CoverageMask mask;
+        if (rng() % 2) {
+            mask = raster.fill(
+                p, m, (rng() % 2) ? PathRasterizer::FillRule::EVEN_ODD : PathRasterizer::FillRule::NON_ZERO,
+                clip, rng() % 2);
+        } else {
+            PathRasterizer::Stroke s;
+            s.thickness = std::abs(num());
+            s.caps = static_cast<PathRasterizer::Caps>(rng() % 3);
+            s.joints = static_cast<PathRasterizer::Joints>(rng() % 3);
+            s.miterLimit = num();
+            mask = raster.stroke(p, m, s, clip, rng() % 2);
+        }
+        if (!mask.empty()) {
+            ASSERT_GE(mask.x, clip.x);
+            ASSERT_GE(mask.y, clip.y);
+            ASSERT_LE(mask.x + mask.width, clip.x + clip.width);
+            ASSERT_LE(mask.y + mask.height, clip.y + clip.height);
+            ASSERT_EQ(mask.coverage.size(),
+                      static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height));
+        }
+    }
 }
