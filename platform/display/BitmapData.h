@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -99,6 +100,16 @@ public:
     void draw(const DisplayObject& source, const Matrix* matrix = nullptr,
               const ColorTransform* colorTransform = nullptr, BlendMode blendMode = BlendMode::NORMAL,
               const Rectangle* clipRect = nullptr, bool smoothing = false);
+    // A display object that also draws itself (a text field) goes through the display-object path, which
+    // hands it its own drawing; this overload only settles the choice between the two above.
+    template <class T>
+    requires(std::is_base_of_v<DisplayObject, T>&& std::is_base_of_v<BitmapDrawable, T>) void draw(
+        const T& source, const Matrix* matrix = nullptr, const ColorTransform* colorTransform = nullptr,
+        BlendMode blendMode = BlendMode::NORMAL, const Rectangle* clipRect = nullptr,
+        bool smoothing = false) {
+        draw(static_cast<const DisplayObject&>(source), matrix, colorTransform, blendMode, clipRect,
+             smoothing);
+    }
     // Composites `argb` scaled by the mask's coverage (after `colorTransform`, when given) onto the pixels
     // the mask covers, clipped to `clipRect` (pixel centres, as in draw) and to the bitmap.
     void fillCoverage(const CoverageMask& mask, std::int32_t argb,

@@ -7,6 +7,7 @@
 #include "platform/display/Tilesheet.h"
 #include "platform/render/GLApi.h"
 #include "platform/render/VectorCache.h"
+#include "platform/text/TextField.h"
 
 #include <SDL.h>
 
@@ -375,21 +376,31 @@ Renderer::OffscreenSurface& Renderer::surface(int width, int height) {
 }
 
 void Renderer::drawContent(DisplayObject& obj, const Matrix& world, const ColorTransform& colour) {
-    if (auto* bmp = dynamic_cast<Bitmap*>(&obj)) {
-        const Ref<BitmapData>& data = bmp->get_bitmapData();
-        if (!data) {
-            return;
-        }
+    // Bitmaps, and text fields through the bitmap they cache of themselves, are one textured quad.
+    auto drawBitmap = [&](const BitmapData& data, bool smoothing, double x) {
         DrawState s;
-        s.texture = textureOf(*data);
+        s.texture = textureOf(data);
         if (!s.texture) {
             return;
         }
-        s.sampler = bmp->get_smoothing() ? 1 : 0;
+        s.sampler = smoothing ? 1 : 0;
         const Colour c = colourOf(colour);
         s.useOffset = c.useOffset;
         std::copy_n(c.offset, 4, s.offset);
-        quad(s, world, 0, 0, data->get_width(), data->get_height(), 0, 0, 1, 1, c);
+        quad(s, world, x, 0, x + data.get_width(), data.get_height(), 0, 0, 1, 1, c);
+    };
+    if (auto* bmp = dynamic_cast<Bitmap*>(&obj)) {
+        if (const Ref<BitmapData>& data = bmp->get_bitmapData()) {
+            drawBitmap(*data, bmp->get_smoothing(), 0);
+        }
+        return;
+    }
+    if (auto* text = dynamic_cast<TextField*>(&obj)) {
+        Rectangle box;
+        text->contentBounds(box);
+        if (Ref<BitmapData> data = text->renderedBitmap()) {
+            drawBitmap(*data, false, box.x);
+        }
         return;
     }
     if (auto* sp = dynamic_cast<Sprite*>(&obj)) {

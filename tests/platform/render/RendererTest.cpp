@@ -7,10 +7,14 @@
 #include "platform/display/Tilesheet.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "platform/text/Font.h"
+#include "platform/text/TextField.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -340,6 +344,57 @@ TEST_F(RendererTest, BatchesDrawsOfOneSheetIntoOneCall) {
     root->get_graphics()->drawTiles(sheet, data, false, kFlags);
     frame();
     EXPECT_EQ(app().renderer()->get_drawCalls(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RendererTest, TextFieldsDrawOnTheDisplayListAndFollowChanges) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    Ref<Font> font = Font::fromBytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ASSERT_TRUE(font);
+    Font::registerFont(font);
+    auto tf = qdr::make<TextField>();
+    TextFormat f;
+    f.font = "DejaVu Sans";
+    f.size = 60;
+    f.color = 0xFF0000;
+    tf->set_defaultTextFormat(f);
+    tf->set_autoSize("left");
+    tf->set_text("II");
+    tf->set_x(100);
+    tf->set_y(50);
+    root->addChild(tf);
+    frame();
+    int red = 0;
+    int stray = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = at(x, y);
+            const bool inside = x >= 100 && y >= 50 && x < 100 + tf->get_fieldWidth() + 1 &&
+                                y < 50 + tf->get_fieldHeight() + 1;
+            if (near(p, 0xFF0000, 8)) {
+                ++red;
+            }
+            if (p != 0 && !inside) {
+                ++stray;
+            }
+        }
+    }
+    EXPECT_GT(red, 200);
+    EXPECT_EQ(stray, 0);
+
+    tf->set_textColor(0x00FF00);
+    frame();
+    int green = 0;
+    for (int y = 50; y < h; ++y) {
+        for (int x = 100; x < w; ++x) {
+            green += near(at(x, y), 0x00FF00, 8) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(green, 200);
+    Font::clearRegistry();
 }
 
 } // namespace
