@@ -22,10 +22,10 @@ IQdrPool<QdrVector>& QdrVector::get_pool() {
     return vectorPool();
 }
 
-QdrVector& QdrVector::scratch(int which) {
+const Ref<QdrVector>& QdrVector::scratch(int which) {
     static std::array<Ref<QdrVector>, 3> vectors{qdr::make<QdrVector>(), qdr::make<QdrVector>(),
                                                  qdr::make<QdrVector>()};
-    return *vectors[static_cast<std::size_t>(which - 1)];
+    return vectors[static_cast<std::size_t>(which - 1)];
 }
 
 const QdrClass* QdrVector::get_qdrClass() const {
@@ -81,7 +81,7 @@ double QdrVector::dotProduct(const QdrPoint& v) const {
 }
 
 double QdrVector::dotProdWithNormalizing(const QdrPoint& v) const {
-    QdrVector& n = scratch(1);
+    QdrVector& n = *scratch(1);
     n.set(v.get_x(), v.get_y());
     n.normalize();
     return x * n.x + y * n.y;
@@ -184,11 +184,15 @@ Ref<QdrVector> QdrVector::projectToNormalized(const QdrPoint& v, Ref<QdrVector> 
     if (!proj) {
         proj = get();
     }
+    projectInto(v, *proj);
+    return proj;
+}
+
+void QdrVector::projectInto(const QdrPoint& v, QdrVector& target) const {
     double vx = v.get_x();
     double vy = v.get_y();
     double dp = x * vx + y * vy;
-    proj->set(dp * vx, dp * vy);
-    return proj;
+    target.set(dp * vx, dp * vy);
 }
 
 double QdrVector::perpProduct(const QdrPoint& v) const {
@@ -202,7 +206,7 @@ double QdrVector::ratio(const QdrPoint& a, const QdrPoint& b, const QdrPoint& v)
         vx * vx + vy * vy < EPSILON_SQUARED) {
         return kNaN;
     }
-    QdrVector& d = scratch(1);
+    QdrVector& d = *scratch(1);
     d.set(b.get_x(), b.get_y());
     d.set(d.x - a.get_x(), d.y - a.get_y());
     return (-d.x * vy + d.y * vx) / (-x * vy + vx * y);
@@ -294,12 +298,12 @@ QdrVector& QdrVector::bounce(const QdrPoint& normal, double bounceCoeff) {
 }
 
 QdrVector& QdrVector::bounceWithFriction(const QdrPoint& normal, double bounceCoeff, double friction) {
-    QdrVector& r = scratch(3);
+    QdrVector& r = *scratch(3);
     r.set(-normal.get_y(), normal.get_x());
-    QdrVector& t = scratch(1);
-    projectToNormalized(r, Ref<QdrVector>(&t));
-    QdrVector& p = scratch(2);
-    projectToNormalized(normal, Ref<QdrVector>(&p));
+    QdrVector& t = *scratch(1);
+    projectInto(r, t);
+    QdrVector& p = *scratch(2);
+    projectInto(normal, p);
     set_x(-p.x * bounceCoeff + t.x * friction);
     set_y(t.y * friction - p.y * bounceCoeff);
     return *this;

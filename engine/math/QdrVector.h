@@ -93,5 +93,7 @@ public:
 private:
     static QdrPool<QdrVector>& vectorPool();
     // Scratch vectors shared by dotProdWithNormalizing, ratio and bounceWithFriction (not re-entrant).
-    static QdrVector& scratch(int which);
+    static const Ref<QdrVector>& scratch(int which);
+    // projectToNormalized into a given vector.
+    void projectInto(const QdrPoint& v, QdrVector& target) const;
 };

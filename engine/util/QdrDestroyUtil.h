@@ -8,6 +8,10 @@
 #include <type_traits>
 #include <vector>
 
+namespace platform {
+class BitmapData;
+}
+
 // Null-safe one-line releases for owners. Each returns an empty value of the argument's type, so the owner
 // stores the result back and clears the field in the same statement: `_rect = QdrDestroyUtil::put(_rect);`
 class QdrDestroyUtil {
@@ -72,27 +76,11 @@ public:
     }
 
     // Disposes a bitmap when there is one.
-    template <class B> static Ref<B> dispose(const Ref<B>& bitmapData) {
-        if (bitmapData) {
-            bitmapData->dispose();
-        }
-        return nullptr;
-    }
-
+    static Ref<platform::BitmapData> dispose(const Ref<platform::BitmapData>& bitmapData);
     // Keeps the bitmap when its size is exactly maxWidth x maxHeight (a NaN never matches); otherwise
     // disposes it and returns null.
-    template <class B>
-    static Ref<B> disposeIfNotEqual(const Ref<B>& bitmapData, double maxWidth, double maxHeight) {
-        if (!bitmapData) {
-            return nullptr;
-        }
-        if (static_cast<double>(bitmapData->get_width()) == maxWidth &&
-            static_cast<double>(bitmapData->get_height()) == maxHeight) {
-            return bitmapData;
-        }
-        bitmapData->dispose();
-        return nullptr;
-    }
+    static Ref<platform::BitmapData> disposeIfNotEqual(const Ref<platform::BitmapData>& bitmapData,
+                                                       double maxWidth, double maxHeight);
 
 private:
     template <class I, class T> static I* as(T* p) {

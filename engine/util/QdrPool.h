@@ -3,9 +3,11 @@
 #include "engine/util/IQdrPool.h"
 #include "platform/core/Ref.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@ public:
 
     // The most recently returned object, or a new one (not recorded anywhere) when none is available.
     Ref<T> get() {
+        assertOwnerThread();
         if (_count == 0) {
             return _class();
         }
@@ -36,24 +39,26 @@ public:
 
     // Guarded return: an object that is already available is ignored. Searches the whole list.
     void put(const Ref<T>& obj) {
+        assertOwnerThread();
         if (!obj) {
             return;
         }
         std::int32_t i = indexOf(obj.get());
         if (i == -1 || i >= _count) {
             obj->destroy();
-            store(obj);
+            store(Ref<T>(obj));
         }
     }
 
     // Unguarded return: the caller guarantees the object is not available already (element classes do so
     // with their `_inPool` flag).
-    void putUnsafe(const Ref<T>& obj) {
+    void putUnsafe(Ref<T> obj) {
+        assertOwnerThread();
         if (!obj) {
             return;
         }
         obj->destroy();
-        store(obj);
+        store(std::move(obj));
     }
 
     // Makes numObjects new objects available; they are not destroyed on entry.
@@ -73,6 +78,9 @@ public:
     std::int32_t get_length() const override { return _count; }
 
 private:
+    // The free list is unlocked: only the thread that made the pool (the game loop's) may use it.
+    void assertOwnerThread() const { assert(std::this_thread::get_id() == _owner); }
+
     std::int32_t indexOf(const T* obj) const {
         for (std::size_t i = 0; i < _pool.size(); ++i) {
             if (_pool[i].get() == obj) {
@@ -82,12 +90,12 @@ private:
         return -1;
     }
 
-    void store(const Ref<T>& obj) {
+    void store(Ref<T>&& obj) {
         auto slot = static_cast<std::size_t>(_count);
         if (slot < _pool.size()) {
-            _pool[slot] = obj;
+            _pool[slot] = std::move(obj);
         } else {
-            _pool.push_back(obj);
+            _pool.push_back(std::move(obj));
         }
         ++_count;
     }
@@ -95,4 +103,5 @@ private:
     std::vector<Ref<T>> _pool;
     Factory _class;
     std::int32_t _count = 0;
+    std::thread::id _owner = std::this_thread::get_id();
 };

@@ -1,5 +1,7 @@
 #include "engine/math/QdrVector.h"
 
+#include "engine/util/QdrDestroyUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +34,18 @@ TEST_F(QdrVectorTest, OwnPoolSeparateFromPoints) {
     EXPECT_EQ(b, a);
     expectAt(*b, 3, 4);
     EXPECT_FALSE(b->get_inPool());
+}
+
+TEST_F(QdrVectorTest, PutThroughAPointReferenceReachesTheVectorPool) {
+    Ref<QdrPoint> asPoint = QdrVector::get(1, 1);
+    asPoint = QdrDestroyUtil::put(asPoint);
+    EXPECT_EQ(QdrVector::get_pool().get_length(), 1);
+    EXPECT_EQ(QdrPoint::get_pool().get_length(), 0);
+    // A weak point argument of a vector operation goes to the point pool, a vector argument to its own.
+    Ref<QdrVector> v = QdrVector::get(0, 0);
+    Ref<QdrVector> arg = QdrVector::get(2, 2);
+    v->addPoint(*arg);
+    EXPECT_FALSE(arg->get_inPool()); // vectors are never weak
 }
 
 TEST_F(QdrVectorTest, LengthAndDirection) {

@@ -1,6 +1,7 @@
 #include "engine/util/QdrDestroyUtil.h"
 
 #include "platform/core/QdrRefCounted.h"
+#include "platform/display/BitmapData.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,6 @@ public:
 
 class NotDestroyable : public QdrRefCounted {};
 
-// Stands in for a bitmap: the util only needs its size and dispose.
-class FakeBitmap : public QdrRefCounted {
-public:
-    FakeBitmap(int w, int h) : _w(w), _h(h) {}
-    int get_width() const { return _w; }
-    int get_height() const { return _h; }
-    void dispose() { ++disposed; }
-    int disposed = 0;
-
-private:
-    int _w;
-    int _h;
-};
-
 class QdrDestroyUtilTest : public testing::Test {
 protected:
     void SetUp() override { gLog.clear(); }
@@ -54,8 +41,8 @@ TEST_F(QdrDestroyUtilTest, NullArgumentsDoNothingAndReturnNull) {
     EXPECT_EQ(QdrDestroyUtil::put(Ref<Thing>()), nullptr);
     EXPECT_EQ(QdrDestroyUtil::destroyArray(static_cast<std::vector<Ref<Thing>>*>(nullptr)), nullptr);
     EXPECT_EQ(QdrDestroyUtil::putArray(static_cast<std::vector<Ref<Thing>>*>(nullptr)), nullptr);
-    EXPECT_EQ(QdrDestroyUtil::dispose(Ref<FakeBitmap>()), nullptr);
-    EXPECT_EQ(QdrDestroyUtil::disposeIfNotEqual(Ref<FakeBitmap>(), 1, 1), nullptr);
+    EXPECT_EQ(QdrDestroyUtil::dispose(nullptr), nullptr);
+    EXPECT_EQ(QdrDestroyUtil::disposeIfNotEqual(nullptr, 1, 1), nullptr);
     EXPECT_TRUE(gLog.empty());
 }
 
@@ -136,14 +123,16 @@ TEST_F(QdrDestroyUtilTest, DisposeIfNotEqualKeepsOnlyAnExactSize) {
     };
     for (Case c :
          {Case{64, 32, true}, Case{64, 33, false}, Case{63.5, 32, false}, Case{std::nan(""), 32, false}}) {
-        Ref<FakeBitmap> bmp = qdr::make<FakeBitmap>(64, 32);
-        Ref<FakeBitmap> out = QdrDestroyUtil::disposeIfNotEqual(bmp, c.w, c.h);
+        Ref<platform::BitmapData> bmp = qdr::make<platform::BitmapData>(64, 32);
+        Ref<platform::BitmapData> out = QdrDestroyUtil::disposeIfNotEqual(bmp, c.w, c.h);
         EXPECT_EQ(out == bmp, c.kept) << c.w << "x" << c.h;
-        EXPECT_EQ(bmp->disposed, c.kept ? 0 : 1) << c.w << "x" << c.h;
+        EXPECT_EQ(bmp->isDisposed(), !c.kept) << c.w << "x" << c.h;
     }
-    Ref<FakeBitmap> bmp = qdr::make<FakeBitmap>(1, 1);
-    EXPECT_EQ(QdrDestroyUtil::dispose(bmp), nullptr);
-    EXPECT_EQ(bmp->disposed, 1);
+    Ref<platform::BitmapData> bmp = qdr::make<platform::BitmapData>(1, 1);
+    Ref<platform::BitmapData> field = bmp;
+    field = QdrDestroyUtil::dispose(field);
+    EXPECT_FALSE(field);
+    EXPECT_TRUE(bmp->isDisposed());
 }
 
 } // namespace

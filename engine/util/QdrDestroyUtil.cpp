@@ -1,0 +1,23 @@
+#include "engine/util/QdrDestroyUtil.h"
+
+#include "platform/display/BitmapData.h"
+
+Ref<platform::BitmapData> QdrDestroyUtil::dispose(const Ref<platform::BitmapData>& bitmapData) {
+    if (bitmapData) {
+        bitmapData->dispose();
+    }
+    return nullptr;
+}
+
+Ref<platform::BitmapData> QdrDestroyUtil::disposeIfNotEqual(const Ref<platform::BitmapData>& bitmapData,
+                                                            double maxWidth, double maxHeight) {
+    if (!bitmapData) {
+        return nullptr;
+    }
+    if (static_cast<double>(bitmapData->get_width()) == maxWidth &&
+        static_cast<double>(bitmapData->get_height()) == maxHeight) {
+        return bitmapData;
+    }
+    bitmapData->dispose();
+    return nullptr;
+}
