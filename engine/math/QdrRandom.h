@@ -2,6 +2,7 @@
 
 #include "engine/util/QdrColor.h"
 #include "platform/core/QdrRefCounted.h"
+#include "platform/core/Ref.h"
 
 #include <cstdint>
 #include <optional>

@@ -41,7 +41,9 @@ bool dropUnsupported(nlohmann::json& record, int depth) {
     bool dropped = false;
     for (auto it = record.begin(); it != record.end();) {
         nlohmann::json& v = it.value();
-        bool keep = v.is_boolean() || v.is_string() || v.is_number();
+        // JSON has no infinity, but a literal beyond the double range reads as one.
+        bool keep = v.is_boolean() || v.is_string() ||
+                    (v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>())));
         if (v.is_object()) {
             if (depth < kMaxDepth) {
                 dropped = dropUnsupported(v, depth + 1) || dropped;

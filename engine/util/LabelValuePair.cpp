@@ -1,0 +1,33 @@
+#include "engine/util/LabelValuePair.h"
+
+#include "platform/core/QdrClass.h"
+
+QdrPool<LabelValuePair>& LabelValuePair::get_pool() {
+    static QdrPool<LabelValuePair> pool;
+    return pool;
+}
+
+Ref<LabelValuePair> LabelValuePair::weak(std::string label, Value value) {
+    Ref<LabelValuePair> pair = get_pool().get();
+    pair->create(std::move(label), std::move(value));
+    return pair;
+}
+
+LabelValuePair& LabelValuePair::create(std::string labelText, Value valueData) {
+    label = std::move(labelText);
+    value = std::move(valueData);
+    return *this;
+}
+
+void LabelValuePair::put() {
+    get_pool().put(Ref<LabelValuePair>(this));
+}
+
+void LabelValuePair::destroy() {
+    label.reset();
+    value = std::monostate{};
+}
+
+const QdrClass* LabelValuePair::get_qdrClass() const {
+    return QdrClass::of<LabelValuePair>();
+}

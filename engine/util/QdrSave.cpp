@@ -1,0 +1,75 @@
+#include "engine/util/QdrSave.h"
+
+#include "platform/core/QdrClass.h"
+#include "platform/net/SharedObject.h"
+
+QdrSave::QdrSave() = default;
+QdrSave::~QdrSave() = default;
+
+const QdrClass* QdrSave::get_qdrClass() const {
+    return QdrClass::of<QdrSave>();
+}
+
+void QdrSave::destroy() {
+    _sharedObject = nullptr;
+    _name.reset();
+    _data = nullptr;
+    _onComplete = nullptr;
+    _closeRequested = false;
+}
+
+bool QdrSave::bind(const std::string& name) {
+    destroy();
+    _name = name;
+    try {
+        _sharedObject = platform::SharedObject::getLocal(name);
+    } catch (const platform::SharedObjectError&) {
+        destroy();
+        return false;
+    }
+    _data = &_sharedObject->get_data();
+    return true;
+}
+
+bool QdrSave::close(int minFileSize, Callback onComplete) {
+    _closeRequested = true;
+    return flush(minFileSize, std::move(onComplete));
+}
+
+bool QdrSave::flush(int /*minFileSize*/, Callback onComplete) {
+    if (!checkBinding()) {
+        return false;
+    }
+    _onComplete = std::move(onComplete);
+    QdrSaveStatus result = QdrSaveStatus::PENDING;
+    try {
+        result = _sharedObject->flush() == platform::SharedObjectFlushStatus::FLUSHED
+                     ? QdrSaveStatus::SUCCESS
+                     : QdrSaveStatus::PENDING;
+    } catch (const platform::SharedObjectError&) {
+        result = QdrSaveStatus::ERROR;
+    }
+    return onDone(result);
+}
+
+bool QdrSave::erase() {
+    if (!checkBinding()) {
+        return false;
+    }
+    // Emptied in place: `data` stays attached to the store, so what is written afterwards is saved.
+    _sharedObject->clear();
+    return true;
+}
+
+bool QdrSave::onDone(QdrSaveStatus result) {
+    bool success = result == QdrSaveStatus::SUCCESS;
+    if (_onComplete) {
+        // The callback may bind or destroy this slot; call a copy.
+        Callback callback = _onComplete;
+        callback(success);
+    }
+    if (_closeRequested) {
+        destroy();
+    }
+    return success;
+}

@@ -1,0 +1,211 @@
+#include "engine/util/QdrSave.h"
+
+#include "platform/net/SharedObject.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using platform::SharedObject;
+
+namespace {
+
+// Set in the copy of this program that the restart test starts.
+constexpr const char* kChildPhase = "QDR_SAVE_TEST_PHASE";
+
+class QdrSaveTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "qdr-save-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        SharedObject::set_baseDirectory(dir.string());
+        SharedObject::set_warningFunction([this](const std::string& w) { warnings.push_back(w); });
+        save = qdr::make<QdrSave>();
+    }
+    void TearDown() override {
+        SharedObject::set_baseDirectory(std::nullopt);
+        SharedObject::set_warningFunction(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path slotFile(const std::string& name) const { return dir / SharedObject::fileNameFor(name); }
+
+    // Runs this test program again, only the child phase, with the store in our directory.
+    int runChild(const std::string& phase) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            env.emplace_back(*e);
+        }
+        env.push_back(std::string(kChildPhase) + "=" + phase);
+        env.push_back("QDR_SAVE_DIR=" + dir.string());
+        std::vector<char*> envp;
+        for (std::string& s : env) {
+            envp.push_back(s.data());
+        }
+        envp.push_back(nullptr);
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=QdrSaveChild.Phase";
+        std::string brief = "--gtest_brief=1";
+        std::vector<char*> argv{self.data(), filter.data(), brief.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+            return -1;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir;
+    std::vector<std::string> warnings;
+    Ref<QdrSave> save;
+};
+
+TEST_F(QdrSaveTest, UnboundSlotRefusesEverything) {
+    int calls = 0;
+    EXPECT_FALSE(save->checkBinding());
+    EXPECT_FALSE(save->flush(0, [&](bool) { ++calls; }));
+    EXPECT_FALSE(save->erase());
+    EXPECT_FALSE(save->close());
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(save->get_data(), nullptr);
+    EXPECT_FALSE(save->get_name().has_value());
+}
+
+TEST_F(QdrSaveTest, FirstBindIsEmptyAndFlushReports) {
+    ASSERT_TRUE(save->bind("quadrillo"));
+    ASSERT_NE(save->get_data(), nullptr);
+    EXPECT_TRUE(save->get_data()->empty());
+    EXPECT_EQ(save->get_name(), "quadrillo");
+    (*save->get_data())["volume"] = 0.7;
+    std::vector<bool> told;
+    EXPECT_TRUE(save->flush(0, [&](bool ok) { told.push_back(ok); }));
+    EXPECT_TRUE(save->flush());
+    EXPECT_EQ(told, std::vector<bool>{true}) << "a later flush does not call an earlier callback";
+    EXPECT_TRUE(fs::exists(slotFile("quadrillo")));
+}
+
+TEST_F(QdrSaveTest, CloseFlushesThenUnbinds) {
+    ASSERT_TRUE(save->bind("quadrillo"));
+    (*save->get_data())["mute"] = true;
+    bool told = false;
+    EXPECT_TRUE(save->close(0, [&](bool ok) { told = ok; }));
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(save->checkBinding());
+    EXPECT_EQ(save->get_data(), nullptr);
+    EXPECT_FALSE(save->get_name().has_value());
+    EXPECT_FALSE(save->flush());
+    auto again = qdr::make<QdrSave>();
+    ASSERT_TRUE(again->bind("quadrillo"));
+    EXPECT_EQ((*again->get_data())["mute"], true);
+}
+
+TEST_F(QdrSaveTest, EraseKeepsDataBound) {
+    ASSERT_TRUE(save->bind("quadrillo"));
+    (*save->get_data())["volume"] = 0.3;
+    save->flush();
+    EXPECT_TRUE(save->erase());
+    EXPECT_TRUE(save->get_data()->empty());
+    EXPECT_FALSE(fs::exists(slotFile("quadrillo")));
+    // Written after the erase and still saved.
+    (*save->get_data())["volume"] = 0.9;
+    EXPECT_TRUE(save->flush());
+    auto again = qdr::make<QdrSave>();
+    ASSERT_TRUE(again->bind("quadrillo"));
+    EXPECT_EQ((*again->get_data())["volume"].get<double>(), 0.9);
+}
+
+TEST_F(QdrSaveTest, StoreErrorsBecomeResults) {
+    // Opening fails: false and unbound.
+    std::ofstream(dir / "file") << "x";
+    SharedObject::set_baseDirectory((dir / "file" / "sub").string());
+    EXPECT_FALSE(save->bind("quadrillo"));
+    EXPECT_FALSE(save->checkBinding());
+    EXPECT_EQ(save->get_data(), nullptr);
+    SharedObject::set_baseDirectory(dir.string());
+
+    // Writing fails: ERROR, the callback hears false, a requested close still unbinds.
+    ASSERT_TRUE(save->bind("quadrillo"));
+    (*save->get_data())["bad"] = nlohmann::json::array();
+    bool told = true;
+    EXPECT_FALSE(save->flush(0, [&](bool ok) { told = ok; }));
+    EXPECT_FALSE(told);
+    EXPECT_TRUE(save->checkBinding());
+    EXPECT_FALSE(save->close());
+    EXPECT_FALSE(save->checkBinding());
+    EXPECT_FALSE(save->onDone(QdrSaveStatus::PENDING));
+    EXPECT_TRUE(save->onDone(QdrSaveStatus::SUCCESS));
+}
+
+TEST_F(QdrSaveTest, CallbackMayRebindTheSlot) {
+    ASSERT_TRUE(save->bind("a"));
+    EXPECT_TRUE(save->flush(0, [&](bool) { save->bind("b"); }));
+    EXPECT_EQ(save->get_name(), "b");
+}
+
+// The values survive the end of the process that wrote them; a garbage file in their place reads empty.
+TEST_F(QdrSaveTest, SurvivesARestart) {
+    ASSERT_EQ(runChild("write"), 0);
+    ASSERT_TRUE(save->bind("quadrillo"));
+    EXPECT_EQ((*save->get_data())["volume"].get<double>(), 0.7);
+    EXPECT_EQ((*save->get_data())["mute"].get<bool>(), true);
+    EXPECT_TRUE(warnings.empty());
+
+    std::ofstream(slotFile("quadrillo"), std::ios::binary | std::ios::trunc)
+        << "\x7f\x45LF garbage {\"volume\":";
+    auto again = qdr::make<QdrSave>();
+    ASSERT_TRUE(again->bind("quadrillo"));
+    EXPECT_TRUE(again->get_data()->empty());
+    EXPECT_EQ(warnings.size(), 1U);
+    // And a new process sees the same.
+    EXPECT_EQ(runChild("expect-empty"), 0);
+}
+
+TEST_F(QdrSaveTest, ReaderFuzz) {
+    std::mt19937 rng(7);
+    for (int n = 0; n < 1000; ++n) {
+        std::string bytes;
+        std::size_t len = rng() % 48;
+        for (std::size_t i = 0; i < len; ++i) {
+            bytes += static_cast<char>(n % 2 ? rng() & 0xFF : "{}[]\":,0.7truefalsenul\\ "[rng() % 24]);
+        }
+        std::ofstream(slotFile("quadrillo"), std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_TRUE(save->bind("quadrillo"));
+        ASSERT_TRUE(save->get_data()->is_object());
+        if (n % 50 == 0) { // fsync is slow on some disks
+            ASSERT_TRUE(save->flush()) << "whatever was read can be written back";
+        }
+    }
+}
+
+// Runs only inside the copy of this program started by SurvivesARestart.
+TEST(QdrSaveChild, Phase) {
+    const char* phase = std::getenv(kChildPhase);
+    if (phase == nullptr) {
+        GTEST_SKIP() << "runs only as the restart test's second process";
+    }
+    SharedObject::set_warningFunction([](const std::string&) {});
+    auto save = qdr::make<QdrSave>();
+    ASSERT_TRUE(save->bind("quadrillo"));
+    if (std::string(phase) == "write") {
+        (*save->get_data())["volume"] = 0.7;
+        (*save->get_data())["mute"] = true;
+        ASSERT_TRUE(save->flush());
+    } else {
+        EXPECT_TRUE(save->get_data()->empty());
+    }
+}
+
+} // namespace
