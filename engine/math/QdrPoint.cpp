@@ -2,6 +2,8 @@
 
 #include "engine/math/QdrMath.h"
 #include "engine/math/QdrRect.h"
+#include "engine/util/LabelValuePair.h"
+#include "engine/util/QdrStringUtil.h"
 #include "engine/util/QdrPool.h"
 #include "platform/core/QdrClass.h"
 #include "platform/core/QdrNum.h"
@@ -219,4 +221,8 @@ QdrPoint& QdrPoint::transform(const platform::Matrix& matrix) {
     double nx = x * matrix.a + y * matrix.c + matrix.tx;
     double ny = x * matrix.b + y * matrix.d + matrix.ty;
     return set(nx, ny);
+}
+
+std::string QdrPoint::toString() {
+    return QdrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y)});
 }

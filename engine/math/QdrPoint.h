@@ -5,6 +5,8 @@
 #include "platform/core/QdrRefCounted.h"
 #include "platform/core/Ref.h"
 
+#include <string>
+
 class QdrRect;
 template <class T> class QdrPool;
 namespace platform {
@@ -78,6 +80,8 @@ public:
     // Both coordinates within 1e-7; false when a difference is NaN.
     virtual bool equals(QdrPoint& point); // weak argument put back
     virtual QdrPoint& transform(const platform::Matrix& matrix);
+    // "(x: … | y: …)", numbers rounded as the debug text rounds them.
+    virtual std::string toString();
 
 protected:
     static QdrPool<QdrPoint>& pool();
