@@ -78,8 +78,7 @@ QdrCameraList QdrBasic::set_cameras(QdrCameraList value) {
 }
 
 std::string QdrBasic::toString() {
-    return QdrStringUtil::getDebugString({LabelValuePair::weak("active", active),
-                                          LabelValuePair::weak("visible", visible),
-                                          LabelValuePair::weak("alive", alive),
-                                          LabelValuePair::weak("exists", exists)});
+    return QdrStringUtil::getDebugString(
+        {LabelValuePair::weak("active", active), LabelValuePair::weak("visible", visible),
+         LabelValuePair::weak("alive", alive), LabelValuePair::weak("exists", exists)});
 }

@@ -157,12 +157,20 @@ bool QdrObject::overlapsOnScreen(QdrObject& object, QdrCamera* camera) {
         camera = QdrEngineState::camera().get();
     }
     Ref<QdrPoint> objectScreenPos = object.getScreenPosition(nullptr, camera);
-    _point = getScreenPosition(_point, camera);
-    bool result = boxesOverlap(_point->get_x(), _point->get_y(), get_width(), get_height(),
-                               objectScreenPos->get_x(), objectScreenPos->get_y(), object.get_width(),
-                               object.get_height());
+    QdrPoint& screen = screenPoint(camera);
+    bool result =
+        boxesOverlap(screen.get_x(), screen.get_y(), get_width(), get_height(), objectScreenPos->get_x(),
+                     objectScreenPos->get_y(), object.get_width(), object.get_height());
     objectScreenPos->put();
     return result;
+}
+
+QdrPoint& QdrObject::screenPoint(QdrCamera* camera) {
+    if (!_point) {
+        _point = QdrPoint::get();
+    }
+    getScreenPosition(_point, camera);
+    return *_point;
 }
 
 bool QdrObject::overlapsCallback(QdrBasic* objectOrGroup, double /*x*/, double /*y*/, bool inScreenSpace,
@@ -219,10 +227,10 @@ bool QdrObject::overlapsPoint(QdrPoint& point, bool inScreenSpace, QdrCamera* ca
         px -= camera->scroll->get_x();
         py -= camera->scroll->get_y();
     }
-    _point = getScreenPosition(_point, camera);
+    QdrPoint& screen = screenPoint(camera);
     point.putWeak();
-    return px >= _point->get_x() && px < _point->get_x() + get_width() && py >= _point->get_y() &&
-           py < _point->get_y() + get_height();
+    return px >= screen.get_x() && px < screen.get_x() + get_width() && py >= screen.get_y() &&
+           py < screen.get_y() + get_height();
 }
 
 bool QdrObject::inWorldBounds() {
@@ -296,9 +304,9 @@ bool QdrObject::isOnScreen(QdrCamera* camera) {
     if (!camera) {
         return false;
     }
-    _point = getScreenPosition(_point, camera);
-    return _point->get_x() + get_width() > 0 && _point->get_x() < camera->width &&
-           _point->get_y() + get_height() > 0 && _point->get_y() < camera->height;
+    QdrPoint& screen = screenPoint(camera);
+    return screen.get_x() + get_width() > 0 && screen.get_x() < camera->width &&
+           screen.get_y() + get_height() > 0 && screen.get_y() < camera->height;
 }
 
 bool QdrObject::isPixelPerfectRender(QdrCamera* camera) {
@@ -350,11 +358,11 @@ Ref<QdrRect> QdrObject::getBoundingBox(QdrCamera* camera) {
     if (!camera) {
         camera = QdrEngineState::camera().get();
     }
-    _point = getScreenPosition(_point, camera);
+    QdrPoint& screen = screenPoint(camera);
     if (!_rect) {
         _rect = QdrRect::get();
     }
-    _rect->set(_point->get_x(), _point->get_y(), get_width(), get_height());
+    _rect->set(screen.get_x(), screen.get_y(), get_width(), get_height());
     if (isPixelPerfectRender(camera)) {
         _rect->floor();
     }
@@ -613,7 +621,8 @@ bool QdrObject::separateX(QdrObject& object1, QdrObject& object2) {
         object2.set_x(object2.get_x() + overlap);
         double n1 = v1;
         double n2 = v2;
-        exchangeVelocities(v1, v2, object1.mass, object2.mass, object1.elasticity, object2.elasticity, n1, n2);
+        exchangeVelocities(v1, v2, object1.mass, object2.mass, object1.elasticity, object2.elasticity, n1,
+                           n2);
         if (object1.mass > 0 && object2.mass > 0) {
             object1.velocity->set_x(n1);
             object2.velocity->set_x(n2);
@@ -649,7 +658,8 @@ bool QdrObject::separateY(QdrObject& object1, QdrObject& object2) {
         object2.set_y(object2.get_y() + overlap);
         double n1 = v1;
         double n2 = v2;
-        exchangeVelocities(v1, v2, object1.mass, object2.mass, object1.elasticity, object2.elasticity, n1, n2);
+        exchangeVelocities(v1, v2, object1.mass, object2.mass, object1.elasticity, object2.elasticity, n1,
+                           n2);
         if (object1.mass > 0 && object2.mass > 0) {
             object1.velocity->set_y(n1);
             object2.velocity->set_y(n2);

@@ -3,8 +3,8 @@
 #include "engine/QdrBasic.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
-#include "engine/util/QdrPath.h"
 #include "engine/util/QdrAxes.h"
+#include "engine/util/QdrPath.h"
 #include "platform/core/Ref.h"
 
 #include <cstdint>
@@ -154,6 +154,8 @@ protected:
 
 private:
     bool overlapsOnScreen(QdrObject& object, QdrCamera* camera);
+    // The object's screen position in its scratch point.
+    QdrPoint& screenPoint(QdrCamera* camera);
     static bool& defaultPixelPerfectPositionSlot() noexcept {
         static bool value = false;
         return value;

@@ -326,7 +326,7 @@ public:
     // The absolute value of the argument; trimming destroys the members beyond the new size.
     virtual std::int32_t set_maxSize(std::int32_t size) {
         maxSize = size == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
-                                                                    : (size < 0 ? -size : size);
+                                                                   : (size < 0 ? -size : size);
         if (_marker >= maxSize) {
             _marker = 0;
         }
@@ -409,15 +409,16 @@ private:
         if (!function) {
             return;
         }
-        walkGroup(*this, kind, objectClass,
-                  [&function](QdrBasic* basic) {
-                      if constexpr (std::is_same_v<T, QdrBasic>) {
-                          function(Ref<T>(basic));
-                      } else if (auto* typed = dynamic_cast<T*>(basic)) {
-                          function(Ref<T>(typed));
-                      }
-                  },
-                  recurse);
+        walkGroup(
+            *this, kind, objectClass,
+            [&function](QdrBasic* basic) {
+                if constexpr (std::is_same_v<T, QdrBasic>) {
+                    function(Ref<T>(basic));
+                } else if (auto* typed = dynamic_cast<T*>(basic)) {
+                    function(Ref<T>(typed));
+                }
+            },
+            recurse);
     }
 
     Members _members;

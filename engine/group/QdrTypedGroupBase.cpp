@@ -20,8 +20,8 @@ QdrTypedGroupBase* QdrTypedGroupBase::resolveGroup(QdrBasic* objectOrGroup) {
     return nullptr;
 }
 
-bool QdrTypedGroupBase::overlaps(const OverlapCallback& callback, QdrTypedGroupBase* group, double x, double y,
-                                 bool inScreenSpace, QdrCamera* camera) {
+bool QdrTypedGroupBase::overlaps(const OverlapCallback& callback, QdrTypedGroupBase* group, double x,
+                                 double y, bool inScreenSpace, QdrCamera* camera) {
     if (!group || !callback) {
         return false;
     }

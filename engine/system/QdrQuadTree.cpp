@@ -356,6 +356,9 @@ bool QdrQuadTree::execute() {
 
 bool QdrQuadTree::overlapNode() {
     Statics& s = statics();
+    if (!s.object) {
+        return false;
+    }
     QdrObject& object = *s.object;
     double objectX = object.get_x();
     double objectY = object.get_y();
@@ -368,8 +371,9 @@ bool QdrQuadTree::overlapNode() {
 
     bool overlapProcessed = false;
     while (s.iterator) {
-        Ref<QdrObject> checkObject = s.iterator->object;
-        if (!checkObject || checkObject.get() == &object || !checkObject->get_exists() ||
+        // The list node holds the object for the whole query, so a plain pointer is enough here.
+        QdrObject* checkObject = s.iterator->object.get();
+        if (!checkObject || checkObject == &object || !checkObject->get_exists() ||
             checkObject->get_allowCollisions() <= 0) {
             s.iterator = s.iterator->next.get();
             continue;

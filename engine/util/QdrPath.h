@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/math/QdrPoint.h"
 #include "engine/util/IQdrDestroyable.h"
 #include "platform/core/QdrRefCounted.h"
-#include "engine/math/QdrPoint.h"
 #include "platform/core/Ref.h"
 
 #include <cstdint>

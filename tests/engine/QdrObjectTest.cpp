@@ -1,5 +1,5 @@
-#include "engine/QdrCamera.h"
 #include "engine/QdrObject.h"
+#include "engine/QdrCamera.h"
 #include "engine/QdrObjectClasses.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrPoint.h"

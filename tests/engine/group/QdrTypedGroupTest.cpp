@@ -1,7 +1,7 @@
+#include "engine/group/QdrTypedGroup.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrObjectClasses.h"
 #include "engine/group/IQdrGroupHolder.h"
-#include "engine/group/QdrTypedGroup.h"
 #include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrSort.h"
 #include "platform/core/QdrClass.h"
@@ -265,8 +265,9 @@ TEST_F(QdrTypedGroupTest, ForEachRecursesIntoSubgroupsFirst) {
     outer->forEachDead([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
     EXPECT_TRUE(seen.empty()); // the living subgroup is not visited, so neither is its dead member
     seen.clear();
-    outer->forEachOfType(QdrClass::of<QdrTypedGroup<QdrBasic>>(),
-                         [&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    outer->forEachOfType(
+        QdrClass::of<QdrTypedGroup<QdrBasic>>(), [&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); },
+        true);
     EXPECT_EQ(seen, (std::vector<QdrBasic*>{inner.get()}));
     seen.clear();
     outer->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); });
@@ -311,7 +312,8 @@ TEST_F(QdrTypedGroupTest, IteratorSkipsNullsAndFilteredAndKeepsItsLength) {
     group->add(c);
     group->remove(b);
     a->set_visible(false);
-    QdrTypedGroupIterator<QdrBasic> it = group->iterator([](const Ref<QdrBasic>& m) { return m->get_visible(); });
+    QdrTypedGroupIterator<QdrBasic> it =
+        group->iterator([](const Ref<QdrBasic>& m) { return m->get_visible(); });
     group->add(basic()); // fills the null slot: reached
     group->add(basic()); // appended after the iterator was made: not reached
     std::vector<QdrBasic*> seen;
@@ -365,7 +367,7 @@ TEST_F(QdrTypedGroupTest, MembersRemovedOrSplicedDuringUpdateAreSafe) {
     remover->onUpdate = [&] {
         group->remove(remover, true); // itself, spliced: the walk moves on over the shifted array
         group->remove(victim, true);
-        victim = nullptr;           // the group's reference was the last one
+        victim = nullptr; // the group's reference was the last one
         group->add(qdr::make<Scripted>());
     };
     group->update(0.1);

@@ -1,8 +1,8 @@
+#include "engine/system/QdrQuadTree.h"
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrRect.h"
 #include "engine/system/QdrLinkedList.h"
-#include "engine/system/QdrQuadTree.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ protected:
         return qdr::make<QdrObject>(x, y, w, h);
     }
 
-    std::vector<Pair> query(QdrBasic* a, QdrBasic* b = nullptr, const QdrQuadTree::ProcessCallback& gate = nullptr,
-                            bool* result = nullptr) {
+    std::vector<Pair> query(QdrBasic* a, QdrBasic* b = nullptr,
+                            const QdrQuadTree::ProcessCallback& gate = nullptr, bool* result = nullptr) {
         std::vector<Pair> pairs;
         bool r = QdrQuadTree::overlap(
             *world, 6, a, b, [&pairs](QdrObject& x, QdrObject& y) { pairs.emplace_back(&x, &y); }, gate);
@@ -112,9 +112,14 @@ TEST_F(QdrQuadTreeTest, GateDecidesAndNotifies) {
     Ref<QdrObject> a = box(20, 20);
     Ref<QdrObject> b = box(25, 20);
     bool result = true;
-    EXPECT_TRUE(query(a.get(), b.get(), [](QdrObject&, QdrObject&) { return false; }, &result).empty());
+    EXPECT_TRUE(query(
+                    a.get(), b.get(), [](QdrObject&, QdrObject&) { return false; }, &result)
+                    .empty());
     EXPECT_FALSE(result);
-    EXPECT_EQ(query(a.get(), b.get(), [](QdrObject&, QdrObject&) { return true; }, &result).size(), 1u);
+    EXPECT_EQ(query(
+                  a.get(), b.get(), [](QdrObject&, QdrObject&) { return true; }, &result)
+                  .size(),
+              1u);
     EXPECT_TRUE(result);
 }
 

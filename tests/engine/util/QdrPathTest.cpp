@@ -1,6 +1,6 @@
+#include "engine/util/QdrPath.h"
 #include "engine/QdrObject.h"
 #include "engine/math/QdrPoint.h"
-#include "engine/util/QdrPath.h"
 
 #include <gtest/gtest.h>
 
