@@ -1,3 +1,4 @@
+#include "engine/IQdrTilemapCollision.h"
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrRect.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -186,6 +188,55 @@ TEST_F(FallingBoxTest, SettlesWhenBothShareOneGroup) {
     EXPECT_GT(notified, 0);
     EXPECT_NEAR(box->get_y(), 90, 1e-9);
     EXPECT_TRUE(box->isTouching(QdrObject::FLOOR));
+}
+
+} // namespace
+
+namespace {
+
+// A tile map stand-in: one solid tile object that it hands to the routine.
+class FakeTilemap : public QdrObject, public IQdrTilemapCollision {
+public:
+    void construct() {
+        QdrObject::construct(0, 0, 100, 100);
+        quadrilloType = TYPE_TILEMAP;
+        tile = qdr::make<QdrObject>(20, 0, 10, 10);
+        tile->set_immovable(true);
+    }
+    bool overlapsWithCallback(QdrObject& object, const TileCallback& callback, bool flip) override {
+        flips.push_back(flip);
+        return flip ? callback(object, *tile) : callback(*tile, object);
+    }
+    bool overlapsTilemap(QdrBasic*, bool, QdrCamera*) override {
+        ++overlapQueries;
+        return true;
+    }
+    bool overlapsTilemapAt(double x, double y, QdrBasic*, bool, QdrCamera*) override {
+        atX = x;
+        atY = y;
+        return false;
+    }
+    Ref<QdrObject> tile;
+    std::vector<bool> flips;
+    int overlapQueries = 0;
+    double atX = 0;
+    double atY = 0;
+};
+
+TEST(QdrSeparationTest, TileMapsTakeTheWorkOverInTheCallersOrder) {
+    Ref<FakeTilemap> map = qdr::make<FakeTilemap>();
+    Ref<QdrObject> mover = movedBox(0, 0, 12, 0, 10, 10);
+    EXPECT_TRUE(QdrObject::separateX(*mover, *map));
+    EXPECT_DOUBLE_EQ(mover->get_x(), 10);
+    mover->set_x(12);
+    EXPECT_TRUE(QdrObject::separateX(*map, *mover));
+    EXPECT_EQ(map->flips, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(mover->overlaps(map.get()));
+    EXPECT_EQ(map->overlapQueries, 1);
+    mover->setPosition(5, 5);
+    EXPECT_FALSE(mover->overlapsAt(15, 25, map.get()));
+    EXPECT_DOUBLE_EQ(map->atX, -10);
+    EXPECT_DOUBLE_EQ(map->atY, -20);
 }
 
 } // namespace
