@@ -1,0 +1,68 @@
+// One engine step of 10,000 moving objects: each object's update with motion, then one overlap pass
+// over the whole group through the quad tree (with and without separation as the gate). Reported in ms.
+#include "engine/QdrObject.h"
+#include "engine/group/QdrTypedGroup.h"
+#include "engine/math/QdrRandom.h"
+#include "engine/math/QdrRect.h"
+#include "engine/system/QdrQuadTree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr int kObjects = 10000;
+constexpr double kStep = 1.0 / 60;
+
+struct Scene {
+    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    Ref<QdrRect> world = QdrRect::get(-10, -10, 1300, 740);
+    Ref<QdrRandom> random = qdr::make<QdrRandom>(std::int32_t{20261215});
+
+    Scene() {
+        for (int i = 0; i < kObjects; ++i) {
+            Ref<QdrObject> o = qdr::make<QdrObject>(random->float_(0, 1270), random->float_(0, 710), 6, 6);
+            o->velocity->set(random->float_(-60, 60), random->float_(-60, 60));
+            group->add(o);
+        }
+    }
+    // Turns every object round so the crowd stays inside the world.
+    void reverse() {
+        for (const Ref<QdrObject>& o : *group->get_members()) {
+            o->velocity->set(-o->velocity->get_x(), -o->velocity->get_y());
+        }
+    }
+};
+
+void runSteps(benchmark::State& state, const QdrQuadTree::ProcessCallback& gate) {
+    Scene scene;
+    std::int64_t pairs = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        scene.group->update(kStep);
+        bool any = QdrQuadTree::overlap(
+            *scene.world, 6, scene.group.get(), nullptr, [&pairs](QdrObject&, QdrObject&) { ++pairs; }, gate);
+        benchmark::DoNotOptimize(any);
+        if (++steps % 240 == 0) {
+            state.PauseTiming();
+            scene.reverse();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["pairs/step"] = benchmark::Counter(static_cast<double>(pairs) / steps);
+}
+
+void BM_StepOverlap(benchmark::State& state) {
+    runSteps(state, nullptr);
+}
+BENCHMARK(BM_StepOverlap)->Unit(benchmark::kMillisecond);
+
+void BM_StepCollide(benchmark::State& state) {
+    runSteps(state, &QdrObject::separate);
+}
+BENCHMARK(BM_StepCollide)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
