@@ -1,7 +1,10 @@
 #include "engine/util/QdrStringUtil.h"
 
 #include "engine/math/QdrMath.h"
+#include "platform/assets/Assets.h"
 #include "platform/core/QdrClass.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -322,6 +325,76 @@ std::string QdrStringUtil::arrayToCSV(const std::vector<std::int32_t>& data, std
         }
     }
     return out;
+}
+
+std::string QdrStringUtil::bitmapToCSV(const platform::BitmapData* bitmap, bool invert, std::int32_t scale,
+                                       std::vector<std::int32_t>* colorMap) {
+    std::string out;
+    if (bitmap == nullptr) {
+        return out;
+    }
+    if (scale < 1) {
+        scale = 1;
+    }
+    // Reading source pixel (column / scale, row / scale) gives exactly what the enlarged copy would hold.
+    std::int64_t width = std::int64_t{bitmap->get_width()} * scale;
+    std::int64_t height = std::int64_t{bitmap->get_height()} * scale;
+    if (width > platform::BitmapData::kMaxSide || height > platform::BitmapData::kMaxSide ||
+        width * height > platform::BitmapData::kMaxPixels) {
+        return out;
+    }
+    if (colorMap != nullptr) {
+        for (std::int32_t& c : *colorMap) {
+            c &= 0xFFFFFF;
+        }
+    }
+    for (std::int64_t row = 0; row < height; ++row) {
+        for (std::int64_t column = 0; column < width; ++column) {
+            std::int32_t pixel =
+                bitmap->getPixel(static_cast<int>(column / scale), static_cast<int>(row / scale)) & 0xFFFFFF;
+            std::int32_t value = 0;
+            if (colorMap != nullptr) {
+                auto found = std::find(colorMap->begin(), colorMap->end(), pixel);
+                value = found == colorMap->end() ? -1 : static_cast<std::int32_t>(found - colorMap->begin());
+            } else if (invert) {
+                value = pixel != 0 ? 1 : 0;
+            } else {
+                value = pixel == 0 ? 1 : 0;
+            }
+            if (column == 0) {
+                if (row > 0) {
+                    out += '\n';
+                }
+            } else {
+                out += ", ";
+            }
+            out += qdr::intToText(value);
+        }
+    }
+    return out;
+}
+
+std::string QdrStringUtil::imageToCSV(const std::string& assetId, bool invert, std::int32_t scale,
+                                      std::vector<std::int32_t>* colorMap) {
+    if (!platform::Assets::exists(assetId, platform::AssetType::IMAGE)) {
+        return "";
+    }
+    return bitmapToCSV(platform::Assets::getBitmapData(assetId, false), invert, scale, colorMap);
+}
+
+std::string QdrStringUtil::imageToCSV(const QdrClass* imageClass, bool invert, std::int32_t scale,
+                                      std::vector<std::int32_t>* colorMap) {
+    if (imageClass == nullptr) {
+        return "";
+    }
+    Ref<QdrRefCounted> instance = imageClass->createInstance();
+    if (auto* data = dynamic_cast<platform::BitmapData*>(instance.get())) {
+        return bitmapToCSV(data, invert, scale, colorMap);
+    }
+    if (auto* bitmap = dynamic_cast<platform::Bitmap*>(instance.get())) {
+        return bitmapToCSV(bitmap->get_bitmapData(), invert, scale, colorMap);
+    }
+    return "";
 }
 
 std::string QdrStringUtil::toText(const LabelValuePair::Value& value) {

@@ -13,6 +13,9 @@
 
 class QdrClass;
 class QdrRefCounted;
+namespace platform {
+class BitmapData;
+}
 
 // Text formatting, simple parsing and string predicates shared by the whole engine. Values become text
 // one way everywhere (toText): integers as "%d", floats as "%.15g", an absent value as "null", objects
@@ -87,6 +90,23 @@ public:
     // Rows of width values; with invert 0 and 1 swap. Empty text for a width below 1.
     static std::string arrayToCSV(const std::vector<std::int32_t>& data, std::int32_t width,
                                   bool invert = false);
+    // One value per pixel (scale x scale per pixel when scale is 2 or more), rows top to bottom: with a
+    // colour map the index of the pixel's 24-bit colour in it (-1 when absent; the map's entries are masked
+    // to 24 bits in place), else 1 for black and 0 otherwise (swapped with invert). Empty text for no
+    // bitmap or one whose enlargement would exceed the bitmap size limits.
+    static std::string bitmapToCSV(const platform::BitmapData* bitmap, bool invert = false,
+                                   std::int32_t scale = 1, std::vector<std::int32_t>* colorMap = nullptr);
+    template <class B>
+    static std::string bitmapToCSV(const Ref<B>& bitmap, bool invert = false, std::int32_t scale = 1,
+                                   std::vector<std::int32_t>* colorMap = nullptr) {
+        return bitmapToCSV(static_cast<const platform::BitmapData*>(bitmap.get()), invert, scale, colorMap);
+    }
+    // bitmapToCSV of an image asset (fetched without caching it) or of a new instance of an image class (a
+    // BitmapData or a Bitmap class); empty text when there is no such asset or the class gives no bitmap.
+    static std::string imageToCSV(const std::string& assetId, bool invert = false, std::int32_t scale = 1,
+                                  std::vector<std::int32_t>* colorMap = nullptr);
+    static std::string imageToCSV(const QdrClass* imageClass, bool invert = false, std::int32_t scale = 1,
+                                  std::vector<std::int32_t>* colorMap = nullptr);
     // "(label: value | ...)", numbers rounded to the debug precision. The pairs go back to their pool and
     // must not be used afterwards.
     static std::string getDebugString(const std::vector<Ref<LabelValuePair>>& labelValuePairs);
