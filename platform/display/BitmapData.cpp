@@ -456,11 +456,10 @@ Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
     return ByteArray::fromBytes(std::move(out));
 }
 
-void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* colorTransform,
-                      BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
-    if (_disposed || _pixels.empty()) {
-        return;
-    }
+namespace {
+
+BitmapDrawParams drawParams(const Matrix* matrix, const ColorTransform* colorTransform, BlendMode blendMode,
+                            const Rectangle* clipRect, bool smoothing) {
     BitmapDrawParams params;
     if (matrix) {
         params.matrix.copyFrom(*matrix);
@@ -469,7 +468,18 @@ void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const C
     params.blendMode = blendMode;
     params.clipRect = clipRect;
     params.smoothing = smoothing;
-    DisplayObjectRasterizer::draw(*this, source, params);
+    return params;
+}
+
+} // namespace
+
+void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* colorTransform,
+                      BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
+    if (_disposed || _pixels.empty()) {
+        return;
+    }
+    DisplayObjectRasterizer::draw(*this, source,
+                                  drawParams(matrix, colorTransform, blendMode, clipRect, smoothing));
 }
 
 void BitmapData::draw(const BitmapDrawable& source, const Matrix* matrix,
@@ -478,15 +488,7 @@ void BitmapData::draw(const BitmapDrawable& source, const Matrix* matrix,
     if (_disposed || _pixels.empty()) {
         return;
     }
-    BitmapDrawParams params;
-    if (matrix) {
-        params.matrix.copyFrom(*matrix);
-    }
-    params.colorTransform = colorTransform;
-    params.blendMode = blendMode;
-    params.clipRect = clipRect;
-    params.smoothing = smoothing;
-    source.drawToBitmap(*this, params);
+    source.drawToBitmap(*this, drawParams(matrix, colorTransform, blendMode, clipRect, smoothing));
 }
 
 void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) const {
