@@ -1,5 +1,6 @@
 #include "engine/math/QdrVelocity.h"
 
+#include "engine/QdrObject.h"
 #include "engine/math/QdrPoint.h"
 
 #include <cmath>
@@ -33,4 +34,18 @@ double QdrVelocity::computeVelocity(double velocity, double acceleration, double
 Ref<QdrPoint> QdrVelocity::velocityFromAngle(double angle, double speed) {
     double r = (std::numbers::pi / 180) * angle;
     return QdrPoint::get(std::cos(r) * speed, std::sin(r) * speed);
+}
+
+void QdrVelocity::accelerateFromAngle(QdrObject& source, double radians, double acceleration, double maxSpeed,
+                                      bool resetVelocity) {
+    if (!source.velocity || !source.acceleration || !source.maxVelocity) {
+        return; // destroyed
+    }
+    double sinA = std::sin(radians);
+    double cosA = std::cos(radians);
+    if (resetVelocity) {
+        source.velocity->set(0, 0);
+    }
+    source.acceleration->set(cosA * acceleration, sinA * acceleration);
+    source.maxVelocity->set(std::abs(maxSpeed * cosA), std::abs(maxSpeed * sinA));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Ref.h"
 
+class QdrObject;
 class QdrPoint;
 
 // Motion helpers. The ones that aim an object's velocity or acceleration live with the object model.
@@ -15,4 +16,8 @@ public:
                                   double elapsed);
     // A new pooled point (not weak) holding the velocity along angle degrees.
     static Ref<QdrPoint> velocityFromAngle(double angle, double speed);
+    // Sets the object's acceleration along angle radians and caps its speed per axis to the maximum's
+    // share on that axis; with resetVelocity the object starts from rest.
+    static void accelerateFromAngle(QdrObject& source, double radians, double acceleration, double maxSpeed,
+                                    bool resetVelocity = true);
 };

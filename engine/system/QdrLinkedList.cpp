@@ -1,0 +1,77 @@
+#include "engine/system/QdrLinkedList.h"
+
+#include "engine/QdrObject.h"
+#include "platform/core/QdrClass.h"
+
+#include <utility>
+
+QdrLinkedList::~QdrLinkedList() {
+    // Unlink the rest of the chain one node at a time instead of one destructor inside the next.
+    Ref<QdrLinkedList> rest = std::move(next);
+    while (rest && rest->refCount() == 1) {
+        Ref<QdrLinkedList> after = std::move(rest->next);
+        rest = std::move(after);
+    }
+}
+
+const QdrClass* QdrLinkedList::get_qdrClass() const {
+    return QdrClass::of<QdrLinkedList>();
+}
+
+Ref<QdrLinkedList>& QdrLinkedList::cachedHead() {
+    static Ref<QdrLinkedList> head;
+    return head;
+}
+
+std::int32_t& QdrLinkedList::cachedCount() {
+    static std::int32_t count = 0;
+    return count;
+}
+
+Ref<QdrLinkedList> QdrLinkedList::recycle() {
+    Ref<QdrLinkedList>& head = cachedHead();
+    if (head) {
+        Ref<QdrLinkedList> node = head;
+        head = node->next;
+        --cachedCount();
+        node->exists = true;
+        node->next = nullptr;
+        return node;
+    }
+    return qdr::make<QdrLinkedList>();
+}
+
+void QdrLinkedList::clearCache() {
+    Ref<QdrLinkedList>& head = cachedHead();
+    while (head) {
+        Ref<QdrLinkedList> node = head;
+        head = node->next;
+        node->object = nullptr;
+        node->next = nullptr;
+    }
+    cachedCount() = 0;
+}
+
+void QdrLinkedList::destroy() {
+    if (!exists) {
+        return;
+    }
+    // The chain already links its nodes in order: mark them free and hang the old free list after the
+    // last in-use one, which is the order a destroy of each next-first would leave.
+    QdrLinkedList* lastNode = this;
+    std::int32_t count = 0;
+    for (;;) {
+        lastNode->object = nullptr;
+        lastNode->exists = false;
+        ++count;
+        QdrLinkedList* after = lastNode->next.get();
+        if (!after || !after->exists) {
+            break;
+        }
+        lastNode = after;
+    }
+    Ref<QdrLinkedList> self(this);
+    lastNode->next = cachedHead();
+    cachedHead() = std::move(self);
+    cachedCount() += count;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/util/IQdrDestroyable.h"
+#include "platform/core/QdrRefCounted.h"
+#include "platform/core/Ref.h"
+
+#include <cstdint>
+
+class QdrObject;
+
+// One node of the quad tree's object lists. Nodes are recycled through a class-wide free list linked by
+// `next`: destroying the head of a chain puts the whole chain there in its own order.
+class QdrLinkedList : public QdrRefCounted, public IQdrDestroyable {
+public:
+    QdrLinkedList() = default;
+    ~QdrLinkedList() override;
+    QdrLinkedList(const QdrLinkedList&) = delete;
+    QdrLinkedList& operator=(const QdrLinkedList&) = delete;
+
+    const QdrClass* get_qdrClass() const override;
+
+    Ref<QdrObject> object;
+    Ref<QdrLinkedList> next;
+    bool exists = true;
+
+    // A free node (exists, no next) or a new one.
+    static Ref<QdrLinkedList> recycle();
+    // Drops every free node.
+    static void clearCache();
+    static std::int32_t get_NUM_CACHED_QDR_LIST() noexcept { return cachedCount(); }
+
+    // Frees this node and the in-use nodes after it, iteratively (a list may hold thousands of objects).
+    void destroy() override;
+
+private:
+    static Ref<QdrLinkedList>& cachedHead();
+    static std::int32_t& cachedCount();
+};

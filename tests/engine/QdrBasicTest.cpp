@@ -1,0 +1,95 @@
+#include "engine/QdrBasic.h"
+#include "engine/QdrCamera.h"
+#include "engine/QdrObjectClasses.h"
+#include "platform/core/QdrClass.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QdrBasicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qdrRegisterObjectClasses();
+        QdrCamera::defaultCameras()->clear();
+    }
+    void TearDown() override { QdrCamera::defaultCameras()->clear(); }
+};
+
+TEST_F(QdrBasicTest, KillAndReviveTouchOnlyAliveAndExists) {
+    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    EXPECT_EQ(basic->ID, -1);
+    EXPECT_EQ(basic->quadrilloType, 0);
+    basic->set_active(false);
+    basic->set_visible(false);
+    basic->kill();
+    EXPECT_FALSE(basic->get_alive());
+    EXPECT_FALSE(basic->get_exists());
+    basic->revive();
+    EXPECT_TRUE(basic->get_alive());
+    EXPECT_TRUE(basic->get_exists());
+    EXPECT_FALSE(basic->get_active());
+    EXPECT_FALSE(basic->get_visible());
+}
+
+TEST_F(QdrBasicTest, CamerasFallBackToTheDefaultList) {
+    Ref<QdrCamera> defaultCamera = qdr::make<QdrCamera>(640, 480);
+    QdrCamera::defaultCameras()->push_back(defaultCamera);
+    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    EXPECT_EQ(basic->get_cameras(), QdrCamera::defaultCameras()); // the same list object
+    EXPECT_EQ(basic->get_camera(), defaultCamera);
+
+    // An empty own list: the camera falls back, the list does not.
+    basic->set_cameras(std::make_shared<std::vector<Ref<QdrCamera>>>());
+    EXPECT_EQ(basic->get_camera(), defaultCamera);
+    EXPECT_TRUE(basic->get_cameras()->empty());
+}
+
+TEST_F(QdrBasicTest, SetCameraReplacesOnlyTheFirst) {
+    Ref<QdrCamera> a = qdr::make<QdrCamera>();
+    Ref<QdrCamera> b = qdr::make<QdrCamera>();
+    Ref<QdrCamera> c = qdr::make<QdrCamera>();
+    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    basic->set_camera(a);
+    ASSERT_EQ(basic->get_cameras()->size(), 1u);
+    basic->get_cameras()->push_back(b);
+    basic->set_camera(c);
+    ASSERT_EQ(basic->get_cameras()->size(), 2u);
+    EXPECT_EQ((*basic->get_cameras())[0], c);
+    EXPECT_EQ((*basic->get_cameras())[1], b);
+}
+
+TEST_F(QdrBasicTest, NoCameraAnywhereAnswersNull) {
+    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    EXPECT_EQ(basic->get_camera(), nullptr);
+}
+
+TEST_F(QdrBasicTest, DestroyTwiceIsHarmless) {
+    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    basic->set_camera(qdr::make<QdrCamera>());
+    basic->destroy();
+    basic->destroy();
+    EXPECT_FALSE(basic->get_exists());
+    EXPECT_EQ(basic->get_cameras(), QdrCamera::defaultCameras());
+}
+
+TEST_F(QdrBasicTest, TextFormListsTheFlags) {
+    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    basic->set_visible(false);
+    EXPECT_EQ(basic->toString(), "(active: true | visible: false | alive: true | exists: true)");
+}
+
+TEST_F(QdrBasicTest, RegisteredClassesMakeAndTestInstances) {
+    const QdrClass* basicClass = QdrClass::find("quadrillo.QdrBasic");
+    const QdrClass* objectClass = QdrClass::find("quadrillo.QdrObject");
+    ASSERT_NE(basicClass, nullptr);
+    ASSERT_NE(objectClass, nullptr);
+    Ref<QdrRefCounted> made = objectClass->createInstance();
+    EXPECT_TRUE(basicClass->isInstance(made.get()));
+    EXPECT_EQ(QdrClass::of(made.get()), objectClass);
+    ASSERT_NE(QdrClass::find("quadrillo.group.QdrTypedGroup"), nullptr);
+    ASSERT_NE(QdrClass::find("quadrillo.util.QdrPath"), nullptr);
+    ASSERT_NE(QdrClass::find("quadrillo.system.QdrQuadTree"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,456 @@
+#include "engine/QdrObject.h"
+#include "engine/QdrObjectClasses.h"
+#include "engine/group/IQdrGroupHolder.h"
+#include "engine/group/QdrTypedGroup.h"
+#include "engine/system/QdrEngineState.h"
+#include "engine/util/QdrSort.h"
+#include "platform/core/QdrClass.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Group = QdrTypedGroup<QdrBasic>;
+
+class Enemy : public QdrObject {
+public:
+    const QdrClass* get_qdrClass() const override { return QdrClass::of<Enemy>(); }
+    int destroyed = 0;
+    void destroy() override {
+        ++destroyed;
+        QdrObject::destroy();
+    }
+};
+
+class Boss : public Enemy {
+public:
+    const QdrClass* get_qdrClass() const override { return QdrClass::of<Boss>(); }
+};
+
+// A member whose update runs a test's action (adding, removing, destroying while the walk runs).
+class Scripted : public QdrBasic {
+public:
+    std::function<void()> onUpdate;
+    int updates = 0;
+    void update(double) override {
+        ++updates;
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+};
+
+class QdrTypedGroupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qdrRegisterObjectClasses();
+        QdrClass::define<Enemy>("test.Enemy");
+        QdrClass::define<Boss>("test.Boss");
+    }
+    static Ref<QdrBasic> basic() { return qdr::make<QdrBasic>(); }
+};
+
+TEST_F(QdrTypedGroupTest, ConstructionSetsKindAndAbsoluteMaxSize) {
+    Ref<Group> group = qdr::make<Group>(-3);
+    EXPECT_EQ(group->quadrilloType, QdrBasic::TYPE_GROUP);
+    EXPECT_EQ(group->get_maxSize(), 3);
+    EXPECT_EQ(group->length, 0);
+    EXPECT_EQ(QdrClass::of(group.get()), QdrClass::find("quadrillo.group.QdrTypedGroup"));
+}
+
+TEST_F(QdrTypedGroupTest, AddKeepsOneEntryAndReusesFreeSlots) {
+    Ref<Group> group = qdr::make<Group>();
+    Ref<QdrBasic> a = basic(), b = basic(), c = basic(), d = basic();
+    EXPECT_EQ(group->add(nullptr), nullptr);
+    group->add(a);
+    group->add(a);
+    EXPECT_EQ(group->length, 1);
+    group->add(b);
+    group->add(c);
+    group->remove(b);
+    EXPECT_EQ((*group->get_members())[1], nullptr);
+    EXPECT_EQ(group->length, 3);
+    EXPECT_EQ(group->add(d), d);
+    EXPECT_EQ((*group->get_members())[1], d);
+    EXPECT_EQ(group->length, 3);
+}
+
+TEST_F(QdrTypedGroupTest, RemoveWithAndWithoutSplicing) {
+    Ref<Group> group = qdr::make<Group>();
+    Ref<QdrBasic> a = basic(), b = basic();
+    group->add(a);
+    group->add(b);
+    EXPECT_EQ(group->remove(basic()), nullptr);
+    EXPECT_EQ(group->remove(a), a);
+    EXPECT_EQ(group->get_members()->size(), 2u);
+    EXPECT_EQ(group->length, 2);
+    EXPECT_EQ(group->remove(b, true), b);
+    EXPECT_EQ(group->get_members()->size(), 1u);
+    EXPECT_EQ(group->length, 1);
+    EXPECT_TRUE(b->get_exists()); // let go, not killed
+}
+
+TEST_F(QdrTypedGroupTest, FullGroupRefusesAndRecyclesAsARing) {
+    Ref<Group> group = qdr::make<Group>(2);
+    Ref<QdrBasic> a = basic(), b = basic(), c = basic();
+    group->add(a);
+    group->add(b);
+    EXPECT_EQ(group->add(c), c);
+    EXPECT_EQ(group->length, 2);
+    a->kill();
+    b->kill();
+    EXPECT_EQ(group->recycle(), a);
+    EXPECT_TRUE(a->get_exists());
+    EXPECT_EQ(group->recycle(nullptr, nullptr, false, false), b);
+    EXPECT_FALSE(b->get_exists());
+    EXPECT_EQ(group->recycle(), a); // the oldest slot again, alive or not
+}
+
+TEST_F(QdrTypedGroupTest, RingFillsThroughTheFactoryFirst) {
+    Ref<Group> group = qdr::make<Group>(2);
+    int made = 0;
+    auto factory = [&made]() -> Ref<QdrBasic> {
+        ++made;
+        return qdr::make<QdrBasic>();
+    };
+    Ref<QdrBasic> first = group->recycle(nullptr, factory);
+    Ref<QdrBasic> second = group->recycle(nullptr, factory);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(group->recycle(nullptr, factory), first);
+    EXPECT_EQ(made, 2);
+    group->remove(second);
+    EXPECT_EQ(group->recycle(), nullptr); // a null slot at the marker
+}
+
+TEST_F(QdrTypedGroupTest, UnboundedRecycleRevivesTheFirstAvailableOrCreates) {
+    Ref<Group> group = qdr::make<Group>();
+    const QdrClass* enemyClass = QdrClass::of<Enemy>();
+    Ref<QdrBasic> made = group->recycle(enemyClass);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(enemyClass->isInstance(made.get()));
+    EXPECT_EQ(group->length, 1);
+    made->kill();
+    EXPECT_EQ(group->recycle(enemyClass), made);
+    EXPECT_TRUE(made->get_exists());
+    EXPECT_EQ(group->recycle(), nullptr); // nothing available, nothing to make
+    Ref<QdrBasic> fromFactory = group->recycle(enemyClass, [] { return qdr::make<QdrBasic>(); });
+    EXPECT_FALSE(enemyClass->isInstance(fromFactory.get())); // the factory wins
+}
+
+TEST_F(QdrTypedGroupTest, ForcedClassMatchSkipsSubclasses) {
+    Ref<Group> group = qdr::make<Group>();
+    Ref<Boss> boss = qdr::make<Boss>();
+    Ref<Enemy> enemy = qdr::make<Enemy>();
+    group->add(boss);
+    group->add(enemy);
+    boss->kill();
+    enemy->kill();
+    EXPECT_EQ(group->getFirstAvailable(QdrClass::of<Enemy>()), boss);
+    EXPECT_EQ(group->getFirstAvailable(QdrClass::of<Enemy>(), true), enemy);
+    EXPECT_EQ(group->getFirstAvailable(QdrClass::of<Boss>(), true), boss);
+}
+
+TEST_F(QdrTypedGroupTest, QueriesAndCounts) {
+    Ref<Group> group = qdr::make<Group>();
+    EXPECT_EQ(group->countLiving(), -1);
+    EXPECT_EQ(group->countDead(), -1);
+    Ref<QdrBasic> a = basic(), b = basic();
+    group->add(a);
+    a->kill();
+    EXPECT_EQ(group->countLiving(), 0);
+    EXPECT_EQ(group->countDead(), 1);
+    EXPECT_EQ(group->getFirstDead(), a);
+    EXPECT_EQ(group->getFirstExisting(), nullptr);
+    group->add(b);
+    b->set_alive(false); // exists but dead
+    EXPECT_EQ(group->getFirstExisting(), b);
+    EXPECT_EQ(group->getFirstAlive(), nullptr);
+    EXPECT_EQ(group->countDead(), 2);
+    EXPECT_EQ(group->getFirstNull(), -1);
+}
+
+TEST_F(QdrTypedGroupTest, NegativeMaxSizeTrimsAndDestroysTheRest) {
+    Ref<QdrTypedGroup<Enemy>> group = qdr::make<QdrTypedGroup<Enemy>>();
+    std::vector<Ref<Enemy>> enemies;
+    for (int i = 0; i < 5; ++i) {
+        enemies.push_back(group->add(qdr::make<Enemy>()));
+    }
+    EXPECT_EQ(group->set_maxSize(-3), 3);
+    EXPECT_EQ(group->length, 3);
+    EXPECT_EQ(group->get_members()->size(), 3u);
+    EXPECT_EQ(enemies[2]->destroyed, 0);
+    EXPECT_EQ(enemies[3]->destroyed, 1);
+    EXPECT_EQ(enemies[4]->destroyed, 1);
+}
+
+TEST_F(QdrTypedGroupTest, InsertNormalisesThePositionFirst) {
+    Ref<Group> group = qdr::make<Group>();
+    Ref<QdrBasic> a = basic(), b = basic(), c = basic(), d = basic(), e = basic();
+    group->add(a);
+    group->add(b);
+    group->insert(-1, c); // one from the end: before b
+    EXPECT_EQ((*group->get_members())[1], c);
+    group->insert(-10, d); // stops at 0
+    EXPECT_EQ((*group->get_members())[0], d);
+    group->insert(99, e); // past the end appends
+    EXPECT_EQ(group->get_members()->back(), e);
+    EXPECT_EQ(group->length, 5);
+    group->remove(c);
+    Ref<QdrBasic> f = basic();
+    group->insert(2, f); // into the null slot
+    EXPECT_EQ((*group->get_members())[2], f);
+    EXPECT_EQ(group->length, 5);
+    EXPECT_EQ(group->insert(0, nullptr), nullptr);
+}
+
+TEST_F(QdrTypedGroupTest, ReplaceAndClear) {
+    Ref<Group> group = qdr::make<Group>();
+    Ref<QdrBasic> a = basic(), b = basic();
+    group->add(a);
+    EXPECT_EQ(group->replace(b, a), nullptr);
+    EXPECT_EQ(group->replace(a, b), b);
+    EXPECT_EQ((*group->get_members())[0], b);
+    group->clear();
+    EXPECT_EQ(group->length, 0);
+    EXPECT_TRUE(group->get_members()->empty());
+    EXPECT_TRUE(b->get_exists());
+}
+
+TEST_F(QdrTypedGroupTest, SortPutsNullsLastAndNeverShowsThemToTheComparator) {
+    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    for (double y : {30.0, 10.0, 20.0}) {
+        group->add(qdr::make<QdrObject>(0, y));
+    }
+    Ref<QdrObject> removed = group->get_members()->at(0);
+    group->remove(removed);
+    group->add(qdr::make<QdrObject>(0, 5));
+    group->remove(group->get_members()->at(1));
+    int calls = 0;
+    group->sort([&calls](std::int32_t order, const Ref<QdrObject>& a, const Ref<QdrObject>& b) {
+        ++calls;
+        EXPECT_TRUE(a && b);
+        return QdrSort::byY(order, a, b);
+    });
+    const auto& m = *group->get_members();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_DOUBLE_EQ(m[0]->get_y(), 5);
+    EXPECT_DOUBLE_EQ(m[1]->get_y(), 20);
+    EXPECT_EQ(m[2], nullptr);
+    group->sort(QdrSort::byY<Ref<QdrObject>>, QdrSort::DESCENDING);
+    EXPECT_DOUBLE_EQ(m[0]->get_y(), 20);
+    EXPECT_GT(calls, 0);
+}
+
+TEST_F(QdrTypedGroupTest, ForEachRecursesIntoSubgroupsFirst) {
+    Ref<Group> outer = qdr::make<Group>();
+    Ref<Group> inner = qdr::make<Group>();
+    Ref<QdrBasic> a = basic(), b = basic(), c = basic();
+    outer->add(a);
+    outer->add(inner);
+    inner->add(b);
+    inner->add(c);
+    c->kill();
+    std::vector<QdrBasic*> seen;
+    outer->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    EXPECT_EQ(seen, (std::vector<QdrBasic*>{a.get(), b.get(), c.get(), inner.get()}));
+    seen.clear();
+    outer->forEachAlive([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    EXPECT_EQ(seen, (std::vector<QdrBasic*>{a.get(), b.get(), inner.get()}));
+    seen.clear();
+    outer->forEachDead([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    EXPECT_TRUE(seen.empty()); // the living subgroup is not visited, so neither is its dead member
+    seen.clear();
+    outer->forEachOfType(QdrClass::of<QdrTypedGroup<QdrBasic>>(),
+                         [&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    EXPECT_EQ(seen, (std::vector<QdrBasic*>{inner.get()}));
+    seen.clear();
+    outer->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); });
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(QdrTypedGroupTest, TypedWalksRecurseIntoGroupsOfOtherKinds) {
+    Ref<QdrTypedGroup<QdrObject>> objects = qdr::make<QdrTypedGroup<QdrObject>>();
+    Ref<Group> plain = qdr::make<Group>();
+    Ref<QdrObject> o = qdr::make<QdrObject>();
+    plain->add(o);
+    plain->add(basic());
+    objects->add(qdr::make<QdrObject>());
+    std::vector<QdrObject*> seen;
+    Ref<Group> holder = qdr::make<Group>();
+    holder->add(plain);
+    holder->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(dynamic_cast<QdrObject*>(m.get())); }, true);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(QdrTypedGroupTest, GetRandomEndIsTheLastIndex) {
+    QdrEngineState::random()->set_currentSeed(12345);
+    Ref<Group> group = qdr::make<Group>();
+    std::vector<Ref<QdrBasic>> all;
+    for (int i = 0; i < 6; ++i) {
+        all.push_back(group->add(basic()));
+    }
+    std::set<QdrBasic*> picked;
+    for (int i = 0; i < 200; ++i) {
+        picked.insert(group->getRandom(2, 3).get());
+    }
+    EXPECT_EQ(picked, (std::set<QdrBasic*>{all[2].get(), all[3].get()}));
+    Ref<Group> empty = qdr::make<Group>();
+    EXPECT_EQ(empty->getRandom(), nullptr);
+}
+
+TEST_F(QdrTypedGroupTest, IteratorSkipsNullsAndFilteredAndKeepsItsLength) {
+    Ref<Group> group = qdr::make<Group>();
+    Ref<QdrBasic> a = basic(), b = basic(), c = basic();
+    group->add(a);
+    group->add(b);
+    group->add(c);
+    group->remove(b);
+    a->set_visible(false);
+    QdrTypedGroupIterator<QdrBasic> it = group->iterator([](const Ref<QdrBasic>& m) { return m->get_visible(); });
+    group->add(basic()); // fills the null slot: reached
+    group->add(basic()); // appended after the iterator was made: not reached
+    std::vector<QdrBasic*> seen;
+    while (it.hasNext()) {
+        seen.push_back(it.next().get());
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), c.get());
+    EXPECT_EQ(it.next(), nullptr);
+}
+
+TEST_F(QdrTypedGroupTest, KillAndReviveReachTheMembers) {
+    Ref<Group> group = qdr::make<Group>();
+    Ref<QdrBasic> a = basic();
+    group->add(a);
+    group->kill();
+    EXPECT_FALSE(a->get_exists());
+    EXPECT_FALSE(group->get_alive());
+    group->revive();
+    EXPECT_TRUE(a->get_exists());
+    EXPECT_TRUE(group->get_exists());
+}
+
+TEST_F(QdrTypedGroupTest, UpdateSkipsInactiveAndDrawSkipsInvisible) {
+    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    Ref<Scripted> a = group->add(qdr::make<Scripted>());
+    Ref<Scripted> b = group->add(qdr::make<Scripted>());
+    b->set_active(false);
+    group->update(0.1);
+    EXPECT_EQ(a->updates, 1);
+    EXPECT_EQ(b->updates, 0);
+}
+
+TEST_F(QdrTypedGroupTest, MembersAddedDuringUpdateRunInTheSameWalk) {
+    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    Ref<Scripted> spawner = group->add(qdr::make<Scripted>());
+    Ref<Scripted> spawned = qdr::make<Scripted>();
+    spawner->onUpdate = [&] {
+        group->add(spawned);
+        spawner->onUpdate = nullptr;
+    };
+    group->update(0.1);
+    EXPECT_EQ(spawned->updates, 1);
+}
+
+TEST_F(QdrTypedGroupTest, MembersRemovedOrSplicedDuringUpdateAreSafe) {
+    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    Ref<Scripted> remover = group->add(qdr::make<Scripted>());
+    Ref<Scripted> victim = group->add(qdr::make<Scripted>());
+    Ref<Scripted> last = group->add(qdr::make<Scripted>());
+    remover->onUpdate = [&] {
+        group->remove(remover, true); // itself, spliced: the walk moves on over the shifted array
+        group->remove(victim, true);
+        victim = nullptr;           // the group's reference was the last one
+        group->add(qdr::make<Scripted>());
+    };
+    group->update(0.1);
+    EXPECT_EQ(remover->updates, 1);
+    EXPECT_EQ(group->length, 2);
+    // Index walk: the spliced array moved `last` under the cursor, the new member at index 1 ran.
+    EXPECT_EQ(last->updates, 0);
+    EXPECT_EQ(group->get_members()->at(1)->updates, 1);
+}
+
+TEST_F(QdrTypedGroupTest, GroupDestroyedByAMemberStopsTheWalk) {
+    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    Ref<Scripted> first = group->add(qdr::make<Scripted>());
+    Ref<Scripted> second = group->add(qdr::make<Scripted>());
+    first->onUpdate = [&] { group->destroy(); };
+    group->update(0.1);
+    EXPECT_EQ(second->updates, 0);
+    EXPECT_FALSE(second->get_exists());
+    EXPECT_EQ(group->get_members(), nullptr);
+}
+
+TEST_F(QdrTypedGroupTest, DestroyedGroupActsEmpty) {
+    Ref<Group> group = qdr::make<Group>(3);
+    Ref<QdrBasic> a = basic();
+    group->add(a);
+    group->destroy();
+    EXPECT_FALSE(a->get_exists());
+    EXPECT_EQ(group->get_members(), nullptr);
+    EXPECT_EQ(group->length, 1); // kept, but nothing walks past the missing array
+    Ref<QdrBasic> b = basic();
+    EXPECT_EQ(group->add(b), b);
+    EXPECT_EQ(group->insert(0, b), b);
+    EXPECT_EQ(group->remove(a), nullptr);
+    EXPECT_EQ(group->replace(a, b), nullptr);
+    EXPECT_EQ(group->recycle(), nullptr);
+    EXPECT_EQ(group->countLiving(), -1);
+    EXPECT_EQ(group->getRandom(), nullptr);
+    group->update(0.1);
+    group->draw();
+    group->kill();
+    group->revive();
+    group->sort([](std::int32_t, const Ref<QdrBasic>&, const Ref<QdrBasic>&) { return 0; });
+    group->set_maxSize(1);
+    group->destroy();
+    QdrTypedGroupIterator<QdrBasic> it = group->iterator();
+    EXPECT_FALSE(it.hasNext());
+}
+
+class FakeSpriteGroup : public QdrBasic, public IQdrGroupHolder {
+public:
+    void construct() {
+        QdrBasic::construct();
+        quadrilloType = TYPE_SPRITEGROUP;
+        group = qdr::make<Group>();
+    }
+    QdrTypedGroupBase* get_heldGroup() override { return group.get(); }
+    Ref<Group> group;
+};
+
+TEST_F(QdrTypedGroupTest, ResolveGroupByKind) {
+    Ref<Group> group = qdr::make<Group>();
+    Ref<FakeSpriteGroup> spriteGroup = qdr::make<FakeSpriteGroup>();
+    EXPECT_EQ(QdrTypedGroupBase::resolveGroup(nullptr), nullptr);
+    EXPECT_EQ(QdrTypedGroupBase::resolveGroup(group.get()), group.get());
+    EXPECT_EQ(QdrTypedGroupBase::resolveGroup(spriteGroup.get()), spriteGroup->group.get());
+    Ref<QdrBasic> plain = basic();
+    EXPECT_EQ(QdrTypedGroupBase::resolveGroup(plain.get()), nullptr);
+}
+
+TEST_F(QdrTypedGroupTest, StaticOverlapsReadsTheLengthOnce) {
+    Ref<Group> group = qdr::make<Group>();
+    group->add(basic());
+    int calls = 0;
+    bool answer = QdrTypedGroupBase::overlaps(
+        [&](QdrBasic*, double x, double y, bool, QdrCamera*) {
+            ++calls;
+            EXPECT_DOUBLE_EQ(x, 1);
+            EXPECT_DOUBLE_EQ(y, 2);
+            group->add(qdr::make<QdrBasic>());
+            return false;
+        },
+        group.get(), 1, 2, false, nullptr);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(QdrTypedGroupBase::overlaps(nullptr, nullptr, 0, 0, false, nullptr));
+}
+
+} // namespace
