@@ -35,6 +35,9 @@
 #include "platform/display/Stage.h"
 #include "platform/system/Lib.h"
 
+#include <SDL.h>
+
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -298,4 +301,23 @@ platform::Stage& QdrG::get_stage() {
 
 QdrState* QdrG::get_state() {
     return game ? game->get_state().get() : nullptr;
+}
+
+std::string QdrG::completeURL(const std::string& url) {
+    auto hasScheme = [&url](const std::string& scheme) {
+        if (url.size() < scheme.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return hasScheme("http://") || hasScheme("https://") ? url : "http://" + url;
+}
+
+void QdrG::openURL(const std::string& url, const std::string& /*target*/) {
+    SDL_OpenURL(completeURL(url).c_str());
 }

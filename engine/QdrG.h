@@ -124,6 +124,11 @@ public:
     static bool collide(QdrBasic* objectOrGroup1 = nullptr, QdrBasic* objectOrGroup2 = nullptr,
                         const NotifyCallback& notifyCallback = nullptr);
 
+    // Puts "http://" in front of an address without an http or https scheme (any case) and opens it; the
+    // address never passes through a shell. The target window is the platform's business.
+    static void openURL(const std::string& url, const std::string& target = "_blank");
+    static std::string completeURL(const std::string& url);
+
     static const Ref<BaseScaleMode>& get_scaleMode() { return _scaleMode; }
     static const Ref<BaseScaleMode>& set_scaleMode(const Ref<BaseScaleMode>& mode);
     static std::int32_t get_updateFramerate() { return _updateFramerate; }
