@@ -66,6 +66,12 @@ public:
     std::string name;
 };
 
+class CountingDrawer : public QdrBasic {
+public:
+    void draw() override { ++draws; }
+    int draws = 0;
+};
+
 class GameTest : public GameFixture {
 protected:
     void SetUp() override {
@@ -368,4 +374,35 @@ TEST_F(GameTest, ErrorEscapingAFramePrintsItsStackAndExitsWithOne) {
     now += 20;
     EXPECT_EXIT(platform::Lib::stage().dispatchEnterFrame(), ::testing::ExitedWithCode(1),
                 "Uncaught error: boom in a step\nCalled from:\n.*\\[0x");
+}
+
+TEST_F(GameTest, OpenThenCloseInOneStepStillOpensAndDrawsOnlyTheSubStateWhenNotPersistent) {
+    start(QdrClass::of<CountingState>());
+    frame(0);
+    Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
+    state()->openSubState(sub);
+    state()->closeSubState();
+    frame(17);
+    EXPECT_EQ(state()->subState, sub);
+    Ref<CountingDrawer> parentMember = qdr::make<CountingDrawer>();
+    Ref<CountingDrawer> subMember = qdr::make<CountingDrawer>();
+    state()->add(parentMember);
+    sub->add(subMember);
+    state()->persistentDraw = false;
+    state()->draw();
+    EXPECT_EQ(parentMember->draws, 0);
+    EXPECT_EQ(subMember->draws, 1);
+}
+
+TEST_F(GameTest, StateBackgroundIsTheCamerasButASubStatesIsItsOwn) {
+    start(QdrClass::of<CountingState>());
+    frame(0);
+    state()->set_bgColor(0x11223344);
+    EXPECT_EQ(QdrG::cameras->get_bgColor(), 0x11223344);
+    Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
+    sub->set_bgColor(static_cast<std::int32_t>(0x80000000u));
+    EXPECT_EQ(QdrG::cameras->get_bgColor(), 0x11223344);
+    EXPECT_EQ(sub->get_bgSprite()->pixels->getPixel32(0, 0), static_cast<std::int32_t>(0x80000000u));
+    sub->destroy();
+    EXPECT_EQ(sub->get_bgSprite(), nullptr);
 }
