@@ -6,6 +6,7 @@
 #include "engine/QdrObjectClasses.h"
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
+#include "engine/effects/postprocess/PostProcess.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/math/QdrRandom.h"
@@ -37,6 +38,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -320,4 +322,45 @@ std::string QdrG::completeURL(const std::string& url) {
 
 void QdrG::openURL(const std::string& url, const std::string& /*target*/) {
     SDL_OpenURL(completeURL(url).c_str());
+}
+
+const Ref<PostProcess>& QdrG::addPostProcess(const Ref<PostProcess>& postProcess) {
+    if (!game || !postProcess) {
+        return postProcess;
+    }
+    std::vector<Ref<PostProcess>>& chain = game->postProcesses;
+    if (!chain.empty()) {
+        chain.back()->set_to(postProcess);
+    }
+    game->postProcessLayer->addChild(postProcess);
+    chain.push_back(postProcess);
+    return postProcess;
+}
+
+void QdrG::removePostProcess(const Ref<PostProcess>& postProcess) {
+    if (!game || !postProcess) {
+        return;
+    }
+    std::vector<Ref<PostProcess>>& chain = game->postProcesses;
+    auto it = std::find(chain.begin(), chain.end(), postProcess);
+    if (it == chain.end()) {
+        return;
+    }
+    chain.erase(it);
+    chainPostProcesses();
+    postProcess->set_to(nullptr);
+    if (postProcess->get_parent() == game->postProcessLayer.get()) {
+        game->postProcessLayer->removeChild(postProcess);
+    }
+}
+
+void QdrG::chainPostProcesses() {
+    if (!game || game->postProcesses.empty()) {
+        return;
+    }
+    std::vector<Ref<PostProcess>>& chain = game->postProcesses;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        chain[i]->set_to(chain[i + 1]);
+    }
+    chain.back()->set_to(nullptr);
 }

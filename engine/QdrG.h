@@ -35,6 +35,7 @@ class DebuggerFrontEnd;
 class InputFrontEnd;
 class LogFrontEnd;
 class PluginFrontEnd;
+class PostProcess;
 class QdrBasic;
 class QdrCamera;
 class QdrGame;
@@ -123,6 +124,10 @@ public:
                         const ProcessCallback& processCallback = nullptr);
     static bool collide(QdrBasic* objectOrGroup1 = nullptr, QdrBasic* objectOrGroup2 = nullptr,
                         const NotifyCallback& notifyCallback = nullptr);
+
+    static const Ref<PostProcess>& addPostProcess(const Ref<PostProcess>& postProcess);
+    static void removePostProcess(const Ref<PostProcess>& postProcess);
+    static void chainPostProcesses();
 
     // Puts "http://" in front of an address without an http or https scheme (any case) and opens it; the
     // address never passes through a shell. The target window is the platform's business.

@@ -3,6 +3,7 @@
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrState.h"
+#include "engine/effects/postprocess/PostProcess.h"
 #include "engine/system/QdrSplash.h"
 #include "engine/system/QdrUncaughtError.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
@@ -175,6 +176,10 @@ void QdrGame::resizeGame(std::int32_t width, std::int32_t height) {
     if (soundTray) {
         soundTray->screenCenter();
     }
+    for (std::size_t i = 0; i < postProcesses.size(); ++i) {
+        Ref<PostProcess> pass = postProcesses[i];
+        pass->rebuild();
+    }
 }
 
 void QdrGame::onEnterFrame(platform::Event& /*event*/) {
@@ -275,6 +280,10 @@ void QdrGame::update() {
     updateElapsed();
     QdrG::signals->preUpdate->dispatch();
     updateInput();
+    if (!postProcesses.empty()) {
+        Ref<PostProcess> first = postProcesses.front();
+        first->update(QdrG::elapsed);
+    }
     QdrG::sound->update(QdrG::elapsed);
     QdrG::plugins->update(QdrG::elapsed);
     Ref<QdrState> state = _state;
@@ -307,6 +316,10 @@ void QdrGame::draw() {
         return;
     }
     QdrG::signals->preDraw->dispatch();
+    if (!postProcesses.empty()) {
+        Ref<PostProcess> first = postProcesses.front();
+        first->capture();
+    }
     QdrG::cameras->lock();
     QdrG::plugins->draw();
     Ref<QdrState> state = _state;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class PostProcess;
 class QdrClass;
 class QdrFocusLostScreen;
 class QdrSoundTray;
@@ -75,6 +76,8 @@ public:
     double _stepSeconds = 0;
     double _maxAccumulation = 0;
     Ref<platform::Sprite> postProcessLayer;
+    // The post-process chain, first pass first.
+    std::vector<Ref<PostProcess>> postProcesses;
     // The classes made as the tray and the focus-lost screen.
     Factory<QdrSoundTray> _customSoundTray;
     Factory<QdrFocusLostScreen> _customFocusLostScreen;

@@ -3,6 +3,7 @@
 #include "engine/QdrObject.h"
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
+#include "engine/effects/postprocess/PostProcess.h"
 #include "engine/system/QdrSplash.h"
 #include "engine/system/frontEnds/InputFrontEnd.h"
 #include "engine/system/frontEnds/PluginFrontEnd.h"
@@ -405,4 +406,36 @@ TEST_F(GameTest, StateBackgroundIsTheCamerasButASubStatesIsItsOwn) {
     EXPECT_EQ(sub->get_bgSprite()->pixels->getPixel32(0, 0), static_cast<std::int32_t>(0x80000000u));
     sub->destroy();
     EXPECT_EQ(sub->get_bgSprite(), nullptr);
+}
+
+namespace {
+
+class RecordingPass : public PostProcess {
+public:
+    void update(double) override { journal().push_back("pass.update"); }
+    void capture() override { journal().push_back("pass.capture"); }
+    void rebuild() override { journal().push_back("pass.rebuild"); }
+};
+
+} // namespace
+
+TEST_F(GameTest, PostProcessChainIsKeptLinkedAndRunsInTheLoop) {
+    start(QdrClass::of<CountingState>());
+    Ref<RecordingPass> a = qdr::make<RecordingPass>();
+    Ref<RecordingPass> b = qdr::make<RecordingPass>();
+    Ref<RecordingPass> c = qdr::make<RecordingPass>();
+    QdrG::addPostProcess(a);
+    QdrG::addPostProcess(b);
+    QdrG::addPostProcess(c);
+    EXPECT_EQ(a->get_to(), b);
+    QdrG::removePostProcess(b);
+    EXPECT_EQ(a->get_to(), c);
+    EXPECT_EQ(c->get_to(), nullptr);
+    EXPECT_EQ(b->get_parent(), nullptr);
+    journal().clear();
+    frame(0);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"pass.update", "pass.capture"}));
+    journal().clear();
+    game->resizeGame(800, 600);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"pass.rebuild", "pass.rebuild"}));
 }
