@@ -1,0 +1,5 @@
+#include "game/ApplicationMain.h"
+
+int main() {
+    return ApplicationMain::processEntry();
+}

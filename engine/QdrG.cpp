@@ -1,0 +1,366 @@
+#include "engine/QdrG.h"
+
+#include "engine/QdrCamera.h"
+#include "engine/QdrGame.h"
+#include "engine/QdrObject.h"
+#include "engine/QdrObjectClasses.h"
+#include "engine/QdrState.h"
+#include "engine/QdrSubState.h"
+#include "engine/effects/postprocess/PostProcess.h"
+#include "engine/input/gamepad/QdrGamepadManager.h"
+#include "engine/input/keyboard/QdrKeyboard.h"
+#include "engine/math/QdrRandom.h"
+#include "engine/math/QdrRect.h"
+#include "engine/system/QdrQuadTree.h"
+#include "engine/system/QdrSplash.h"
+#include "engine/system/QdrVersion.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/system/frontEnds/BitmapLogFrontEnd.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/frontEnds/ConsoleFrontEnd.h"
+#include "engine/system/frontEnds/DebuggerFrontEnd.h"
+#include "engine/system/frontEnds/InputFrontEnd.h"
+#include "engine/system/frontEnds/LogFrontEnd.h"
+#include "engine/system/frontEnds/PluginFrontEnd.h"
+#include "engine/system/frontEnds/SignalFrontEnd.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "engine/system/frontEnds/VCRFrontEnd.h"
+#include "engine/system/frontEnds/WatchFrontEnd.h"
+#include "engine/system/scaleModes/RatioScaleMode.h"
+#include "engine/tweens/QdrTween.h"
+#include "engine/tweens/QdrTweenManager.h"
+#include "engine/util/QdrSave.h"
+#include "engine/util/QdrTimer.h"
+#include "engine/util/QdrTimerManager.h"
+#include "platform/core/QdrClass.h"
+#include "platform/display/Stage.h"
+#include "platform/system/Lib.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+void registerEngineClasses() {
+    qdrRegisterObjectClasses();
+    QdrClass::define<QdrState>("quadrillo.QdrState");
+    QdrClass::define<QdrSubState>("quadrillo.QdrSubState");
+    QdrClass::define<QdrSplash>("quadrillo.system.QdrSplash");
+    QdrClass::define<QdrTimer>("quadrillo.util.QdrTimer");
+    QdrClass::define<QdrTimerManager>("quadrillo.util.QdrTimerManager");
+    QdrClass::define<QdrTweenManager>("quadrillo.tweens.QdrTweenManager");
+    QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
+    QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
+}
+
+} // namespace
+
+void QdrG::staticInit() {
+    registerEngineClasses();
+    timeScale = 1;
+    autoPause = true;
+    fixedTimestep = true;
+    worldDivisions = 6;
+    VERSION = qdr::make<QdrVersion>(4, 3, 0);
+    elapsed = 0;
+    maxElapsed = 0.1;
+    // Assigned directly: the setter would lay out a game that does not exist yet.
+    _scaleMode = qdr::make<RatioScaleMode>();
+    worldBounds = QdrRect::get(0, 0, 0, 0);
+    save = qdr::make<QdrSave>();
+    random = qdr::make<QdrRandom>();
+    inputs = qdr::make<InputFrontEnd>();
+    console = qdr::make<ConsoleFrontEnd>();
+    log = qdr::make<LogFrontEnd>();
+    bitmapLog = qdr::make<BitmapLogFrontEnd>();
+    watch = qdr::make<WatchFrontEnd>();
+    debugger = qdr::make<DebuggerFrontEnd>();
+    bitmap = qdr::make<BitmapFrontEnd>();
+    cameras = qdr::make<CameraFrontEnd>();
+    initialZoom = 0;
+    initialWidth = 0;
+    initialHeight = 0;
+    signals = qdr::make<SignalFrontEnd>();
+}
+
+void QdrG::shutdown() {
+    if (plugins) {
+        for (const Ref<QdrBasic>& plugin : plugins->list) {
+            if (plugin) {
+                plugin->destroy();
+            }
+        }
+        plugins->list.clear();
+    }
+    if (cameras && cameras->list) {
+        cameras->list->clear();
+    }
+    if (log && log->get_redirectTraces()) {
+        log->set_redirectTraces(false);
+    }
+    if (save) {
+        save->destroy();
+    }
+    QdrTimer::globalManager() = nullptr;
+    QdrTween::globalManager() = nullptr;
+    QdrSplash::nextState() = nullptr;
+    camera = nullptr;
+    game = nullptr;
+    VERSION = nullptr;
+    _scaleMode = nullptr;
+    save = nullptr;
+    keys = nullptr;
+    gamepads = nullptr;
+    inputs = nullptr;
+    console = nullptr;
+    log = nullptr;
+    bitmapLog = nullptr;
+    watch = nullptr;
+    debugger = nullptr;
+    vcr = nullptr;
+    bitmap = nullptr;
+    cameras = nullptr;
+    plugins = nullptr;
+    sound = nullptr;
+    signals = nullptr;
+    width = 0;
+    height = 0;
+    initialWidth = 0;
+    initialHeight = 0;
+    initialZoom = 0;
+    _updateFramerate = 0;
+    _drawFramerate = 0;
+    renderBlit = false;
+    renderTile = false;
+    elapsed = 0;
+}
+
+void QdrG::init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,
+                double zoom) {
+    game = gameObject;
+    width = gameWidth == INT32_MIN ? INT32_MAX : std::abs(gameWidth);
+    height = gameHeight == INT32_MIN ? INT32_MAX : std::abs(gameHeight);
+    initRenderMethod();
+    initialZoom = zoom;
+    initialWidth = width;
+    initialHeight = height;
+    if (_scaleMode) {
+        platform::Stage& stage = get_stage();
+        _scaleMode->onMeasure(stage.get_stageWidth(), stage.get_stageHeight());
+    }
+    keys = inputs->add(qdr::make<QdrKeyboard>());
+    gamepads = inputs->add(qdr::make<QdrGamepadManager>());
+    save->bind("quadrillo");
+    plugins = qdr::make<PluginFrontEnd>();
+    vcr = qdr::make<VCRFrontEnd>();
+    sound = qdr::make<SoundFrontEnd>();
+}
+
+void QdrG::initRenderMethod() {
+    renderMethod = QdrRenderMethod::DRAW_TILES;
+    renderBlit = renderMethod == QdrRenderMethod::BLITTING;
+    renderTile = renderMethod == QdrRenderMethod::DRAW_TILES;
+    QdrObject::set_defaultPixelPerfectPosition(renderBlit);
+}
+
+void QdrG::reset() {
+    if (random) {
+        random->resetInitialSeed();
+    }
+    if (bitmap) {
+        bitmap->reset();
+    }
+    if (inputs) {
+        inputs->reset();
+    }
+    if (sound) {
+        sound->destroy(true);
+    }
+    timeScale = 1;
+    autoPause = true;
+    elapsed = 0;
+    fixedTimestep = true;
+    maxElapsed = 0.1;
+    worldBounds->set(-10, -10, width + 20, height + 20);
+    worldDivisions = 6;
+}
+
+void QdrG::switchState(const Ref<QdrState>& nextState) {
+    if (!game) {
+        return;
+    }
+    // Before the first switch there is no state to ask.
+    QdrState* current = game->get_state().get();
+    if (!current || current->switchTo(nextState.get())) {
+        game->_requestedState = nextState;
+    }
+}
+
+void QdrG::resetState() {
+    if (!game || !game->get_state()) {
+        return;
+    }
+    const QdrClass* cls = game->get_state()->get_qdrClass();
+    Ref<QdrState> state = cls ? refCast<QdrState>(cls->createInstance()) : nullptr;
+    if (state) {
+        switchState(state);
+    }
+}
+
+void QdrG::resetGame() {
+    if (game) {
+        game->_resetGame = true;
+    }
+}
+
+void QdrG::resizeGame(std::int32_t w, std::int32_t h) {
+    if (_scaleMode) {
+        _scaleMode->onMeasure(w, h);
+    }
+}
+
+void QdrG::resizeWindow(std::int32_t w, std::int32_t h) {
+    get_stage().resize(w, h);
+}
+
+bool QdrG::overlap(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2, const NotifyCallback& notifyCallback,
+                   const ProcessCallback& processCallback) {
+    if (!objectOrGroup1) {
+        objectOrGroup1 = get_state();
+    }
+    if (objectOrGroup2 == objectOrGroup1) {
+        objectOrGroup2 = nullptr;
+    }
+    if (!objectOrGroup1 || !worldBounds) {
+        return false;
+    }
+    return QdrQuadTree::overlap(*worldBounds, worldDivisions, objectOrGroup1, objectOrGroup2, notifyCallback,
+                                processCallback);
+}
+
+bool QdrG::collide(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2, const NotifyCallback& notifyCallback) {
+    return overlap(objectOrGroup1, objectOrGroup2, notifyCallback,
+                   [](QdrObject& a, QdrObject& b) { return QdrObject::separate(a, b); });
+}
+
+const Ref<BaseScaleMode>& QdrG::set_scaleMode(const Ref<BaseScaleMode>& mode) {
+    _scaleMode = mode;
+    if (game) {
+        game->onResize(nullptr);
+    }
+    return mode;
+}
+
+std::int32_t QdrG::set_updateFramerate(std::int32_t framerate) {
+    if (framerate == 0) {
+        return framerate;
+    }
+    _updateFramerate = framerate;
+    if (game) {
+        game->_stepMS = std::fabs(1000.0 / framerate);
+        game->_stepSeconds = game->_stepMS / 1000.0;
+        if (game->_maxAccumulation < game->_stepMS) {
+            game->_maxAccumulation = game->_stepMS;
+        }
+    }
+    return framerate;
+}
+
+std::int32_t QdrG::set_drawFramerate(std::int32_t framerate) {
+    if (framerate == 0) {
+        return framerate;
+    }
+    _drawFramerate = framerate == INT32_MIN ? INT32_MAX : std::abs(framerate);
+    if (game) {
+        if (game->get_stage()) {
+            game->get_stage()->set_frameRate(_drawFramerate);
+        }
+        game->_maxAccumulation = 2000.0 / _drawFramerate - 1;
+        if (game->_maxAccumulation < game->_stepMS) {
+            game->_maxAccumulation = game->_stepMS;
+        }
+    }
+    return framerate;
+}
+
+bool QdrG::get_fullscreen() {
+    return get_stage().isFullScreen();
+}
+
+bool QdrG::set_fullscreen(bool value) {
+    get_stage().set_displayState(value ? platform::StageDisplayState::FULL_SCREEN
+                                       : platform::StageDisplayState::NORMAL);
+    return value;
+}
+
+platform::Stage& QdrG::get_stage() {
+    return platform::Lib::stage();
+}
+
+QdrState* QdrG::get_state() {
+    return game ? game->get_state().get() : nullptr;
+}
+
+std::string QdrG::completeURL(const std::string& url) {
+    auto hasScheme = [&url](const std::string& scheme) {
+        if (url.size() < scheme.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return hasScheme("http://") || hasScheme("https://") ? url : "http://" + url;
+}
+
+void QdrG::openURL(const std::string& url, const std::string& /*target*/) {
+    SDL_OpenURL(completeURL(url).c_str());
+}
+
+const Ref<PostProcess>& QdrG::addPostProcess(const Ref<PostProcess>& postProcess) {
+    if (!game || !postProcess) {
+        return postProcess;
+    }
+    std::vector<Ref<PostProcess>>& chain = game->postProcesses;
+    if (!chain.empty()) {
+        chain.back()->set_to(postProcess);
+    }
+    game->postProcessLayer->addChild(postProcess);
+    chain.push_back(postProcess);
+    return postProcess;
+}
+
+void QdrG::removePostProcess(const Ref<PostProcess>& postProcess) {
+    if (!game || !postProcess) {
+        return;
+    }
+    std::vector<Ref<PostProcess>>& chain = game->postProcesses;
+    auto it = std::find(chain.begin(), chain.end(), postProcess);
+    if (it == chain.end()) {
+        return;
+    }
+    chain.erase(it);
+    chainPostProcesses();
+    postProcess->set_to(nullptr);
+    if (postProcess->get_parent() == game->postProcessLayer.get()) {
+        game->postProcessLayer->removeChild(postProcess);
+    }
+}
+
+void QdrG::chainPostProcesses() {
+    if (!game || game->postProcesses.empty()) {
+        return;
+    }
+    std::vector<Ref<PostProcess>>& chain = game->postProcesses;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        chain[i]->set_to(chain[i + 1]);
+    }
+    chain.back()->set_to(nullptr);
+}

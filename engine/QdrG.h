@@ -1,0 +1,154 @@
+#pragma once
+
+#include "engine/QdrGame.h"
+#include "engine/QdrRenderMethod.h"
+#include "engine/input/gamepad/QdrGamepadManager.h"
+#include "engine/input/keyboard/QdrKeyboard.h"
+#include "engine/system/QdrEngineState.h"
+#include "engine/system/QdrVersion.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/system/frontEnds/BitmapLogFrontEnd.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/frontEnds/ConsoleFrontEnd.h"
+#include "engine/system/frontEnds/DebuggerFrontEnd.h"
+#include "engine/system/frontEnds/InputFrontEnd.h"
+#include "engine/system/frontEnds/LogFrontEnd.h"
+#include "engine/system/frontEnds/PluginFrontEnd.h"
+#include "engine/system/frontEnds/SignalFrontEnd.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "engine/system/frontEnds/VCRFrontEnd.h"
+#include "engine/system/frontEnds/WatchFrontEnd.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
+#include "engine/util/QdrSave.h"
+#include "platform/core/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class BaseScaleMode;
+class BitmapFrontEnd;
+class BitmapLogFrontEnd;
+class CameraFrontEnd;
+class ConsoleFrontEnd;
+class DebuggerFrontEnd;
+class InputFrontEnd;
+class LogFrontEnd;
+class PluginFrontEnd;
+class PostProcess;
+class QdrBasic;
+class QdrCamera;
+class QdrGame;
+class QdrGamepadManager;
+class QdrKeyboard;
+class QdrObject;
+class QdrRandom;
+class QdrRect;
+class QdrSave;
+class QdrState;
+class QdrVersion;
+class SignalFrontEnd;
+class SoundFrontEnd;
+class VCRFrontEnd;
+class WatchFrontEnd;
+namespace platform {
+class Stage;
+}
+
+// The engine's static facade: the running game object, the game size, the time of the step, the frame
+// rates, the shared services and the operations on the whole game. `staticInit` makes the start-up values
+// (before any game), the game object's constructor runs `init`, and every game reset runs `reset`.
+class QdrG {
+public:
+    QdrG() = delete;
+
+    using NotifyCallback = std::function<void(QdrObject&, QdrObject&)>;
+    using ProcessCallback = std::function<bool(QdrObject&, QdrObject&)>;
+
+    static inline bool autoPause = true;
+    static inline bool fixedTimestep = true;
+    static inline double timeScale = 1;
+    static inline std::int32_t worldDivisions = 6;
+    // Shared with the object model (QdrEngineState), so objects read the same slots.
+    static inline Ref<QdrCamera>& camera = QdrEngineState::camera();
+    static inline Ref<QdrVersion> VERSION;
+    static inline Ref<QdrGame> game;
+    static inline QdrRenderMethod renderMethod = QdrRenderMethod::DRAW_TILES;
+    static inline bool renderBlit = false;
+    static inline bool renderTile = false;
+    static inline double elapsed = 0;
+    static inline double maxElapsed = 0.1;
+    static inline std::int32_t& width = QdrEngineState::width();
+    static inline std::int32_t& height = QdrEngineState::height();
+    static inline Ref<QdrRect>& worldBounds = QdrEngineState::worldBounds();
+    static inline Ref<QdrSave> save;
+    static inline Ref<QdrRandom>& random = QdrEngineState::random();
+    static inline Ref<QdrKeyboard> keys;
+    static inline Ref<QdrGamepadManager> gamepads;
+    static inline Ref<InputFrontEnd> inputs;
+    static inline Ref<ConsoleFrontEnd> console;
+    static inline Ref<LogFrontEnd> log;
+    static inline Ref<BitmapLogFrontEnd> bitmapLog;
+    static inline Ref<WatchFrontEnd> watch;
+    static inline Ref<DebuggerFrontEnd> debugger;
+    static inline Ref<VCRFrontEnd> vcr;
+    static inline Ref<BitmapFrontEnd> bitmap;
+    static inline Ref<CameraFrontEnd> cameras;
+    static inline Ref<PluginFrontEnd> plugins;
+    static inline std::int32_t initialWidth = 0;
+    static inline std::int32_t initialHeight = 0;
+    static inline double initialZoom = 0;
+    static inline Ref<SoundFrontEnd> sound;
+    static inline Ref<SignalFrontEnd> signals;
+
+    // The start-up values, in their order; registers the engine's classes first. Run once, before any
+    // game object exists, inside the start-up guard.
+    static void staticInit();
+    // Drops everything the facade holds (end of the program, between tests) and leaves the facade as
+    // before staticInit.
+    static void shutdown();
+
+    static void init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,
+                     double zoom);
+    static void initRenderMethod();
+    static void reset();
+
+    static void switchState(const Ref<QdrState>& nextState);
+    static void resetState();
+    static void resetGame();
+    static void resizeGame(std::int32_t width, std::int32_t height);
+    static void resizeWindow(std::int32_t width, std::int32_t height);
+
+    static bool overlap(QdrBasic* objectOrGroup1 = nullptr, QdrBasic* objectOrGroup2 = nullptr,
+                        const NotifyCallback& notifyCallback = nullptr,
+                        const ProcessCallback& processCallback = nullptr);
+    static bool collide(QdrBasic* objectOrGroup1 = nullptr, QdrBasic* objectOrGroup2 = nullptr,
+                        const NotifyCallback& notifyCallback = nullptr);
+
+    static const Ref<PostProcess>& addPostProcess(const Ref<PostProcess>& postProcess);
+    static void removePostProcess(const Ref<PostProcess>& postProcess);
+    static void chainPostProcesses();
+
+    // Puts "http://" in front of an address without an http or https scheme (any case) and opens it; the
+    // address never passes through a shell. The target window is the platform's business.
+    static void openURL(const std::string& url, const std::string& target = "_blank");
+    static std::string completeURL(const std::string& url);
+
+    static const Ref<BaseScaleMode>& get_scaleMode() { return _scaleMode; }
+    static const Ref<BaseScaleMode>& set_scaleMode(const Ref<BaseScaleMode>& mode);
+    static std::int32_t get_updateFramerate() { return _updateFramerate; }
+    // A rate of 0 is ignored (the step would be endless); a negative rate steps at its absolute value.
+    static std::int32_t set_updateFramerate(std::int32_t framerate);
+    static std::int32_t get_drawFramerate() { return _drawFramerate; }
+    static std::int32_t set_drawFramerate(std::int32_t framerate);
+    static bool get_fullscreen();
+    static bool set_fullscreen(bool value);
+    static platform::Stage& get_stage();
+    static QdrState* get_state();
+    static bool get_onMobile() { return false; }
+
+private:
+    static inline Ref<BaseScaleMode> _scaleMode;
+    static inline std::int32_t _updateFramerate = 0;
+    static inline std::int32_t _drawFramerate = 0;
+};

@@ -1,0 +1,151 @@
+#include "engine/QdrState.h"
+
+#include "engine/QdrG.h"
+#include "engine/QdrGame.h"
+#include "engine/QdrSubState.h"
+#include "engine/system/QdrBGSprite.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/frontEnds/InputFrontEnd.h"
+#include "engine/util/QdrDestroyUtil.h"
+#include "platform/core/QdrClass.h"
+
+QdrState::QdrState() = default;
+QdrState::~QdrState() = default;
+
+void QdrState::construct(std::int32_t maxSize) {
+    persistentUpdate = false;
+    persistentDraw = true;
+    destroySubStates = true;
+    subState = nullptr;
+    _requestedSubState = nullptr;
+    _requestSubStateReset = false;
+    QdrTypedGroup<QdrBasic>::construct(maxSize);
+}
+
+const QdrClass* QdrState::get_qdrClass() const {
+    return QdrClass::of<QdrState>();
+}
+
+void QdrState::destroy() {
+    if (subState) {
+        Ref<QdrSubState> old = subState;
+        subState = nullptr;
+        old->destroy();
+    }
+    QdrTypedGroup<QdrBasic>::destroy();
+}
+
+void QdrState::draw() {
+    if (persistentDraw || !subState) {
+        QdrTypedGroup<QdrBasic>::draw();
+    }
+    if (subState) {
+        Ref<QdrSubState> open = subState;
+        open->draw();
+    }
+}
+
+void QdrState::openSubState(const Ref<QdrSubState>& subState_) {
+    _requestSubStateReset = true;
+    _requestedSubState = subState_;
+}
+
+void QdrState::closeSubState() {
+    _requestSubStateReset = true;
+}
+
+void QdrState::resetSubState() {
+    Ref<QdrState> self(this);
+    // Re-opening the open sub-state keeps it as it is: destroying it first would install a dead state.
+    if (subState && subState == _requestedSubState) {
+        _requestedSubState = nullptr;
+        return;
+    }
+    if (subState) {
+        Ref<QdrSubState> old = subState;
+        if (old->closeCallback) {
+            std::function<void()> callback = old->closeCallback;
+            callback();
+        }
+        if (destroySubStates) {
+            old->destroy();
+        }
+    }
+    subState = _requestedSubState;
+    _requestedSubState = nullptr;
+    if (subState) {
+        if (!persistentUpdate && QdrG::inputs) {
+            QdrG::inputs->onStateSwitch();
+        }
+        subState->_parentState = this;
+        if (!subState->_created) {
+            subState->_created = true;
+            subState->create();
+        }
+    }
+}
+
+void QdrState::tryUpdate(double elapsed) {
+    Ref<QdrState> self(this);
+    if (persistentUpdate || !subState) {
+        update(elapsed);
+    }
+    if (_requestSubStateReset) {
+        _requestSubStateReset = false;
+        resetSubState();
+    } else if (subState) {
+        Ref<QdrSubState> open = subState;
+        open->tryUpdate(elapsed);
+    }
+}
+
+std::int32_t QdrState::get_bgColor() const {
+    return QdrG::cameras ? QdrG::cameras->get_bgColor() : 0;
+}
+
+std::int32_t QdrState::set_bgColor(std::int32_t value) {
+    return QdrG::cameras ? QdrG::cameras->set_bgColor(value) : value;
+}
+
+void QdrSubState::construct(std::int32_t bgColor) {
+    _created = false;
+    QdrState::construct();
+    closeCallback = nullptr;
+    if (QdrG::renderTile) {
+        _bgSprite = qdr::make<QdrBGSprite>();
+    }
+    set_bgColor(bgColor);
+}
+
+const QdrClass* QdrSubState::get_qdrClass() const {
+    return QdrClass::of<QdrSubState>();
+}
+
+void QdrSubState::destroy() {
+    QdrState::destroy();
+    closeCallback = nullptr;
+    _parentState = nullptr;
+    // Destroyed rather than only dropped, so its unique graphic leaves the cache.
+    _bgSprite = QdrDestroyUtil::destroy(_bgSprite);
+}
+
+void QdrSubState::draw() {
+    if (_bgSprite) {
+        _bgSprite->draw();
+    }
+    QdrState::draw();
+}
+
+std::int32_t QdrSubState::set_bgColor(std::int32_t value) {
+    if (QdrG::renderTile && _bgSprite && _bgSprite->pixels) {
+        _bgSprite->pixels->setPixel32(0, 0, value);
+    }
+    _bgColor = value;
+    return value;
+}
+
+void QdrSubState::close() {
+    if (_parentState && _parentState->subState.get() == this) {
+        _parentState->closeSubState();
+    }
+}

@@ -1,0 +1,11 @@
+#include "engine/input/gamepad/QdrGamepadManager.h"
+#include "engine/input/keyboard/QdrKeyboard.h"
+#include "platform/core/QdrClass.h"
+
+const QdrClass* QdrKeyboard::get_qdrClass() const {
+    return QdrClass::of<QdrKeyboard>();
+}
+
+const QdrClass* QdrGamepadManager::get_qdrClass() const {
+    return QdrClass::of<QdrGamepadManager>();
+}

@@ -1,0 +1,12 @@
+#include "engine/system/frontEnds/FrontEndUtil.h"
+
+#include "platform/core/QdrClass.h"
+
+bool frontEndSameSimpleName(const QdrRefCounted& a, const QdrRefCounted& b) {
+    if (&a == &b) {
+        return true;
+    }
+    const QdrClass* ca = a.get_qdrClass();
+    const QdrClass* cb = b.get_qdrClass();
+    return ca && cb && ca->get_shortName() == cb->get_shortName();
+}

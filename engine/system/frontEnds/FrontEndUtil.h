@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/core/QdrRefCounted.h"
+
+// True when both objects' registered classes have the same simple name (the part after the last dot).
+// An object of an unregistered class matches only itself.
+bool frontEndSameSimpleName(const QdrRefCounted& a, const QdrRefCounted& b);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/core/QdrRefCounted.h"
+
+// The pause flags the main loop consults every frame.
+class VCRFrontEnd : public QdrRefCounted {
+public:
+    VCRFrontEnd() = default;
+    void construct() {}
+
+    bool paused = false;
+    bool stepRequested = false;
+
+    virtual void pause() {
+        if (!paused) {
+            paused = true;
+        }
+    }
+    virtual void resume() {
+        if (paused) {
+            paused = false;
+        }
+    }
+};

@@ -1,0 +1,13 @@
+#include "engine/tweens/QdrTween.h"
+
+#include "engine/tweens/QdrTweenManager.h"
+#include "platform/core/QdrClass.h"
+
+Ref<QdrTweenManager>& QdrTween::globalManager() {
+    static Ref<QdrTweenManager> value;
+    return value;
+}
+
+const QdrClass* QdrTweenManager::get_qdrClass() const {
+    return QdrClass::of<QdrTweenManager>();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/core/Ref.h"
+
+class QdrTweenManager;
+
+// Minimal tween entry point: only the global manager the plugin front end publishes.
+class QdrTween {
+public:
+    QdrTween() = delete;
+    static Ref<QdrTweenManager>& globalManager();
+};

@@ -1,0 +1,86 @@
+#include "engine/util/QdrTimer.h"
+
+#include "engine/util/QdrTimerManager.h"
+#include "platform/core/QdrClass.h"
+
+#include <cmath>
+#include <cstdlib>
+
+QdrTimer::~QdrTimer() = default;
+
+void QdrTimer::construct(Ref<QdrTimerManager> manager_) {
+    manager = manager_ ? std::move(manager_) : globalManager();
+}
+
+const QdrClass* QdrTimer::get_qdrClass() const {
+    return QdrClass::of<QdrTimer>();
+}
+
+Ref<QdrTimerManager>& QdrTimer::globalManager() {
+    static Ref<QdrTimerManager> value;
+    return value;
+}
+
+void QdrTimer::destroy() {
+    onComplete = nullptr;
+}
+
+QdrTimer& QdrTimer::start(double time_, Callback onComplete_, std::int32_t loops_) {
+    if (manager && !_inManager) {
+        manager->add(Ref<QdrTimer>(this));
+        _inManager = true;
+    }
+    active = true;
+    finished = false;
+    time = std::fabs(time_);
+    // INT_MIN has no positive counterpart; it stays as large as a count can be.
+    loops = loops_ == INT32_MIN ? INT32_MAX : std::abs(loops_);
+    onComplete = std::move(onComplete_);
+    _timeCounter = 0;
+    _loopsCounter = 0;
+    return *this;
+}
+
+QdrTimer& QdrTimer::reset(double newTime) {
+    if (newTime < 0 || std::isnan(newTime)) {
+        newTime = time;
+    }
+    return start(newTime, onComplete, loops);
+}
+
+void QdrTimer::cancel() {
+    finished = true;
+    active = false;
+    if (manager && _inManager) {
+        Ref<QdrTimer> self(this); // the manager's list may hold the last reference
+        manager->remove(this);
+        _inManager = false;
+    }
+}
+
+void QdrTimer::update(double elapsed) {
+    _timeCounter += elapsed;
+    while (_timeCounter >= time && active && !finished) {
+        const double before = _timeCounter;
+        _timeCounter -= time;
+        ++_loopsCounter;
+        if (loops > 0 && _loopsCounter >= loops) {
+            finished = true;
+        }
+        // A zero-length loop would never use the counter up: one loop per update is enough.
+        if (!(_timeCounter < before)) {
+            break;
+        }
+    }
+}
+
+void QdrTimer::onLoopFinished() {
+    Ref<QdrTimer> self(this);
+    if (finished) {
+        cancel();
+    }
+    if (onComplete) {
+        Callback callback = onComplete; // the callback may replace itself
+        callback(*this);
+    }
+}

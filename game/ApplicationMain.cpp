@@ -1,0 +1,58 @@
+#include "game/ApplicationMain.h"
+
+#include "catalogue/EmbeddedCatalogue.h"
+#include "engine/QdrG.h"
+#include "game/DocumentClass.h"
+#include "game/IntroState.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/QdrClass.h"
+#include "platform/display/Stage.h"
+#include "platform/system/Lib.h"
+
+#include <SDL.h>
+
+#include <unistd.h>
+
+int ApplicationMain::processEntry() {
+    const int code = platform::Lib::runGuarded([] {
+        EmbeddedCatalogue::registerResources();
+        registerClasses();
+        QdrG::staticInit();
+        main();
+    });
+    // The display list and the facade go while the platform's statics still stand.
+    platform::Lib::current()->removeChildren();
+    QdrG::shutdown();
+    return code;
+}
+
+void ApplicationMain::registerClasses() {
+    QdrClass::define<IntroState>("IntroState");
+    QdrClass::define<DocumentClass>("DocumentClass");
+}
+
+void ApplicationMain::main() {
+    platform::Lib::setPackage("Quadrillo", "Zumbrivel", "org.quadrillo.zumbrivel", "0.0.1");
+    platform::Lib::create(onStageReady, WINDOW_WIDTH, WINDOW_HEIGHT, FRAME_RATE, 0x000000, WINDOW_FLAGS,
+                          "Zumbrivel");
+}
+
+void ApplicationMain::onStageReady() {
+    platform::Stage& stage = platform::Lib::stage();
+    stage.set_align(platform::Stage::ALIGN_TOP_LEFT);
+    stage.set_scaleMode(platform::Stage::SCALE_NO_SCALE);
+    // The working directory follows the executable; a failure here is ignored.
+    if (char* base = SDL_GetBasePath()) {
+        if (chdir(base) != 0) {
+            // ignored: start-up goes on in the current directory
+        }
+        SDL_free(base);
+    }
+    platform::Assets::initialize();
+    const QdrClass* document = QdrClass::of<DocumentClass>();
+    Ref<platform::DisplayObject> root =
+        document ? refCast<platform::DisplayObject>(document->createInstance()) : nullptr;
+    if (root) {
+        platform::Lib::current()->addChild(root);
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The start-up path: package information, the window, and the root sprite on the stage.
+class ApplicationMain {
+public:
+    ApplicationMain() = delete;
+
+    static constexpr int WINDOW_WIDTH = 1280;
+    static constexpr int WINDOW_HEIGHT = 720;
+    static constexpr double FRAME_RATE = 60.0;
+    static constexpr int WINDOW_FLAGS = 156;
+
+    // The process entry: registration and static initialisation, then `main`, inside one guard. An error
+    // escaping them shows the "Error" box and gives -1; otherwise 0.
+    static int processEntry();
+    // Sets the package information and runs the window's frame loop until it ends.
+    static void main();
+    // What the platform calls once the stage exists.
+    static void onStageReady();
+    // Registers the game's classes (idempotent).
+    static void registerClasses();
+};

@@ -1,0 +1,24 @@
+#include "game/Main.h"
+
+#include "engine/QdrGame.h"
+#include "game/DocumentClass.h"
+#include "game/IntroState.h"
+#include "platform/core/QdrClass.h"
+#include "platform/system/Lib.h"
+
+void Main::construct() {
+    _game = qdr::make<QdrGame>(0, 0, QdrClass::of<IntroState>());
+    addChild(_game);
+}
+
+const QdrClass* IntroState::get_qdrClass() const {
+    return QdrClass::of<IntroState>();
+}
+
+const QdrClass* DocumentClass::get_qdrClass() const {
+    return QdrClass::of<DocumentClass>();
+}
+
+platform::Stage* DocumentClass::get_stage() const {
+    return &platform::Lib::stage();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/display/Sprite.h"
+
+class QdrGame;
+
+// The application's root sprite: it creates the one game object with the first state and adds it.
+class Main : public platform::Sprite {
+public:
+    Main() = default;
+    void construct();
+
+    const Ref<QdrGame>& get_game() const { return _game; }
+
+private:
+    Ref<QdrGame> _game;
+};
