@@ -46,7 +46,11 @@ protected:
     int runChild(const std::string& phase) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
-            env.emplace_back(*e);
+            // getenv takes the first match, so ours must be the only ones.
+            const std::string entry(*e);
+            if (entry.rfind("QDR_SAVE_DIR=", 0) != 0 && entry.rfind(std::string(kChildPhase) + "=", 0) != 0) {
+                env.push_back(entry);
+            }
         }
         env.push_back(std::string(kChildPhase) + "=" + phase);
         env.push_back("QDR_SAVE_DIR=" + dir.string());
