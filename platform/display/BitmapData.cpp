@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -458,6 +459,16 @@ Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
 
 namespace {
 
+// The inverse of a finite, non-singular matrix; nullopt otherwise (nothing can be drawn through it).
+std::optional<Matrix> finiteInverse(const Matrix& m) {
+    const double det = m.a * m.d - m.b * m.c;
+    if (!(std::isfinite(det) && std::isfinite(m.tx) && std::isfinite(m.ty)) || det == 0) {
+        return std::nullopt;
+    }
+    return Matrix(m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.ty - m.d * m.tx) / det,
+                  (m.b * m.tx - m.a * m.ty) / det);
+}
+
 BitmapDrawParams drawParams(const Matrix* matrix, const ColorTransform* colorTransform, BlendMode blendMode,
                             const Rectangle* clipRect, bool smoothing) {
     BitmapDrawParams params;
@@ -496,17 +507,17 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
         return;
     }
     const Matrix& m = p.matrix;
-    const double det = m.a * m.d - m.b * m.c;
-    if (!(std::isfinite(det) && std::isfinite(m.tx) && std::isfinite(m.ty)) || det == 0) {
+    // Inverse map: destination pixel centre -> source position.
+    const std::optional<Matrix> inv = finiteInverse(m);
+    if (!inv) {
         return;
     }
-    // Inverse map: destination pixel centre -> source position.
-    const double ia = m.d / det;
-    const double ic = -m.c / det;
-    const double ib = -m.b / det;
-    const double id = m.a / det;
-    const double itx = (m.c * m.ty - m.d * m.tx) / det;
-    const double ity = (m.b * m.tx - m.a * m.ty) / det;
+    const double ia = inv->a;
+    const double ib = inv->b;
+    const double ic = inv->c;
+    const double id = inv->d;
+    const double itx = inv->tx;
+    const double ity = inv->ty;
 
     // Destination pixels whose centres can fall inside the transformed source rectangle.
     const double w = _width;
@@ -620,16 +631,17 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
         return;
     }
     const Matrix& m = patternToTarget;
-    const double det = m.a * m.d - m.b * m.c;
-    if (!(std::isfinite(det) && std::isfinite(m.tx) && std::isfinite(m.ty)) || det == 0) {
+    // Inverse map: destination pixel centre -> source position.
+    const std::optional<Matrix> inv = finiteInverse(m);
+    if (!inv) {
         return;
     }
-    const double ia = m.d / det;
-    const double ic = -m.c / det;
-    const double ib = -m.b / det;
-    const double id = m.a / det;
-    const double itx = (m.c * m.ty - m.d * m.tx) / det;
-    const double ity = (m.b * m.tx - m.a * m.ty) / det;
+    const double ia = inv->a;
+    const double ib = inv->b;
+    const double ic = inv->c;
+    const double id = inv->d;
+    const double itx = inv->tx;
+    const double ity = inv->ty;
     PixelRect area{mask.x, mask.y, mask.x + mask.width, mask.y + mask.height};
     area = area.clippedTo(_width, _height);
     if (clipRect) {
