@@ -1,10 +1,10 @@
 // One engine step through the game object: a state of 10,000 moving objects updates (motion) and runs one
 // overlap pass of the whole state through the quad tree.
+#include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrState.h"
-#include "platform/core/QdrClass.h"
 #include "platform/system/Lib.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,8 @@
 # Shared build settings for the project's own targets.
 
 option(QDR_WERROR "Treat warnings as errors" ON)
-set(QDR_WARNINGS -Wall -Wextra)
+set(QDR_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough
+    -Wsuggest-override -Wnull-dereference -Wduplicated-cond -Wlogical-op)
 if(QDR_WERROR)
     list(APPEND QDR_WARNINGS -Werror)
 endif()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/IQdrBasic.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "engine/QdrBasic.h"
 
+#include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrStringUtil.h"
-#include "platform/core/QdrClass.h"
 
 const QdrClass* QdrBasic::get_qdrClass() const {
     return QdrClass::of<QdrBasic>();

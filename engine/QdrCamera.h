@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/QdrBasic.h"
 #include "engine/math/QdrPoint.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 #include <memory>

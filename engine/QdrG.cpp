@@ -1,5 +1,6 @@
 #include "engine/QdrG.h"
 
+#include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrObject.h"
@@ -32,11 +33,8 @@
 #include "engine/util/QdrSave.h"
 #include "engine/util/QdrTimer.h"
 #include "engine/util/QdrTimerManager.h"
-#include "platform/core/QdrClass.h"
 #include "platform/display/Stage.h"
 #include "platform/system/Lib.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
@@ -321,7 +319,7 @@ std::string QdrG::completeURL(const std::string& url) {
 }
 
 void QdrG::openURL(const std::string& url, const std::string& /*target*/) {
-    SDL_OpenURL(completeURL(url).c_str());
+    platform::Lib::openURL(completeURL(url));
 }
 
 const Ref<PostProcess>& QdrG::addPostProcess(const Ref<PostProcess>& postProcess) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrRenderMethod.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
@@ -20,7 +21,6 @@
 #include "engine/system/frontEnds/WatchFrontEnd.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
 #include "engine/util/QdrSave.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #include "engine/QdrGame.h"
 
+#include "core/QdrClass.h"
+#include "core/QdrNum.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrState.h"
@@ -17,8 +19,6 @@
 #include "engine/system/ui/QdrFocusLostScreen.h"
 #include "engine/system/ui/QdrSoundTray.h"
 #include "platform/assets/Assets.h"
-#include "platform/core/QdrClass.h"
-#include "platform/core/QdrNum.h"
 #include "platform/display/Stage.h"
 #include "platform/events/FocusEvent.h"
 #include "platform/system/Lib.h"

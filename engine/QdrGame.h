@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 #include "platform/display/Sprite.h"
 #include "platform/events/Event.h"
 #include "platform/filters/BitmapFilter.h"

@@ -1,5 +1,7 @@
 #include "engine/QdrObject.h"
 
+#include "core/QdrClass.h"
+#include "core/QdrNum.h"
 #include "engine/IQdrTilemapCollision.h"
 #include "engine/QdrCamera.h"
 #include "engine/group/QdrTypedGroupBase.h"
@@ -11,8 +13,6 @@
 #include "engine/util/QdrDestroyUtil.h"
 #include "engine/util/QdrPath.h"
 #include "engine/util/QdrStringUtil.h"
-#include "platform/core/QdrClass.h"
-#include "platform/core/QdrNum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/QdrBasic.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
 #include "engine/util/QdrAxes.h"
 #include "engine/util/QdrPath.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,12 +1,12 @@
 #include "engine/QdrObjectClasses.h"
 
+#include "core/QdrClass.h"
 #include "engine/QdrBasic.h"
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/system/QdrLinkedList.h"
 #include "engine/system/QdrQuadTree.h"
 #include "engine/util/QdrPath.h"
-#include "platform/core/QdrClass.h"
 
 void qdrRegisterObjectClasses() {
     QdrClass::define<QdrBasic>("quadrillo.QdrBasic");

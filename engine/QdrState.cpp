@@ -1,5 +1,6 @@
 #include "engine/QdrState.h"
 
+#include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrSubState.h"
@@ -7,19 +8,18 @@
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/system/frontEnds/InputFrontEnd.h"
 #include "engine/util/QdrDestroyUtil.h"
-#include "platform/core/QdrClass.h"
 
 QdrState::QdrState() = default;
 QdrState::~QdrState() = default;
 
-void QdrState::construct(std::int32_t maxSize) {
+void QdrState::construct(std::int32_t maxSize_) {
     persistentUpdate = false;
     persistentDraw = true;
     destroySubStates = true;
     subState = nullptr;
     _requestedSubState = nullptr;
     _requestSubStateReset = false;
-    QdrTypedGroup<QdrBasic>::construct(maxSize);
+    QdrTypedGroup<QdrBasic>::construct(maxSize_);
 }
 
 const QdrClass* QdrState::get_qdrClass() const {

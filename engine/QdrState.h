@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/QdrBasic.h"
 #include "engine/group/QdrTypedGroup.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 

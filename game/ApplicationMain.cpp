@@ -1,17 +1,13 @@
 #include "game/ApplicationMain.h"
 
 #include "catalogue/EmbeddedCatalogue.h"
+#include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "game/DocumentClass.h"
 #include "game/IntroState.h"
 #include "platform/assets/Assets.h"
-#include "platform/core/QdrClass.h"
 #include "platform/display/Stage.h"
 #include "platform/system/Lib.h"
-
-#include <SDL.h>
-
-#include <unistd.h>
 
 int ApplicationMain::processEntry() {
     const int code = platform::Lib::runGuarded([] {
@@ -41,13 +37,7 @@ void ApplicationMain::onStageReady() {
     platform::Stage& stage = platform::Lib::stage();
     stage.set_align(platform::Stage::ALIGN_TOP_LEFT);
     stage.set_scaleMode(platform::Stage::SCALE_NO_SCALE);
-    // The working directory follows the executable; a failure here is ignored.
-    if (char* base = SDL_GetBasePath()) {
-        if (chdir(base) != 0) {
-            // ignored: start-up goes on in the current directory
-        }
-        SDL_free(base);
-    }
+    platform::Lib::chdirToExecutable();
     platform::Assets::initialize();
     const QdrClass* document = QdrClass::of<DocumentClass>();
     Ref<platform::DisplayObject> root =

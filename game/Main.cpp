@@ -1,9 +1,9 @@
 #include "game/Main.h"
 
+#include "core/QdrClass.h"
 #include "engine/QdrGame.h"
 #include "game/DocumentClass.h"
 #include "game/IntroState.h"
-#include "platform/core/QdrClass.h"
 #include "platform/system/Lib.h"
 
 void Main::construct() {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/QdrClass.h"
+#include "core/Ref.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/group/QdrTypedGroupIterator.h"
 #include "engine/math/QdrRandom.h"
 #include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrArrayUtil.h"
-#include "platform/core/QdrClass.h"
-#include "platform/core/Ref.h"
 
 #include <algorithm>
 #include <cstddef>

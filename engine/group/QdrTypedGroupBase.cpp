@@ -1,7 +1,7 @@
 #include "engine/group/QdrTypedGroupBase.h"
 
+#include "core/QdrClass.h"
 #include "engine/group/IQdrGroupHolder.h"
-#include "platform/core/QdrClass.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
 #include "engine/util/IQdrDestroyable.h"
-#include "platform/core/QdrRefCounted.h"
 
 // What the input front end asks of an input manager.
 class IQdrInputManager : public QdrRefCounted, public IQdrDestroyable {

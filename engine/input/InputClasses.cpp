@@ -1,6 +1,6 @@
+#include "core/QdrClass.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
-#include "platform/core/QdrClass.h"
 
 const QdrClass* QdrKeyboard::get_qdrClass() const {
     return QdrClass::of<QdrKeyboard>();

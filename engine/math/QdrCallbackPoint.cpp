@@ -1,6 +1,6 @@
 #include "engine/math/QdrCallbackPoint.h"
 
-#include "platform/core/QdrClass.h"
+#include "core/QdrClass.h"
 
 #include <utility>
 

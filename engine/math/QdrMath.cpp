@@ -1,7 +1,7 @@
 #include "engine/math/QdrMath.h"
 
+#include "core/QdrNum.h"
 #include "engine/math/QdrRect.h"
-#include "platform/core/QdrNum.h"
 #include "platform/geom/Rectangle.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "engine/math/QdrMathClasses.h"
 
+#include "core/QdrClass.h"
 #include "engine/math/QdrCallbackPoint.h"
 #include "engine/math/QdrMatrix.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
 #include "engine/math/QdrVector.h"
-#include "platform/core/QdrClass.h"
 
 void qdrRegisterMathClasses() {
     QdrClass::define<QdrPoint>("quadrillo.math.QdrPoint");

@@ -1,6 +1,6 @@
 #include "engine/math/QdrMatrix.h"
 
-#include "platform/core/QdrClass.h"
+#include "core/QdrClass.h"
 
 const QdrClass* QdrMatrix::get_qdrClass() const {
     return QdrClass::of<QdrMatrix>();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 #include "engine/util/IQdrPool.h"
 #include "engine/util/IQdrPooled.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
 
 #include <string>
 
@@ -27,7 +27,7 @@ class QdrPoint : public QdrRefCounted, public IQdrPooled {
 public:
     QdrPoint() = default;
     // Runs the virtual `set` with the final type's override in place.
-    void construct(double x = 0, double y = 0) { set(x, y); }
+    void construct(double x_ = 0, double y_ = 0) { set(x_, y_); }
 
     const QdrClass* get_qdrClass() const override;
 

@@ -1,8 +1,8 @@
 #include "engine/math/QdrRandom.h"
 
+#include "core/QdrClass.h"
+#include "core/QdrNum.h"
 #include "engine/math/QdrMath.h"
-#include "platform/core/QdrClass.h"
-#include "platform/core/QdrNum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "engine/math/QdrRect.h"
 
+#include "core/QdrClass.h"
+#include "core/QdrNum.h"
 #include "engine/math/QdrMath.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrPool.h"
 #include "engine/util/QdrStringUtil.h"
-#include "platform/core/QdrClass.h"
-#include "platform/core/QdrNum.h"
 #include "platform/geom/Rectangle.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 #include "engine/util/IQdrPool.h"
 #include "engine/util/IQdrPooled.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
 
 #include <string>
 

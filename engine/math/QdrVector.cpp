@@ -1,8 +1,8 @@
 #include "engine/math/QdrVector.h"
 
+#include "core/QdrClass.h"
+#include "core/QdrNum.h"
 #include "engine/util/QdrPool.h"
-#include "platform/core/QdrClass.h"
-#include "platform/core/QdrNum.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/QdrBasic.h"
-#include "platform/core/Ref.h"
 #include "platform/display/BitmapData.h"
 
 // Minimal sub-state background: the one transparent pixel whose colour the sub-state sets. Stretching it

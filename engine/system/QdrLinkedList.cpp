@@ -1,7 +1,7 @@
 #include "engine/system/QdrLinkedList.h"
 
+#include "core/QdrClass.h"
 #include "engine/QdrObject.h"
-#include "platform/core/QdrClass.h"
 
 #include <utility>
 

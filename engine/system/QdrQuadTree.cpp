@@ -1,11 +1,11 @@
 #include "engine/system/QdrQuadTree.h"
 
+#include "core/QdrClass.h"
+#include "core/QdrNum.h"
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/system/QdrLinkedList.h"
 #include "engine/util/QdrDestroyUtil.h"
-#include "platform/core/QdrClass.h"
-#include "platform/core/QdrNum.h"
 
 #include <cmath>
 #include <stdexcept>

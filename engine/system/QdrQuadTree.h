@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/math/QdrRect.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 #include <functional>

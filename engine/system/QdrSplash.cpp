@@ -1,8 +1,8 @@
 #include "engine/system/QdrSplash.h"
 
+#include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
-#include "platform/core/QdrClass.h"
 
 const QdrClass* QdrSplash::get_qdrClass() const {
     return QdrClass::of<QdrSplash>();

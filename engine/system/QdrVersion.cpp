@@ -1,7 +1,7 @@
 #include "engine/system/QdrVersion.h"
 
-#include "platform/core/QdrClass.h"
-#include "platform/core/QdrNum.h"
+#include "core/QdrClass.h"
+#include "core/QdrNum.h"
 
 std::string& QdrVersion::sha() {
 #ifdef QDR_BUILD_SHA

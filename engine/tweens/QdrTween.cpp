@@ -1,7 +1,7 @@
 #include "engine/tweens/QdrTween.h"
 
+#include "core/QdrClass.h"
 #include "engine/tweens/QdrTweenManager.h"
-#include "platform/core/QdrClass.h"
 
 Ref<QdrTweenManager>& QdrTween::globalManager() {
     static Ref<QdrTweenManager> value;

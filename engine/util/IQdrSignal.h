@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
 #include "engine/util/IQdrDestroyable.h"
 #include "engine/util/QdrListener.h"
-#include "platform/core/QdrRefCounted.h"
 
 // What every signal of one arity offers its callers.
 template <class... Args> class IQdrSignal : public QdrRefCounted, public IQdrDestroyable {

@@ -1,6 +1,6 @@
 #include "engine/util/LabelValuePair.h"
 
-#include "platform/core/QdrClass.h"
+#include "core/QdrClass.h"
 
 QdrPool<LabelValuePair>& LabelValuePair::get_pool() {
     static QdrPool<LabelValuePair> pool;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/util/IQdrSignal.h"
 #include "engine/util/QdrSignalHandler.h"
-#include "platform/core/Ref.h"
 
 #include <cstddef>
 #include <stdexcept>

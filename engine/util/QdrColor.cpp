@@ -1,7 +1,7 @@
 #include "engine/util/QdrColor.h"
 
+#include "core/QdrNum.h"
 #include "engine/math/QdrMath.h"
-#include "platform/core/QdrNum.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/util/IQdrDestroyable.h"
 #include "engine/util/IQdrPooled.h"
-#include "platform/core/Ref.h"
 
 #include <cstddef>
 #include <type_traits>

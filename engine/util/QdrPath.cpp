@@ -1,8 +1,8 @@
 #include "engine/util/QdrPath.h"
 
+#include "core/QdrClass.h"
 #include "engine/QdrObject.h"
 #include "engine/math/QdrPoint.h"
-#include "platform/core/QdrClass.h"
 
 #include <cmath>
 

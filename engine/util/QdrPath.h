@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/util/IQdrDestroyable.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 #include <functional>

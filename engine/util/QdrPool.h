@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/util/IQdrPool.h"
-#include "platform/core/Ref.h"
 
 #include <cassert>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "engine/util/QdrSave.h"
 
-#include "platform/core/QdrClass.h"
+#include "core/QdrClass.h"
 #include "platform/net/SharedObject.h"
 
 QdrSave::QdrSave() = default;

@@ -1,6 +1,6 @@
 #include "engine/util/QdrSignal0.h"
 
-#include "platform/core/QdrClass.h"
+#include "core/QdrClass.h"
 
 const QdrClass* QdrSignal0::get_qdrClass() const {
     return QdrClass::of<QdrSignal0>();

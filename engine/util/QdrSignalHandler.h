@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
 #include "engine/util/IQdrDestroyable.h"
 #include "engine/util/QdrListener.h"
-#include "platform/core/QdrRefCounted.h"
 
 // One registration with a signal.
 template <class... Args> class QdrSignalHandler : public QdrRefCounted, public IQdrDestroyable {

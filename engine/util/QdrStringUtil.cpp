@@ -1,8 +1,8 @@
 #include "engine/util/QdrStringUtil.h"
 
+#include "core/QdrClass.h"
 #include "engine/math/QdrMath.h"
 #include "platform/assets/Assets.h"
-#include "platform/core/QdrClass.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/QdrNum.h"
+#include "core/Ref.h"
 #include "engine/util/LabelValuePair.h"
-#include "platform/core/QdrNum.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "engine/util/QdrTimer.h"
 
+#include "core/QdrClass.h"
 #include "engine/util/QdrTimerManager.h"
-#include "platform/core/QdrClass.h"
 
 #include <cmath>
 #include <cstdlib>

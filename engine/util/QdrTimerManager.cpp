@@ -1,10 +1,10 @@
 #include "engine/util/QdrTimerManager.h"
 
+#include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/util/QdrListener.h"
-#include "platform/core/QdrClass.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #include "engine/util/QdrUtilClasses.h"
 
+#include "core/QdrClass.h"
 #include "engine/math/QdrRandom.h"
 #include "engine/system/QdrVersion.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrSave.h"
 #include "engine/util/QdrSignal0.h"
-#include "platform/core/QdrClass.h"
 
 void qdrRegisterUtilClasses() {
     QdrClass::define<QdrSignal0>("quadrillo.util._QdrSignal.QdrSignal0");

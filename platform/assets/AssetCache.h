@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 #include "platform/assets/AssetType.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
 
 #include <functional>
 #include <optional>

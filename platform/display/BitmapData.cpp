@@ -1,6 +1,6 @@
 #include "platform/display/BitmapData.h"
 
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 #include "platform/display/BitmapDataChannel.h"
 #include "platform/display/DisplayObjectRasterizer.h"
 #include "platform/display/ImageCodec.h"

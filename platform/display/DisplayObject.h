@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/filters/BitmapFilter.h"
 #include "platform/geom/ColorTransform.h"

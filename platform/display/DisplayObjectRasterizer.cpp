@@ -1,6 +1,6 @@
 #include "platform/display/DisplayObjectRasterizer.h"
 
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"

@@ -1,6 +1,6 @@
 #include "platform/display/GraphicsRasterizer.h"
 
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 #include "platform/display/PathRasterizer.h"
 #include "platform/display/VectorPath.h"
 

@@ -1,6 +1,6 @@
 #include "platform/display/ImageCodec.h"
 
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>

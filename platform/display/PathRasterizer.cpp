@@ -1,6 +1,6 @@
 #include "platform/display/PathRasterizer.h"
 
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,6 +1,6 @@
 #include "platform/events/EventDispatcher.h"
 
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 
 #include <algorithm>
 
@@ -15,8 +15,8 @@ std::uint64_t nextToken() {
 
 } // namespace
 
-ListenerKey EventDispatcher::addEventListener(const std::string& type, Listener fn, bool useCapture, int priority,
-                                              bool /*useWeakReference*/) {
+ListenerKey EventDispatcher::addEventListener(const std::string& type, Listener fn, bool useCapture,
+                                              int priority, bool /*useWeakReference*/) {
     ListenerKey key;
     key.token = nextToken();
     addKeyed(type, key, std::move(fn), useCapture, priority);

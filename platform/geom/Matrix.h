@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/QdrRefCounted.h"
+#include "core/QdrRefCounted.h"
 #include "platform/geom/Point.h"
 
 namespace platform {
@@ -51,7 +51,9 @@ public:
     // Scale, then rotation, then translation.
     Matrix& createBox(double sx, double sy, double rotation = 0, double x = 0, double y = 0);
 
-    Point transformPoint(const Point& p) const { return Point(a * p.x + c * p.y + tx, b * p.x + d * p.y + ty); }
+    Point transformPoint(const Point& p) const {
+        return Point(a * p.x + c * p.y + tx, b * p.x + d * p.y + ty);
+    }
     Point deltaTransformPoint(const Point& p) const { return Point(a * p.x + c * p.y, b * p.x + d * p.y); }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/QdrRefCounted.h"
+#include "core/QdrRefCounted.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/media/ID3Info.h"
 #include "platform/media/SoundChannel.h"

@@ -1,7 +1,7 @@
 #include "platform/media/SoundMixer.h"
 
+#include "core/QdrNum.h"
 #include "platform/core/FramePoll.h"
-#include "platform/core/QdrNum.h"
 #include "platform/core/Trace.h"
 #include "platform/events/Event.h"
 #include "platform/media/MixerVoice.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/media/SoundData.h"
 #include "platform/media/SoundTransform.h"

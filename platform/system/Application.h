@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
 #include "platform/system/FramePacer.h"

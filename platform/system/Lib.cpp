@@ -1,9 +1,10 @@
 #include "platform/system/Lib.h"
 
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 #include "platform/system/Application.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -124,6 +125,19 @@ void Lib::injectEvent(const Ref<Event>& event, const Ref<EventDispatcher>& targe
         target->dispatchEvent(*event);
     } else {
         stage().dispatchEvent(*event);
+    }
+}
+
+void Lib::openURL(const std::string& url) {
+    SDL_OpenURL(url.c_str());
+}
+
+void Lib::chdirToExecutable() {
+    if (char* base = SDL_GetBasePath()) {
+        if (chdir(base) != 0) {
+            // ignored: start-up goes on in the current directory
+        }
+        SDL_free(base);
     }
 }
 

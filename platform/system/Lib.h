@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
@@ -45,6 +45,11 @@ public:
     // The start-up error: a modal box captioned "Error" with `message` and an OK button (and the same
     // text on stderr, the only place it shows without a display).
     static void showError(const std::string& message);
+    // Hands a URL to the desktop's browser; nothing happens where there is none.
+    static void openURL(const std::string& url);
+    // Makes the executable's folder the working directory; a failure leaves it as it was.
+    static void chdirToExecutable();
+
     // Runs `entry`; an exception escaping it shows the error box and gives -1, else 0.
     static int runGuarded(const std::function<void()>& entry);
 };

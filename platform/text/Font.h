@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/QdrClass.h"
-#include "platform/core/Ref.h"
+#include "core/QdrClass.h"
+#include "core/Ref.h"
 
 #include <cstdint>
 #include <memory>

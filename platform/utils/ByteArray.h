@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/core/QdrClass.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
+#include "core/QdrClass.h"
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 
 #include <cstddef>
 #include <cstdint>

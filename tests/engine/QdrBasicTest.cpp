@@ -1,7 +1,7 @@
 #include "engine/QdrBasic.h"
+#include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrObjectClasses.h"
-#include "platform/core/QdrClass.h"
 
 #include <gtest/gtest.h>
 

@@ -211,9 +211,9 @@ public:
         ++overlapQueries;
         return true;
     }
-    bool overlapsTilemapAt(double x, double y, QdrBasic*, bool, QdrCamera*) override {
-        atX = x;
-        atY = y;
+    bool overlapsTilemapAt(double x_, double y_, QdrBasic*, bool, QdrCamera*) override {
+        atX = x_;
+        atY = y_;
         return false;
     }
     Ref<QdrObject> tile;

@@ -1,6 +1,6 @@
 // Opens the game's window and shows a test card of colour bars, to prove the build, SDL and the
 // display path work end to end. Closes on ESC, on the window's close button, or after QDR_DEMO_SECONDS.
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 
 #include <SDL.h>
 
@@ -12,8 +12,8 @@ int main(int, char**) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Zumbrivel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                          SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow("Zumbrivel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
+                                          720, SDL_WINDOW_RESIZABLE);
     if (!window) {
         std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
         SDL_Quit();
@@ -24,10 +24,12 @@ int main(int, char**) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     const char* limit = std::getenv("QDR_DEMO_SECONDS");
-    const Uint32 stopAt = limit ? SDL_GetTicks() + static_cast<Uint32>(qdr::toInt32(std::atof(limit) * 1000)) : 0;
+    const Uint32 stopAt =
+        limit ? SDL_GetTicks() + static_cast<Uint32>(qdr::toInt32(std::atof(limit) * 1000)) : 0;
     std::printf("Foundation demo: colour bars in a 1280x720 window titled \"Zumbrivel\" (ESC closes).\n");
 
-    const Uint32 bars[] = {0xFF2E6BFF, 0xFFFF3FA4, 0xFFFFD23F, 0xFF3FFF8B, 0xFF8B3FFF, 0xFFFF8B3F, 0xFF3FD2FF};
+    const Uint32 bars[] = {0xFF2E6BFF, 0xFFFF3FA4, 0xFFFFD23F, 0xFF3FFF8B,
+                           0xFF8B3FFF, 0xFFFF8B3F, 0xFF3FD2FF};
     bool running = true;
     Uint32 frame = 0;
     while (running) {

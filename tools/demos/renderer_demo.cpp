@@ -5,7 +5,7 @@
 // For the window check: QDR_DEMO_PACING=1 counts the frames of five seconds at 60 per second (from the
 // 30th frame on), then sets the frame rate to 10, counts five more seconds, prints both counts and exits;
 // QDR_DEMO_SCREENSHOT=<file.bmp> saves the 30th frame.
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"

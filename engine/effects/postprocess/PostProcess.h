@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 #include "platform/display/Sprite.h"
 
 // Minimal post-process pass: the view the game object keeps in its chain and calls each step, draw and

@@ -1,6 +1,6 @@
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 
 std::string BitmapFrontEnd::getUniqueKey(const std::string& base) {
     std::string key = base;

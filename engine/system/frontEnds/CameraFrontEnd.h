@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 #include "engine/QdrBasic.h"
 #include "engine/QdrCamera.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "engine/system/frontEnds/FrontEndUtil.h"
 
-#include "platform/core/QdrClass.h"
+#include "core/QdrClass.h"
 
 bool frontEndSameSimpleName(const QdrRefCounted& a, const QdrRefCounted& b) {
     if (&a == &b) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/QdrRefCounted.h"
+#include "core/QdrRefCounted.h"
 
 // True when both objects' registered classes have the same simple name (the part after the last dot).
 // An object of an unregistered class matches only itself.

@@ -1,11 +1,11 @@
 #include "engine/system/frontEnds/PluginFrontEnd.h"
 
+#include "core/QdrClass.h"
 #include "engine/system/frontEnds/FrontEndUtil.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/util/QdrTimer.h"
 #include "engine/util/QdrTimerManager.h"
-#include "platform/core/QdrClass.h"
 
 void PluginFrontEnd::construct() {
     list.clear();

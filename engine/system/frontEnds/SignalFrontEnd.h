@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 #include "engine/util/QdrSignal0.h"
 #include "engine/util/QdrSignal1.h"
 #include "engine/util/QdrSignal2.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/QdrRefCounted.h"
+#include "core/QdrRefCounted.h"
 
 // Minimal sound front end: the calls the game object makes each step and around switches and focus.
 class SoundFrontEnd : public QdrRefCounted {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/QdrRefCounted.h"
+#include "core/QdrRefCounted.h"
 
 // The pause flags the main loop consults every frame.
 class VCRFrontEnd : public QdrRefCounted {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/util/QdrHorizontalAlign.h"
 #include "engine/util/QdrVerticalAlign.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
 #include "engine/util/QdrStringUtil.h"
 #include "engine/util/helpers/QdrDebugValue.h"
 #include "engine/util/helpers/QdrOptional.h"
-#include "platform/core/QdrRefCounted.h"
 
 #include <string>
 #include <utility>

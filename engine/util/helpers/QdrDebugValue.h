@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/helpers/QdrOptional.h"
-#include "platform/core/Ref.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/util/IQdrDestroyable.h"
 #include "engine/util/helpers/QdrBounds.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
 
 #include <optional>
 #include <string>

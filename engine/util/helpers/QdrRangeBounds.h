@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "engine/util/QdrStringUtil.h"
 #include "engine/util/helpers/QdrBounds.h"
 #include "engine/util/helpers/QdrDebugValue.h"
-#include "platform/core/Ref.h"
 
 #include <string>
 

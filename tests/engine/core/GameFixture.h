@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrState.h"
-#include "platform/core/QdrClass.h"
 #include "platform/system/Lib.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "engine/group/QdrTypedGroup.h"
+#include "core/QdrClass.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrObjectClasses.h"
 #include "engine/group/IQdrGroupHolder.h"
 #include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrSort.h"
-#include "platform/core/QdrClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
+#include "core/QdrClass.h"
 #include "engine/math/QdrCallbackPoint.h"
 #include "engine/math/QdrMathClasses.h"
 #include "engine/math/QdrRect.h"
 #include "engine/math/QdrVector.h"
 #include "engine/math/QdrVelocity.h"
-#include "platform/core/QdrClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/math/QdrRandom.h"
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 
 #include <gtest/gtest.h>
 

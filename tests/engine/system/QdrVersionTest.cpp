@@ -1,5 +1,5 @@
 #include "engine/system/QdrVersion.h"
-#include "platform/core/Ref.h"
+#include "core/Ref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/util/QdrColor.h"
 #include "engine/util/QdrColorTransformUtil.h"
 
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 
 #include <gtest/gtest.h>
 

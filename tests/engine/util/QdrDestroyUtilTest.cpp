@@ -1,6 +1,6 @@
 #include "engine/util/QdrDestroyUtil.h"
 
-#include "platform/core/QdrRefCounted.h"
+#include "core/QdrRefCounted.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
 

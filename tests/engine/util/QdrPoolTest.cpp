@@ -1,7 +1,7 @@
 #include "engine/util/QdrPool.h"
 
+#include "core/QdrRefCounted.h"
 #include "engine/util/IQdrDestroyable.h"
-#include "platform/core/QdrRefCounted.h"
 
 #include <gtest/gtest.h>
 

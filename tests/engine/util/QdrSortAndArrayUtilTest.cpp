@@ -1,7 +1,7 @@
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 #include "engine/util/QdrArrayUtil.h"
 #include "engine/util/QdrSort.h"
-#include "platform/core/QdrRefCounted.h"
-#include "platform/core/Ref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "engine/util/QdrStringUtil.h"
+#include "core/QdrClass.h"
 #include "engine/math/QdrRandom.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrSave.h"
 #include "engine/util/QdrSignal0.h"
 #include "engine/util/QdrUtilClasses.h"
-#include "platform/core/QdrClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/core/FramePoll.h"
-#include "platform/core/Ref.h"
 #include "platform/events/EventDispatcher.h"
+#include "core/Ref.h"
+#include "platform/core/FramePoll.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ TEST(EventDispatcher, PriorityThenRegistrationOrder) {
     EventDispatcher d;
     std::vector<std::string> order;
     d.addEventListener("x", [&](Event&) { order.push_back("a0"); });
-    d.addEventListener("x", [&](Event&) { order.push_back("b5"); }, false, 5);
+    d.addEventListener(
+        "x", [&](Event&) { order.push_back("b5"); }, false, 5);
     d.addEventListener("x", [&](Event&) { order.push_back("c0"); });
     d.addEventListener("y", [&](Event&) { order.push_back("other"); });
     Event e("x");
@@ -34,7 +35,7 @@ TEST(EventDispatcher, MemberListenersHaveIdentity) {
     EventDispatcher d;
     Counter c;
     d.addEventListener("x", &c, &Counter::onEvent);
-    d.addEventListener("x", &c, &Counter::onEvent);  // same pair: ignored
+    d.addEventListener("x", &c, &Counter::onEvent); // same pair: ignored
     Event e("x");
     d.dispatchEvent(e);
     EXPECT_EQ(c.hits, 1);

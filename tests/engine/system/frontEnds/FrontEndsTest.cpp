@@ -1,3 +1,4 @@
+#include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrState.h"
 #include "engine/system/frontEnds/DebuggerFrontEnd.h"
@@ -6,7 +7,6 @@
 #include "engine/system/frontEnds/PluginFrontEnd.h"
 #include "engine/system/frontEnds/VCRFrontEnd.h"
 #include "engine/util/QdrListener.h"
-#include "platform/core/QdrClass.h"
 #include "platform/core/Trace.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/core/QdrClass.h"
+#include "core/QdrClass.h"
 
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 
 #include <deque>
 

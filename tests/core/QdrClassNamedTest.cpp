@@ -1,5 +1,5 @@
-#include "platform/core/QdrClass.h"
-#include "platform/core/Ref.h"
+#include "core/QdrClass.h"
+#include "core/Ref.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@ namespace {
 // One C++ type behind many registered classes, as the generated asset classes are.
 class Blob : public QdrRefCounted {
 public:
-    void construct(int width = 0, int height = 0, bool transparent = true) {
-        this->width = width;
-        this->height = height;
-        this->transparent = transparent;
+    void construct(int width_ = 0, int height_ = 0, bool transparent_ = true) {
+        width = width_;
+        height = height_;
+        transparent = transparent_;
     }
     const QdrClass* get_qdrClass() const override { return cls ? cls : QdrClass::of<Blob>(); }
 

@@ -1,4 +1,4 @@
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@ TEST(QdrNum, ToInt32TruncatesWrapsAndMapsNaN) {
         {1.9, 1},
         {-1.9, -1},
         {2147483647.0, 2147483647},
-        {2147483648.0, INT32_MIN},  // low 32 bits
+        {2147483648.0, INT32_MIN}, // low 32 bits
         {4294967296.0 + 5.0, 5},
         {-2147483649.0, 2147483647},
         {-4294967297.0, -1},
-        {1e20, static_cast<std::int32_t>(1661992960u)},  // 1e20 mod 2^32
+        {1e20, static_cast<std::int32_t>(1661992960u)}, // 1e20 mod 2^32
         {std::nan(""), INT32_MIN},
         {inf, INT32_MIN},
         {-inf, INT32_MIN},
@@ -45,12 +45,18 @@ TEST(QdrNum, RoundHalfUpGoesTowardPositiveInfinity) {
 
 TEST(QdrNum, FloatTextIsPercent15g) {
     const std::pair<double, const char*> cases[] = {
-        {0.0, "0"},          {16.0, "16"},
-        {0.5, "0.5"},        {2.0 / 3.0, "0.666666666666667"},
-        {1e-7, "1e-07"},     {-1.5, "-1.5"},
-        {1e15, "1e+15"},     {123456789012345.0, "123456789012345"},
-        {0.1 + 0.2, "0.3"},  {std::numeric_limits<double>::infinity(), "inf"},
-        {std::nan(""), "nan"}, {1e100, "1e+100"},
+        {0.0, "0"},
+        {16.0, "16"},
+        {0.5, "0.5"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {1e-7, "1e-07"},
+        {-1.5, "-1.5"},
+        {1e15, "1e+15"},
+        {123456789012345.0, "123456789012345"},
+        {0.1 + 0.2, "0.3"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {std::nan(""), "nan"},
+        {1e100, "1e+100"},
     };
     for (const auto& [v, text] : cases) {
         char ref[64];

@@ -1,4 +1,4 @@
-#include "platform/core/QdrNum.h"
+#include "core/QdrNum.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "platform/core/QdrClass.h"
-#include "platform/core/Ref.h"
+#include "core/QdrClass.h"
+#include "core/Ref.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ TEST(Ref, CountsAndDeletesOnLastRelease) {
         Ref<Base> moved = std::move(a);
         EXPECT_FALSE(a);
         EXPECT_EQ(moved->refCount(), 1u);
-        moved = moved;  // self-assignment keeps the object
+        moved = moved; // self-assignment keeps the object
         EXPECT_EQ(moved->name, "a");
     }
     gLog = nullptr;
