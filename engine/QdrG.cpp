@@ -14,6 +14,7 @@
 #include "engine/math/QdrRect.h"
 #include "engine/system/QdrQuadTree.h"
 #include "engine/system/QdrSplash.h"
+#include "engine/system/QdrSystemClasses.h"
 #include "engine/system/QdrVersion.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/BitmapLogFrontEnd.h"
@@ -45,6 +46,7 @@ namespace {
 
 void registerEngineClasses() {
     qdrRegisterObjectClasses();
+    qdrRegisterSystemClasses();
     QdrClass::define<QdrState>("quadrillo.QdrState");
     QdrClass::define<QdrSubState>("quadrillo.QdrSubState");
     QdrClass::define<QdrSplash>("quadrillo.system.QdrSplash");
