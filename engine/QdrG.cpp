@@ -2,9 +2,9 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
+#include "engine/QdrEngineClasses.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrObject.h"
-#include "engine/QdrObjectClasses.h"
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
 #include "engine/effects/postprocess/PostProcess.h"
@@ -14,7 +14,6 @@
 #include "engine/math/QdrRect.h"
 #include "engine/system/QdrQuadTree.h"
 #include "engine/system/QdrSplash.h"
-#include "engine/system/QdrSystemClasses.h"
 #include "engine/system/QdrVersion.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/BitmapLogFrontEnd.h"
@@ -42,25 +41,8 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-void registerEngineClasses() {
-    qdrRegisterObjectClasses();
-    qdrRegisterSystemClasses();
-    QdrClass::define<QdrState>("quadrillo.QdrState");
-    QdrClass::define<QdrSubState>("quadrillo.QdrSubState");
-    QdrClass::define<QdrSplash>("quadrillo.system.QdrSplash");
-    QdrClass::define<QdrTimer>("quadrillo.util.QdrTimer");
-    QdrClass::define<QdrTimerManager>("quadrillo.util.QdrTimerManager");
-    QdrClass::define<QdrTweenManager>("quadrillo.tweens.QdrTweenManager");
-    QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
-    QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
-}
-
-} // namespace
-
 void QdrG::staticInit() {
-    registerEngineClasses();
+    qdrRegisterEngineClasses();
     restoreDefaults();
     VERSION = qdr::make<QdrVersion>(4, 3, 0);
     // Assigned directly: the setter would lay out a game that does not exist yet.

@@ -1,5 +1,6 @@
 #pragma once
 
-// Registers the classes of the system package that are made or tested by class (sounds, sound groups,
-// the sound front end, the overlays and the built-in asset classes). Idempotent; called once at start-up.
+// Registers the system package's classes (version, splash state, quad tree and its list nodes, sounds,
+// sound groups and the sound front end).
+// Idempotent; called by qdrRegisterEngineClasses.
 void qdrRegisterSystemClasses();
