@@ -5,6 +5,8 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
+#include "platform/render/GLApi.h"
+#include "platform/render/VectorCache.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 #include "platform/text/Font.h"
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace platform;
@@ -299,6 +302,45 @@ TEST_F(RendererTest, VectorShapesAreRasterised) {
     frame();
     EXPECT_TRUE(near(at(150, 150), 0x00FF00));
     EXPECT_TRUE(near(at(150, 133), 0x000000));
+}
+
+// The ARGB texel (x, y) of a texture, read through a framebuffer.
+std::uint32_t texel(GLuint texture, int x, int y) {
+    GLApi& gl = GLApi::get();
+    GLuint fbo = 0;
+    gl.GenFramebuffers(1, &fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::uint8_t p[4] = {};
+    gl.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.DeleteFramebuffers(1, &fbo);
+    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+
+// A Graphics made where a freed one lived, with as many edits, is a different drawing: the cache must
+// not hand back the old raster (a blue circle drawn red).
+TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) {
+    Renderer& renderer = *app().renderer();
+    VectorCache cache;
+    std::optional<Graphics> slot(std::in_place);
+    const Graphics* first = &*slot;
+    slot->beginFill(0x0000FF);
+    slot->drawCircle(8, 8, 6);
+    const VectorCache::Entry* e = cache.get(*slot, 0, 2, Matrix(), 1, renderer);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(texel(e->texture, 8, 8), 0xFF0000FFu);
+    const std::uint64_t oldVersion = slot->get_version();
+
+    slot.reset();
+    slot.emplace();
+    ASSERT_EQ(&*slot, first);
+    slot->beginFill(0xFF0000);
+    slot->drawCircle(8, 8, 6);
+    EXPECT_NE(slot->get_version(), oldVersion);
+    e = cache.get(*slot, 0, 2, Matrix(), 2, renderer);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(texel(e->texture, 8, 8), 0xFFFF0000u);
 }
 
 TEST_F(RendererTest, SmoothingIsChosenPerCall) {
