@@ -14,11 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -216,6 +220,76 @@ TEST_F(RendererTest, RotatedScrollRectClipsExactly) {
     EXPECT_TRUE(near(at(80, 220), 0x000000));
     EXPECT_TRUE(near(at(70, 199), 0x000000));
     EXPECT_TRUE(near(at(70, 240), 0x000000));
+}
+
+// A scale tween gives the scrolled view a new surface size every frame: the pool keeps a few and lets the
+// rest go, and a view that stops drawing leaves nothing behind.
+TEST_F(RendererTest, OffscreenSurfacePoolStaysSmallAndEmptiesWhenIdle) {
+    auto view = qdr::make<Sprite>();
+    view->set_scrollRect(qdr::make<Rectangle>(0, 0, 40, 20));
+    root->addChild(view);
+    auto sheet = qdr::make<Tilesheet>(solid(100, 100, 0xFFFF0000));
+    view->get_graphics()->drawTiles(sheet, record(0, 0, 100, 100, 1, 0, 0, 1, 1), false, kFlags);
+    Renderer& renderer = *app().renderer();
+    std::size_t most = 0;
+    for (int i = 0; i < 40; ++i) {
+        view->set_scaleX(1 + i * 0.1);
+        frame();
+        most = std::max(most, renderer.offscreenSurfaceSizes().size());
+    }
+    EXPECT_LE(most, 8u);
+    EXPECT_TRUE(near(at(2, 2), 0xFF0000));
+    root->removeChild(view);
+    for (int i = 0; i < 31; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(renderer.offscreenSurfaceSizes().empty());
+}
+
+// The surface of a scroll rectangle may be as large as the context allows, not a fixed 4096.
+TEST_F(RendererTest, OffscreenSurfaceSizeIsBoundByTheContext) {
+    Renderer& renderer = *app().renderer();
+    GLint maxTexture = 0;
+    GLApi::get().GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    EXPECT_LE(Renderer::surfaceSizeLimit(), maxTexture);
+    if (Renderer::surfaceSizeLimit() < 4800) {
+        GTEST_SKIP() << "this context's surfaces are smaller than the case needs";
+    }
+    // Scaled 8 times on y, so the surface takes 8 pixels per unit on both axes: 600 units are 4800.
+    auto view = qdr::make<Sprite>();
+    view->set_scaleY(8);
+    view->set_scrollRect(qdr::make<Rectangle>(0, 0, 600, 10));
+    root->addChild(view);
+    auto sheet = qdr::make<Tilesheet>(solid(100, 100, 0xFF00FF00));
+    view->get_graphics()->drawTiles(sheet, record(0, 0, 100, 100, 1, 0, 0, 1, 1), false, kFlags);
+    frame();
+    ASSERT_EQ(renderer.offscreenSurfaceSizes().size(), 1u);
+    EXPECT_EQ(renderer.offscreenSurfaceSizes()[0], std::make_pair(4800, 80));
+    EXPECT_TRUE(near(at(50, 40), 0x00FF00));
+    EXPECT_TRUE(near(at(150, 40), 0x000000));
+}
+
+TEST_F(RendererTest, ShaderFailuresCarryTheirLog) {
+    const char* vs = "#version 330 core\nout vec2 vMissing; void main() { vMissing = vec2(0); "
+                     "gl_Position = vec4(0); }";
+    // Compiles, but a program needs a main in every stage.
+    const char* fsWithoutMain = "#version 330 core\nout vec4 o; vec4 shade() { return vec4(1); }";
+    const char* fsBroken = "#version 330 core\nout vec4 o; void main() { o = nothing; }";
+    const struct {
+        const char* fragment;
+        const char* what;
+    } cases[] = {{fsWithoutMain, "Renderer: shader program does not link: "},
+                 {fsBroken, "Renderer: shader does not compile: "}};
+    for (const auto& c : cases) {
+        try {
+            Renderer::linkProgram(vs, c.fragment);
+            ADD_FAILURE() << c.what;
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(c.what, 0), 0u) << message;
+            EXPECT_GT(message.size(), std::string(c.what).size()) << "no log in: " << message;
+        }
+    }
 }
 
 TEST_F(RendererTest, ScrollRectOffsetsItsContent) {
