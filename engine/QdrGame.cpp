@@ -205,7 +205,7 @@ void QdrGame::resizeGame(std::int32_t width, std::int32_t height) {
 }
 
 void QdrGame::onEnterFrame(platform::Event& /*event*/) {
-    Ref<QdrGame> self(this);
+    const auto keep = qdr::keepAlive(this);
     ticks = qdr::wrapSub(readTimer(), _startTime);
     // Both differences wrap with the 32-bit timer; a clock that went back owes no time rather than negative
     // time.
