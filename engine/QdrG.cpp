@@ -8,6 +8,7 @@
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
 #include "engine/effects/postprocess/PostProcess.h"
+#include "engine/graphics/QdrGraphicsClasses.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/math/QdrRandom.h"
@@ -45,6 +46,7 @@ namespace {
 
 void registerEngineClasses() {
     qdrRegisterObjectClasses();
+    qdrRegisterGraphicsClasses();
     QdrClass::define<QdrState>("quadrillo.QdrState");
     QdrClass::define<QdrSubState>("quadrillo.QdrSubState");
     QdrClass::define<QdrSplash>("quadrillo.system.QdrSplash");
