@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the graphics package's classes with the class registry (graphics, frames and frame
-// collections). Idempotent; called once at start-up.
+// Registers the graphics package's classes (graphics, frames and frame collections). Idempotent; called by
+// qdrRegisterEngineClasses.
 void qdrRegisterGraphicsClasses();
