@@ -8,6 +8,7 @@
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
 #include "engine/effects/postprocess/PostProcess.h"
+#include "engine/input/InputClasses.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/math/QdrRandom.h"
@@ -51,8 +52,7 @@ void registerEngineClasses() {
     QdrClass::define<QdrTimer>("quadrillo.util.QdrTimer");
     QdrClass::define<QdrTimerManager>("quadrillo.util.QdrTimerManager");
     QdrClass::define<QdrTweenManager>("quadrillo.tweens.QdrTweenManager");
-    QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
-    QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
+    qdrRegisterInputClasses();
 }
 
 } // namespace

@@ -1,6 +1,13 @@
+#include "engine/input/InputClasses.h"
+
 #include "core/QdrClass.h"
+#include "engine/input/QdrInput.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
+
+const QdrClass* QdrInput::get_qdrClass() const {
+    return QdrClass::of<QdrInput>();
+}
 
 const QdrClass* QdrKeyboard::get_qdrClass() const {
     return QdrClass::of<QdrKeyboard>();
@@ -8,4 +15,10 @@ const QdrClass* QdrKeyboard::get_qdrClass() const {
 
 const QdrClass* QdrGamepadManager::get_qdrClass() const {
     return QdrClass::of<QdrGamepadManager>();
+}
+
+void qdrRegisterInputClasses() {
+    QdrClass::define<QdrInput>("quadrillo.input.QdrInput");
+    QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
+    QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
 }

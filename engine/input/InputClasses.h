@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the input package's classes (called by QdrG::staticInit).
+void qdrRegisterInputClasses();
