@@ -1,4 +1,0 @@
-#pragma once
-
-// Registers the input package's classes (called by QdrG::staticInit).
-void qdrRegisterInputClasses();
