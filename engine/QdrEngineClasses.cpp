@@ -1,6 +1,7 @@
 #include "engine/QdrEngineClasses.h"
 
 #include "engine/QdrObjectClasses.h"
+#include "engine/graphics/tile/QdrTileClasses.h"
 #include "engine/group/QdrGroupClasses.h"
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
@@ -16,6 +17,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterObjectClasses();
     qdrRegisterGroupClasses();
     qdrRegisterSystemClasses();
+    qdrRegisterTileClasses();
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
     // Platform classes the engine hands out by class (fonts, byte arrays) register on first use; name
