@@ -4,7 +4,9 @@
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
 #include "engine/effects/postprocess/PostProcess.h"
+#include "engine/graphics/QdrGraphic.h"
 #include "engine/system/QdrSplash.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/InputFrontEnd.h"
 #include "engine/system/frontEnds/PluginFrontEnd.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
@@ -172,6 +174,30 @@ TEST_F(GameTest, SwitchRunsInOrderAndTakesEffectAtTheNextStep) {
     EXPECT_EQ(game->get_state(), next);
     EXPECT_EQ(journal(), (std::vector<std::string>{"stateSwitched", "destroy", "preStateCreate", "create"}));
     EXPECT_EQ(next->steps, 1);
+}
+
+TEST_F(GameTest, StateSwitchKeepsPersistentAndUsedGraphicsAndDestroysTheRest) {
+    start(QdrClass::of<CountingState>());
+    frame(0);
+    auto cached = [](const char* key) {
+        return QdrG::bitmap->add(qdr::make<platform::BitmapData>(1, 1, true, 0), false, std::string(key));
+    };
+    Ref<QdrGraphic> persistent = cached("persistent");
+    persistent->persist = true;
+    Ref<QdrGraphic> used = cached("used");
+    used->set_useCount(1);
+    Ref<QdrGraphic> unused = cached("unused");
+    Ref<CountingState> next = qdr::make<CountingState>();
+    state()->onUpdate = [next] { QdrG::switchState(next); };
+    frame(17);
+    EXPECT_TRUE(QdrG::bitmap->checkCache("unused")) << "only the switch itself clears the cache";
+    frame(17);
+    ASSERT_EQ(game->get_state(), next);
+    EXPECT_TRUE(QdrG::bitmap->checkCache("persistent"));
+    EXPECT_TRUE(QdrG::bitmap->checkCache("used"));
+    EXPECT_FALSE(QdrG::bitmap->checkCache("unused"));
+    EXPECT_TRUE(unused->get_isDestroyed());
+    EXPECT_FALSE(used->get_isDestroyed());
 }
 
 // Without the splash every reset starts the game anew, so gameStarted follows each one.
