@@ -294,8 +294,13 @@ TEST_F(QdrSpriteTest, PixelsOverlapPointReadsFramePixelsWithInclusiveBounds) {
         bool hit;
     };
     const Case cases[] = {
-        {1, 1, 0x80, 1, true}, {4, 1, 0, 1, true},     {4, 1, 1, 1, false},
-        {1, 1, 64, 0.5, true}, {1, 1, 65, 0.5, false}, {-0.5, 1, 0, 1, false},
+        {1, 1, 0x80, 1, true},
+        {4, 1, 0, 1, true},
+        {4, 1, 1, 1, false},
+        // Alpha 0.5 counts twice: painted into the frame pixels (128 -> 64), then in the test itself.
+        {1, 1, 32, 0.5, true},
+        {1, 1, 33, 0.5, false},
+        {-0.5, 1, 0, 1, false},
     };
     for (const Case& c : cases) {
         s->set_alpha(c.alpha);
