@@ -107,8 +107,8 @@ TEST_F(GameTest, DefaultRatesStepOncePerFrameIncludingTheFirst) {
     for (int i = 0; i < 10; ++i) {
         frame(17);
     }
-    EXPECT_GE(state()->steps, 11);
-    EXPECT_LE(state()->steps, 12);
+    // Each 17 ms frame tops the capped accumulator up past one step and takes exactly one.
+    EXPECT_EQ(state()->steps, 12);
 }
 
 TEST_F(GameTest, AccumulatorIsExactInDouble) {
@@ -145,6 +145,25 @@ TEST_F(GameTest, ClockGoingBackOwesNoTime) {
     now -= 5000;
     frame(0);
     EXPECT_EQ(game->get_elapsedMS(), 0.0);
+}
+
+TEST_F(GameTest, TicksAndElapsedWrapPastTheTopOfTheMillisecondTimer) {
+    // The 32-bit millisecond timer passes 2^31 after 24.8 days of uptime; the loop keeps counting.
+    now = 2147483648.0 - 20;
+    start(QdrClass::of<CountingState>());
+    frame(0);
+    for (int i = 0; i < 3; ++i) {
+        frame(10);
+    }
+    EXPECT_EQ(game->ticks, 30);
+    EXPECT_EQ(game->getTicks(), 30);
+    EXPECT_EQ(game->get_elapsedMS(), 10.0);
+    // Ticks themselves wrap after 2^31 ms of play; the frame across the wrap still takes its 10 ms.
+    now += 2147483648.0 - 30 - 5;
+    frame(0);
+    frame(10);
+    EXPECT_EQ(game->ticks, INT32_MIN + 5);
+    EXPECT_EQ(game->get_elapsedMS(), 10.0);
 }
 
 TEST_F(GameTest, FrameRateSettersGuardZeroAndKeepNegativeSteps) {
