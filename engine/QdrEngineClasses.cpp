@@ -2,6 +2,7 @@
 
 #include "engine/QdrObjectClasses.h"
 #include "engine/addons/QdrAddonsClasses.h"
+#include "engine/graphics/QdrGraphicsClasses.h"
 #include "engine/group/QdrGroupClasses.h"
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
@@ -19,6 +20,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterSystemClasses();
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
+    qdrRegisterGraphicsClasses();
     qdrRegisterAddonsClasses();
     // Platform classes the engine hands out by class (fonts, byte arrays) register on first use; name
     // them here so a lookup by name finds them before any instance exists.
