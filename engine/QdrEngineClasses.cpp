@@ -3,6 +3,7 @@
 #include "engine/QdrObjectClasses.h"
 #include "engine/addons/QdrAddonsClasses.h"
 #include "engine/graphics/QdrGraphicsClasses.h"
+#include "engine/graphics/tile/QdrTileClasses.h"
 #include "engine/group/QdrGroupClasses.h"
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
@@ -18,6 +19,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterObjectClasses();
     qdrRegisterGroupClasses();
     qdrRegisterSystemClasses();
+    qdrRegisterTileClasses();
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
     qdrRegisterGraphicsClasses();
