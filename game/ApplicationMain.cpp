@@ -5,7 +5,9 @@
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "game/DocumentClass.h"
+#include "game/Credits.h"
 #include "game/IntroState.h"
+#include "game/MainState.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/Stage.h"
 #include "platform/system/Lib.h"
@@ -27,6 +29,8 @@ int ApplicationMain::processEntry() {
 
 void ApplicationMain::registerClasses() {
     QdrClass::define<IntroState>("IntroState");
+    QdrClass::define<MainState>("MainState");
+    QdrClass::define<Credits>("Credits");
     QdrClass::define<DocumentClass>("DocumentClass");
 }
 

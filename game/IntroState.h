@@ -1,11 +1,35 @@
 #pragma once
 
+#include "core/Ref.h"
+#include "engine/QdrSprite.h"
 #include "engine/QdrState.h"
 
-// The game's first state after the engine splash. Empty for now: it stands for the intro.
+class QdrTween;
+
+// The game's first state after the engine splash: two logos fade in and out one after the other on black,
+// the first with a jingle, then the game switches to the main state. Each step starts the next when it
+// completes; no input changes the course.
 class IntroState : public QdrState {
 public:
     IntroState() = default;
     void construct() { QdrState::construct(); }
     const QdrClass* get_qdrClass() const override;
+
+    Ref<QdrSprite> madeIn;
+    Ref<QdrSprite> pvx;
+
+    void create() override;
+    void update(double elapsed) override;
+    void destroy() override;
+
+    virtual void finishIn(QdrTween& tween);
+    virtual void finishSound();
+    virtual void finishOut(QdrTween& tween);
+    virtual void finishPVXIn(QdrTween& tween);
+    virtual void finishPVXOut(QdrTween& tween);
+
+    static constexpr const char* JINGLE = "assets/sounds/madeinzrb.wav";
+
+private:
+    bool _switched = false;
 };

@@ -3,7 +3,9 @@
 #include "core/QdrClass.h"
 #include "engine/QdrGame.h"
 #include "game/DocumentClass.h"
+#include "game/Credits.h"
 #include "game/IntroState.h"
+#include "game/MainState.h"
 #include "platform/system/Lib.h"
 
 void Main::construct() {
@@ -13,6 +15,14 @@ void Main::construct() {
 
 const QdrClass* IntroState::get_qdrClass() const {
     return QdrClass::of<IntroState>();
+}
+
+const QdrClass* MainState::get_qdrClass() const {
+    return QdrClass::of<MainState>();
+}
+
+const QdrClass* Credits::get_qdrClass() const {
+    return QdrClass::of<Credits>();
 }
 
 const QdrClass* DocumentClass::get_qdrClass() const {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/QdrSubState.h"
+
+// The credits screen: one picture in the middle, over the menu, closed on the step a confirm or cancel key
+// or button is released.
+class Credits : public QdrSubState {
+public:
+    Credits() = default;
+    void construct(std::int32_t bgColor_ = 0) { QdrSubState::construct(bgColor_); }
+    const QdrClass* get_qdrClass() const override;
+
+    void create() override;
+    void update(double elapsed) override;
+};
