@@ -29,6 +29,7 @@
 #include "engine/system/frontEnds/WatchFrontEnd.h"
 #include "engine/system/scaleModes/RatioScaleMode.h"
 #include "engine/tweens/QdrTween.h"
+#include "engine/tweens/QdrTweenClasses.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/util/QdrSave.h"
 #include "engine/util/QdrTimer.h"
@@ -53,6 +54,7 @@ void registerEngineClasses() {
     QdrClass::define<QdrTweenManager>("quadrillo.tweens.QdrTweenManager");
     QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
     QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
+    qdrRegisterTweenClasses();
 }
 
 } // namespace
