@@ -2,9 +2,9 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
+#include "engine/QdrEngineClasses.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrObject.h"
-#include "engine/QdrObjectClasses.h"
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
 #include "engine/effects/postprocess/PostProcess.h"
@@ -29,7 +29,6 @@
 #include "engine/system/frontEnds/WatchFrontEnd.h"
 #include "engine/system/scaleModes/RatioScaleMode.h"
 #include "engine/tweens/QdrTween.h"
-#include "engine/tweens/QdrTweenClasses.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/util/QdrSave.h"
 #include "engine/util/QdrTimer.h"
@@ -42,37 +41,13 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-void registerEngineClasses() {
-    qdrRegisterObjectClasses();
-    QdrClass::define<QdrState>("quadrillo.QdrState");
-    QdrClass::define<QdrSubState>("quadrillo.QdrSubState");
-    QdrClass::define<QdrSplash>("quadrillo.system.QdrSplash");
-    QdrClass::define<QdrTimer>("quadrillo.util.QdrTimer");
-    QdrClass::define<QdrTimerManager>("quadrillo.util.QdrTimerManager");
-    QdrClass::define<QdrTweenManager>("quadrillo.tweens.QdrTweenManager");
-    QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
-    QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
-    qdrRegisterTweenClasses();
-}
-
-} // namespace
-
 void QdrG::staticInit() {
-    registerEngineClasses();
-    timeScale = 1;
-    autoPause = true;
-    fixedTimestep = true;
-    worldDivisions = 6;
+    qdrRegisterEngineClasses();
+    restoreDefaults();
     VERSION = qdr::make<QdrVersion>(4, 3, 0);
-    elapsed = 0;
-    maxElapsed = 0.1;
     // Assigned directly: the setter would lay out a game that does not exist yet.
     _scaleMode = qdr::make<RatioScaleMode>();
-    worldBounds = QdrRect::get(0, 0, 0, 0);
     save = qdr::make<QdrSave>();
-    random = qdr::make<QdrRandom>();
     inputs = qdr::make<InputFrontEnd>();
     console = qdr::make<ConsoleFrontEnd>();
     log = qdr::make<LogFrontEnd>();
@@ -81,9 +56,6 @@ void QdrG::staticInit() {
     debugger = qdr::make<DebuggerFrontEnd>();
     bitmap = qdr::make<BitmapFrontEnd>();
     cameras = qdr::make<CameraFrontEnd>();
-    initialZoom = 0;
-    initialWidth = 0;
-    initialHeight = 0;
     signals = qdr::make<SignalFrontEnd>();
 }
 
@@ -108,6 +80,30 @@ void QdrG::shutdown() {
     QdrTimer::globalManager() = nullptr;
     QdrTween::globalManager() = nullptr;
     QdrSplash::nextState() = nullptr;
+    restoreDefaults();
+}
+
+void QdrG::restoreDefaults() {
+    autoPause = defaults.autoPause;
+    fixedTimestep = defaults.fixedTimestep;
+    timeScale = defaults.timeScale;
+    worldDivisions = defaults.worldDivisions;
+    renderMethod = defaults.renderMethod;
+    renderBlit = defaults.renderBlit;
+    renderTile = defaults.renderTile;
+    elapsed = defaults.elapsed;
+    maxElapsed = defaults.maxElapsed;
+    width = defaults.width;
+    height = defaults.height;
+    initialWidth = defaults.initialWidth;
+    initialHeight = defaults.initialHeight;
+    initialZoom = defaults.initialZoom;
+    _updateFramerate = defaults.updateFramerate;
+    _drawFramerate = defaults.drawFramerate;
+    QdrObject::set_defaultPixelPerfectPosition(defaults.defaultPixelPerfectPosition);
+    // The object model reads these two without a game, so they are replaced rather than dropped.
+    worldBounds = QdrRect::get(0, 0, 0, 0);
+    random = qdr::make<QdrRandom>();
     camera = nullptr;
     game = nullptr;
     VERSION = nullptr;
@@ -127,16 +123,6 @@ void QdrG::shutdown() {
     plugins = nullptr;
     sound = nullptr;
     signals = nullptr;
-    width = 0;
-    height = 0;
-    initialWidth = 0;
-    initialHeight = 0;
-    initialZoom = 0;
-    _updateFramerate = 0;
-    _drawFramerate = 0;
-    renderBlit = false;
-    renderTile = false;
-    elapsed = 0;
 }
 
 void QdrG::init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,
@@ -196,7 +182,7 @@ void QdrG::switchState(const Ref<QdrState>& nextState) {
     // Before the first switch there is no state to ask.
     QdrState* current = game->get_state().get();
     if (!current || current->switchTo(nextState.get())) {
-        game->_requestedState = nextState;
+        game->requestState(nextState);
     }
 }
 
@@ -213,7 +199,7 @@ void QdrG::resetState() {
 
 void QdrG::resetGame() {
     if (game) {
-        game->_resetGame = true;
+        game->requestReset();
     }
 }
 
@@ -261,11 +247,7 @@ std::int32_t QdrG::set_updateFramerate(std::int32_t framerate) {
     }
     _updateFramerate = framerate;
     if (game) {
-        game->_stepMS = std::fabs(1000.0 / framerate);
-        game->_stepSeconds = game->_stepMS / 1000.0;
-        if (game->_maxAccumulation < game->_stepMS) {
-            game->_maxAccumulation = game->_stepMS;
-        }
+        game->applyUpdateFramerate(framerate);
     }
     return framerate;
 }
@@ -276,13 +258,7 @@ std::int32_t QdrG::set_drawFramerate(std::int32_t framerate) {
     }
     _drawFramerate = framerate == INT32_MIN ? INT32_MAX : std::abs(framerate);
     if (game) {
-        if (game->get_stage()) {
-            game->get_stage()->set_frameRate(_drawFramerate);
-        }
-        game->_maxAccumulation = 2000.0 / _drawFramerate - 1;
-        if (game->_maxAccumulation < game->_stepMS) {
-            game->_maxAccumulation = game->_stepMS;
-        }
+        game->applyDrawFramerate(_drawFramerate);
     }
     return framerate;
 }

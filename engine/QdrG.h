@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "engine/QdrGDefaults.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrRenderMethod.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
@@ -65,19 +66,22 @@ public:
     using NotifyCallback = std::function<void(QdrObject&, QdrObject&)>;
     using ProcessCallback = std::function<bool(QdrObject&, QdrObject&)>;
 
-    static inline bool autoPause = true;
-    static inline bool fixedTimestep = true;
-    static inline double timeScale = 1;
-    static inline std::int32_t worldDivisions = 6;
+    // What staticInit applies and shutdown restores.
+    static constexpr QdrGDefaults defaults{};
+
+    static inline bool autoPause = defaults.autoPause;
+    static inline bool fixedTimestep = defaults.fixedTimestep;
+    static inline double timeScale = defaults.timeScale;
+    static inline std::int32_t worldDivisions = defaults.worldDivisions;
     // Shared with the object model (QdrEngineState), so objects read the same slots.
     static inline Ref<QdrCamera>& camera = QdrEngineState::camera();
     static inline Ref<QdrVersion> VERSION;
     static inline Ref<QdrGame> game;
-    static inline QdrRenderMethod renderMethod = QdrRenderMethod::DRAW_TILES;
-    static inline bool renderBlit = false;
-    static inline bool renderTile = false;
-    static inline double elapsed = 0;
-    static inline double maxElapsed = 0.1;
+    static inline QdrRenderMethod renderMethod = defaults.renderMethod;
+    static inline bool renderBlit = defaults.renderBlit;
+    static inline bool renderTile = defaults.renderTile;
+    static inline double elapsed = defaults.elapsed;
+    static inline double maxElapsed = defaults.maxElapsed;
     static inline std::int32_t& width = QdrEngineState::width();
     static inline std::int32_t& height = QdrEngineState::height();
     static inline Ref<QdrRect>& worldBounds = QdrEngineState::worldBounds();
@@ -95,9 +99,9 @@ public:
     static inline Ref<BitmapFrontEnd> bitmap;
     static inline Ref<CameraFrontEnd> cameras;
     static inline Ref<PluginFrontEnd> plugins;
-    static inline std::int32_t initialWidth = 0;
-    static inline std::int32_t initialHeight = 0;
-    static inline double initialZoom = 0;
+    static inline std::int32_t initialWidth = defaults.initialWidth;
+    static inline std::int32_t initialHeight = defaults.initialHeight;
+    static inline double initialZoom = defaults.initialZoom;
     static inline Ref<SoundFrontEnd> sound;
     static inline Ref<SignalFrontEnd> signals;
 
@@ -105,7 +109,8 @@ public:
     // game object exists, inside the start-up guard.
     static void staticInit();
     // Drops everything the facade holds (end of the program, between tests) and leaves the facade as
-    // before staticInit.
+    // before staticInit: every value back to `defaults`, every service null, a fresh world rectangle and
+    // generator.
     static void shutdown();
 
     static void init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,
@@ -148,7 +153,10 @@ public:
     static bool get_onMobile() { return false; }
 
 private:
+    // Puts every plain value back to `defaults` and drops every service the facade holds.
+    static void restoreDefaults();
+
     static inline Ref<BaseScaleMode> _scaleMode;
-    static inline std::int32_t _updateFramerate = 0;
-    static inline std::int32_t _drawFramerate = 0;
+    static inline std::int32_t _updateFramerate = defaults.updateFramerate;
+    static inline std::int32_t _drawFramerate = defaults.drawFramerate;
 };

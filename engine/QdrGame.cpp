@@ -63,6 +63,28 @@ void QdrGame::construct(std::int32_t gameWidth, std::int32_t gameHeight, const Q
     addEventListener(platform::Event::ADDED_TO_STAGE, this, &QdrGame::create);
 }
 
+void QdrGame::requestState(const Ref<QdrState>& state) {
+    _requestedState = state;
+}
+
+void QdrGame::applyUpdateFramerate(std::int32_t framerate) {
+    _stepMS = std::fabs(1000.0 / framerate);
+    _stepSeconds = _stepMS / 1000.0;
+    if (_maxAccumulation < _stepMS) {
+        _maxAccumulation = _stepMS;
+    }
+}
+
+void QdrGame::applyDrawFramerate(std::int32_t framerate) {
+    if (get_stage()) {
+        get_stage()->set_frameRate(framerate);
+    }
+    _maxAccumulation = 2000.0 / framerate - 1;
+    if (_maxAccumulation < _stepMS) {
+        _maxAccumulation = _stepMS;
+    }
+}
+
 std::int32_t QdrGame::readTimer() {
     const double ms = getTimer ? getTimer() : 0;
     return qdr::toInt32(std::floor(ms));

@@ -68,13 +68,18 @@ public:
     virtual void draw();
     virtual std::int32_t getTicks();
 
-    // What the facade and the splash reach through QdrG.game.
-    Ref<QdrState> _requestedState;
-    bool _resetGame = false;
-    bool _gameJustStarted = false;
-    double _stepMS = 0;
-    double _stepSeconds = 0;
-    double _maxAccumulation = 0;
+    // What the facade and the splash ask of the loop through QdrG.game.
+    // The state the next step switches to.
+    void requestState(const Ref<QdrState>& state);
+    // The next step resets the game before it updates.
+    void requestReset() { _resetGame = true; }
+    // The next state switch raises gameStarted.
+    void startGameOnNextSwitch() { _gameJustStarted = true; }
+    // Steps of 1000 / |framerate| ms; the accumulation cap never falls below one step.
+    void applyUpdateFramerate(std::int32_t framerate);
+    // Frames at `framerate` (positive) on the stage; the cap holds two frames' time less a millisecond.
+    void applyDrawFramerate(std::int32_t framerate);
+
     Ref<platform::Sprite> postProcessLayer;
     // The post-process chain, first pass first.
     std::vector<Ref<PostProcess>> postProcesses;
@@ -83,6 +88,13 @@ public:
     Factory<QdrFocusLostScreen> _customFocusLostScreen;
 
 private:
+    Ref<QdrState> _requestedState;
+    bool _resetGame = false;
+    bool _gameJustStarted = false;
+    double _stepMS = 0;
+    double _stepSeconds = 0;
+    double _maxAccumulation = 0;
+
     void onEnterFrameEvent(platform::Event& event) { onEnterFrame(event); }
     void onResizeEvent(platform::Event& event) { onResize(&event); }
     void onAssetsChange(platform::Event& event);

@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the object model's classes that are created or tested by class (basic and moving objects,
-// the plain group, paths, the quad tree and its list nodes). Idempotent; called once at start-up.
+// Registers the root package's classes (basic and moving objects, states, sub-states). Idempotent;
+// called by qdrRegisterEngineClasses.
 void qdrRegisterObjectClasses();

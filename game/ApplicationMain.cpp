@@ -1,5 +1,6 @@
 #include "game/ApplicationMain.h"
 
+#include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
@@ -12,6 +13,7 @@
 int ApplicationMain::processEntry() {
     const int code = platform::Lib::runGuarded([] {
         EmbeddedCatalogue::registerResources();
+        DefaultAssetLibrary::install();
         registerClasses();
         QdrG::staticInit();
         main();
@@ -19,6 +21,7 @@ int ApplicationMain::processEntry() {
     // The display list and the facade go while the platform's statics still stand.
     platform::Lib::current()->removeChildren();
     QdrG::shutdown();
+    DefaultAssetLibrary::stopLoader();
     return code;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/math/QdrCallbackPoint.h"
 #include "engine/math/QdrMatrix.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/math/QdrRandom.h"
 #include "engine/math/QdrRect.h"
 #include "engine/math/QdrVector.h"
 
@@ -13,4 +14,5 @@ void qdrRegisterMathClasses() {
     QdrClass::define<QdrVector>("quadrillo.math.QdrVector");
     QdrClass::define<QdrCallbackPoint>("quadrillo.math.QdrCallbackPoint");
     QdrClass::define<QdrMatrix>("quadrillo.math.QdrMatrix");
+    QdrClass::define<QdrRandom>("quadrillo.math.QdrRandom");
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the value classes of the math package and their helpers with the class registry (points,
-// rectangles, vectors, callback points, matrices). Idempotent; called once at start-up.
+// Registers the math package's classes with the class registry (points, rectangles, vectors, callback
+// points, matrices, the random generator). Idempotent; called by qdrRegisterEngineClasses.
 void qdrRegisterMathClasses();

@@ -24,6 +24,6 @@ void QdrSplash::update(double elapsed) {
     if (!state) {
         state = qdr::make<QdrState>();
     }
-    QdrG::game->_gameJustStarted = true;
+    QdrG::game->startGameOnNextSwitch();
     QdrG::switchState(state);
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the utility classes that are created or tested by class (signals, save slot, label-value
-// pairs, random generator, version). Idempotent; called at start-up before any engine logic.
+// Registers the util package's classes (signals, save slot, label-value pairs, paths, timers).
+// Idempotent; called by qdrRegisterEngineClasses.
 void qdrRegisterUtilClasses();

@@ -1,7 +1,7 @@
 #include "engine/QdrBasic.h"
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrObjectClasses.h"
+#include "engine/QdrG.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,13 @@ namespace {
 class QdrBasicTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qdrRegisterObjectClasses();
+        QdrG::staticInit();
         QdrCamera::defaultCameras()->clear();
     }
-    void TearDown() override { QdrCamera::defaultCameras()->clear(); }
+    void TearDown() override {
+        QdrCamera::defaultCameras()->clear();
+        QdrG::shutdown();
+    }
 };
 
 TEST_F(QdrBasicTest, KillAndReviveTouchOnlyAliveAndExists) {

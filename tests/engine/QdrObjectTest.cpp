@@ -1,6 +1,6 @@
 #include "engine/QdrObject.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrObjectClasses.h"
+#include "engine/QdrG.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
@@ -17,13 +17,14 @@ namespace {
 class QdrObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qdrRegisterObjectClasses();
+        QdrG::staticInit();
         QdrEngineState::camera() = nullptr;
     }
     void TearDown() override {
         QdrEngineState::camera() = nullptr;
         QdrEngineState::width() = 0;
         QdrEngineState::height() = 0;
+        QdrG::shutdown();
     }
 };
 

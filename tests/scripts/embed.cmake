@@ -11,5 +11,6 @@ if(TARGET test_platform_assets)
 endif()
 if(TARGET test_catalogue)
     # The catalogue test compares the table with the files in the source tree.
-    target_compile_definitions(test_catalogue PRIVATE QDR_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+    target_compile_definitions(test_catalogue PRIVATE QDR_SOURCE_ROOT="${PROJECT_SOURCE_DIR}"
+                                                  QDR_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 endif()

@@ -13,4 +13,5 @@ public:
     // Milliseconds since the last frame.
     virtual void update(double /*ms*/) {}
     virtual void screenCenter() {}
+    virtual void show(bool /*silent*/ = false) {}
 };

@@ -439,3 +439,62 @@ TEST_F(GameTest, PostProcessChainIsKeptLinkedAndRunsInTheLoop) {
     game->resizeGame(800, 600);
     EXPECT_EQ(journal(), (std::vector<std::string>{"pass.rebuild", "pass.rebuild"}));
 }
+
+// Every value the start-up sets comes back after shutdown, so one test's settings never leak into the next.
+TEST_F(GameTest, ShutdownRestoresEveryStartUpValue) {
+    start(QdrClass::of<CountingState>(), 30, 20);
+    frame(0);
+    QdrG::autoPause = false;
+    QdrG::fixedTimestep = false;
+    QdrG::timeScale = 3;
+    QdrG::worldDivisions = 2;
+    QdrG::maxElapsed = 1;
+    QdrG::elapsed = 5;
+    QdrG::renderMethod = QdrRenderMethod::BLITTING;
+    QdrG::renderBlit = true;
+    QdrG::worldBounds->set(1, 2, 3, 4);
+    QdrObject::set_defaultPixelPerfectPosition(true);
+    TearDown();
+
+    EXPECT_TRUE(QdrG::autoPause);
+    EXPECT_TRUE(QdrG::fixedTimestep);
+    EXPECT_EQ(QdrG::timeScale, 1);
+    EXPECT_EQ(QdrG::worldDivisions, 6);
+    EXPECT_EQ(QdrG::maxElapsed, 0.1);
+    EXPECT_EQ(QdrG::elapsed, 0);
+    EXPECT_EQ(QdrG::renderMethod, QdrRenderMethod::DRAW_TILES);
+    EXPECT_FALSE(QdrG::renderBlit);
+    EXPECT_FALSE(QdrG::renderTile);
+    EXPECT_FALSE(QdrObject::get_defaultPixelPerfectPosition());
+    const std::vector<std::pair<const char*, double>> zeros = {
+        {"width", QdrG::width},
+        {"height", QdrG::height},
+        {"initialWidth", QdrG::initialWidth},
+        {"initialHeight", QdrG::initialHeight},
+        {"initialZoom", QdrG::initialZoom},
+        {"updateFramerate", QdrG::get_updateFramerate()},
+        {"drawFramerate", QdrG::get_drawFramerate()},
+    };
+    for (const auto& [name, value] : zeros) {
+        EXPECT_EQ(value, 0) << name;
+    }
+    ASSERT_NE(QdrG::worldBounds, nullptr);
+    EXPECT_EQ(QdrG::worldBounds->x, 0);
+    EXPECT_EQ(QdrG::worldBounds->width, 0);
+    EXPECT_NE(QdrG::random, nullptr);
+    const std::vector<std::pair<const char*, bool>> dropped = {
+        {"game", QdrG::game == nullptr},           {"camera", QdrG::camera == nullptr},
+        {"VERSION", QdrG::VERSION == nullptr},     {"scaleMode", QdrG::get_scaleMode() == nullptr},
+        {"save", QdrG::save == nullptr},           {"keys", QdrG::keys == nullptr},
+        {"gamepads", QdrG::gamepads == nullptr},   {"inputs", QdrG::inputs == nullptr},
+        {"console", QdrG::console == nullptr},     {"log", QdrG::log == nullptr},
+        {"bitmapLog", QdrG::bitmapLog == nullptr}, {"watch", QdrG::watch == nullptr},
+        {"debugger", QdrG::debugger == nullptr},   {"vcr", QdrG::vcr == nullptr},
+        {"bitmap", QdrG::bitmap == nullptr},       {"cameras", QdrG::cameras == nullptr},
+        {"plugins", QdrG::plugins == nullptr},     {"sound", QdrG::sound == nullptr},
+        {"signals", QdrG::signals == nullptr},
+    };
+    for (const auto& [name, isNull] : dropped) {
+        EXPECT_TRUE(isNull) << name;
+    }
+}

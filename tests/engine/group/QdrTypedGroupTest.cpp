@@ -1,7 +1,7 @@
 #include "engine/group/QdrTypedGroup.h"
 #include "core/QdrClass.h"
+#include "engine/QdrG.h"
 #include "engine/QdrObject.h"
-#include "engine/QdrObjectClasses.h"
 #include "engine/group/IQdrGroupHolder.h"
 #include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrSort.h"
@@ -48,10 +48,11 @@ public:
 class QdrTypedGroupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qdrRegisterObjectClasses();
+        QdrG::staticInit();
         QdrClass::define<Enemy>("test.Enemy");
         QdrClass::define<Boss>("test.Boss");
     }
+    void TearDown() override { QdrG::shutdown(); }
     static Ref<QdrBasic> basic() { return qdr::make<QdrBasic>(); }
 };
 

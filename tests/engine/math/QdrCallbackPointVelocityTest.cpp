@@ -1,6 +1,6 @@
 #include "core/QdrClass.h"
+#include "engine/QdrG.h"
 #include "engine/math/QdrCallbackPoint.h"
-#include "engine/math/QdrMathClasses.h"
 #include "engine/math/QdrRect.h"
 #include "engine/math/QdrVector.h"
 #include "engine/math/QdrVelocity.h"
@@ -95,8 +95,9 @@ TEST(QdrVelocity, VelocityFromAngle) {
 }
 
 TEST(QdrMathClasses, RegisteredAndCreatable) {
-    qdrRegisterMathClasses();
-    qdrRegisterMathClasses();
+    // Start-up registers the package; a second start-up keeps the same descriptors.
+    QdrG::staticInit();
+    QdrG::staticInit();
     for (const char* name : {"quadrillo.math.QdrPoint", "quadrillo.math.QdrRect", "quadrillo.math.QdrVector",
                              "quadrillo.math.QdrCallbackPoint", "quadrillo.math.QdrMatrix"}) {
         const QdrClass* c = QdrClass::find(name);
@@ -108,6 +109,7 @@ TEST(QdrMathClasses, RegisteredAndCreatable) {
     Ref<QdrVector> v = QdrVector::get();
     EXPECT_TRUE(QdrClass::find("quadrillo.math.QdrPoint")->isInstance(v.get()));
     EXPECT_FALSE(QdrClass::find("quadrillo.math.QdrRect")->isInstance(v.get()));
+    QdrG::shutdown();
 }
 
 } // namespace

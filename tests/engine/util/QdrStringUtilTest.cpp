@@ -1,10 +1,10 @@
 #include "engine/util/QdrStringUtil.h"
 #include "core/QdrClass.h"
+#include "engine/QdrG.h"
 #include "engine/math/QdrRandom.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrSave.h"
 #include "engine/util/QdrSignal0.h"
-#include "engine/util/QdrUtilClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(QdrStringUtil, ListsAndMarkup) {
 }
 
 TEST(QdrStringUtil, ClassNames) {
-    qdrRegisterUtilClasses();
+    QdrG::staticInit();
     auto a = qdr::make<QdrSave>();
     auto b = qdr::make<QdrSave>();
     EXPECT_EQ(QdrStringUtil::getClassName(a), "quadrillo.util.QdrSave");
@@ -103,6 +103,7 @@ TEST(QdrStringUtil, ClassNames) {
     Ref<QdrRefCounted> made = cls->createInstance();
     EXPECT_TRUE(cls->isInstance(made.get()));
     EXPECT_EQ(QdrStringUtil::getClassName(made, true), "LabelValuePair");
+    QdrG::shutdown();
 }
 
 TEST(QdrStringUtil, Domains) {

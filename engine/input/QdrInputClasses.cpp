@@ -1,6 +1,13 @@
+#include "engine/input/QdrInputClasses.h"
+
 #include "core/QdrClass.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
+
+void qdrRegisterInputClasses() {
+    QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
+    QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
+}
 
 const QdrClass* QdrKeyboard::get_qdrClass() const {
     return QdrClass::of<QdrKeyboard>();

@@ -1,0 +1,420 @@
+#include "catalogue/DefaultAssetLibrary.h"
+
+#include "catalogue/AssetPaths.h"
+#include "catalogue/EmbeddedAssetClasses.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Trace.h"
+#include "platform/display/BitmapData.h"
+#include "platform/media/Sound.h"
+#include "platform/net/URLRequest.h"
+#include "platform/text/Font.h"
+#include "platform/utils/ByteArray.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <utility>
+
+using platform::AssetType;
+
+namespace {
+
+struct TableRow {
+    const char* id;
+    AssetType type;
+};
+
+// The catalogue, in registration order.
+constexpr TableRow kTable[] = {
+    {"assets/data/LEFT_CHANNEL.txt", AssetType::TEXT},
+    {"assets/data/RIGHT_CHANNEL.txt", AssetType::TEXT},
+    {"assets/images/arrows.png", AssetType::IMAGE},
+    {"assets/images/arrow_boxes.png", AssetType::IMAGE},
+    {"assets/images/audience.png", AssetType::IMAGE},
+    {"assets/images/bg.jpg", AssetType::IMAGE},
+    {"assets/images/BG_Bottom_Gradient.png", AssetType::IMAGE},
+    {"assets/images/confetti.png", AssetType::IMAGE},
+    {"assets/images/faces.png", AssetType::IMAGE},
+    {"assets/images/gameover.png", AssetType::IMAGE},
+    {"assets/images/pvx.png", AssetType::IMAGE},
+    {"assets/images/hand.png", AssetType::IMAGE},
+    {"assets/images/head.png", AssetType::IMAGE},
+    {"assets/images/hud_back.png", AssetType::IMAGE},
+    {"assets/images/LOGO.png", AssetType::IMAGE},
+    {"assets/images/made-in-zrb.png", AssetType::IMAGE},
+    {"assets/images/rating.png", AssetType::IMAGE},
+    {"assets/images/rating_pointer.png", AssetType::IMAGE},
+    {"assets/images/Zumbri_Vel_Credits_demo.jpg", AssetType::IMAGE},
+    {"assets/images/strobe_blue.png", AssetType::IMAGE},
+    {"assets/images/strobe_pink.png", AssetType::IMAGE},
+    {"assets/images/strobe_yellow.png", AssetType::IMAGE},
+    {"assets/images/torso.png", AssetType::IMAGE},
+    {"assets/images/arrows.xml", AssetType::TEXT},
+    {"assets/images/arrow_boxes.xml", AssetType::TEXT},
+    {"assets/images/audience.xml", AssetType::TEXT},
+    {"assets/images/confetti.xml", AssetType::TEXT},
+    {"assets/images/faces.xml", AssetType::TEXT},
+    {"assets/images/hand.xml", AssetType::TEXT},
+    {"assets/images/head.xml", AssetType::TEXT},
+    {"assets/images/torso.xml", AssetType::TEXT},
+    {"assets/music/sonivark-dubstep.ogg", AssetType::MUSIC},
+    {"assets/sounds/EXCELLENT_edit.wav", AssetType::SOUND},
+    {"assets/sounds/GREAT_edit.wav", AssetType::SOUND},
+    {"assets/sounds/madeinzrb.wav", AssetType::SOUND},
+    {"assets/sounds/PERFECT_edit.wav", AssetType::SOUND},
+    {"assets/sounds/vroomcade-15-game-over-yeah1.wav", AssetType::SOUND},
+    {"assets/sounds/shortmeow1.wav", AssetType::SOUND},
+    {"assets/sounds/shortmeow2.wav", AssetType::SOUND},
+    {"assets/sounds/shortmeow3.wav", AssetType::SOUND},
+    {"assets/sounds/shortmeow4.wav", AssetType::SOUND},
+    {"quadrillo/sounds/beep.ogg", AssetType::SOUND},
+    {"quadrillo/sounds/quadrillo.ogg", AssetType::SOUND},
+    {"quadrillo/fonts/pixelsmall.ttf", AssetType::FONT},
+    {"quadrillo/fonts/debugsans.ttf", AssetType::FONT},
+    {"quadrillo/images/ui/button.png", AssetType::IMAGE},
+    {"quadrillo/images/logo/default.png", AssetType::IMAGE},
+};
+
+void warn(const std::string& text, const char* method) {
+    platform::PosInfos at = platform::PosInfos::here();
+    at.className = "DefaultAssetLibrary";
+    at.methodName = method;
+    platform::Trace::trace(text, at);
+}
+
+const QdrClass* bitmapClass() {
+    return &QdrClass::define<platform::BitmapData>("platform.display.BitmapData");
+}
+const QdrClass* soundClass() {
+    return &QdrClass::define<platform::Sound>("platform.media.Sound");
+}
+
+// Registers an embedded font class with the text engine under its family and full names.
+void registerFontClass(const char* id) {
+    const QdrClass* cls = EmbeddedAssetClasses::classForId(id);
+    Ref<platform::Font> font = cls ? refCast<platform::Font>(cls->createInstance()) : nullptr;
+    if (font) {
+        platform::Font::registerFont(font);
+    }
+}
+
+// Ends the loader before the queues go at exit, so no thread is left joinable.
+struct LoaderShutdown {
+    ~LoaderShutdown() { DefaultAssetLibrary::stopLoader(); }
+};
+
+} // namespace
+
+int DefaultAssetLibrary::loaded = 0;
+int DefaultAssetLibrary::loading = 0;
+AssetMessageQueue<DefaultAssetLibrary::Work> DefaultAssetLibrary::workerIncomingQueue;
+AssetMessageQueue<DefaultAssetLibrary::Result> DefaultAssetLibrary::workerResult;
+std::optional<std::thread> DefaultAssetLibrary::workerThread;
+std::vector<std::thread> DefaultAssetLibrary::retiredThreads;
+static LoaderShutdown loaderShutdown;
+
+void DefaultAssetLibrary::construct() {
+    EmbeddedAssetClasses::registerClasses();
+    registerFontClass("quadrillo/fonts/pixelsmall.ttf");
+    registerFontClass("quadrillo/fonts/debugsans.ttf");
+    for (const TableRow& row : kTable) {
+        className[row.id] = EmbeddedAssetClasses::classForId(row.id);
+        type[row.id] = row.type;
+    }
+}
+
+void DefaultAssetLibrary::install() {
+    EmbeddedAssetClasses::registerClasses();
+    AssetPaths::registerClass();
+    platform::Assets::set_defaultLibraryFactory(
+        [] { return Ref<platform::AssetLibrary>(qdr::make<DefaultAssetLibrary>()); });
+    platform::Assets::setLibraryPoll(&DefaultAssetLibrary::poll);
+}
+
+bool DefaultAssetLibrary::exists(const std::string& id, std::optional<AssetType> type_) {
+    auto it = type.find(id);
+    if (it == type.end()) {
+        return false;
+    }
+    return kindAnswers(it->second, type_);
+}
+
+Ref<QdrRefCounted> DefaultAssetLibrary::fetch(const std::string& id, const QdrClass* expected,
+                                              std::string* warning) {
+    auto cls = className.find(id);
+    if (cls == className.end() || !cls->second) {
+        *warning = "No asset \"" + id + "\" in the library";
+        return nullptr;
+    }
+    Ref<QdrRefCounted> obj;
+    try {
+        obj = cls->second->createInstance();
+    } catch (const std::exception& e) {
+        *warning = "Asset \"" + id + "\" could not be made: " + e.what();
+        return nullptr;
+    }
+    if (!obj) {
+        *warning = "Asset \"" + id + "\" could not be decoded";
+        return nullptr;
+    }
+    if (expected && !expected->isInstance(obj.get())) {
+        *warning = "Asset \"" + id + "\" is not a " + std::string(expected->get_shortName());
+        return nullptr;
+    }
+    return obj;
+}
+
+template <class T> Ref<T> DefaultAssetLibrary::get(const std::string& id, const QdrClass* expected) {
+    std::string warning;
+    Ref<T> out = refCast<T>(fetch(id, expected, &warning));
+    if (!warning.empty()) {
+        warn(warning, "get");
+    }
+    return out;
+}
+
+Ref<platform::BitmapData> DefaultAssetLibrary::getBitmapData(const std::string& id) {
+    if (!className.contains(id) && path.contains(id)) {
+        Ref<platform::ByteArray> bytes = platform::ByteArray::readFile(path[id]);
+        return bytes ? platform::BitmapData::fromBytes(*bytes) : nullptr;
+    }
+    return get<platform::BitmapData>(id, bitmapClass());
+}
+
+Ref<platform::ByteArray> DefaultAssetLibrary::getBytes(const std::string& id) {
+    if (!className.contains(id) && path.contains(id)) {
+        return platform::ByteArray::readFile(path[id]);
+    }
+    return get<platform::ByteArray>(id, &platform::ByteArray::qdrClass());
+}
+
+Ref<platform::Font> DefaultAssetLibrary::getFont(const std::string& id) {
+    if (!className.contains(id) && path.contains(id)) {
+        return qdr::make<platform::Font>(path[id]);
+    }
+    return get<platform::Font>(id, &platform::Font::qdrClass());
+}
+
+Ref<platform::Sound> DefaultAssetLibrary::getMusic(const std::string& id) {
+    if (!className.contains(id) && path.contains(id)) {
+        Ref<platform::Sound> sound = qdr::make<platform::Sound>();
+        return sound->load(qdr::make<platform::URLRequest>(path[id])) ? sound : nullptr;
+    }
+    return get<platform::Sound>(id, soundClass());
+}
+
+Ref<platform::Sound> DefaultAssetLibrary::getSound(const std::string& id) {
+    // Every sound is decoded whole, so sound and music load alike.
+    return getMusic(id);
+}
+
+std::optional<std::string> DefaultAssetLibrary::getPath(const std::string& id) {
+    auto it = path.find(id);
+    if (it == path.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::optional<std::string> DefaultAssetLibrary::getText(const std::string& id) {
+    Ref<platform::ByteArray> bytes = getBytes(id);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return bytes->readUTFBytes(bytes->get_length());
+}
+
+bool DefaultAssetLibrary::isLocal(const std::string& /*id*/, std::optional<AssetType> /*type_*/) {
+    return true;
+}
+
+std::vector<std::string> DefaultAssetLibrary::list(std::optional<AssetType> type_) {
+    std::vector<std::string> out;
+    for (const auto& [id, stored] : type) {
+        if (!type_ || exists(id, type_)) {
+            out.push_back(id);
+        }
+    }
+    return out;
+}
+
+void DefaultAssetLibrary::loadManifest(const std::string& file) {
+    Ref<platform::ByteArray> bytes = platform::ByteArray::readFile(file);
+    if (!bytes) {
+        warn("Warning: Could not load asset manifest (bytes was null)", "loadManifest");
+        return;
+    }
+    bytes->set_position(0);
+    if (bytes->get_length() == 0) {
+        return;
+    }
+    const std::string text = bytes->readUTFBytes(bytes->get_length());
+    if (text.empty()) {
+        return;
+    }
+    try {
+        const nlohmann::json records = nlohmann::json::parse(text);
+        if (!records.is_array()) {
+            throw std::runtime_error("the manifest is not an array of records");
+        }
+        for (const nlohmann::json& record : records) {
+            if (!record.is_object() || !record.contains("id") || !record.contains("path") ||
+                !record.contains("type") || !record["id"].is_string() || !record["path"].is_string() ||
+                !record["type"].is_string()) {
+                throw std::runtime_error("a record lacks its id, path or type");
+            }
+            const std::string id = record["id"];
+            if (className.contains(id)) {
+                continue;
+            }
+            std::optional<AssetType> kind = platform::assetTypeFromName(record["type"].get<std::string>());
+            if (!kind) {
+                throw std::runtime_error("unknown asset type \"" + record["type"].get<std::string>() + "\"");
+            }
+            path[id] = record["path"].get<std::string>();
+            type[id] = *kind;
+        }
+    } catch (const std::exception& e) {
+        warn(std::string("Warning: Could not load asset manifest (") + e.what() + ")", "loadManifest");
+    }
+}
+
+// Loads
+
+template <class T>
+void DefaultAssetLibrary::queue(const std::string& id, const QdrClass* expected, const Handler<T>& handler) {
+    // The library outlives the loader (stopLoader runs before it goes), so the getter holds it plainly.
+    DefaultAssetLibrary* self = this;
+    AnyHandler any;
+    if (handler) {
+        any = [handler](Ref<QdrRefCounted> data) { handler(refCast<T>(data)); };
+    }
+    Work work;
+    work.getter = [self, expected](const std::string& key) -> Ref<QdrRefCounted> {
+        std::string warning;
+        Ref<QdrRefCounted> out = self->fetch(key, expected, &warning);
+        if (!warning.empty()) {
+            throw std::runtime_error(warning);
+        }
+        return out;
+    };
+    work.id = id;
+    work.handler = std::move(any);
+    workerIncomingQueue.add(std::move(work));
+    ++loading;
+}
+
+void DefaultAssetLibrary::loadBitmapData(const std::string& id,
+                                         const Handler<platform::BitmapData>& handler) {
+    queue<platform::BitmapData>(id, bitmapClass(), handler);
+}
+
+void DefaultAssetLibrary::loadBytes(const std::string& id, const Handler<platform::ByteArray>& handler) {
+    queue<platform::ByteArray>(id, &platform::ByteArray::qdrClass(), handler);
+}
+
+void DefaultAssetLibrary::loadFont(const std::string& id, const Handler<platform::Font>& handler) {
+    queue<platform::Font>(id, &platform::Font::qdrClass(), handler);
+}
+
+void DefaultAssetLibrary::loadMusic(const std::string& id, const Handler<platform::Sound>& handler) {
+    queue<platform::Sound>(id, soundClass(), handler);
+}
+
+void DefaultAssetLibrary::loadSound(const std::string& id, const Handler<platform::Sound>& handler) {
+    queue<platform::Sound>(id, soundClass(), handler);
+}
+
+void DefaultAssetLibrary::loadText(const std::string& id, const TextHandler& handler) {
+    // The text is made on the main thread once the bytes are back.
+    loadBytes(id, [handler](Ref<platform::ByteArray> bytes) {
+        if (!handler) {
+            return;
+        }
+        if (!bytes) {
+            handler(std::nullopt);
+            return;
+        }
+        handler(bytes->readUTFBytes(bytes->get_length()));
+    });
+}
+
+void DefaultAssetLibrary::internalLoad(Getter getMethod, const std::string& id, AnyHandler handler) {
+    Work work;
+    work.getter = std::move(getMethod);
+    work.id = id;
+    work.handler = std::move(handler);
+    workerIncomingQueue.add(std::move(work));
+    ++loading;
+}
+
+void DefaultAssetLibrary::doWork() {
+    for (;;) {
+        Work work = workerIncomingQueue.pop();
+        if (work.kind == Work::Kind::EXIT) {
+            return;
+        }
+        Result result;
+        // A getter that fails answers null: the request is still answered and the thread goes on.
+        try {
+            if (work.getter) {
+                result.data = work.getter(work.id);
+            }
+        } catch (const std::exception& e) {
+            result.warning = e.what();
+        } catch (...) {
+            result.warning = "Asset \"" + work.id + "\" could not be loaded";
+        }
+        result.handler = std::move(work.handler);
+        result.getter = std::move(work.getter);
+        workerResult.add(std::move(result));
+    }
+}
+
+void DefaultAssetLibrary::poll() {
+    if (loaded < loading) {
+        if (!workerThread) {
+            for (std::thread& t : retiredThreads) {
+                t.join(); // each has its stop message ahead of any new work
+            }
+            retiredThreads.clear();
+            workerThread.emplace(&DefaultAssetLibrary::doWork);
+        }
+        while (std::optional<Result> result = workerResult.tryPop()) {
+            ++loaded;
+            if (!result->warning.empty()) {
+                warn(result->warning, "poll");
+            }
+            if (result->handler) {
+                result->handler(std::move(result->data));
+            }
+        }
+    } else if (workerThread) {
+        Work stop;
+        stop.kind = Work::Kind::EXIT;
+        workerIncomingQueue.add(std::move(stop));
+        retiredThreads.push_back(std::move(*workerThread));
+        workerThread.reset();
+    }
+}
+
+void DefaultAssetLibrary::stopLoader() {
+    if (workerThread) {
+        retiredThreads.push_back(std::move(*workerThread));
+        workerThread.reset();
+    }
+    for (std::size_t i = 0; i < retiredThreads.size(); ++i) {
+        Work stop;
+        stop.kind = Work::Kind::EXIT;
+        workerIncomingQueue.add(std::move(stop));
+    }
+    for (std::thread& t : retiredThreads) {
+        t.join();
+    }
+    retiredThreads.clear();
+    // What nobody collected is dropped here, on the main thread, and counts as answered so a later poll
+    // starts no thread for it.
+    workerIncomingQueue.drain();
+    workerResult.drain();
+    loaded = loading;
+}

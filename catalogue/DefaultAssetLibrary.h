@@ -1,0 +1,108 @@
+#pragma once
+
+#include "catalogue/AssetMessageQueue.h"
+#include "core/QdrClass.h"
+#include "core/Ref.h"
+#include "platform/assets/AssetLibrary.h"
+#include "platform/assets/AssetType.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The program's one asset library: the 47 embedded asset ids with their kinds and classes. Every get
+// makes a new object from the id's class (reuse is the callers' business). Loads run the same getters
+// on one loader thread, and their results reach the handlers on the main thread from `poll`.
+//
+// A getter never throws: an id that is unknown, or whose class makes another kind of object than the
+// one asked for, gives null and one warning on the trace channel.
+class DefaultAssetLibrary : public platform::AssetLibrary {
+public:
+    using AssetType = platform::AssetType;
+    // A getter for the loader thread: an asset id in, the asset (or null) out.
+    using Getter = std::function<Ref<QdrRefCounted>(const std::string& id)>;
+    using AnyHandler = std::function<void(Ref<QdrRefCounted>)>;
+
+    // Registers the two embedded fonts, then the table.
+    void construct();
+
+    // id -> class, path (empty unless a manifest was read), id -> kind.
+    std::map<std::string, const QdrClass*> className;
+    std::map<std::string, std::string> path;
+    std::map<std::string, AssetType> type;
+    double lastModified = 0;
+    Ref<QdrRefCounted> timer;
+
+    bool exists(const std::string& id, std::optional<AssetType> type_) override;
+    Ref<platform::BitmapData> getBitmapData(const std::string& id) override;
+    Ref<platform::ByteArray> getBytes(const std::string& id) override;
+    Ref<platform::Font> getFont(const std::string& id) override;
+    Ref<platform::Sound> getMusic(const std::string& id) override;
+    std::optional<std::string> getPath(const std::string& id) override;
+    Ref<platform::Sound> getSound(const std::string& id) override;
+    std::optional<std::string> getText(const std::string& id) override;
+    bool isLocal(const std::string& id, std::optional<AssetType> type_) override;
+    std::vector<std::string> list(std::optional<AssetType> type_) override;
+
+    void loadBitmapData(const std::string& id, const Handler<platform::BitmapData>& handler) override;
+    void loadBytes(const std::string& id, const Handler<platform::ByteArray>& handler) override;
+    void loadFont(const std::string& id, const Handler<platform::Font>& handler) override;
+    void loadMusic(const std::string& id, const Handler<platform::Sound>& handler) override;
+    void loadSound(const std::string& id, const Handler<platform::Sound>& handler) override;
+    void loadText(const std::string& id, const TextHandler& handler) override;
+
+    // Queues `getMethod(id)` for the loader thread; `handler` (may be empty) gets the result from a
+    // later poll, on the main thread.
+    void internalLoad(Getter getMethod, const std::string& id, AnyHandler handler);
+
+    // Adds file-backed assets from a manifest: a JSON array of {"id", "path", "type"} string records,
+    // `type` one of the AssetType names. Ids the table holds are skipped; anything else that is wrong
+    // stops the reading with one warning (records read before it stay). Nothing in the program calls it.
+    void loadManifest(const std::string& file = "manifest");
+
+    // Results handed to their handlers, and requests queued, so far (main thread).
+    static int loaded;
+    static int loading;
+
+    // The loader thread's body: serves requests in order until it takes the stop message.
+    static void doWork();
+    // The main thread's collection step, run from the platform's asset poll once per frame: starts the
+    // thread when requests are outstanding, hands over every finished result in request order, and
+    // stops the thread once everything has been answered. Never waits for a load.
+    static void poll();
+    // Ends every loader thread and drops the results nobody collected (end of program, tests).
+    static void stopLoader();
+    static bool hasWorkerThread() { return workerThread.has_value(); }
+
+    // Registers the asset classes and the path constants, and makes this library the platform's
+    // default one with its poll (the application entry calls it at start-up).
+    static void install();
+
+private:
+    struct Work {
+        enum class Kind { WORK, EXIT } kind = Kind::WORK;
+        Getter getter;
+        std::string id;
+        AnyHandler handler;
+    };
+    struct Result {
+        Ref<QdrRefCounted> data;
+        AnyHandler handler;
+        Getter getter;       // released here, on the main thread, with whatever it holds
+        std::string warning; // written on the main thread, so trace hooks stay single-threaded
+    };
+
+    static AssetMessageQueue<Work> workerIncomingQueue;
+    static AssetMessageQueue<Result> workerResult;
+    static std::optional<std::thread> workerThread;
+    // Threads sent the stop message; joined before a new one starts and at stopLoader.
+    static std::vector<std::thread> retiredThreads;
+
+    // The object of id's class, checked against the kind asked for, or null with `warning` set.
+    Ref<QdrRefCounted> fetch(const std::string& id, const QdrClass* expected, std::string* warning);
+    template <class T> Ref<T> get(const std::string& id, const QdrClass* expected);
+    template <class T> void queue(const std::string& id, const QdrClass* expected, const Handler<T>& handler);
+};

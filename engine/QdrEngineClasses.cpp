@@ -1,0 +1,25 @@
+#include "engine/QdrEngineClasses.h"
+
+#include "engine/QdrObjectClasses.h"
+#include "engine/group/QdrGroupClasses.h"
+#include "engine/input/QdrInputClasses.h"
+#include "engine/math/QdrMathClasses.h"
+#include "engine/system/QdrSystemClasses.h"
+#include "engine/tweens/QdrTweenClasses.h"
+#include "engine/util/QdrUtilClasses.h"
+#include "platform/text/Font.h"
+#include "platform/utils/ByteArray.h"
+
+void qdrRegisterEngineClasses() {
+    qdrRegisterMathClasses();
+    qdrRegisterUtilClasses();
+    qdrRegisterObjectClasses();
+    qdrRegisterGroupClasses();
+    qdrRegisterSystemClasses();
+    qdrRegisterTweenClasses();
+    qdrRegisterInputClasses();
+    // Platform classes the engine hands out by class (fonts, byte arrays) register on first use; name
+    // them here so a lookup by name finds them before any instance exists.
+    platform::Font::qdrClass();
+    platform::ByteArray::qdrClass();
+}

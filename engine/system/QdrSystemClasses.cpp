@@ -1,0 +1,21 @@
+#include "engine/system/QdrSystemClasses.h"
+
+#include "core/QdrClass.h"
+#include "engine/QdrObject.h"
+#include "engine/system/QdrLinkedList.h"
+#include "engine/system/QdrQuadTree.h"
+#include "engine/system/QdrSound.h"
+#include "engine/system/QdrSoundGroup.h"
+#include "engine/system/QdrSplash.h"
+#include "engine/system/QdrVersion.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+
+void qdrRegisterSystemClasses() {
+    QdrClass::define<QdrVersion>("quadrillo.system.QdrVersion");
+    QdrClass::define<QdrSplash>("quadrillo.system.QdrSplash");
+    QdrClass::define<QdrQuadTree>("quadrillo.system.QdrQuadTree");
+    QdrClass::define<QdrLinkedList>("quadrillo.system.QdrLinkedList");
+    QdrClass::define<QdrSound>("quadrillo.system.QdrSound");
+    QdrClass::define<QdrSoundGroup>("quadrillo.system.QdrSoundGroup");
+    QdrClass::define<SoundFrontEnd>("quadrillo.system.frontEnds.SoundFrontEnd");
+}

@@ -1,0 +1,38 @@
+#include "physkit/constraint/Constraint.h"
+
+#include "physkit/space/Space.h"
+
+namespace physkit {
+
+Constraint::~Constraint() = default;
+
+Ref<Space> Constraint::get_space() const {
+    return Ref<Space>(_space);
+}
+
+Ref<Space> Constraint::set_space(const Ref<Space>& value) {
+    if (value.get() == _space) {
+        return value;
+    }
+    Ref<Constraint> self(this);
+    if (_space) {
+        _space->get_constraints().remove(self);
+    }
+    if (value) {
+        value->get_constraints().add(self);
+    }
+    return value;
+}
+
+void Constraint::rebuild() {
+    if (!_space) {
+        return;
+    }
+    _space->requireUnlocked();
+    unbuild();
+    if (bodiesIn(*_space)) {
+        build();
+    }
+}
+
+} // namespace physkit

@@ -1,0 +1,409 @@
+#include "catalogue/DefaultAssetLibrary.h"
+#include "catalogue/AssetPaths.h"
+#include "catalogue/EmbeddedAssetClasses.h"
+#include "catalogue/EmbeddedCatalogue.h"
+#include "platform/core/Trace.h"
+#include "platform/display/BitmapData.h"
+#include "platform/media/Sound.h"
+#include "platform/text/Font.h"
+#include "platform/utils/ByteArray.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::AssetType;
+using T = AssetType;
+
+std::string sourceText(const char* rel) {
+    std::ifstream in(std::filesystem::path(QDR_SOURCE_ROOT) / rel, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DefaultAssetLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EmbeddedCatalogue::registerResources();
+        platform::Trace::set_function([this](const std::string& v, const platform::PosInfos& at) {
+            warnings.push_back(v);
+            positions.push_back(at.className + "." + at.methodName);
+        });
+        library = qdr::make<DefaultAssetLibrary>();
+        warnings.clear();
+        positions.clear();
+    }
+    void TearDown() override {
+        DefaultAssetLibrary::stopLoader();
+        platform::Trace::set_function(nullptr);
+    }
+
+    // Polls as the frame loop does until `done` holds (the loader thread works meanwhile).
+    template <class F> void pollUntil(F done) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            DefaultAssetLibrary::poll();
+            if (!done()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ASSERT_TRUE(done());
+    }
+
+    Ref<DefaultAssetLibrary> library;
+    std::vector<std::string> warnings;
+    std::vector<std::string> positions;
+};
+
+TEST_F(DefaultAssetLibraryTest, ExistsAnswersByKind) {
+    struct Case {
+        const char* id;
+        std::optional<AssetType> type;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"assets/images/bg.jpg", T::IMAGE, true},
+        {"assets/images/bg.jpg", T::BINARY, true},
+        {"assets/images/bg.jpg", std::nullopt, true},
+        {"assets/images/bg.jpg", T::TEXT, false},
+        {"assets/images/bg.jpg", T::SOUND, false},
+        {"assets/music/sonivark-dubstep.ogg", T::SOUND, true},
+        {"assets/music/sonivark-dubstep.ogg", T::MUSIC, true},
+        {"assets/sounds/shortmeow1.wav", T::MUSIC, true},
+        {"assets/sounds/shortmeow1.wav", T::IMAGE, false},
+        {"assets/images/arrows.xml", T::TEXT, true},
+        {"assets/images/arrows.xml", T::IMAGE, false},
+        {"assets/images/arrows.xml", T::BINARY, true},
+        {"quadrillo/fonts/pixelsmall.ttf", T::FONT, true},
+        {"quadrillo/fonts/pixelsmall.ttf", T::TEXT, false},
+        {"assets/images/arrows.png", T::MOVIE_CLIP, false},
+        {"assets/images/arrows.png", T::TEMPLATE, false},
+        // Ids are case-sensitive and whole.
+        {"Assets/images/bg.jpg", std::nullopt, false},
+        {"Assets/images/bg.jpg", T::BINARY, false},
+        {"images/bg.jpg", T::IMAGE, false},
+        {"bg.jpg", std::nullopt, false},
+        {"assets/music/sonivark-dubstep.mp3", T::MUSIC, false},
+        {"", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(library->exists(c.id, c.type), c.expected)
+            << c.id << " as " << (c.type ? platform::assetTypeName(*c.type) : "null");
+    }
+}
+
+TEST_F(DefaultAssetLibraryTest, ListCountsEveryKind) {
+    struct Case {
+        std::optional<AssetType> type;
+        std::size_t count;
+    };
+    const Case cases[] = {{std::nullopt, 47}, {T::BINARY, 47},    {T::IMAGE, 23},
+                          {T::TEXT, 10},      {T::SOUND, 12},     {T::MUSIC, 12},
+                          {T::FONT, 2},       {T::MOVIE_CLIP, 0}, {T::TEMPLATE, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(library->list(c.type).size(), c.count)
+            << (c.type ? platform::assetTypeName(*c.type) : "null");
+    }
+    std::vector<std::string> all = library->list(std::nullopt);
+    for (const std::string& id : all) {
+        EXPECT_TRUE(library->className.at(id)) << id << " has no class";
+        EXPECT_FALSE(library->getPath(id)) << id;
+        EXPECT_TRUE(library->isLocal(id, std::nullopt));
+    }
+    EXPECT_TRUE(library->isLocal("not/an/asset", T::IMAGE));
+}
+
+TEST_F(DefaultAssetLibraryTest, TextComesBackAsEmbeddedEachTimeFromItsOwnBytes) {
+    std::optional<std::string> left = library->getText("assets/data/LEFT_CHANNEL.txt");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->size(), 8720u);
+    EXPECT_EQ(left->substr(0, 8), "5.057000");
+    EXPECT_EQ(*left, sourceText("assets/data/LEFT_CHANNEL.txt"));
+    EXPECT_EQ(library->getText("assets/images/arrows.xml"), sourceText("assets/images/arrows.xml"));
+
+    Ref<platform::ByteArray> a = library->getBytes("assets/data/LEFT_CHANNEL.txt");
+    Ref<platform::ByteArray> b = library->getBytes("assets/data/LEFT_CHANNEL.txt");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(a->get_position(), 0u);
+    a->set(0, 'X');
+    EXPECT_EQ(b->get(0), '5');
+    EXPECT_EQ(library->getText("assets/data/LEFT_CHANNEL.txt"), left);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(DefaultAssetLibraryTest, GettersMakeNewObjectsOfTheirKind) {
+    Ref<platform::BitmapData> arrows = library->getBitmapData("assets/images/arrows.png");
+    ASSERT_TRUE(arrows);
+    EXPECT_EQ(arrows->get_width(), 194);
+    EXPECT_EQ(arrows->get_height(), 291);
+    EXPECT_NE(library->getBitmapData("assets/images/arrows.png").get(), arrows.get());
+    Ref<platform::BitmapData> bg = library->getBitmapData("assets/images/bg.jpg");
+    ASSERT_TRUE(bg);
+    EXPECT_GT(bg->get_width(), 0);
+
+    Ref<platform::Sound> meow = library->getSound("assets/sounds/shortmeow1.wav");
+    ASSERT_TRUE(meow);
+    EXPECT_GT(meow->get_length(), 0);
+    EXPECT_TRUE(library->getMusic("quadrillo/sounds/beep.ogg"));
+
+    Ref<platform::Font> debug = library->getFont("quadrillo/fonts/debugsans.ttf");
+    ASSERT_TRUE(debug);
+    EXPECT_EQ(debug->get_fontName(), "Debug Sans");
+    EXPECT_EQ(debug->get_fontStyle(), "regular");
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(DefaultAssetLibraryTest, WrongKindsAndUnknownIdsGiveNullWithOneWarning) {
+    EXPECT_FALSE(library->getBytes("assets/images/bg.jpg"));
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_FALSE(library->getText("assets/sounds/shortmeow1.wav"));
+    EXPECT_EQ(warnings.size(), 2u);
+    EXPECT_FALSE(library->getBitmapData("assets/images/nothing.png"));
+    EXPECT_EQ(warnings.size(), 3u);
+    EXPECT_FALSE(library->getSound("assets/images/arrows.xml"));
+    EXPECT_FALSE(library->getFont("assets/images/bg.jpg"));
+    EXPECT_FALSE(library->getMovieClip("assets/images/bg.jpg"));
+    EXPECT_EQ(warnings.size(), 5u);
+    bool called = false;
+    library->loadMovieClip("assets/images/bg.jpg", [&](Ref<QdrRefCounted> clip) {
+        called = true;
+        EXPECT_FALSE(clip);
+    });
+    EXPECT_TRUE(called);
+}
+
+TEST_F(DefaultAssetLibraryTest, TheEmbeddedFontsAreRegisteredByFamilyAndFullName) {
+    for (const char* name : {"Pixel", "Pixel Small", "Debug Sans"}) {
+        EXPECT_TRUE(platform::Font::find(name)) << name;
+    }
+}
+
+TEST_F(DefaultAssetLibraryTest, AssetClassesFollowTheNamingRules) {
+    std::vector<EmbeddedAssetClass> classes = EmbeddedAssetClasses::all();
+    EXPECT_EQ(classes.size(), 69u);
+    EXPECT_EQ(EmbeddedAssetClasses::classNameForId("assets/sounds/vroomcade-15-game-over-yeah1.wav"),
+              "__ASSET__assets_sounds_vroomcade_15_game_over_yeah1_wav");
+    EXPECT_EQ(EmbeddedAssetClasses::resourceNameFor(EmbeddedAssetKind::FONT,
+                                                    "__ASSET__quadrillo_fonts_pixelsmall_ttf"),
+              "PLATFORM_font___ASSET__quadrillo_fonts_pixelsmall_ttf");
+
+    struct Case {
+        const char* className;
+        const char* resourceName;
+    };
+    const Case cases[] = {
+        {"__ASSET__assets_images_arrows_png", "__ASSET__:bitmap___ASSET__assets_images_arrows_png"},
+        {"__ASSET__assets_data_left_channel_txt", "__ASSET__:file___ASSET__assets_data_left_channel_txt"},
+        {"__ASSET__assets_music_sonivark_dubstep_ogg",
+         "__ASSET__:sound___ASSET__assets_music_sonivark_dubstep_ogg"},
+        {"quadrillo.tile.GraphicAuto", "__ASSET__:bitmap_quadrillo_tile_GraphicAuto"},
+        {"quadrillo.system.VirtualInputData", "__ASSET__:file_quadrillo_system_VirtualInputData"},
+        {"quadrillo.system.debug._QdrDebugger.GraphicQuadrillo",
+         "__ASSET__:bitmap_quadrillo_system_debug__QdrDebugger_GraphicQuadrillo"},
+        {"quadrillo.system.debug.stats._Stats.GraphicMaximizeButton",
+         "__ASSET__:bitmap_quadrillo_system_debug_stats__Stats_GraphicMaximizeButton"},
+    };
+    for (const Case& c : cases) {
+        const QdrClass* cls = QdrClass::find(c.className);
+        ASSERT_TRUE(cls) << c.className;
+        EXPECT_EQ(cls->get_staticNames(), std::vector<std::string>{"resourceName"});
+        std::optional<QdrClass::Value> v = cls->getStatic("resourceName");
+        ASSERT_TRUE(v);
+        EXPECT_EQ(std::get<std::string>(*v), c.resourceName);
+    }
+    // Names are whole and case-sensitive.
+    EXPECT_FALSE(QdrClass::find("__ASSET__assets_images_Arrows_png"));
+    EXPECT_FALSE(platform::EmbeddedResources::find("__ASSET__assets_images_arrows_png"));
+}
+
+TEST_F(DefaultAssetLibraryTest, AssetClassesIgnoreTheirArgumentsAndCopyTheirResource) {
+    const QdrClass* arrows = QdrClass::find("__ASSET__assets_images_arrows_png");
+    ASSERT_TRUE(arrows);
+    for (const QdrClass::Args& args : {QdrClass::Args{}, QdrClass::Args{0, 0}, QdrClass::Args{5, 7, false}}) {
+        Ref<platform::BitmapData> bmp = refCast<platform::BitmapData>(arrows->createInstance(args));
+        ASSERT_TRUE(bmp);
+        EXPECT_EQ(bmp->get_width(), 194);
+        EXPECT_EQ(bmp->get_height(), 291);
+    }
+    const QdrClass* left = QdrClass::find("__ASSET__assets_data_left_channel_txt");
+    ASSERT_TRUE(left);
+    Ref<platform::ByteArray> a = refCast<platform::ByteArray>(left->createInstance({100}));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->get_length(), 8720u);
+    EXPECT_EQ(a->readUTFBytes(8), "5.057000");
+    const QdrClass* logo = QdrClass::find("quadrillo.system.GraphicLogo");
+    ASSERT_TRUE(logo);
+    EXPECT_TRUE(refCast<platform::BitmapData>(logo->createInstance({0, 0})));
+
+    // The creator reads its resource name when it runs.
+    ASSERT_TRUE(left->setStatic("resourceName", std::string("__ASSET__:file_nothing")));
+    Ref<platform::ByteArray> empty = refCast<platform::ByteArray>(left->createInstance());
+    ASSERT_TRUE(
+        left->setStatic("resourceName", std::string("__ASSET__:file___ASSET__assets_data_left_channel_txt")));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->get_length(), 0u);
+}
+
+TEST_F(DefaultAssetLibraryTest, PathConstants) {
+    EXPECT_EQ(AssetPaths::LEFT_CHANNEL__txt, "assets/data/LEFT_CHANNEL.txt");
+    EXPECT_EQ(AssetPaths::vroomcade_15_game_over_yeah1__wav,
+              "assets/sounds/vroomcade-15-game-over-yeah1.wav");
+    EXPECT_FALSE(library->exists(AssetPaths::sonivark_dubstep__mp3, std::nullopt));
+    EXPECT_TRUE(library->exists(AssetPaths::sonivark_dubstep__ogg, T::MUSIC));
+    AssetPaths::registerClass();
+    const QdrClass* cls = QdrClass::find("AssetPaths");
+    ASSERT_TRUE(cls);
+    std::vector<std::string> names = cls->get_staticNames();
+    EXPECT_EQ(names.size(), 45u);
+    int inTable = 0;
+    for (std::string_view name : AssetPaths::names()) {
+        std::optional<QdrClass::Value> v = cls->getStatic(name);
+        ASSERT_TRUE(v) << name;
+        const std::string& value = std::get<std::string>(*v);
+        EXPECT_FALSE(value.starts_with("quadrillo/")) << value;
+        inTable += library->exists(value, std::nullopt) ? 1 : 0;
+    }
+    EXPECT_EQ(inTable, 41);
+}
+
+TEST_F(DefaultAssetLibraryTest, ManifestReadsOnlyValidatedRecords) {
+    const std::filesystem::path dir = std::filesystem::path(QDR_BINARY_DIR) / "manifest-test";
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& text) {
+        std::ofstream(dir / "manifest", std::ios::binary | std::ios::trunc) << text;
+        return (dir / "manifest").string();
+    };
+    // Table ids are kept; a valid record is added; a bad type stops the reading after what came before.
+    library->loadManifest(write(R"([{"id":"assets/images/bg.jpg","path":"/x","type":"TEXT"},
+        {"id":"extra/one.txt","path":"one.txt","type":"TEXT"},
+        {"id":"extra/two.txt","path":"two.txt","type":"NOPE"},
+        {"id":"extra/three.txt","path":"three.txt","type":"TEXT"}])"));
+    EXPECT_TRUE(library->exists("assets/images/bg.jpg", T::IMAGE));
+    EXPECT_FALSE(library->getPath("assets/images/bg.jpg"));
+    EXPECT_EQ(library->getPath("extra/one.txt"), "one.txt");
+    EXPECT_FALSE(library->exists("extra/two.txt", std::nullopt));
+    EXPECT_FALSE(library->exists("extra/three.txt", std::nullopt));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("Warning: Could not load asset manifest (")) << warnings[0];
+    EXPECT_EQ(positions[0], "DefaultAssetLibrary.loadManifest");
+
+    struct Case {
+        const char* text;
+        bool warns;
+    };
+    const Case cases[] = {{"", false},
+                          {"not json", true},
+                          {R"({"id":"a","path":"b","type":"TEXT"})", true},
+                          {R"([{"id":"a","path":5,"type":"TEXT"}])", true},
+                          {R"([{"id":"a","type":"TEXT"}])", true},
+                          {"[]", false}};
+    for (const Case& c : cases) {
+        warnings.clear();
+        library->loadManifest(write(c.text));
+        EXPECT_EQ(warnings.size(), c.warns ? 1u : 0u) << c.text;
+    }
+    warnings.clear();
+    library->loadManifest((dir / "missing").string());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Warning: Could not load asset manifest (bytes was null)");
+}
+
+// The loader thread
+
+TEST_F(DefaultAssetLibraryTest, AnIdlePollStartsNoThread) {
+    for (int i = 0; i < 3; ++i) {
+        DefaultAssetLibrary::poll();
+        EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    }
+}
+
+TEST_F(DefaultAssetLibraryTest, ALoadIsAnsweredOnTheMainThreadThenTheThreadStops) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    int calls = 0;
+    Ref<platform::BitmapData> got;
+    library->loadBitmapData("assets/images/bg.jpg", [&](Ref<platform::BitmapData> bmp) {
+        ++calls;
+        got = bmp;
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+    });
+    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread()); // queued only; the poll starts the thread
+    DefaultAssetLibrary::poll();
+    EXPECT_TRUE(DefaultAssetLibrary::hasWorkerThread() || calls == 1);
+    pollUntil([&] { return calls == 1; });
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->get_width(), library->getBitmapData("assets/images/bg.jpg")->get_width());
+    DefaultAssetLibrary::poll();
+    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(DefaultAssetLibrary::loaded, DefaultAssetLibrary::loading);
+}
+
+TEST_F(DefaultAssetLibraryTest, RequestsAreAnsweredInOrderAndHandlersMayQueueMore) {
+    std::vector<std::string> order;
+    std::optional<std::string> text;
+    library->loadSound("assets/sounds/shortmeow2.wav", [&](Ref<platform::Sound> s) {
+        order.push_back(s ? "sound" : "null sound");
+        // A request queued from a handler keeps the thread going and comes in a later poll.
+        library->loadText("assets/images/head.xml", [&](std::optional<std::string> t) {
+            order.push_back("queued text");
+            text = t;
+        });
+    });
+    library->loadBytes("assets/images/arrows.xml",
+                       [&](Ref<platform::ByteArray> b) { order.push_back(b ? "bytes" : "null bytes"); });
+    library->loadFont("quadrillo/fonts/pixelsmall.ttf",
+                      [&](Ref<platform::Font> f) { order.push_back(f ? "font" : "null font"); });
+    pollUntil([&] { return order.size() == 4; });
+    EXPECT_EQ(order, (std::vector<std::string>{"sound", "bytes", "font", "queued text"}));
+    EXPECT_EQ(text, library->getText("assets/images/head.xml"));
+    DefaultAssetLibrary::poll();
+    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+
+    // After the stop, a new request starts a new thread.
+    int calls = 0;
+    library->loadMusic("quadrillo/sounds/beep.ogg", [&](Ref<platform::Sound> s) { calls += s ? 1 : 100; });
+    pollUntil([&] { return calls == 1; });
+}
+
+TEST_F(DefaultAssetLibraryTest, FailingGettersAnswerNullAndTheThreadGoesOn) {
+    std::vector<std::string> got;
+    library->internalLoad(
+        [](const std::string&) -> Ref<QdrRefCounted> { throw std::runtime_error("broken"); }, "x",
+        [&](Ref<QdrRefCounted> d) { got.push_back(d ? "data" : "null"); });
+    library->internalLoad([](const std::string&) { return Ref<QdrRefCounted>(); }, "y",
+                          [&](Ref<QdrRefCounted> d) { got.push_back(d ? "data" : "null"); });
+    library->internalLoad([](const std::string&) { return Ref<QdrRefCounted>(); }, "z", nullptr);
+    library->loadText("assets/sounds/shortmeow1.wav",
+                      [&](std::optional<std::string> t) { got.push_back(t ? "text" : "null text"); });
+    library->loadText("assets/images/nothing.xml", nullptr);
+    library->loadBytes("assets/data/RIGHT_CHANNEL.txt",
+                       [&](Ref<platform::ByteArray> b) { got.push_back(b ? "bytes" : "null"); });
+    pollUntil([&] { return DefaultAssetLibrary::loaded == DefaultAssetLibrary::loading; });
+    EXPECT_EQ(got, (std::vector<std::string>{"null", "null", "null text", "bytes"}));
+    // One warning each for the throwing getter, the wrong kind and the unknown id, written on this thread.
+    EXPECT_EQ(warnings.size(), 3u);
+}
+
+TEST_F(DefaultAssetLibraryTest, StoppingWithRequestsInFlightEndsCleanly) {
+    int calls = 0;
+    for (int i = 0; i < 4; ++i) {
+        library->loadMusic("assets/music/sonivark-dubstep.ogg", [&](Ref<platform::Sound>) { ++calls; });
+    }
+    DefaultAssetLibrary::poll();
+    DefaultAssetLibrary::stopLoader();
+    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    DefaultAssetLibrary::poll();
+    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    EXPECT_LE(calls, 4);
+}
+
+} // namespace

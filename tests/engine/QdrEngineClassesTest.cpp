@@ -1,0 +1,114 @@
+#include "core/QdrClass.h"
+#include "engine/QdrBasic.h"
+#include "engine/QdrG.h"
+#include "engine/QdrObject.h"
+#include "engine/QdrState.h"
+#include "engine/QdrSubState.h"
+#include "engine/group/QdrTypedGroup.h"
+#include "engine/input/gamepad/QdrGamepadManager.h"
+#include "engine/input/keyboard/QdrKeyboard.h"
+#include "engine/math/QdrCallbackPoint.h"
+#include "engine/math/QdrMatrix.h"
+#include "engine/math/QdrPoint.h"
+#include "engine/math/QdrRandom.h"
+#include "engine/math/QdrRect.h"
+#include "engine/math/QdrVector.h"
+#include "engine/system/QdrLinkedList.h"
+#include "engine/system/QdrQuadTree.h"
+#include "engine/system/QdrSplash.h"
+#include "engine/system/QdrVersion.h"
+#include "engine/tweens/QdrTweenManager.h"
+#include "engine/util/LabelValuePair.h"
+#include "engine/util/QdrPath.h"
+#include "engine/util/QdrSave.h"
+#include "engine/util/QdrSignal0.h"
+#include "engine/util/QdrTimer.h"
+#include "engine/util/QdrTimerManager.h"
+#include "platform/text/Font.h"
+#include "platform/utils/ByteArray.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ClassCase {
+    const char* name;
+    const QdrClass* (*descriptor)();
+};
+
+template <class T> const QdrClass* descriptorOf() {
+    return QdrClass::of<T>();
+}
+
+// Every class the engine creates or tests by class. The engine's own start-up must register them all: a
+// class missing here is missing in the shipped program, where nothing else registers it.
+const ClassCase kEngineClasses[] = {
+    {"quadrillo.QdrBasic", descriptorOf<QdrBasic>},
+    {"quadrillo.QdrObject", descriptorOf<QdrObject>},
+    {"quadrillo.QdrState", descriptorOf<QdrState>},
+    {"quadrillo.QdrSubState", descriptorOf<QdrSubState>},
+    {"quadrillo.group.QdrTypedGroup", descriptorOf<QdrTypedGroup<QdrBasic>>},
+    {"quadrillo.input.keyboard.QdrKeyboard", descriptorOf<QdrKeyboard>},
+    {"quadrillo.input.gamepad.QdrGamepadManager", descriptorOf<QdrGamepadManager>},
+    {"quadrillo.math.QdrPoint", descriptorOf<QdrPoint>},
+    {"quadrillo.math.QdrRect", descriptorOf<QdrRect>},
+    {"quadrillo.math.QdrVector", descriptorOf<QdrVector>},
+    {"quadrillo.math.QdrCallbackPoint", descriptorOf<QdrCallbackPoint>},
+    {"quadrillo.math.QdrMatrix", descriptorOf<QdrMatrix>},
+    {"quadrillo.math.QdrRandom", descriptorOf<QdrRandom>},
+    {"quadrillo.system.QdrVersion", descriptorOf<QdrVersion>},
+    {"quadrillo.system.QdrSplash", descriptorOf<QdrSplash>},
+    {"quadrillo.system.QdrQuadTree", descriptorOf<QdrQuadTree>},
+    {"quadrillo.system.QdrLinkedList", descriptorOf<QdrLinkedList>},
+    {"quadrillo.tweens.QdrTweenManager", descriptorOf<QdrTweenManager>},
+    {"quadrillo.util._QdrSignal.QdrSignal0", descriptorOf<QdrSignal0>},
+    {"quadrillo.util.LabelValuePair", descriptorOf<LabelValuePair>},
+    {"quadrillo.util.QdrSave", descriptorOf<QdrSave>},
+    {"quadrillo.util.QdrPath", descriptorOf<QdrPath>},
+    {"quadrillo.util.QdrTimer", descriptorOf<QdrTimer>},
+    {"quadrillo.util.QdrTimerManager", descriptorOf<QdrTimerManager>},
+    {"platform.text.Font", descriptorOf<platform::Font>},
+    {"platform.utils.ByteArray", descriptorOf<platform::ByteArray>},
+};
+
+class QdrEngineClassesTest : public ::testing::Test {
+protected:
+    void SetUp() override { QdrG::staticInit(); }
+    void TearDown() override { QdrG::shutdown(); }
+};
+
+TEST_F(QdrEngineClassesTest, StartUpRegistersEveryEngineClass) {
+    for (const ClassCase& c : kEngineClasses) {
+        SCOPED_TRACE(c.name);
+        const QdrClass* byName = QdrClass::find(c.name);
+        ASSERT_NE(byName, nullptr);
+        EXPECT_EQ(c.descriptor(), byName);
+        EXPECT_EQ(byName->get_name(), c.name);
+        if (byName->canCreate()) {
+            Ref<QdrRefCounted> made = byName->createInstance();
+            ASSERT_TRUE(made);
+            EXPECT_EQ(QdrClass::of(made.get()), byName);
+            EXPECT_TRUE(byName->isInstance(made.get()));
+        }
+    }
+}
+
+TEST_F(QdrEngineClassesTest, ObjectsMadeDirectlyKnowTheirClass) {
+    // The by-class paths start from an object, not a name.
+    const struct {
+        const char* name;
+        Ref<QdrRefCounted> object;
+    } cases[] = {
+        {"quadrillo.math.QdrPoint", QdrPoint::get()},   {"quadrillo.math.QdrRect", QdrRect::get()},
+        {"quadrillo.math.QdrRandom", QdrG::random},     {"quadrillo.util.QdrSave", QdrG::save},
+        {"quadrillo.system.QdrVersion", QdrG::VERSION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QdrClass* cls = QdrClass::of(c.object.get());
+        ASSERT_NE(cls, nullptr);
+        EXPECT_EQ(cls->get_name(), c.name);
+    }
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+#include "engine/system/QdrSound.h"
+
+#include "engine/QdrObject.h"
+#include "engine/system/QdrSoundGroup.h"
+#include "tests/engine/system/SoundFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using soundfix::constantSound;
+using soundfix::kFrameMs;
+
+namespace {
+
+class QdrSoundTest : public soundfix::MixerFixture {
+protected:
+    // A loaded sound of `frames` frames.
+    Ref<QdrSound> loaded(int frames = 44100, bool looped = false, bool autoDestroy = false,
+                         QdrSound::Callback onComplete = nullptr) {
+        Ref<QdrSound> s = qdr::make<QdrSound>();
+        s->loadEmbedded(constantSound(frames), looped, autoDestroy, std::move(onComplete));
+        return s;
+    }
+    // Mixes, delivers completions, then runs the sound's step, as the game loop would.
+    void step(const Ref<QdrSound>& s, int frames) {
+        pump(frames);
+        if (s->get_exists() && s->get_active()) {
+            s->update(1.0 / 60);
+        }
+    }
+};
+
+TEST_F(QdrSoundTest, NewSoundIsUnloadedAndSilent) {
+    Ref<QdrSound> s = qdr::make<QdrSound>();
+    EXPECT_FALSE(s->get_exists());
+    EXPECT_FALSE(s->get_active());
+    EXPECT_FALSE(s->get_visible());
+    EXPECT_EQ(s->get_time(), 0);
+    s->play();
+    EXPECT_FALSE(s->get_playing()) << "a sound that does not exist does not play";
+    EXPECT_EQ(s->toString(), "(playing: false | time: 0 | length: 0 | volume: 1)");
+}
+
+TEST_F(QdrSoundTest, TimeFollowsMixedFramesThroughPauseResumeAndStop) {
+    Ref<QdrSound> s = loaded();
+    EXPECT_DOUBLE_EQ(s->get_length(), 1000);
+    s->play();
+    EXPECT_TRUE(s->get_playing());
+    EXPECT_TRUE(s->get_active());
+    step(s, 4410);
+    EXPECT_DOUBLE_EQ(s->get_time(), 100);
+    pump(441);
+    EXPECT_DOUBLE_EQ(s->get_time(), 100) << "time is sampled only by update";
+    s->update(0);
+    EXPECT_DOUBLE_EQ(s->get_time(), 110);
+
+    s->pause();
+    EXPECT_FALSE(s->get_playing());
+    EXPECT_TRUE(s->get_paused());
+    EXPECT_DOUBLE_EQ(s->get_time(), 110);
+    pump(4410);
+    EXPECT_DOUBLE_EQ(s->get_time(), 110);
+    s->set_time(300); // moves where resume continues
+    s->resume();
+    step(s, 4410);
+    EXPECT_DOUBLE_EQ(s->get_time(), 400);
+
+    s->stop();
+    EXPECT_FALSE(s->get_playing());
+    EXPECT_EQ(s->get_time(), 0);
+    EXPECT_TRUE(s->get_exists()) << "stop without autoDestroy keeps the sound loaded";
+    s->set_time(700); // stopped: no effect on the next play's start
+    s->play(false, 200);
+    step(s, 441);
+    EXPECT_DOUBLE_EQ(s->get_time(), 210);
+}
+
+TEST_F(QdrSoundTest, PlayOnPlayingPausedAndForced) {
+    Ref<QdrSound> s = loaded();
+    s->play(false, 0, 900.0);
+    step(s, 4410);
+    s->play(false, 500);
+    EXPECT_EQ(s->endTime, std::optional<double>(900.0)) << "play on a playing sound changes nothing";
+    step(s, 441);
+    EXPECT_DOUBLE_EQ(s->get_time(), 110);
+
+    s->play(true, 500);
+    EXPECT_FALSE(s->endTime.has_value());
+    step(s, 441);
+    EXPECT_DOUBLE_EQ(s->get_time(), 510);
+
+    s->pause();
+    s->play(false, 100);
+    step(s, 441);
+    EXPECT_DOUBLE_EQ(s->get_time(), 520) << "a paused sound continues from where it paused";
+}
+
+TEST_F(QdrSoundTest, OneShotCompletesWithOneCallback) {
+    for (bool autoDestroy : {false, true}) {
+        SCOPED_TRACE(autoDestroy ? "autoDestroy" : "kept");
+        int calls = 0;
+        Ref<QdrSound> s = loaded(1000, false, autoDestroy, [&] { ++calls; });
+        s->play();
+        step(s, 512);
+        EXPECT_EQ(calls, 0);
+        step(s, 1024);
+        step(s, 1024);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(s->get_playing());
+        EXPECT_EQ(s->get_time(), 0);
+        EXPECT_EQ(s->get_exists(), !autoDestroy);
+        EXPECT_EQ(platform::SoundMixer::get_channelCount(), 0);
+        if (!autoDestroy) {
+            s->play();
+            EXPECT_TRUE(s->get_playing()) << "ready to play again";
+            s->stop();
+        }
+    }
+}
+
+TEST_F(QdrSoundTest, LoopRestartsAtLoopTimeAndCallsBackEveryEnd) {
+    int calls = 0;
+    Ref<QdrSound> s = loaded(4410, true, false, [&] { ++calls; });
+    s->loopTime = 20;
+    s->play();
+    step(s, 4410 + 100); // the end is mixed, the completion delivered, the sound restarted
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(s->get_playing());
+    step(s, 441);
+    EXPECT_DOUBLE_EQ(s->get_time(), 30);
+    step(s, 4410);
+    EXPECT_EQ(calls, 2);
+    step(s, 882);
+    EXPECT_DOUBLE_EQ(s->get_time(), 40);
+}
+
+TEST_F(QdrSoundTest, EndTimeEndsAtTheFirstUpdateAtOrAfterIt) {
+    int calls = 0;
+    Ref<QdrSound> s = loaded(44100, false, false, [&] { ++calls; });
+    s->play(false, 0, 200.0);
+    step(s, 8379); // 190 ms
+    EXPECT_TRUE(s->get_playing());
+    step(s, 882); // 210 ms
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(s->get_playing());
+    EXPECT_EQ(s->get_time(), 0);
+}
+
+TEST_F(QdrSoundTest, OutputVolumeFromOwnVolumeGroupAndPan) {
+    Ref<QdrSound> s = loaded();
+    struct Case {
+        double set;
+        double stored;
+    };
+    for (Case c : {Case{1.5, 1}, Case{-1, 0}, Case{0.25, 0.25}, Case{std::nan(""), 0}}) {
+        EXPECT_TRUE(std::isnan(c.set) || s->set_volume(c.set) == c.set) << "returns the value unclamped";
+        s->set_volume(c.set);
+        EXPECT_EQ(s->get_volume(), c.stored);
+        EXPECT_EQ(s->get_transform()->volume, c.stored);
+    }
+    s->set_volume(1);
+    Ref<QdrSoundGroup> group = qdr::make<QdrSoundGroup>();
+    EXPECT_TRUE(group->add(s));
+    EXPECT_FALSE(group->add(s));
+    EXPECT_EQ(group->sounds.size(), 1u);
+    EXPECT_EQ(s->get_group(), group.get());
+    group->set_volume(0.5);
+    EXPECT_DOUBLE_EQ(s->get_transform()->volume, 0.5);
+
+    s->set_pan(-1);
+    s->play();
+    std::vector<float> out = pump(512);
+    ASSERT_EQ(out.size(), 1024u);
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+        ASSERT_NEAR(out[i], 0.25, 1e-6) << "left at 0.5 x group 0.5";
+        ASSERT_EQ(out[i + 1], 0.0f) << "pan -1 silences the right channel";
+    }
+    s->update(0);
+    EXPECT_NEAR(s->amplitudeLeft, 0.5, 1e-6) << "peak divided by the output volume";
+    EXPECT_EQ(s->amplitudeRight, 0);
+    EXPECT_NEAR(s->amplitude, 0.25, 1e-6);
+
+    Ref<QdrSoundGroup> other = qdr::make<QdrSoundGroup>(0.2);
+    s->set_group(other.get());
+    EXPECT_TRUE(group->sounds.empty()) << "joining a group leaves the old one";
+    EXPECT_DOUBLE_EQ(s->get_transform()->volume, 0.2);
+    EXPECT_TRUE(other->remove(s));
+    EXPECT_FALSE(other->remove(s));
+    EXPECT_EQ(s->get_group(), nullptr);
+}
+
+TEST_F(QdrSoundTest, DestroyedMemberOfAGroupIsSafe) {
+    Ref<QdrSound> s = loaded();
+    Ref<QdrSoundGroup> group = qdr::make<QdrSoundGroup>();
+    group->add(s);
+    s->play();
+    s->destroy();
+    EXPECT_EQ(s->get_transform(), nullptr);
+    group->set_volume(0.3);
+    s->set_volume(0.5);
+    s->update(0);
+    EXPECT_FALSE(s->get_playing());
+    EXPECT_EQ(platform::SoundMixer::get_channelCount(), 0);
+    group = nullptr;
+    EXPECT_EQ(s->get_group(), nullptr) << "a group that goes lets its members go";
+}
+
+TEST_F(QdrSoundTest, ProximityFallsOffWithDistance) {
+    Ref<QdrObject> target = qdr::make<QdrObject>(0, 0);
+    struct Case {
+        double tx, radius, adjust, pan;
+    };
+    // The sound sits at (200, 0); pan is its offset from the target over the radius.
+    for (Case c : {Case{100, 200, 0.5, 0.5}, Case{500, 200, 0, -1}, Case{100, 100, 0, 1},
+                   Case{200, 200, 1, 0}, Case{200, 0, 1, 0}, Case{150, 0, 0, 0}}) {
+        SCOPED_TRACE(c.tx);
+        Ref<QdrSound> s = loaded();
+        target->set_x(c.tx);
+        s->proximity(200, 0, target, c.radius);
+        s->play();
+        step(s, 64);
+        EXPECT_DOUBLE_EQ(s->get_volumeAdjust(), c.adjust);
+        EXPECT_DOUBLE_EQ(s->getActualVolume(), c.adjust);
+        EXPECT_DOUBLE_EQ(s->get_pan(), c.pan);
+        EXPECT_FALSE(std::isnan(s->get_transform()->volume));
+        s->stop();
+    }
+}
+
+TEST_F(QdrSoundTest, FocusResumesOnlyWhatFocusPaused) {
+    Ref<QdrSound> playing = loaded();
+    Ref<QdrSound> paused = loaded();
+    playing->play();
+    paused->play();
+    step(playing, 4410);
+    paused->update(0);
+    paused->pause();
+    for (const Ref<QdrSound>& s : {playing, paused}) {
+        s->onFocusLost();
+    }
+    EXPECT_FALSE(playing->get_playing());
+    pump(4410);
+    for (const Ref<QdrSound>& s : {playing, paused}) {
+        s->onFocus();
+    }
+    EXPECT_TRUE(playing->get_playing());
+    EXPECT_FALSE(paused->get_playing());
+    EXPECT_TRUE(paused->get_paused());
+    step(playing, 441);
+    EXPECT_DOUBLE_EQ(playing->get_time(), 110);
+}
+
+TEST_F(QdrSoundTest, AssetsByIdClassOrNothing) {
+    addSound("snd", constantSound(441));
+    addSound("tune", constantSound(882), platform::AssetType::MUSIC);
+    addSound("pic", constantSound(100), platform::AssetType::IMAGE);
+    struct Case {
+        const char* id;
+        double length;
+    };
+    for (Case c : {Case{"snd", 10}, Case{"tune", 20}, Case{"pic", 0}, Case{"nothing", 0}}) {
+        SCOPED_TRACE(c.id);
+        Ref<QdrSound> s = qdr::make<QdrSound>();
+        s->loadEmbedded(std::string(c.id));
+        EXPECT_TRUE(s->get_exists());
+        EXPECT_DOUBLE_EQ(s->get_length(), c.length);
+        EXPECT_EQ(s->endTime, std::optional<double>(c.length));
+        s->play();
+        EXPECT_EQ(s->get_playing(), c.length > 0);
+        s->stop();
+    }
+    Ref<QdrSound> s = loaded(441);
+    s->loadEmbedded(QdrSoundAsset{});
+    EXPECT_DOUBLE_EQ(s->get_length(), 10) << "no asset changes nothing";
+}
+
+TEST_F(QdrSoundTest, KillKeepsDataAndReviveMakesItPlayable) {
+    Ref<QdrSound> s = loaded();
+    s->play();
+    step(s, 441);
+    s->kill();
+    EXPECT_FALSE(s->get_exists());
+    EXPECT_FALSE(s->get_alive());
+    EXPECT_FALSE(s->get_playing());
+    EXPECT_EQ(s->get_time(), 0);
+    s->revive();
+    s->play();
+    EXPECT_TRUE(s->get_playing());
+}
+
+} // namespace
