@@ -8,11 +8,16 @@
 #include <utility>
 
 // Intrusive shared reference to a QdrRefCounted object. A null Ref is the "absent object" of the engine.
+//
+// `qdr::make` is the only way to create a shared object. An object made any other way (on the stack, as a
+// member, by `new`) is never handed to a Ref: the first Ref would own it and delete it when it drops. To
+// keep `this` (or any object that may not be shared) alive for the length of a call, use
+// `qdr::keepAlive`, which leaves unshared objects alone.
 template <class T> class Ref {
 public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
-    // Adopts (and retains) a raw object; used by qdr::make and to re-share `this`.
+    // Adopts (and retains) a raw object; used by qdr::make and to re-share an object that qdr::make made.
     explicit Ref(T* p) noexcept : _p(p) {
         if (_p) {
             _p->retain();
@@ -87,6 +92,14 @@ template <class T, class... Args> Ref<T> make(Args&&... args) {
     } else {
         return Ref<T>(new T(std::forward<Args>(args)...));
     }
+}
+
+// Keeps `obj` alive until the returned Ref goes out of scope, for calls during which something may drop
+// the object's last Ref (a listener removing it, a list clearing itself). An object no Ref holds yet gets
+// a null Ref: it is not shared, so there is nothing to keep, and owning it would delete it.
+//     const auto keep = qdr::keepAlive(this);
+template <class T> [[nodiscard]] Ref<T> keepAlive(T* obj) noexcept {
+    return Ref<T>(obj && obj->refCount() > 0 ? obj : nullptr);
 }
 
 // An object in its default-constructed state, without running `construct` (the runtime's create-empty).

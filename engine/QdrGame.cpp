@@ -205,7 +205,7 @@ void QdrGame::resizeGame(std::int32_t width, std::int32_t height) {
 }
 
 void QdrGame::onEnterFrame(platform::Event& /*event*/) {
-    Ref<QdrGame> self(this);
+    const auto keep = qdr::keepAlive(this);
     ticks = readTimer() - _startTime;
     // A clock that went back (or wrapped) owes no time rather than negative time.
     _elapsedMS = std::max(0.0, static_cast<double>(ticks) - static_cast<double>(_total));

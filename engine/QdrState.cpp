@@ -55,7 +55,7 @@ void QdrState::closeSubState() {
 }
 
 void QdrState::resetSubState() {
-    Ref<QdrState> self(this);
+    const auto keep = qdr::keepAlive(this);
     // Re-opening the open sub-state keeps it as it is: destroying it first would install a dead state.
     if (subState && subState == _requestedSubState) {
         _requestedSubState = nullptr;
@@ -86,7 +86,7 @@ void QdrState::resetSubState() {
 }
 
 void QdrState::tryUpdate(double elapsed) {
-    Ref<QdrState> self(this);
+    const auto keep = qdr::keepAlive(this);
     if (persistentUpdate || !subState) {
         update(elapsed);
     }

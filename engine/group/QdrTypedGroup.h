@@ -304,7 +304,7 @@ public:
 
     virtual QdrTypedGroupIterator<T> iterator(Filter filter = nullptr) {
         return QdrTypedGroupIterator<T>(get_members(), std::move(filter),
-                                        refCount() > 0 ? Ref<QdrRefCounted>(this) : nullptr);
+                                        qdr::keepAlive<QdrRefCounted>(this));
     }
 
     virtual void forEach(const Function& function, bool recurse = false) {

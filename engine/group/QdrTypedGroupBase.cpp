@@ -62,7 +62,7 @@ void QdrTypedGroupBase::walkGroup(QdrTypedGroupBase& group, Walk kind, const Qdr
         }
         if (recurse && (passes || kind == Walk::All || kind == Walk::OfType)) {
             if (QdrTypedGroupBase* sub = resolveGroup(member.get())) {
-                Ref<QdrBasic> keep(sub->refCount() > 0 ? sub : nullptr);
+                const auto keep = qdr::keepAlive(sub);
                 walkGroup(*sub, kind, objectClass, function, true);
             }
         }

@@ -30,7 +30,7 @@ void QdrCallbackPoint::call(const Callback& callback) {
     // The callback may destroy this point (dropping the callbacks) or drop the owner's last reference:
     // run a copy, and keep the point alive until it returns.
     Callback running = callback;
-    Ref<QdrCallbackPoint> keepAlive(refCount() > 0 ? this : nullptr);
+    const auto keep = qdr::keepAlive(this);
     running(*this);
 }
 
@@ -47,7 +47,7 @@ double QdrCallbackPoint::set_y(double value) {
 }
 
 QdrCallbackPoint& QdrCallbackPoint::set(double x_, double y_) {
-    Ref<QdrCallbackPoint> keepAlive(refCount() > 0 ? this : nullptr);
+    const auto keep = qdr::keepAlive(this);
     QdrPoint::set(x_, y_);
     call(_setXYCallback);
     // The reference may outlive the point only when a callback dropped its last owner: callers that let a

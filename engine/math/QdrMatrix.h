@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/QdrRefCounted.h"
 #include "platform/geom/Matrix.h"
 
-// The platform matrix with the quarter turns and single-coordinate transforms the draw code needs.
-class QdrMatrix : public platform::Matrix {
+// The platform matrix with the quarter turns and single-coordinate transforms the draw code needs; unlike
+// the platform's plain value it can be shared and looked up by class.
+class QdrMatrix : public QdrRefCounted, public platform::Matrix {
 public:
     QdrMatrix() = default;
     explicit QdrMatrix(double a_, double b_ = 0, double c_ = 0, double d_ = 1, double tx_ = 0, double ty_ = 0)

@@ -108,9 +108,8 @@ protected:
 
     // The dispatch loop shared by every arity.
     void dispatchListeners(Args... args) {
-        // A listener may drop the last reference to this signal; stay alive until the loop is done. (A
-        // signal not held through Ref has no count to pin.)
-        Ref<QdrBaseSignal> keepAlive(this->refCount() > 0 ? this : nullptr);
+        // A listener may drop the last reference to this signal; stay alive until the loop is done.
+        const auto keep = qdr::keepAlive(this);
         _processingListeners = true;
         Ref<Handler> handler;
         try {

@@ -97,7 +97,7 @@ void QdrPath::update(double elapsed) {
         cancel();
         return;
     }
-    Ref<QdrObject> keep(object->refCount() > 0 ? object : nullptr);
+    const auto keep = qdr::keepAlive(object);
     if (_firstUpdate) {
         _wasObjectImmovable = object->get_immovable();
         object->set_immovable(true);

@@ -52,7 +52,7 @@ void QdrTimer::cancel() {
     finished = true;
     active = false;
     if (manager && _inManager) {
-        Ref<QdrTimer> self(this); // the manager's list may hold the last reference
+        const auto keep = qdr::keepAlive(this); // the manager's list may hold the last reference
         manager->remove(this);
         _inManager = false;
     }
@@ -75,7 +75,7 @@ void QdrTimer::update(double elapsed) {
 }
 
 void QdrTimer::onLoopFinished() {
-    Ref<QdrTimer> self(this);
+    const auto keep = qdr::keepAlive(this);
     if (finished) {
         cancel();
     }

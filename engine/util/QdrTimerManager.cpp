@@ -31,7 +31,7 @@ void QdrTimerManager::destroy() {
 }
 
 void QdrTimerManager::update(double elapsed) {
-    Ref<QdrTimerManager> self(this);
+    const auto keep = qdr::keepAlive(this);
     std::vector<Ref<QdrTimer>> looped;
     for (std::size_t i = 0; i < _timers.size(); ++i) {
         Ref<QdrTimer> timer = _timers[i];

@@ -11,11 +11,6 @@ namespace platform {
 
 namespace {
 
-// Keeps a shared object alive for the length of a call; objects outside any Ref are left alone.
-template <class T> Ref<T> pin(T* obj) {
-    return Ref<T>(obj && obj->refCount() > 0 ? obj : nullptr);
-}
-
 // sin and cos of a rotation in degrees, exact at multiples of 90.
 void sinCosDegrees(double degrees, double& s, double& c) {
     double r = std::fmod(degrees, 360.0);
@@ -208,10 +203,10 @@ bool DisplayObject::dispatchEvent(Event& event) {
     std::vector<Ref<DisplayObject>> chain;
     std::vector<DisplayObject*> raw;
     for (DisplayObject* p = _parent; p; p = p->_parent) {
-        chain.push_back(pin(p));
+        chain.push_back(qdr::keepAlive(p));
         raw.push_back(p);
     }
-    Ref<DisplayObject> self = pin(this);
+    const auto keep = qdr::keepAlive(this);
     event.target = this;
     event.eventPhase = Event::CAPTURING_PHASE;
     for (std::size_t i = raw.size(); i-- > 0;) {

@@ -128,7 +128,7 @@ bool DisplayObjectContainer::contains(const DisplayObject* obj) const {
 }
 
 void DisplayObjectContainer::broadcast(DisplayObject* obj, const char* type) {
-    Ref<DisplayObject> keep(obj);
+    const auto keep = qdr::keepAlive(obj);
     Event e(type);
     obj->dispatchEvent(e);
     if (DisplayObjectContainer* c = obj->asContainer()) {

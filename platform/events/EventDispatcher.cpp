@@ -81,9 +81,8 @@ void EventDispatcher::invokeListeners(Event& event, bool capturePhase) {
             snapshot.push_back(e);
         }
     }
-    // Keep a shared dispatcher alive while its listeners run: one of them may drop the last reference.
-    // (Objects that live on the stack or as members have no count and are left alone.)
-    Ref<EventDispatcher> self(refCount() > 0 ? this : nullptr);
+    // One of the listeners may drop the last reference.
+    const auto keep = qdr::keepAlive(this);
     event.currentTarget = this;
     for (const auto& e : snapshot) {
         if (e->removed) {

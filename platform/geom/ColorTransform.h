@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/QdrRefCounted.h"
-
 namespace platform {
 
-// Per-channel colour change: c' = c * multiplier + offset. The default is the identity.
-class ColorTransform : public QdrRefCounted {
+// Per-channel colour change: c' = c * multiplier + offset. The default is the identity. A plain value, like
+// Matrix.
+class ColorTransform {
 public:
     ColorTransform() = default;
     ColorTransform(double rm, double gm, double bm, double am, double ro = 0, double go = 0, double bo = 0,

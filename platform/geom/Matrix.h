@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/QdrRefCounted.h"
 #include "platform/geom/Point.h"
 
 namespace platform {
 
 // A 2D affine transform: (x, y) -> (a*x + c*y + tx, b*x + d*y + ty). Operations that combine transforms
-// post-multiply: the existing transform applies first, then the new one.
-class Matrix : public QdrRefCounted {
+// post-multiply: the existing transform applies first, then the new one. A plain value: nothing shares a
+// matrix by identity, and the renderer copies one per object per frame.
+class Matrix {
 public:
     Matrix() = default;
     Matrix(double a_, double b_, double c_, double d_, double tx_, double ty_)

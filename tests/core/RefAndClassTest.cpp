@@ -100,3 +100,31 @@ TEST(QdrClass, RegistryNamesCreatesAndTests) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Ref, KeepAliveHoldsSharedObjectsAndLeavesOthersAlone) {
+    std::vector<std::string> log;
+    gLog = &log;
+    {
+        Ref<Base> owner = qdr::make<Base>("shared");
+        const auto keep = qdr::keepAlive(owner.get());
+        owner = nullptr; // what a listener dropping the last reference does
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(keep->name, "shared");
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"~shared"});
+    log.clear();
+    {
+        Base local;
+        local.name = "local";
+        const auto keep = qdr::keepAlive(&local);
+        EXPECT_EQ(keep, nullptr);
+        EXPECT_EQ(local.refCount(), 0u);
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"~local"});
+    EXPECT_EQ(qdr::keepAlive<Base>(nullptr), nullptr);
+    gLog = nullptr;
+}
+
+} // namespace

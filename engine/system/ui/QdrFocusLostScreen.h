@@ -2,11 +2,13 @@
 
 #include "platform/display/Sprite.h"
 
-// Minimal focus-lost screen: shown while the game is paused by focus loss; it draws nothing yet.
+// Shown while the window has lost focus and the game is paused: the whole stage dimmed, a white play
+// triangle in the middle and a faint logo in the corner.
 class QdrFocusLostScreen : public platform::Sprite {
 public:
-    QdrFocusLostScreen() { set_visible(false); }
-    void construct() {}
+    QdrFocusLostScreen() = default;
+    void construct();
 
-    virtual void draw() {}
+    // Redraws for the current stage size; the game object calls it on every resize.
+    virtual void draw();
 };

@@ -1,6 +1,7 @@
 #include "engine/util/QdrSave.h"
 
 #include "platform/net/SharedObject.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,12 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using platform::SharedObject;
@@ -44,33 +41,8 @@ protected:
 
     // Runs this test program again, only the child phase, with the store in our directory.
     int runChild(const std::string& phase) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            // getenv takes the first match, so ours must be the only ones.
-            const std::string entry(*e);
-            if (entry.rfind("QDR_SAVE_DIR=", 0) != 0 && entry.rfind(std::string(kChildPhase) + "=", 0) != 0) {
-                env.push_back(entry);
-            }
-        }
-        env.push_back(std::string(kChildPhase) + "=" + phase);
-        env.push_back("QDR_SAVE_DIR=" + dir.string());
-        std::vector<char*> envp;
-        envp.reserve(env.size() + 1);
-        for (std::string& s : env) {
-            envp.push_back(s.data());
-        }
-        envp.push_back(nullptr);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=QdrSaveChild.Phase";
-        std::string brief = "--gtest_brief=1";
-        std::vector<char*> argv{self.data(), filter.data(), brief.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
-            return -1;
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return testsupport::runThisProgram("QdrSaveChild.Phase",
+                                           {{kChildPhase, phase}, {"QDR_SAVE_DIR", dir.string()}});
     }
 
     fs::path dir;

@@ -1,5 +1,7 @@
 #include "engine/util/QdrTimer.h"
 #include "engine/QdrG.h"
+#include "engine/QdrState.h"
+#include "engine/QdrSubState.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/util/QdrTimerManager.h"
 
@@ -173,4 +175,28 @@ TEST_F(TimerTest, SwapRemovalMovesTheLastTimer) {
     EXPECT_EQ(manager->get_timers()[1], b);
     b->cancel();
     c->cancel();
+}
+
+// Objects that no Ref holds (on the stack, as members) run the calls that keep shared objects alive without
+// being taken over and freed at the end of the call.
+TEST_F(TimerTest, ObjectsOutsideAnyRefSurviveTheirOwnCalls) {
+    QdrTimerManager local;
+    local.construct();
+    local.update(0.1);
+    EXPECT_EQ(local.refCount(), 0u);
+
+    QdrTimer loose;
+    loose.construct();
+    loose.start(0.1);
+    loose.update(0.2);
+    EXPECT_TRUE(loose.finished);
+    EXPECT_EQ(loose.refCount(), 0u);
+
+    QdrState state;
+    state.construct();
+    state.tryUpdate(0.1);
+    state.openSubState(qdr::make<QdrSubState>());
+    state.tryUpdate(0.1);
+    EXPECT_EQ(state.refCount(), 0u);
+    state.destroy();
 }

@@ -1,0 +1,85 @@
+#include "engine/system/QdrAssets.h"
+
+#include "core/QdrClass.h"
+#include "platform/assets/Assets.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/media/Sound.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+using Vertex = std::pair<double, double>;
+
+void fillPolygon(platform::Graphics& g, std::uint32_t color, std::initializer_list<Vertex> vertices) {
+    g.beginFill(color);
+    bool first = true;
+    for (const Vertex& v : vertices) {
+        if (first) {
+            g.moveTo(v.first, v.second);
+            first = false;
+        } else {
+            g.lineTo(v.first, v.second);
+        }
+    }
+    g.endFill();
+}
+
+} // namespace
+
+void QdrAssets::drawLogo(platform::Graphics& g) {
+    fillPolygon(g, 0x00B922,
+                {{50, 13}, {51, 13}, {87, 50}, {87, 51}, {51, 87}, {50, 87}, {13, 51}, {13, 50}, {50, 13}});
+    fillPolygon(g, 0xFFC132, {{0, 0}, {25, 0}, {50, 13}, {13, 50}, {0, 25}, {0, 0}});
+    fillPolygon(g, 0xF5274E, {{100, 0}, {75, 0}, {51, 13}, {87, 50}, {100, 25}, {100, 0}});
+    fillPolygon(g, 0x3641FF, {{0, 100}, {25, 100}, {50, 87}, {13, 51}, {0, 75}, {0, 100}});
+    fillPolygon(g, 0x04CDFB, {{100, 100}, {75, 100}, {51, 87}, {87, 51}, {100, 75}, {100, 100}});
+}
+
+Ref<platform::BitmapData> QdrAssets::getBitmapData(const std::string& id) {
+    if (!platform::Assets::exists(id)) {
+        return nullptr;
+    }
+    return platform::Assets::getBitmapData(id, false);
+}
+
+Ref<platform::BitmapData> QdrAssets::getBitmapFromClass(const QdrClass* source) {
+    if (!source) {
+        return nullptr;
+    }
+    return refCast<platform::BitmapData>(source->createInstance(QdrClass::Args{0, 0}));
+}
+
+Ref<platform::BitmapData> QdrAssets::resolveBitmapData(const QdrBitmapSource& graphic) {
+    if (const auto* bitmap = std::get_if<Ref<platform::BitmapData>>(&graphic)) {
+        return *bitmap;
+    }
+    if (const auto* cls = std::get_if<const QdrClass*>(&graphic)) {
+        return getBitmapFromClass(*cls);
+    }
+    if (const auto* id = std::get_if<std::string>(&graphic)) {
+        return getBitmapData(*id);
+    }
+    return nullptr;
+}
+
+std::optional<std::string> QdrAssets::resolveKey(const QdrBitmapSource& graphic,
+                                                 const std::optional<std::string>& key) {
+    if (key) {
+        return key;
+    }
+    if (const auto* cls = std::get_if<const QdrClass*>(&graphic)) {
+        return *cls ? std::optional<std::string>((*cls)->get_name()) : std::nullopt;
+    }
+    if (const auto* id = std::get_if<std::string>(&graphic)) {
+        return *id;
+    }
+    return std::nullopt;
+}
+
+Ref<platform::Sound> QdrAssets::getSound(const std::string& id) {
+    return platform::Assets::getSound(id + ".ogg");
+}
