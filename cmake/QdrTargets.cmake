@@ -9,7 +9,7 @@ endif()
 set(QDR_FP_FLAGS -ffp-contract=off -fno-fast-math)
 
 if(QDR_SANITIZE)
-    set(QDR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    set(QDR_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
 
 # Applies the project's flags; sanitizers go on every target of ours, including tests and benches.

@@ -35,6 +35,18 @@ inline int floorToIntInRange(double v) noexcept {
     return static_cast<int>(std::floor(v));
 }
 
+// v held within [lo, hi] and truncated to an int; NaN gives lo. For sizes that come from outside (game
+// code, files) and must become pixel counts: a bare cast of a huge, infinite or NaN value is undefined.
+constexpr int clampedInt(double v, int lo, int hi) noexcept {
+    if (!(v > lo)) {
+        return lo;
+    }
+    if (v >= hi) {
+        return hi;
+    }
+    return static_cast<int>(v);
+}
+
 // Wrapping 32-bit integer arithmetic (signed overflow is undefined in C++).
 constexpr std::int32_t wrapAdd(std::int32_t a, std::int32_t b) noexcept {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));

@@ -1,6 +1,7 @@
 #include "engine/QdrEngineClasses.h"
 
 #include "engine/QdrObjectClasses.h"
+#include "engine/graphics/QdrGraphicsClasses.h"
 #include "engine/group/QdrGroupClasses.h"
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
@@ -18,6 +19,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterSystemClasses();
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
+    qdrRegisterGraphicsClasses();
     // Platform classes the engine hands out by class (fonts, byte arrays) register on first use; name
     // them here so a lookup by name finds them before any instance exists.
     platform::Font::qdrClass();

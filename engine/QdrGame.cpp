@@ -97,7 +97,7 @@ void QdrGame::create(platform::Event& /*event*/) {
     }
     removeEventListener(platform::Event::ADDED_TO_STAGE, this, &QdrGame::create);
     _startTime = readTimer();
-    _total = readTimer() - _startTime;
+    _total = qdr::wrapSub(readTimer(), _startTime);
     QdrG::set_fullscreen(_startFullscreen);
     stage->set_scaleMode(platform::Stage::SCALE_NO_SCALE);
     stage->set_align(platform::Stage::ALIGN_TOP_LEFT);
@@ -206,9 +206,10 @@ void QdrGame::resizeGame(std::int32_t width, std::int32_t height) {
 
 void QdrGame::onEnterFrame(platform::Event& /*event*/) {
     const auto keep = qdr::keepAlive(this);
-    ticks = readTimer() - _startTime;
-    // A clock that went back (or wrapped) owes no time rather than negative time.
-    _elapsedMS = std::max(0.0, static_cast<double>(ticks) - static_cast<double>(_total));
+    ticks = qdr::wrapSub(readTimer(), _startTime);
+    // Both differences wrap with the 32-bit timer; a clock that went back owes no time rather than negative
+    // time.
+    _elapsedMS = std::max(0.0, static_cast<double>(qdr::wrapSub(ticks, _total)));
     _total = ticks;
     if (soundTray && soundTray->active) {
         soundTray->update(_elapsedMS);
@@ -354,5 +355,5 @@ void QdrGame::draw() {
 }
 
 std::int32_t QdrGame::getTicks() {
-    return readTimer() - _startTime;
+    return qdr::wrapSub(readTimer(), _startTime);
 }

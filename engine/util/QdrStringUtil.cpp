@@ -278,6 +278,14 @@ std::string QdrStringUtil::getDomain(std::string_view url) {
     return "local";
 }
 
+std::int32_t QdrStringUtil::parseInt(std::string_view piece) {
+    return parseIntPiece(piece);
+}
+
+double QdrStringUtil::parseFloat(std::string_view piece) {
+    return parseFloatPiece(piece);
+}
+
 std::optional<std::vector<std::int32_t>> QdrStringUtil::toIntArray(std::optional<std::string_view> text) {
     if (!text || text->empty()) {
         return std::nullopt;

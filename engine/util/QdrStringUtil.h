@@ -87,6 +87,9 @@ public:
     // "0x" pieces read as hexadecimal) or NaN (floats, read as strtod does).
     static std::optional<std::vector<std::int32_t>> toIntArray(std::optional<std::string_view> text);
     static std::optional<std::vector<double>> toFloatArray(std::optional<std::string_view> text);
+    // One piece as toIntArray and toFloatArray read it.
+    static std::int32_t parseInt(std::string_view piece);
+    static double parseFloat(std::string_view piece);
     // Rows of width values; with invert 0 and 1 swap. Empty text for a width below 1.
     static std::string arrayToCSV(const std::vector<std::int32_t>& data, std::int32_t width,
                                   bool invert = false);

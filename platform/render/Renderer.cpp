@@ -1,5 +1,6 @@
 #include "platform/render/Renderer.h"
 
+#include "core/QdrNum.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Shape.h"
@@ -319,8 +320,8 @@ void Renderer::drawScrolled(DisplayObject& obj, const Matrix& world, const Color
     const double sy = std::hypot(world.c, world.d);
     const double scale = std::clamp(std::max(sx, sy), 1e-3, 8.0);
     const int maxSide = 4096;
-    const int w = std::clamp(static_cast<int>(std::ceil(r.width * scale - 1e-9)), 1, maxSide);
-    const int h = std::clamp(static_cast<int>(std::ceil(r.height * scale - 1e-9)), 1, maxSide);
+    const int w = qdr::clampedInt(std::ceil(r.width * scale - 1e-9), 1, maxSide);
+    const int h = qdr::clampedInt(std::ceil(r.height * scale - 1e-9), 1, maxSide);
     flush();
     OffscreenSurface& s = surface(w, h);
     s.inUse = true;

@@ -1,5 +1,7 @@
 #include "platform/render/VectorCache.h"
 
+#include "core/QdrNum.h"
+
 #include "platform/display/BitmapData.h"
 #include "platform/display/GraphicsRasterizer.h"
 #include "platform/render/GLApi.h"
@@ -22,11 +24,9 @@ VectorCache::Raster VectorCache::rasterise(const Graphics& g, std::size_t begin,
     out.originX = std::floor(bounds.x * scale) / scale;
     out.originY = std::floor(bounds.y * scale) / scale;
     out.width =
-        std::clamp(static_cast<int>(std::ceil((bounds.x + bounds.width) * scale - out.originX * scale)) + 1,
-                   1, kMaxSide);
+        qdr::clampedInt(std::ceil((bounds.x + bounds.width) * scale - out.originX * scale) + 1, 1, kMaxSide);
     out.height =
-        std::clamp(static_cast<int>(std::ceil((bounds.y + bounds.height) * scale - out.originY * scale)) + 1,
-                   1, kMaxSide);
+        qdr::clampedInt(std::ceil((bounds.y + bounds.height) * scale - out.originY * scale) + 1, 1, kMaxSide);
     auto canvas = qdr::make<BitmapData>(out.width, out.height, true, 0);
     BitmapDrawParams params;
     params.matrix = Matrix(scale, 0, 0, scale, -out.originX * scale, -out.originY * scale);

@@ -1,6 +1,7 @@
 #include "platform/system/Lib.h"
 
 #include "core/QdrNum.h"
+#include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
 
 #include <SDL.h>
@@ -163,6 +164,10 @@ int Lib::runGuarded(const std::function<void()>& entry) {
         showError("unknown error");
     }
     return -1;
+}
+
+int Lib::maxTextureSize() {
+    return Renderer::maxTextureSize();
 }
 
 } // namespace platform

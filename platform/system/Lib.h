@@ -49,6 +49,8 @@ public:
     static void openURL(const std::string& url);
     // Makes the executable's folder the working directory; a failure leaves it as it was.
     static void chdirToExecutable();
+    // The largest texture side the current GL context accepts (4096 without a context).
+    static int maxTextureSize();
 
     // Runs `entry`; an exception escaping it shows the error box and gives -1, else 0.
     static int runGuarded(const std::function<void()>& entry);

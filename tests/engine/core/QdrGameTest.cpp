@@ -4,7 +4,9 @@
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
 #include "engine/effects/postprocess/PostProcess.h"
+#include "engine/graphics/QdrGraphic.h"
 #include "engine/system/QdrSplash.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/InputFrontEnd.h"
 #include "engine/system/frontEnds/PluginFrontEnd.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
@@ -105,8 +107,8 @@ TEST_F(GameTest, DefaultRatesStepOncePerFrameIncludingTheFirst) {
     for (int i = 0; i < 10; ++i) {
         frame(17);
     }
-    EXPECT_GE(state()->steps, 11);
-    EXPECT_LE(state()->steps, 12);
+    // Each 17 ms frame tops the capped accumulator up past one step and takes exactly one.
+    EXPECT_EQ(state()->steps, 12);
 }
 
 TEST_F(GameTest, AccumulatorIsExactInDouble) {
@@ -145,6 +147,25 @@ TEST_F(GameTest, ClockGoingBackOwesNoTime) {
     EXPECT_EQ(game->get_elapsedMS(), 0.0);
 }
 
+TEST_F(GameTest, TicksAndElapsedWrapPastTheTopOfTheMillisecondTimer) {
+    // The 32-bit millisecond timer passes 2^31 after 24.8 days of uptime; the loop keeps counting.
+    now = 2147483648.0 - 20;
+    start(QdrClass::of<CountingState>());
+    frame(0);
+    for (int i = 0; i < 3; ++i) {
+        frame(10);
+    }
+    EXPECT_EQ(game->ticks, 30);
+    EXPECT_EQ(game->getTicks(), 30);
+    EXPECT_EQ(game->get_elapsedMS(), 10.0);
+    // Ticks themselves wrap after 2^31 ms of play; the frame across the wrap still takes its 10 ms.
+    now += 2147483648.0 - 30 - 5;
+    frame(0);
+    frame(10);
+    EXPECT_EQ(game->ticks, INT32_MIN + 5);
+    EXPECT_EQ(game->get_elapsedMS(), 10.0);
+}
+
 TEST_F(GameTest, FrameRateSettersGuardZeroAndKeepNegativeSteps) {
     start(QdrClass::of<CountingState>());
     QdrG::set_updateFramerate(0);
@@ -172,6 +193,30 @@ TEST_F(GameTest, SwitchRunsInOrderAndTakesEffectAtTheNextStep) {
     EXPECT_EQ(game->get_state(), next);
     EXPECT_EQ(journal(), (std::vector<std::string>{"stateSwitched", "destroy", "preStateCreate", "create"}));
     EXPECT_EQ(next->steps, 1);
+}
+
+TEST_F(GameTest, StateSwitchKeepsPersistentAndUsedGraphicsAndDestroysTheRest) {
+    start(QdrClass::of<CountingState>());
+    frame(0);
+    auto cached = [](const char* key) {
+        return QdrG::bitmap->add(qdr::make<platform::BitmapData>(1, 1, true, 0), false, std::string(key));
+    };
+    Ref<QdrGraphic> persistent = cached("persistent");
+    persistent->persist = true;
+    Ref<QdrGraphic> used = cached("used");
+    used->set_useCount(1);
+    Ref<QdrGraphic> unused = cached("unused");
+    Ref<CountingState> next = qdr::make<CountingState>();
+    state()->onUpdate = [next] { QdrG::switchState(next); };
+    frame(17);
+    EXPECT_TRUE(QdrG::bitmap->checkCache("unused")) << "only the switch itself clears the cache";
+    frame(17);
+    ASSERT_EQ(game->get_state(), next);
+    EXPECT_TRUE(QdrG::bitmap->checkCache("persistent"));
+    EXPECT_TRUE(QdrG::bitmap->checkCache("used"));
+    EXPECT_FALSE(QdrG::bitmap->checkCache("unused"));
+    EXPECT_TRUE(unused->get_isDestroyed());
+    EXPECT_FALSE(used->get_isDestroyed());
 }
 
 // Without the splash every reset starts the game anew, so gameStarted follows each one.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -230,6 +231,36 @@ TEST_F(RendererTest, ScrollRectOffsetsItsContent) {
     EXPECT_TRUE(near(at(114, 114), 0x00FF00));
     EXPECT_TRUE(near(at(104, 104), 0x000000));
     EXPECT_TRUE(near(at(116, 116), 0x000000));
+}
+
+TEST_F(RendererTest, HugeInfiniteAndNaNSizesAreHeldWithinTheSurfaceLimits) {
+    // Sizes from game code reach the offscreen surface and the vector cache; out-of-range values are held
+    // at the limits (or skipped) instead of being cast to int.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double side : {1e12, inf}) {
+        auto view = qdr::make<Sprite>();
+        view->set_scrollRect(qdr::make<Rectangle>(0, 0, side, side));
+        view->get_graphics()->beginFill(0x00FF00);
+        view->get_graphics()->drawRect(0, 0, 10, 10);
+        root->addChild(view);
+    }
+    auto scaled = qdr::make<Sprite>();
+    scaled->set_scrollRect(qdr::make<Rectangle>(0, 0, 10, 10));
+    scaled->set_scaleX(nan);
+    root->addChild(scaled);
+    for (double side : {1e12, inf}) {
+        auto shape = qdr::make<Shape>();
+        shape->get_graphics()->beginFill(0xFF0000);
+        shape->get_graphics()->drawCircle(0, 0, side);
+        root->addChild(shape);
+    }
+    auto marker = qdr::make<Shape>();
+    marker->get_graphics()->beginFill(0x0000FF);
+    marker->get_graphics()->drawCircle(200, 200, 5);
+    root->addChild(marker);
+    frame();
+    EXPECT_TRUE(near(at(200, 200), 0x0000FF));
 }
 
 TEST_F(RendererTest, BitmapChangedInPlaceShowsInTheNextFrame) {

@@ -1,0 +1,397 @@
+#include "engine/graphics/QdrGraphic.h"
+
+#include "core/QdrClass.h"
+#include "core/QdrNum.h"
+#include "engine/QdrG.h"
+#include "engine/graphics/frames/QdrAtlasFrames.h"
+#include "engine/graphics/frames/QdrFrame.h"
+#include "engine/graphics/frames/QdrFramesCollection.h"
+#include "engine/graphics/frames/QdrImageFrame.h"
+#include "engine/math/QdrPoint.h"
+#include "engine/math/QdrRect.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/util/LabelValuePair.h"
+#include "engine/util/QdrDestroyUtil.h"
+#include "engine/util/QdrStringUtil.h"
+#include "platform/assets/Assets.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Tilesheet.h"
+
+const QdrClass* QdrGraphic::get_qdrClass() const {
+    return QdrClass::of<QdrGraphic>();
+}
+
+QdrGraphic::~QdrGraphic() {
+    // Frames and collections someone else still holds must not point at freed memory.
+    for (auto& [type, list] : frameCollections) {
+        for (const Ref<QdrFramesCollection>& c : list) {
+            if (c && c->parent == this) {
+                c->parent = nullptr;
+                for (const Ref<QdrFrame>& f : c->frames) {
+                    if (f && f->parent == this) {
+                        f->parent = nullptr;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void QdrGraphic::construct(std::optional<std::string> key_, Ref<platform::BitmapData> bitmap_,
+                           std::optional<bool> persist_) {
+    _destroyOnNoUse = true;
+    _useCount = 0;
+    unique = false;
+    isDumped = false;
+    width = 0;
+    height = 0;
+    key = std::move(key_);
+    persist = persist_.value_or(defaultPersist);
+    frameCollections.clear();
+    frameCollectionTypes.clear();
+    set_bitmap(bitmap_);
+}
+
+namespace {
+
+BitmapFrontEnd* cacheFrontEnd() {
+    return QdrG::bitmap.get();
+}
+
+} // namespace
+
+Ref<platform::BitmapData> QdrGraphic::fetchAsset(const std::string& id) {
+    if (!platform::Assets::exists(id, platform::AssetType::IMAGE)) {
+        return nullptr;
+    }
+    return platform::Assets::getBitmapData(id, false);
+}
+
+Ref<platform::BitmapData> QdrGraphic::instantiate(const QdrClass* cls) {
+    if (cls == nullptr) {
+        return nullptr;
+    }
+    Ref<QdrRefCounted> instance = cls->createInstance(QdrClass::Args{0, 0});
+    if (auto data = refCast<platform::BitmapData>(instance)) {
+        return data;
+    }
+    if (auto* b = dynamic_cast<platform::Bitmap*>(instance.get())) {
+        return b->get_bitmapData();
+    }
+    return nullptr;
+}
+
+Ref<platform::BitmapData> QdrGraphic::getBitmap(const Ref<platform::BitmapData>& bitmap_, bool unique_) {
+    return unique_ && bitmap_ ? bitmap_->clone() : bitmap_;
+}
+
+Ref<QdrGraphic> QdrGraphic::createGraphic(Ref<platform::BitmapData> bitmap_,
+                                          const std::optional<std::string>& key_, bool unique_, bool cache) {
+    bitmap_ = getBitmap(bitmap_, unique_);
+    if (!cache) {
+        return qdr::make<QdrGraphic>(std::nullopt, bitmap_);
+    }
+    Ref<QdrGraphic> graphic = qdr::make<QdrGraphic>(key_, bitmap_);
+    graphic->unique = unique_;
+    if (BitmapFrontEnd* fe = cacheFrontEnd(); fe && key_) {
+        fe->get_cache()[*key_] = graphic;
+    }
+    return graphic;
+}
+
+Ref<QdrGraphic> QdrGraphic::fromAssetKey(const std::string& source, bool unique_,
+                                         const std::optional<std::string>& userKey, bool cache) {
+    BitmapFrontEnd* fe = cacheFrontEnd();
+    if (!cache || fe == nullptr) {
+        Ref<platform::BitmapData> bitmap_ = fetchAsset(source);
+        return bitmap_ ? createGraphic(bitmap_, userKey, unique_, false) : nullptr;
+    }
+    std::string k = fe->generateKey(source, userKey, unique_);
+    if (Ref<QdrGraphic> cached = fe->get(k)) {
+        return cached;
+    }
+    Ref<platform::BitmapData> bitmap_ = fetchAsset(source);
+    if (!bitmap_) {
+        return nullptr;
+    }
+    Ref<QdrGraphic> graphic = createGraphic(bitmap_, k, unique_);
+    graphic->assetsKey = source;
+    return graphic;
+}
+
+Ref<QdrGraphic> QdrGraphic::fromClass(const QdrClass* source, bool unique_,
+                                      const std::optional<std::string>& userKey, bool cache) {
+    BitmapFrontEnd* fe = cacheFrontEnd();
+    if (!cache || fe == nullptr) {
+        Ref<platform::BitmapData> bitmap_ = instantiate(source);
+        return bitmap_ ? createGraphic(bitmap_, userKey, unique_, false) : nullptr;
+    }
+    std::string k = fe->generateKey(fe->getKeyForClass(source), userKey, unique_);
+    if (Ref<QdrGraphic> cached = fe->get(k)) {
+        return cached;
+    }
+    Ref<platform::BitmapData> bitmap_ = instantiate(source);
+    if (!bitmap_) {
+        return nullptr;
+    }
+    Ref<QdrGraphic> graphic = createGraphic(bitmap_, k, unique_);
+    graphic->assetsClass = source;
+    return graphic;
+}
+
+Ref<QdrGraphic> QdrGraphic::fromBitmapData(const Ref<platform::BitmapData>& source, bool unique_,
+                                           const std::optional<std::string>& userKey, bool cache) {
+    if (!source) {
+        return nullptr;
+    }
+    BitmapFrontEnd* fe = cacheFrontEnd();
+    if (!cache || fe == nullptr) {
+        return createGraphic(source, userKey, unique_, false);
+    }
+    std::optional<std::string> foundKey = fe->findKeyForBitmap(source.get());
+    std::optional<std::string> originKey;
+    const QdrClass* originClass = nullptr;
+    if (foundKey) {
+        if (Ref<QdrGraphic> found = fe->get(*foundKey)) {
+            originKey = found->assetsKey;
+            originClass = found->assetsClass;
+        }
+    }
+    std::string k = fe->generateKey(foundKey, userKey, unique_);
+    if (Ref<QdrGraphic> cached = fe->get(k)) {
+        return cached;
+    }
+    Ref<QdrGraphic> graphic = createGraphic(source, k, unique_);
+    graphic->assetsKey = originKey;
+    graphic->assetsClass = originClass;
+    return graphic;
+}
+
+Ref<QdrGraphic> QdrGraphic::fromFrame(const Ref<QdrFrame>& source, bool unique_,
+                                      const std::optional<std::string>& userKey, bool cache) {
+    BitmapFrontEnd* fe = cacheFrontEnd();
+    if (!source || !source->parent || !source->frame || fe == nullptr) {
+        return nullptr;
+    }
+    std::string name =
+        source->name ? *source->name
+                     : QdrStringUtil::getDebugString({LabelValuePair::weak("x", source->frame->x),
+                                                      LabelValuePair::weak("y", source->frame->y),
+                                                      LabelValuePair::weak("w", source->frame->width),
+                                                      LabelValuePair::weak("h", source->frame->height)});
+    std::string parentKey = source->parent->key ? *source->parent->key : std::string(qdr::kNullText);
+    std::string k = fe->generateKey(parentKey + ":" + name, userKey, unique_);
+    if (Ref<QdrGraphic> cached = fe->get(k)) {
+        return cached;
+    }
+    Ref<platform::BitmapData> painted = source->paint();
+    Ref<QdrGraphic> graphic = createGraphic(painted, k, unique_, cache);
+    if (Ref<QdrImageFrame> image = QdrImageFrame::fromGraphic(graphic)) {
+        if (Ref<QdrFrame> first = image->get_frame()) {
+            first->name = source->name;
+        }
+    }
+    return graphic;
+}
+
+Ref<QdrGraphic> QdrGraphic::fromFrames(const Ref<QdrFramesCollection>& source, bool unique_,
+                                       const std::optional<std::string>& userKey) {
+    if (!source || !source->parent) {
+        return nullptr;
+    }
+    return fromGraphic(Ref<QdrGraphic>(source->parent), unique_, userKey);
+}
+
+Ref<QdrGraphic> QdrGraphic::fromGraphic(const Ref<QdrGraphic>& source, bool unique_,
+                                        const std::optional<std::string>& userKey) {
+    if (!unique_ || !source) {
+        return source;
+    }
+    BitmapFrontEnd* fe = cacheFrontEnd();
+    if (fe == nullptr) {
+        return nullptr;
+    }
+    std::string k = fe->generateKey(source->key, userKey, true);
+    Ref<QdrGraphic> graphic = createGraphic(source->bitmap, k, true);
+    graphic->unique = true;
+    graphic->assetsClass = source->assetsClass;
+    graphic->assetsKey = source->assetsKey;
+    fe->get_cache()[k] = graphic;
+    return graphic;
+}
+
+Ref<QdrGraphic> QdrGraphic::fromRectangle(std::int32_t width_, std::int32_t height_, std::int32_t color,
+                                          bool unique_, const std::optional<std::string>& userKey) {
+    BitmapFrontEnd* fe = cacheFrontEnd();
+    if (fe == nullptr) {
+        return nullptr;
+    }
+    std::string base = qdr::intToText(width_) + "x" + qdr::intToText(height_) + ":" + qdr::intToText(color);
+    std::string k = fe->generateKey(base, userKey, unique_);
+    if (Ref<QdrGraphic> cached = fe->get(k)) {
+        return cached;
+    }
+    return createGraphic(qdr::make<platform::BitmapData>(width_, height_, true, color), k);
+}
+
+void QdrGraphic::dump() {
+    if (QdrG::renderTile && get_canBeDumped() && bitmap) {
+        bitmap->dumpBits();
+        isDumped = true;
+    }
+}
+
+void QdrGraphic::undump() {
+    if (Ref<platform::BitmapData> b = getBitmapFromSystem()) {
+        set_bitmap(b);
+    }
+    isDumped = false;
+}
+
+void QdrGraphic::onContext() {
+    if (isDumped) {
+        undump();
+        dump();
+    }
+}
+
+void QdrGraphic::onAssetsReload() {
+    if (!get_canBeDumped()) {
+        return;
+    }
+    bool wasDumped = isDumped;
+    undump();
+    if (wasDumped) {
+        dump();
+    }
+}
+
+void QdrGraphic::destroy() {
+    Ref<QdrGraphic> keep(this);
+    _destroyed = true;
+    set_bitmap(QdrDestroyUtil::dispose(bitmap));
+    if (QdrG::renderTile) {
+        _tilesheet = nullptr;
+    }
+    key.reset();
+    assetsKey.reset();
+    assetsClass = nullptr;
+    _imageFrame = nullptr;
+    // Borrowing collections (built from other collections' frames) go first, so that none of them is
+    // left holding a destroyed frame while it is still reachable.
+    std::vector<Ref<QdrFramesCollection>> all;
+    for (const QdrFrameCollectionType& t : frameCollectionTypes) {
+        for (const Ref<QdrFramesCollection>& c : frameCollections[t]) {
+            if (c && !c->ownsFrames) {
+                all.push_back(c);
+            }
+        }
+    }
+    for (const QdrFrameCollectionType& t : frameCollectionTypes) {
+        for (const Ref<QdrFramesCollection>& c : frameCollections[t]) {
+            if (c && c->ownsFrames) {
+                all.push_back(c);
+            }
+        }
+    }
+    frameCollections.clear();
+    frameCollectionTypes.clear();
+    QdrDestroyUtil::destroyArray(all);
+}
+
+void QdrGraphic::addFrameCollection(const Ref<QdrFramesCollection>& collection) {
+    if (collection && collection->type) {
+        getFramesCollections(*collection->type).push_back(collection);
+    }
+}
+
+QdrGraphic::Collections& QdrGraphic::getFramesCollections(const QdrFrameCollectionType& type) {
+    auto it = frameCollections.find(type);
+    if (it == frameCollections.end()) {
+        it = frameCollections.emplace(type, Collections{}).first;
+        frameCollectionTypes.push_back(type);
+    }
+    return it->second;
+}
+
+Ref<QdrFrame> QdrGraphic::getEmptyFrame(QdrPoint& size) {
+    Ref<QdrFrame> f = qdr::make<QdrFrame>(this);
+    f->type = QdrFrameType::EMPTY;
+    f->set_frame(QdrRect::get(0, 0, 0, 0));
+    f->sourceSize->set(size.get_x(), size.get_y());
+    size.putWeak();
+    return f;
+}
+
+const Ref<platform::Tilesheet>& QdrGraphic::get_tilesheet() {
+    if (!_tilesheet) {
+        bool wasDumped = isDumped;
+        if (wasDumped) {
+            undump();
+        }
+        _tilesheet = qdr::make<platform::Tilesheet>(bitmap);
+        if (wasDumped) {
+            dump();
+        }
+    }
+    return _tilesheet;
+}
+
+Ref<platform::BitmapData> QdrGraphic::getBitmapFromSystem() {
+    Ref<platform::BitmapData> b;
+    if (assetsClass != nullptr) {
+        b = instantiate(assetsClass);
+    } else if (assetsKey) {
+        b = fetchAsset(*assetsKey);
+    }
+    if (b && unique) {
+        b = b->clone();
+    }
+    return b;
+}
+
+std::int32_t QdrGraphic::set_useCount(std::int32_t value) {
+    Ref<QdrGraphic> keep(this); // the cache may hold the last reference
+    if (value < 1 && _destroyOnNoUse && !persist) {
+        if (BitmapFrontEnd* fe = cacheFrontEnd()) {
+            fe->remove(this);
+        }
+    }
+    _useCount = value;
+    return value;
+}
+
+bool QdrGraphic::set_destroyOnNoUse(bool value) {
+    Ref<QdrGraphic> keep(this);
+    if (value && _useCount < 1 && key && !persist) {
+        if (BitmapFrontEnd* fe = cacheFrontEnd()) {
+            fe->remove(this);
+        }
+    }
+    _destroyOnNoUse = value;
+    return value;
+}
+
+const Ref<QdrImageFrame>& QdrGraphic::get_imageFrame() {
+    if (!_imageFrame) {
+        _imageFrame = QdrImageFrame::fromGraphic(Ref<QdrGraphic>(this), QdrRect::get(0, 0, width, height));
+    }
+    return _imageFrame;
+}
+
+Ref<QdrAtlasFrames> QdrGraphic::get_atlasFrames() {
+    return QdrAtlasFrames::findFrame(*this);
+}
+
+const Ref<platform::BitmapData>& QdrGraphic::set_bitmap(const Ref<platform::BitmapData>& value) {
+    if (value) {
+        bitmap = value;
+        width = bitmap->get_width();
+        height = bitmap->get_height();
+        if (QdrG::renderTile && _tilesheet) {
+            _tilesheet = qdr::make<platform::Tilesheet>(bitmap);
+        }
+    }
+    return value;
+}

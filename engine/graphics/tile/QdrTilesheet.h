@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/display/Tilesheet.h"
+
+#include <cstdint>
+
+// The platform tile sheet with the engine's draw-call counter of the current frame (reset by the game's
+// draw, raised by every batch a draw item renders). Graphics use plain platform tile sheets.
+class QdrTilesheet : public platform::Tilesheet {
+public:
+    static inline std::int32_t _DRAWCALLS = 0;
+};
