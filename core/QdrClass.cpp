@@ -2,6 +2,7 @@
 
 #include "core/QdrNum.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -46,6 +47,59 @@ Ref<QdrRefCounted> QdrClass::createInstance(const Args& args) const {
         return _creator(*this, args);
     }
     return _factory ? _factory() : nullptr;
+}
+
+const QdrClass& QdrClass::addProperty(Property property) const {
+    for (Property& p : _properties) {
+        if (p.name == property.name) {
+            p = std::move(property);
+            return *this;
+        }
+    }
+    _properties.push_back(std::move(property));
+    return *this;
+}
+
+const QdrClass::Property* QdrClass::findOwnProperty(std::string_view name) const {
+    for (const Property& p : _properties) {
+        if (p.name == name) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+const QdrClass::Property* QdrClass::findProperty(const QdrRefCounted& obj, std::string_view name) {
+    if (const QdrClass* own = obj.get_qdrClass()) {
+        if (const Property* p = own->findOwnProperty(name)) {
+            return p;
+        }
+    }
+    std::deque<QdrClass>& classes = registry();
+    for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
+        if (it->_properties.empty()) {
+            continue;
+        }
+        if (const Property* p = it->findOwnProperty(name); p && it->isInstance(&obj)) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> QdrClass::propertyNames(const QdrRefCounted& obj) {
+    std::vector<std::string> out;
+    for (const QdrClass& c : registry()) {
+        if (c._properties.empty() || !c.isInstance(&obj)) {
+            continue;
+        }
+        for (const Property& p : c._properties) {
+            if (std::find(out.begin(), out.end(), p.name) == out.end()) {
+                out.push_back(p.name);
+            }
+        }
+    }
+    return out;
 }
 
 bool QdrClass::isInstance(const QdrRefCounted* obj) const {

@@ -2,6 +2,7 @@
 
 #include "core/Ref.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,6 +25,13 @@ public:
     using Value = std::variant<std::monostate, bool, int, double, std::string, Ref<QdrRefCounted>>;
     using Args = std::vector<Value>;
     using Creator = std::function<Ref<QdrRefCounted>(const QdrClass& cls, const Args& args)>;
+    // One entry of a class's property table: what tweens and the debugger reach by name. `set` may be
+    // empty (read-only). Both receive an instance of the class (the lookup checks it).
+    struct Property {
+        std::string name;
+        std::function<Value(QdrRefCounted&)> get;
+        std::function<void(QdrRefCounted&, const Value&)> set;
+    };
 
     QdrClass(std::string name, Factory factory, InstanceTest isInstance)
         : _name(std::move(name)), _factory(std::move(factory)), _isInstance(std::move(isInstance)) {}
@@ -55,6 +63,17 @@ public:
     // The argument as T when it holds one (an int also reads as a double and the other way round, by
     // truncation through qdr::toInt32), else nullopt.
     template <class T> static std::optional<T> argAs(const Args& args, std::size_t index);
+
+    // Adds a property to this class's table, or replaces the one of that name. Entries never move.
+    const QdrClass& addProperty(Property property) const;
+    // This class's own table, in the order the properties were added.
+    const std::deque<Property>& get_properties() const noexcept { return _properties; }
+    const Property* findOwnProperty(std::string_view name) const;
+    // The property of that name for the object: its own class's table first, then the tables of every
+    // other class it is an instance of, the latest registered first; nullptr when none has it.
+    static const Property* findProperty(const QdrRefCounted& obj, std::string_view name);
+    // The names of every property the object has by its classes' tables, without repeats.
+    static std::vector<std::string> propertyNames(const QdrRefCounted& obj);
 
     // Registers a class that has no C++ type of its own. `base` is the class it extends (its instances
     // are objects of the base's C++ type); `creator` builds an instance from an argument list and sets its
@@ -99,6 +118,7 @@ private:
     const QdrClass* _super = nullptr;
     Creator _creator;
     mutable std::map<std::string, Value> _statics;
+    mutable std::deque<Property> _properties;
 };
 
 template <class T> std::optional<T> QdrClass::argAs(const Args& args, std::size_t index) {

@@ -1,12 +1,140 @@
 #pragma once
 
+#include "core/QdrClass.h"
+#include "core/QdrRefCounted.h"
 #include "core/Ref.h"
+#include "engine/tweens/QdrTweenManager.h"
+#include "engine/tweens/TweenOptions.h"
+#include "engine/util/IQdrDestroyable.h"
 
-class QdrTweenManager;
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
-// Minimal tween entry point: only the global manager the plugin front end publishes.
-class QdrTween {
+class AngleTween;
+class CircularMotion;
+class ColorTween;
+class CubicMotion;
+class LinearMotion;
+class LinearPath;
+class NumTween;
+class QdrColor;
+class QdrObject;
+class QdrPoint;
+class QdrRecord;
+class QdrSprite;
+class QuadMotion;
+class QuadPath;
+class VarTween;
+
+// The base of every tween: the time of one run turned into an eased progress `scale`, the start, update
+// and completion callbacks, repetition by type and chains of tweens behind it. Subclasses apply `scale` to
+// their targets after the base update. The manager holds running tweens; `destroy` only drops what the
+// tween holds, so a tween may still be called into (and finished) after it.
+class QdrTween : public QdrRefCounted, public IQdrDestroyable {
 public:
-    QdrTween() = delete;
+    using Callback = TweenOptions::Callback;
+    using Ease = TweenOptions::Ease;
+    using Value = QdrClass::Value;
+
+    static constexpr std::int32_t PERSIST = 1;
+    static constexpr std::int32_t LOOPING = 2;
+    static constexpr std::int32_t PINGPONG = 4;
+    static constexpr std::int32_t ONESHOT = 8;
+    static constexpr std::int32_t BACKWARD = 16;
+
+    QdrTween() = default;
+    ~QdrTween() override;
+    void construct(const TweenOptions& options = {}, Ref<QdrTweenManager> manager_ = nullptr);
+
+    const QdrClass* get_qdrClass() const override;
+
     static Ref<QdrTweenManager>& globalManager();
+
+    // Entry points on the global manager; each returns the new tween, started and added.
+    static Ref<VarTween> tween(const Ref<QdrRefCounted>& object, const Value& values, double duration_ = 1,
+                               const TweenOptions& options = {});
+    static Ref<VarTween> tween(const Ref<QdrRefCounted>& object, const Ref<QdrRecord>& values,
+                               double duration_ = 1, const TweenOptions& options = {});
+    static Ref<NumTween> num(double fromValue, double toValue, double duration_ = 1,
+                             const TweenOptions& options = {},
+                             std::function<void(double)> tweenFunction = nullptr);
+    static Ref<LinearMotion> linearMotion(const Ref<QdrObject>& object, double fromX, double fromY,
+                                          double toX, double toY, double durationOrSpeed = 1,
+                                          bool useDuration = true, const TweenOptions& options = {});
+    static Ref<QuadMotion> quadMotion(const Ref<QdrObject>& object, double fromX, double fromY,
+                                      double controlX, double controlY, double toX, double toY,
+                                      double durationOrSpeed = 1, bool useDuration = true,
+                                      const TweenOptions& options = {});
+    static Ref<CubicMotion> cubicMotion(const Ref<QdrObject>& object, double fromX, double fromY, double aX,
+                                        double aY, double bX, double bY, double toX, double toY,
+                                        double duration_ = 1, const TweenOptions& options = {});
+    static Ref<CircularMotion> circularMotion(const Ref<QdrObject>& object, double centerX, double centerY,
+                                              double radius, double angle, bool clockwise,
+                                              double durationOrSpeed = 1, bool useDuration = true,
+                                              const TweenOptions& options = {});
+    static Ref<LinearPath> linearPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
+                                      double durationOrSpeed = 1, bool useDuration = true,
+                                      const TweenOptions& options = {});
+    static Ref<QuadPath> quadPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
+                                  double durationOrSpeed = 1, bool useDuration = true,
+                                  const TweenOptions& options = {});
+
+    Ref<QdrTweenManager> manager;
+    double duration = 0;
+    Ease ease;
+    Callback onStart;
+    Callback onUpdate;
+    Callback onComplete;
+    bool finished = false;
+    double scale = 0;
+    bool backward = false;
+    std::int32_t executions = 0;
+
+    bool get_active() const noexcept { return active; }
+    std::int32_t get_type() const noexcept { return type; }
+    double get_startDelay() const noexcept { return startDelay; }
+    double get_loopDelay() const noexcept { return loopDelay; }
+    double get_secondsSinceStart() const noexcept { return _secondsSinceStart; }
+    bool get_running() const noexcept { return _running; }
+    const Ref<QdrTween>& get_nextTweenInChain() const noexcept { return _nextTweenInChain; }
+    std::size_t get_chainLength() const noexcept { return _chainedTweens ? _chainedTweens->size() : 0; }
+
+    virtual TweenOptions resolveTweenOptions(TweenOptions options);
+    void destroy() override;
+    virtual QdrTween& then(const Ref<QdrTween>& tween);
+    virtual QdrTween& wait(double delay);
+    virtual QdrTween& addChainedTween(const Ref<QdrTween>& tween);
+    virtual void update(double elapsed);
+    virtual QdrTween& start();
+    virtual void cancel();
+    virtual void cancelChain();
+    virtual void finish();
+    virtual void onEnd();
+    virtual void setVarsOnEnd();
+    virtual void processTweenChain();
+    virtual void doNextTween(const Ref<QdrTween>& tween);
+    virtual void setChain(const std::optional<std::vector<Ref<QdrTween>>>& chain);
+    virtual void restart();
+    virtual QdrTween& setDelays(std::optional<double> startDelay_ = std::nullopt,
+                                std::optional<double> loopDelay_ = std::nullopt);
+    virtual double set_startDelay(double value);
+    virtual double set_loopDelay(std::optional<double> value = std::nullopt);
+    virtual double get_percent();
+    virtual double set_percent(double value);
+    virtual std::int32_t set_type(std::int32_t value);
+    virtual bool set_active(bool value);
+
+protected:
+    bool active = false;
+    std::int32_t type = 0;
+    double startDelay = 0;
+    double loopDelay = 0;
+    double _secondsSinceStart = 0;
+    double _delayToUse = 0;
+    bool _running = false;
+    bool _waitingForRestart = false;
+    std::optional<std::vector<Ref<QdrTween>>> _chainedTweens;
+    Ref<QdrTween> _nextTweenInChain;
 };

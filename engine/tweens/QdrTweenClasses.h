@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the tweens package's classes (the tween manager). Idempotent; called by
-// qdrRegisterEngineClasses.
+// Registers the tween classes with the class registry, and the property tables through which tweens move
+// engine objects by name. Idempotent; called once at start-up.
 void qdrRegisterTweenClasses();

@@ -1,15 +1,90 @@
 #pragma once
 
+#include "core/QdrClass.h"
+#include "core/Ref.h"
 #include "engine/QdrBasic.h"
+#include "engine/tweens/TweenOptions.h"
 
-// Minimal tween manager: the plugin slot after the timer manager; it runs no tweens yet.
+#include <functional>
+#include <vector>
+
+class AngleTween;
+class CircularMotion;
+class ColorTween;
+class CubicMotion;
+class LinearMotion;
+class LinearPath;
+class NumTween;
+class QdrColor;
+class QdrObject;
+class QdrPoint;
+class QdrSprite;
+class QdrTween;
+class QuadMotion;
+class QuadPath;
+class VarTween;
+
+// The plugin that owns the live tweens: each step it advances every active tween, then finishes those
+// that reached their end, in the order they finished. It builds tweens through its factories and drops
+// them all, without callbacks, on every state switch.
 class QdrTweenManager : public QdrBasic {
 public:
+    using Value = QdrClass::Value;
+
     QdrTweenManager() = default;
-    void construct() {
-        QdrBasic::construct();
-        set_visible(false);
-    }
+    void construct();
+
     const QdrClass* get_qdrClass() const override;
-    virtual void clear() {}
+
+    // Also drops the tweens still listed (the manager only goes at the end of the program).
+    void destroy() override;
+    void update(double elapsed) override;
+
+    // Appends the tween (no check for one listed already); starts it when asked. Null does nothing.
+    template <class T> Ref<T> add(const Ref<T>& tween, bool start = false) {
+        addTween(tween, start);
+        return tween;
+    }
+    virtual Ref<VarTween> tween(const Ref<QdrRefCounted>& object, const Value& values, double duration = 1,
+                                const TweenOptions& options = {});
+    virtual Ref<NumTween> num(double fromValue, double toValue, double duration = 1,
+                              const TweenOptions& options = {},
+                              std::function<void(double)> tweenFunction = nullptr);
+    virtual Ref<LinearMotion> linearMotion(const Ref<QdrObject>& object, double fromX, double fromY,
+                                           double toX, double toY, double durationOrSpeed = 1,
+                                           bool useDuration = true, const TweenOptions& options = {});
+    virtual Ref<QuadMotion> quadMotion(const Ref<QdrObject>& object, double fromX, double fromY,
+                                       double controlX, double controlY, double toX, double toY,
+                                       double durationOrSpeed = 1, bool useDuration = true,
+                                       const TweenOptions& options = {});
+    virtual Ref<CubicMotion> cubicMotion(const Ref<QdrObject>& object, double fromX, double fromY, double aX,
+                                         double aY, double bX, double bY, double toX, double toY,
+                                         double duration = 1, const TweenOptions& options = {});
+    virtual Ref<CircularMotion> circularMotion(const Ref<QdrObject>& object, double centerX, double centerY,
+                                               double radius, double angle, bool clockwise,
+                                               double durationOrSpeed = 1, bool useDuration = true,
+                                               const TweenOptions& options = {});
+    // The caller's points are copied.
+    virtual Ref<LinearPath> linearPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
+                                       double durationOrSpeed = 1, bool useDuration = true,
+                                       const TweenOptions& options = {});
+    virtual Ref<QuadPath> quadPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
+                                   double durationOrSpeed = 1, bool useDuration = true,
+                                   const TweenOptions& options = {});
+    // Deactivates (and by default destroys) the tween and moves the last tween into its first slot.
+    virtual Ref<QdrTween> remove(const Ref<QdrTween>& tween, bool destroy = true);
+    // Removes and destroys every tween, first slot each time, without callbacks.
+    virtual void clear();
+    // Runs every active tween that does not loop to its end; they finish at the next update.
+    virtual void completeAll();
+    virtual void forEach(const std::function<void(QdrTween&)>& function);
+
+    const std::vector<Ref<QdrTween>>& get_tweens() const noexcept { return _tweens; }
+
+protected:
+    virtual void addTween(const Ref<QdrTween>& tween, bool start);
+
+private:
+    std::vector<Ref<QdrTween>> _tweens;
+    bool _listening = false;
 };

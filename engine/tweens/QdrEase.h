@@ -1,0 +1,54 @@
+#pragma once
+
+// The thirty easing curves: each maps a tween's linear progress t to its eased progress. The class
+// variables are read at every call, so a changed value takes effect at the next call. The groupings of
+// the arithmetic are fixed: results are exact to the bit.
+class QdrEase {
+public:
+    QdrEase() = delete;
+
+    static inline double PI2 = 3.141592653589793 * 0.5;
+    static inline double EL = (3.141592653589793 + 3.141592653589793) / 0.45;
+    static inline double B1 = 1 / 2.75;
+    static inline double B2 = 2 / 2.75;
+    static inline double B3 = 1.5 / 2.75;
+    static inline double B4 = 2.5 / 2.75;
+    static inline double B5 = 2.25 / 2.75;
+    static inline double B6 = 2.625 / 2.75;
+    static inline double ELASTIC_AMPLITUDE = 1;
+    static inline double ELASTIC_PERIOD = 0.4;
+
+    // Puts the class variables back to their start-up values.
+    static void resetVariables();
+
+    static double quadIn(double t);
+    static double quadOut(double t);
+    static double quadInOut(double t);
+    static double cubeIn(double t);
+    static double cubeOut(double t);
+    static double cubeInOut(double t);
+    static double quartIn(double t);
+    static double quartOut(double t);
+    static double quartInOut(double t);
+    static double quintIn(double t);
+    static double quintOut(double t);
+    static double quintInOut(double t);
+    static double sineIn(double t);
+    static double sineOut(double t);
+    static double sineInOut(double t);
+    static double bounceIn(double t);
+    static double bounceOut(double t);
+    static double bounceInOut(double t);
+    static double circIn(double t);
+    static double circOut(double t);
+    static double circInOut(double t);
+    static double expoIn(double t);
+    static double expoOut(double t);
+    static double expoInOut(double t);
+    static double backIn(double t);
+    static double backOut(double t);
+    static double backInOut(double t);
+    static double elasticIn(double t);
+    static double elasticOut(double t);
+    static double elasticInOut(double t);
+};
