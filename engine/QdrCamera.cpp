@@ -39,7 +39,11 @@ double maxLerp() {
 } // namespace
 
 QdrCamera::QdrCamera() = default;
-QdrCamera::~QdrCamera() = default;
+QdrCamera::~QdrCamera() {
+    // The draw stack links its items both ways (older.next, newer.nextTyped); a camera dropped without
+    // destroy must still hand them back, or the pair keeps itself alive.
+    clearDrawStack();
+}
 
 Ref<QdrDrawTilesItem>& QdrCamera::storageTilesHead() {
     static Ref<QdrDrawTilesItem> head;

@@ -5,9 +5,8 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/QdrEase.h"
 #include "engine/tweens/QdrTween.h"
-#include "engine/tweens/misc/VarTween.h"
+#include "engine/tweens/misc/NumTween.h"
 #include "engine/util/QdrAxes.h"
-#include "engine/util/QdrRecord.h"
 #include "game/MainState.h"
 
 namespace {
@@ -22,7 +21,10 @@ void fadeAlpha(const Ref<QdrSprite>& target, double to, double delay, TweenOptio
     if (delay > 0) {
         o.startDelay = delay;
     }
-    QdrTween::tween(target, Ref<QdrRecord>(QdrRecord::of({{"alpha", to}})), 1.0, o);
+    // A number tween from the current alpha drives the sprite through its setter, as a property tween of
+    // "alpha" would.
+    QdrSprite* sprite = target.get();
+    QdrTween::num(sprite->get_alpha(), to, 1.0, o, [sprite](double v) { sprite->set_alpha(v); });
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrGame.h"
-#include "game/DocumentClass.h"
 #include "game/Credits.h"
+#include "game/DocumentClass.h"
 #include "game/IntroState.h"
 #include "game/MainState.h"
 #include "platform/system/Lib.h"

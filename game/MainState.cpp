@@ -7,10 +7,10 @@
 #include "engine/math/QdrRandom.h"
 #include "platform/assets/Assets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <regex>
 
 namespace {
 
@@ -28,20 +28,37 @@ double MainState::beatTime(const std::string& field) {
 }
 
 std::vector<std::string> MainState::readBeats(std::string_view text) {
-    // A line break of any kind takes the spaces and tabs beside it with it.
-    static const std::regex lineBreak("[ \t]*((\r\n)|\r|\n)[ \t]*");
     std::vector<std::string> kept;
     double last = 0.0;
-    const std::string s(text);
-    for (std::sregex_token_iterator it(s.begin(), s.end(), lineBreak, -1), end; it != end; ++it) {
-        const std::string line = *it;
-        const std::string first = line.substr(0, line.find('\t'));
+    auto consider = [&](std::string_view line) {
+        const std::string first(line.substr(0, line.find('\t')));
         const double v = beatTime(first);
         if (v > last + 1.0) {
             last = v;
             kept.push_back(first);
         }
+    };
+    // Lines end at CR LF, CR or LF; spaces and tabs beside a line break go with it.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            continue;
+        }
+        std::size_t end = i;
+        while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
+            --end;
+        }
+        consider(text.substr(start, end - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+        start = i + 1;
+        while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) {
+            ++start;
+        }
+        i = start - 1;
     }
+    consider(text.substr(std::min(start, text.size())));
     return kept;
 }
 
@@ -98,7 +115,8 @@ void MainState::create() {
     add(logo);
 
     if (QdrG::camera) {
-        QdrG::camera->fade(static_cast<std::int32_t>(0xFF000000u), 2.0, true, [this] { finishedFadeIn = true; });
+        QdrG::camera->fade(static_cast<std::int32_t>(0xFF000000u), 2.0, true,
+                           [this] { finishedFadeIn = true; });
     }
 }
 

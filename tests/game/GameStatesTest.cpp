@@ -1,0 +1,148 @@
+#include "catalogue/DefaultAssetLibrary.h"
+#include "catalogue/EmbeddedCatalogue.h"
+#include "engine/QdrG.h"
+#include "engine/QdrGame.h"
+#include "game/ApplicationMain.h"
+#include "game/Credits.h"
+#include "game/IntroState.h"
+#include "game/MainState.h"
+#include "platform/assets/Assets.h"
+#include "platform/media/SoundMixer.h"
+#include "platform/system/Lib.h"
+#include "platform/text/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(MainStateBeats, ThinningKeepsBeatsMoreThanASecondApart) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"5.057000\t5.057000\tB\r\n5.757000\t5.757000\tB\r\n5.882000\t5.882000\tB\r\n6.712000\t6."
+         "712000\tB\r\n",
+         {"5.057000", "6.712000"}},
+        {"0.5\t0.5\tB\n1.000001\t1\tB\n", {"1.000001"}},
+        {"1.0\tx\n", {}},
+        // CR, LF and CR LF all end a line; spaces and tabs beside a break go with it.
+        {"2.5\tB  \r3.6\tB\n \t4.7\tB\r\n", {"2.5", "3.6", "4.7"}},
+        // A leading tab keeps an empty first field on the very first line only.
+        {"\t2.5\tB\n", {}},
+        {"B\tB\n\n\n7.25", {"7.25"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MainState::readBeats(c.text), c.kept) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(MainState::beatTime("5.057000"), 5.057);
+    EXPECT_TRUE(std::isnan(MainState::beatTime("B")));
+}
+
+class GameStatesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EmbeddedCatalogue::registerResources();
+        DefaultAssetLibrary::install();
+        platform::Assets::initialize();
+        ApplicationMain::registerClasses();
+        QdrG::staticInit();
+        platform::SoundMixer::set_manualMode(true);
+    }
+    void TearDown() override {
+        if (game && game->get_parent()) {
+            platform::Lib::current()->removeChild(game);
+        }
+        if (game && game->get_state()) {
+            game->get_state()->destroy();
+        }
+        game = nullptr;
+        QdrG::shutdown();
+        platform::SoundMixer::set_manualMode(false);
+        platform::Font::clearRegistry();
+        platform::Lib::stage().set_frameRate(60);
+    }
+    void start(const QdrClass* initial) {
+        game = qdr::make<QdrGame>(0, 0, initial, 1, 60, 60, true);
+        game->getTimer = [this] { return now; };
+        platform::Lib::current()->addChild(game);
+    }
+    // One 60 Hz frame: the mixer plays the frame's samples, finished sounds report, the engine steps.
+    void frame() {
+        now += 1000.0 / 60;
+        platform::SoundMixer::pump(735);
+        platform::SoundMixer::poll();
+        platform::Event e(platform::Event::ENTER_FRAME);
+        game->onEnterFrame(e);
+    }
+
+    Ref<QdrGame> game;
+    double now = 1000;
+};
+
+TEST_F(GameStatesTest, BothShippedBeatListsKeepSixtySixBeats) {
+    start(QdrClass::of<MainState>());
+    frame();
+    frame();
+    auto* main = dynamic_cast<MainState*>(QdrG::get_state());
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->BaseLeftBeats.size(), 66u);
+    ASSERT_EQ(main->BaseRightBeats.size(), 66u);
+    EXPECT_EQ(main->BaseLeftBeats.front(), "5.057000");
+    EXPECT_NEAR(MainState::beatTime(main->BaseLeftBeats.back()), 122.579, 1e-9);
+    EXPECT_NEAR(MainState::beatTime(main->BaseRightBeats.back()), 122.589, 1e-9);
+    EXPECT_TRUE(main->PreLeftBeats.empty());
+    EXPECT_TRUE(main->LeftBeats.empty());
+    ASSERT_EQ(main->strobes.size(), 6u);
+    for (const auto& s : main->strobes) {
+        EXPECT_FALSE(s->get_visible());
+        EXPECT_GE(s->angularVelocity, 60);
+        EXPECT_LE(s->angularVelocity, 300);
+    }
+    EXPECT_TRUE(main->strobes[3]->get_flipX());
+}
+
+TEST_F(GameStatesTest, IntroFadesTheLogosInTurnThenSwitchesOnce) {
+    start(QdrClass::of<IntroState>());
+    frame();
+    frame();
+    auto* intro = dynamic_cast<IntroState*>(QdrG::get_state());
+    ASSERT_NE(intro, nullptr);
+    Ref<QdrSprite> madeIn = intro->madeIn;
+    Ref<QdrSprite> pvx = intro->pvx;
+    ASSERT_TRUE(madeIn && pvx);
+    const double jingle = platform::Assets::getSound(IntroState::JINGLE)->get_length() / 1000.0;
+    ASSERT_GT(jingle, 0);
+
+    int frames = 0;
+    int switches = 0;
+    double maxMadeIn = 0;
+    double maxPvx = 0;
+    const double limit = (6 + jingle + 1) * 60;
+    while (frames < limit && dynamic_cast<IntroState*>(QdrG::get_state())) {
+        frame();
+        ++frames;
+        EXPECT_FALSE(madeIn->get_alpha() > 0 && pvx->get_alpha() > 0) << "both logos at frame " << frames;
+        maxMadeIn = std::max(maxMadeIn, madeIn->get_alpha());
+        maxPvx = std::max(maxPvx, pvx->get_alpha());
+    }
+    if (dynamic_cast<MainState*>(QdrG::get_state())) {
+        ++switches;
+    }
+    EXPECT_EQ(switches, 1);
+    EXPECT_DOUBLE_EQ(maxMadeIn, 1);
+    EXPECT_DOUBLE_EQ(maxPvx, 1);
+    // Six seconds of fades and holds plus the jingle, within a few frames of the engine's stepping.
+    EXPECT_NEAR(frames / 60.0, 6 + jingle, 0.1);
+    QdrState* main = QdrG::get_state();
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    EXPECT_EQ(QdrG::get_state(), main);
+}
+
+} // namespace
