@@ -10,6 +10,7 @@
 #include "platform/media/SoundMixer.h"
 #include "platform/system/Lib.h"
 #include "platform/text/Font.h"
+#include "tests/engine/core/GameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,51 +44,33 @@ TEST(MainStateBeats, ThinningKeepsBeatsMoreThanASecondApart) {
     EXPECT_TRUE(std::isnan(MainState::beatTime("B")));
 }
 
-class GameStatesTest : public ::testing::Test {
+class GameStatesTest : public GameFixture {
 protected:
     void SetUp() override {
         EmbeddedCatalogue::registerResources();
         DefaultAssetLibrary::install();
         platform::Assets::initialize();
         ApplicationMain::registerClasses();
-        QdrG::staticInit();
+        GameFixture::SetUp();
         platform::SoundMixer::set_manualMode(true);
     }
     void TearDown() override {
-        if (game && game->get_parent()) {
-            platform::Lib::current()->removeChild(game);
-        }
-        if (game && game->get_state()) {
-            game->get_state()->destroy();
-        }
-        game = nullptr;
-        QdrG::shutdown();
+        GameFixture::TearDown();
         platform::SoundMixer::set_manualMode(false);
         platform::Font::clearRegistry();
-        platform::Lib::stage().set_frameRate(60);
-    }
-    void start(const QdrClass* initial) {
-        game = qdr::make<QdrGame>(0, 0, initial, 1, 60, 60, true);
-        game->getTimer = [this] { return now; };
-        platform::Lib::current()->addChild(game);
     }
     // One 60 Hz frame: the mixer plays the frame's samples, finished sounds report, the engine steps.
-    void frame() {
-        now += 1000.0 / 60;
+    void step() {
         platform::SoundMixer::pump(735);
         platform::SoundMixer::poll();
-        platform::Event e(platform::Event::ENTER_FRAME);
-        game->onEnterFrame(e);
+        frame(1000.0 / 60);
     }
-
-    Ref<QdrGame> game;
-    double now = 1000;
 };
 
 TEST_F(GameStatesTest, BothShippedBeatListsKeepSixtySixBeats) {
     start(QdrClass::of<MainState>());
-    frame();
-    frame();
+    step();
+    step();
     auto* main = dynamic_cast<MainState*>(QdrG::get_state());
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(main->BaseLeftBeats.size(), 66u);
@@ -108,8 +91,8 @@ TEST_F(GameStatesTest, BothShippedBeatListsKeepSixtySixBeats) {
 
 TEST_F(GameStatesTest, IntroFadesTheLogosInTurnThenSwitchesOnce) {
     start(QdrClass::of<IntroState>());
-    frame();
-    frame();
+    step();
+    step();
     auto* intro = dynamic_cast<IntroState*>(QdrG::get_state());
     ASSERT_NE(intro, nullptr);
     Ref<QdrSprite> madeIn = intro->madeIn;
@@ -124,7 +107,7 @@ TEST_F(GameStatesTest, IntroFadesTheLogosInTurnThenSwitchesOnce) {
     double maxPvx = 0;
     const double limit = (6 + jingle + 1) * 60;
     while (frames < limit && dynamic_cast<IntroState*>(QdrG::get_state())) {
-        frame();
+        step();
         ++frames;
         EXPECT_FALSE(madeIn->get_alpha() > 0 && pvx->get_alpha() > 0) << "both logos at frame " << frames;
         maxMadeIn = std::max(maxMadeIn, madeIn->get_alpha());
@@ -140,7 +123,7 @@ TEST_F(GameStatesTest, IntroFadesTheLogosInTurnThenSwitchesOnce) {
     EXPECT_NEAR(frames / 60.0, 6 + jingle, 0.1);
     QdrState* main = QdrG::get_state();
     for (int i = 0; i < 30; ++i) {
-        frame();
+        step();
     }
     EXPECT_EQ(QdrG::get_state(), main);
 }
