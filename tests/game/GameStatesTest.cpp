@@ -7,13 +7,16 @@
 #include "game/IntroState.h"
 #include "game/MainState.h"
 #include "platform/assets/Assets.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/media/SoundMixer.h"
+#include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 #include "platform/text/Font.h"
 #include "tests/engine/core/GameFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,51 @@ TEST_F(GameStatesTest, IntroFadesTheLogosInTurnThenSwitchesOnce) {
         step();
     }
     EXPECT_EQ(QdrG::get_state(), main);
+}
+
+} // namespace
+
+namespace {
+
+class CreditsTest : public GameStatesTest {
+protected:
+    void SetUp() override {
+        platform::WindowSettings ws;
+        ws.headless = true;
+        app = std::make_unique<platform::Application>(ws);
+        GameStatesTest::SetUp();
+    }
+    void TearDown() override {
+        GameStatesTest::TearDown();
+        app.reset();
+    }
+    void key(const char* type, int code) {
+        platform::Lib::injectEvent(qdr::make<platform::KeyboardEvent>(type, code, 0));
+        app->pumpEvents();
+        step();
+    }
+    std::unique_ptr<platform::Application> app;
+};
+
+TEST_F(CreditsTest, OpensOverTheMenuAndClosesOnTheStepAKeyIsReleased) {
+    start(QdrClass::of<MainState>());
+    step();
+    step();
+    QdrState* main = QdrG::get_state();
+    ASSERT_NE(dynamic_cast<MainState*>(main), nullptr);
+    main->openSubState(qdr::make<Credits>());
+    step();
+    ASSERT_NE(dynamic_cast<Credits*>(main->subState.get()), nullptr);
+    key(platform::KeyboardEvent::KEY_DOWN, 65); // A: not a closing key
+    key(platform::KeyboardEvent::KEY_UP, 65);
+    step();
+    EXPECT_NE(main->subState, nullptr);
+    key(platform::KeyboardEvent::KEY_DOWN, 32); // SPACE held: still open
+    step();
+    EXPECT_NE(main->subState, nullptr);
+    key(platform::KeyboardEvent::KEY_UP, 32);
+    step();
+    EXPECT_EQ(main->subState, nullptr);
 }
 
 } // namespace
