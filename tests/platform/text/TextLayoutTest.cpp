@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -181,6 +183,39 @@ TEST_F(TextLayoutTest, GlyphsMoveWithFractionalOffsets) {
     // The stem of an "I" lies at its pen position plus the side bearing, on the baseline row range.
     EXPECT_GT(x0, 2);
     EXPECT_LT(y0, l.lines()[0].top + l.lines()[0].ascent);
+}
+
+TEST_F(TextLayoutTest, NonFiniteSizesAndSpacingFallBackToTheDefaults) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TextFormat plain;
+    plain.font = "DejaVu Sans";
+    const ResolvedFormat defaults = ResolvedFormat::from(plain, nullptr);
+    for (double bad : {inf, -inf, nan}) {
+        SCOPED_TRACE(bad);
+        TextFormat f = plain;
+        f.size = bad;
+        f.letterSpacing = bad;
+        f.leading = bad;
+        f.leftMargin = bad;
+        f.rightMargin = bad;
+        f.indent = bad;
+        formats = {ResolvedFormat::from(f, nullptr)};
+        EXPECT_EQ(formats[0].size, defaults.size);
+        EXPECT_EQ(formats[0].letterSpacing, defaults.letterSpacing);
+        EXPECT_EQ(formats[0].leading, defaults.leading);
+        EXPECT_EQ(formats[0].leftMargin, defaults.leftMargin);
+        EXPECT_EQ(formats[0].rightMargin, defaults.rightMargin);
+        EXPECT_EQ(formats[0].indent, defaults.indent);
+        // Laid out and rasterised like the default format.
+        std::u32string t = platform::Utf8::decode("Hi there");
+        TextLayout l = TextLayout::layout(t, std::vector<int>(t.size(), 0), formats, 100, true);
+        int covered = 0;
+        platform::GlyphRasterizer::draw(
+            l, formats, platform::Matrix(), 0, 0, 64, 64,
+            [&](int, int, int len, std::uint8_t, std::uint32_t) { covered += len; });
+        EXPECT_GT(covered, 0);
+    }
 }
 
 TEST(Utf8, RoundTripAndInvalidBytes) {
