@@ -1,10 +1,15 @@
 #include "platform/text/TextLayout.h"
 #include "platform/geom/Matrix.h"
 #include "platform/text/Font.h"
+#include "platform/text/FreeTypeLibrary.h"
 #include "platform/text/GlyphRasterizer.h"
 #include "platform/text/Utf8.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <limits>
 
@@ -217,6 +222,33 @@ TEST_F(TextLayoutTest, NonFiniteSizesAndSpacingFallBackToTheDefaults) {
         EXPECT_GT(covered, 0);
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Made before the FreeType library, so ended after it: finds the library's memory freed if the library
+// went first (FreeType itself is not instrumented, so a face released into a freed library is not seen).
+struct LibraryProbe {
+    FT_Library lib = nullptr;
+    ~LibraryProbe() {
+        if (lib && __asan_address_is_poisoned(lib)) {
+            std::_Exit(3);
+        }
+    }
+};
+
+TEST(FontLifetime, TheFreeTypeLibraryOutlivesFontsHeldAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static LibraryProbe probe;
+            Font::find("nothing yet"); // the registry, too, is made before the library
+            probe.lib = platform::FreeTypeLibrary::get();
+            std::string error;
+            Font::registerFont(Font::fromBytes(readFile(kTestFont), &error));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(Utf8, RoundTripAndInvalidBytes) {
     const std::string s = "Zumbri\xC3\xA9l \xE2\x82\xAC \xF0\x9F\x8E\xB5";
