@@ -1,7 +1,9 @@
 #include "engine/QdrEngineClasses.h"
 
 #include "engine/QdrObjectClasses.h"
+#include "engine/addons/QdrAddonsClasses.h"
 #include "engine/graphics/QdrGraphicsClasses.h"
+#include "engine/graphics/tile/QdrTileClasses.h"
 #include "engine/group/QdrGroupClasses.h"
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
@@ -17,9 +19,11 @@ void qdrRegisterEngineClasses() {
     qdrRegisterObjectClasses();
     qdrRegisterGroupClasses();
     qdrRegisterSystemClasses();
+    qdrRegisterTileClasses();
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
     qdrRegisterGraphicsClasses();
+    qdrRegisterAddonsClasses();
     // Platform classes the engine hands out by class (fonts, byte arrays) register on first use; name
     // them here so a lookup by name finds them before any instance exists.
     platform::Font::qdrClass();

@@ -23,6 +23,13 @@ struct MixerVoice {
     // Owned by the mixer (under its lock) while the voice is in the mix.
     std::uint64_t pos = 0;
 
+    // The voice as it was at the start of the last chunk handed to the device, for interpolating the
+    // position between callbacks. Under the mixer lock.
+    std::uint64_t chunkStart = 0;
+    std::uint64_t chunkStep = 0;
+    int chunkLoops = 0;
+    std::uint64_t chunkSeq = 0;
+
     // Published by the mixer after every block; read without the lock.
     std::atomic<std::uint64_t> publishedPos{0};
     std::atomic<float> leftPeak{0};

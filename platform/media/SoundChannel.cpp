@@ -19,8 +19,7 @@ double SoundChannel::get_position() const {
     if (!_voice) {
         return 0;
     }
-    double frames = static_cast<double>(_voice->publishedPos.load(std::memory_order_relaxed)) / 4294967296.0;
-    return frames * 1000.0 / _voice->data->sampleRate;
+    return SoundMixer::positionMs(*_voice);
 }
 
 double SoundChannel::get_leftPeak() const {

@@ -18,8 +18,9 @@ public:
     // Made by Sound::play through the mixer.
     void construct(std::shared_ptr<MixerVoice> voice, const SoundTransform& transform);
 
-    // Milliseconds into the source: exact from the mixer's sample counter, back at 0 on each loop,
-    // frozen by `stop`, the length once complete.
+    // Milliseconds into the source as heard: exact from the mixer's sample counter when pumped; while a
+    // device plays, interpolated between its callbacks from when each buffer was handed over. Back at 0
+    // on each loop, frozen by `stop`, the length once complete.
     double get_position() const;
     // Highest output level (after volume and pan) of the last mixed block, 0..1.
     double get_leftPeak() const;

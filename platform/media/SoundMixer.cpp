@@ -97,7 +97,21 @@ public:
     ~MixerCore() { close(); }
 
     // Mixes `frames` frames into `out` (overwritten). Audio thread or pump; takes the lock per block.
-    void mix(float* out, int frames) {
+    // `playNs` is when the chunk's first frame is heard (steady clock) and `cap` how many frames past
+    // it the position may be interpolated; a cap of 0 (pumping) reports positions exactly as mixed.
+    void mix(float* out, int frames, std::int64_t playNs = 0, int cap = 0) {
+        {
+            std::lock_guard<std::mutex> hold(_lock);
+            ++_chunkSeq;
+            _chunkPlayNs = playNs;
+            _chunkCap = cap;
+            for (const auto& v : _active) {
+                v->chunkStart = v->pos;
+                v->chunkStep = v->step;
+                v->chunkLoops = v->loopsLeft;
+                v->chunkSeq = _chunkSeq;
+            }
+        }
         for (int done = 0; done < frames;) {
             int n = std::min(frames - done, SoundMixer::BLOCK_FRAMES);
             float* block = out + std::ptrdiff_t{2} * done;
@@ -131,7 +145,8 @@ public:
         auto* core = static_cast<MixerCore*>(self);
         int frames = len / static_cast<int>(2 * sizeof(float));
         if (!core->_clockPaced) {
-            core->mix(reinterpret_cast<float*>(stream), frames);
+            // The device starts playing this buffer now.
+            core->mix(reinterpret_cast<float*>(stream), frames, nowNs(), frames);
             return;
         }
         // The dummy driver only sleeps roughly one buffer per call; mix what the real clock says is due.
@@ -147,7 +162,12 @@ public:
         while (core->_clockMixed < due) {
             int n =
                 static_cast<int>(std::min<std::uint64_t>(due - core->_clockMixed, SoundMixer::BLOCK_FRAMES));
-            core->mix(core->_scratch.data(), n);
+            // The clock is the device here: these frames were due at their place on it, and the next
+            // ones are heard before the next callback mixes them (a few blocks of slack for a late
+            // thread, no more, so a stalled mixer does not run the position away).
+            std::int64_t playNs = toNs(core->_clockStart) + static_cast<std::int64_t>(core->_clockMixed) *
+                                                                1000000000 / SoundMixer::SAMPLE_RATE;
+            core->mix(core->_scratch.data(), n, playNs, n + 4 * SoundMixer::BLOCK_FRAMES);
             core->_clockMixed += static_cast<std::uint64_t>(n);
         }
     }
@@ -198,8 +218,35 @@ public:
         _driver.clear();
     }
 
+    // The position of `v` in source frames at this moment: between callbacks it advances from where the
+    // voice stood when the device was handed the last chunk. Under _lock.
+    double positionFrames(const MixerVoice& v) const {
+        const double published =
+            static_cast<double>(v.publishedPos.load(std::memory_order_relaxed)) / 4294967296.0;
+        if (_chunkCap <= 0 || v.chunkSeq != _chunkSeq || v.finished.load(std::memory_order_acquire)) {
+            return published;
+        }
+        double elapsed = static_cast<double>(nowNs() - _chunkPlayNs) * SoundMixer::SAMPLE_RATE / 1e9;
+        elapsed = std::clamp(elapsed, 0.0, static_cast<double>(_chunkCap));
+        const double length = static_cast<double>(v.data->frames());
+        double pos = static_cast<double>(v.chunkStart) / 4294967296.0 +
+                     elapsed * (static_cast<double>(v.chunkStep) / 4294967296.0);
+        if (pos >= length) {
+            pos = v.chunkLoops > 0 && length > 0 ? std::fmod(pos, length) : length;
+        }
+        return pos;
+    }
+
+    static std::int64_t toNs(Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    }
+    static std::int64_t nowNs() { return toNs(Clock::now()); }
+
     std::mutex _lock;
     std::vector<std::shared_ptr<MixerVoice>> _active; // under _lock
+    std::uint64_t _chunkSeq = 0;                      // under _lock
+    std::int64_t _chunkPlayNs = 0;                    // under _lock
+    int _chunkCap = 0;                                // under _lock
     std::vector<Ref<SoundChannel>> _live;             // main thread only
     bool _manual = false;
     std::atomic<std::uint64_t> _framesMixed{0};
@@ -373,6 +420,10 @@ void SoundMixer::stopChannel(SoundChannel& channel) {
         if (it != c._active.end()) {
             c._active.erase(it);
         }
+        // Frozen where it was heard last.
+        voice->publishedPos.store(static_cast<std::uint64_t>(c.positionFrames(*voice) * 4294967296.0),
+                                  std::memory_order_relaxed);
+        voice->chunkSeq = 0;
         voice->leftPeak.store(0);
         voice->rightPeak.store(0);
     }
@@ -382,6 +433,12 @@ void SoundMixer::stopChannel(SoundChannel& channel) {
     if (it != c._live.end()) {
         c._live.erase(it);
     }
+}
+
+double SoundMixer::positionMs(const MixerVoice& voice) {
+    MixerCore& c = core();
+    std::lock_guard<std::mutex> hold(c._lock);
+    return c.positionFrames(voice) * 1000.0 / voice.data->sampleRate;
 }
 
 void SoundMixer::applyTransform(MixerVoice& voice, const SoundTransform& transform) {

@@ -58,6 +58,9 @@ public:
                                           const SoundTransform& transform);
     // For SoundChannel.
     static void stopChannel(SoundChannel& channel);
+    // Milliseconds into the voice's source as heard now: while a device plays, interpolated from the
+    // moment the last buffer was handed over (by the real clock); when pumped, exactly as mixed.
+    static double positionMs(const MixerVoice& voice);
     static void applyTransform(MixerVoice& voice, const SoundTransform& transform);
     static void applyPitch(MixerVoice& voice, double pitch);
 };

@@ -29,12 +29,17 @@ Ref<QdrFramesCollection> QdrImageFrame::addBorder(QdrPoint& border_) {
     }
     Ref<QdrPoint> resultBorder = QdrPoint::get(0, 0);
     resultBorder->add(border->get_x(), border->get_y()).add(border_.get_x(), border_.get_y());
-    if (Ref<QdrImageFrame> found = findFrame(*parent, *f->frame, resultBorder.get())) {
-        resultBorder->put();
-        return found;
+    // Looked up by the bordered frame's own rectangle, so an equal request finds the collection it made.
+    Ref<QdrFrame> bordered = f->setBorderTo(border_);
+    if (bordered->frame) {
+        if (Ref<QdrImageFrame> found = findFrame(*parent, *bordered->frame, resultBorder.get())) {
+            resultBorder->put();
+            bordered->destroy();
+            return found;
+        }
     }
     Ref<QdrImageFrame> result = qdr::make<QdrImageFrame>(parent, resultBorder);
-    result->pushFrame(f->setBorderTo(border_));
+    result->pushFrame(bordered);
     return result;
 }
 
