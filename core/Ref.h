@@ -20,7 +20,8 @@ public:
     // Adopts (and retains) a raw object; used by qdr::make and to re-share an object that qdr::make made.
     explicit Ref(T* p) noexcept : _p(p) {
         if (_p) {
-            _p->retain();
+            // Through the base: a class may have members of its own named retain or release.
+            static_cast<const QdrRefCounted*>(_p)->retain();
         }
     }
     Ref(const Ref& o) noexcept : Ref(o._p) {}
@@ -48,7 +49,7 @@ public:
 
     void reset() noexcept {
         if (T* p = std::exchange(_p, nullptr)) {
-            p->release();
+            static_cast<const QdrRefCounted*>(p)->release();
         }
     }
     void swap(Ref& o) noexcept { std::swap(_p, o._p); }

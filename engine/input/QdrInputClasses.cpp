@@ -1,12 +1,18 @@
 #include "engine/input/QdrInputClasses.h"
 
 #include "core/QdrClass.h"
+#include "engine/input/QdrInput.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 
 void qdrRegisterInputClasses() {
+    QdrClass::define<QdrInput>("quadrillo.input.QdrInput");
     QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
     QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
+}
+
+const QdrClass* QdrInput::get_qdrClass() const {
+    return QdrClass::of<QdrInput>();
 }
 
 const QdrClass* QdrKeyboard::get_qdrClass() const {

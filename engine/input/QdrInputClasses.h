@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the input package's classes (keyboard, gamepad manager). Idempotent; called by
+// Registers the input package's classes. Idempotent; called by
 // qdrRegisterEngineClasses.
 void qdrRegisterInputClasses();

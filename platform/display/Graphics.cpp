@@ -5,15 +5,21 @@
 
 namespace platform {
 
+std::uint64_t Graphics::nextVersion() {
+    // Main thread only, like every display object. Starts above 0, which no Graphics ever holds.
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 GraphicsCommand& Graphics::add(GraphicsOp op) {
-    ++_version;
+    _version = nextVersion();
     GraphicsCommand& c = _commands.emplace_back();
     c.op = op;
     return c;
 }
 
 void Graphics::clear() {
-    ++_version;
+    _version = nextVersion();
     _commands.clear();
     // Keeps its capacity: a camera canvas is cleared and refilled every frame.
     _tileArena.clear();

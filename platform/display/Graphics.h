@@ -67,8 +67,9 @@ struct GraphicsCommand {
 };
 
 // The retained drawing of a Sprite or Shape: every call appends a command, in call order, until `clear`.
-// The renderer replays the list; tests read it. `get_version` changes with every edit, so caches keyed on
-// it (rasterised paths, bounds) know when to rebuild.
+// The renderer replays the list; tests read it. `get_version` changes with every edit and is unique in the
+// process, so caches keyed on a Graphics' address and version (rasterised paths, bounds) know when to
+// rebuild, even for a new Graphics made where a freed one lived.
 class Graphics : public QdrRefCounted {
 public:
     void clear();
@@ -115,11 +116,12 @@ public:
 
 private:
     GraphicsCommand& add(GraphicsOp op);
+    static std::uint64_t nextVersion();
 
     std::vector<GraphicsCommand> _commands;
     std::vector<double> _tileArena;
-    std::uint64_t _version = 0;
-    mutable std::uint64_t _boundsVersion = ~std::uint64_t{0};
+    std::uint64_t _version = nextVersion();
+    mutable std::uint64_t _boundsVersion = 0;
     mutable bool _hasBounds = false;
     mutable Rectangle _bounds;
 };

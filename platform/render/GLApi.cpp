@@ -19,6 +19,7 @@ bool GLApi::load(const char** missing) {
 #undef QDR_GL_LOAD
     if (ok) {
         *this = table;
+        _loaded = true;
     }
     return ok;
 }

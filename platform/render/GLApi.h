@@ -4,12 +4,11 @@
 
 namespace platform {
 
-// The OpenGL 3.3 core entry points the renderer uses, loaded through SDL once a context is current.
-// Kept as a plain table so nothing links against libGL symbols directly (EGL and GLX both work).
+// The OpenGL 3.3 core entry points the renderer (and its tests and benchmarks) call, loaded through SDL once
+// a context is current. Kept as a plain table so nothing links against libGL symbols directly (EGL and GLX
+// both work). Only functions something calls belong here: each one is required at load.
 #define QDR_GL_FUNCTIONS(X)                                                                                  \
-    X(PFNGLGETERRORPROC, GetError)                                                                           \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                     \
-    X(PFNGLGETSTRINGPROC, GetString)                                                                         \
     X(PFNGLVIEWPORTPROC, Viewport)                                                                           \
     X(PFNGLCLEARCOLORPROC, ClearColor)                                                                       \
     X(PFNGLCLEARPROC, Clear)                                                                                 \
@@ -36,16 +35,12 @@ namespace platform {
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                       \
     X(PFNGLBUFFERDATAPROC, BufferData)                                                                       \
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                                                 \
-    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                                                               \
-    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                                                     \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                                             \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                                       \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                             \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                             \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                     \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                       \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                                   \
-    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                                               \
     X(PFNGLCREATESHADERPROC, CreateShader)                                                                   \
     X(PFNGLDELETESHADERPROC, DeleteShader)                                                                   \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                   \
@@ -55,7 +50,6 @@ namespace platform {
     X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                                 \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                                 \
     X(PFNGLATTACHSHADERPROC, AttachShader)                                                                   \
-    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                                                       \
     X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                     \
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                                   \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                         \
@@ -79,11 +73,14 @@ struct GLApi {
     // one is absent.
     bool load(const char** missing = nullptr);
     bool loaded() const {
-        return GetError != nullptr;
+        return _loaded;
     }
 
     // The table of the process's one context.
     static GLApi& get();
+
+private:
+    bool _loaded = false;
 };
 
 } // namespace platform

@@ -13,7 +13,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -59,19 +61,18 @@ void main() {
 }
 )";
 
-GLuint compile(GLApi& gl, GLenum type, const char* src) {
-    GLuint s = gl.CreateShader(type);
-    gl.ShaderSource(s, 1, &src, nullptr);
-    gl.CompileShader(s);
-    GLint ok = 0;
-    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
-        gl.DeleteShader(s);
-        throw std::runtime_error(std::string("Renderer: shader does not compile: ") + log);
+// The info log of a shader or program object, trimmed.
+template <class GetLength, class GetLog>
+std::string infoLog(GLuint object, GetLength getLength, GetLog getLog) {
+    GLint length = 0;
+    getLength(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    getLog(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back()))) {
+        log.pop_back();
     }
-    return s;
+    return log;
 }
 
 struct TextureSlot {
@@ -92,7 +93,71 @@ float f(double v) {
     return static_cast<float>(v);
 }
 
+GLuint compile(GLApi& gl, GLenum type, const char* src) {
+    GLuint s = gl.CreateShader(type);
+    gl.ShaderSource(s, 1, &src, nullptr);
+    gl.CompileShader(s);
+    GLint ok = 0;
+    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        const std::string log = infoLog(s, gl.GetShaderiv, gl.GetShaderInfoLog);
+        gl.DeleteShader(s);
+        throw std::runtime_error("Renderer: shader does not compile: " + log);
+    }
+    return s;
+}
+
+// Surfaces idle for this many frames are dropped, and no more than this many idle ones are kept.
+constexpr std::uint64_t kSurfaceIdleFrames = 30;
+constexpr std::size_t kMaxIdleSurfaces = 8;
+
 } // namespace
+
+GLuint Renderer::linkProgram(const char* vertexSource, const char* fragmentSource) {
+    GLApi& gl = GLApi::get();
+    const GLuint vs = compile(gl, GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = 0;
+    try {
+        fs = compile(gl, GL_FRAGMENT_SHADER, fragmentSource);
+    } catch (...) {
+        gl.DeleteShader(vs);
+        throw;
+    }
+    const GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.LinkProgram(program);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint ok = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        const std::string log = infoLog(program, gl.GetProgramiv, gl.GetProgramInfoLog);
+        gl.DeleteProgram(program);
+        throw std::runtime_error("Renderer: shader program does not link: " + log);
+    }
+    return program;
+}
+
+int Renderer::surfaceSizeLimit() {
+    GLApi& gl = GLApi::get();
+    if (!gl.loaded() || !SDL_GL_GetCurrentContext()) {
+        return 4096;
+    }
+    GLint texture = 0;
+    GLint renderbuffer = 0;
+    GLint viewport[2] = {0, 0};
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    gl.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    gl.GetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    int limit = texture;
+    for (GLint v : {renderbuffer, viewport[0], viewport[1]}) {
+        if (v > 0) {
+            limit = std::min(limit, static_cast<int>(v));
+        }
+    }
+    return limit > 0 ? limit : 4096;
+}
 
 bool Renderer::DrawState::operator==(const DrawState& o) const {
     return texture == o.texture && sampler == o.sampler && blend == o.blend && useOffset == o.useOffset &&
@@ -107,19 +172,8 @@ Renderer::Renderer() : _vectors(std::make_unique<VectorCache>()), _alive(std::ma
         throw std::runtime_error(std::string("Renderer: OpenGL entry point missing: ") +
                                  (missing ? missing : "?"));
     }
-    GLuint vs = compile(gl, GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(gl, GL_FRAGMENT_SHADER, kFragmentShader);
-    _program = gl.CreateProgram();
-    gl.AttachShader(_program, vs);
-    gl.AttachShader(_program, fs);
-    gl.LinkProgram(_program);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
-    GLint ok = 0;
-    gl.GetProgramiv(_program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        throw std::runtime_error("Renderer: shader program does not link");
-    }
+    _program = linkProgram(kVertexShader, kFragmentShader);
+    _maxSurfaceSide = surfaceSizeLimit();
     _uView = gl.GetUniformLocation(_program, "uView");
     _uOffset = gl.GetUniformLocation(_program, "uOffset");
     _uUseOffset = gl.GetUniformLocation(_program, "uUseOffset");
@@ -279,6 +333,7 @@ void Renderer::render(DisplayObject& root, int width, int height, std::uint32_t 
     flush();
     _targets.clear();
     _vectors->endFrame(_frame);
+    trimSurfaces();
 }
 
 void Renderer::beginTarget(const Target& t) {
@@ -319,12 +374,12 @@ void Renderer::drawScrolled(DisplayObject& obj, const Matrix& world, const Color
     const double sx = std::hypot(world.a, world.b);
     const double sy = std::hypot(world.c, world.d);
     const double scale = std::clamp(std::max(sx, sy), 1e-3, 8.0);
-    const int maxSide = 4096;
-    const int w = qdr::clampedInt(std::ceil(r.width * scale - 1e-9), 1, maxSide);
-    const int h = qdr::clampedInt(std::ceil(r.height * scale - 1e-9), 1, maxSide);
+    const int w = qdr::clampedInt(std::ceil(r.width * scale - 1e-9), 1, _maxSurfaceSide);
+    const int h = qdr::clampedInt(std::ceil(r.height * scale - 1e-9), 1, _maxSurfaceSide);
     flush();
     OffscreenSurface& s = surface(w, h);
     s.inUse = true;
+    s.lastUsed = _frame;
     const Target outer = _targets.back();
     beginTarget(Target{s.fbo, w, h});
     GLApi& gl = GLApi::get();
@@ -371,9 +426,34 @@ Renderer::OffscreenSurface& Renderer::surface(int width, int height) {
         throw std::runtime_error("Renderer: offscreen framebuffer incomplete");
     }
     gl.BindFramebuffer(GL_FRAMEBUFFER, _targets.empty() ? 0 : _targets.back().fbo);
-    // Keep the pool small: drop surfaces of other sizes that have been idle.
     _surfaces.push_back(std::move(s));
     return *_surfaces.back();
+}
+
+void Renderer::trimSurfaces() {
+    // Most recently used first; then drop what idled too long and whatever passes the count.
+    std::stable_sort(_surfaces.begin(), _surfaces.end(),
+                     [](const auto& a, const auto& b) { return a->lastUsed > b->lastUsed; });
+    GLApi& gl = GLApi::get();
+    std::size_t kept = 0;
+    for (auto& s : _surfaces) {
+        if (kept < kMaxIdleSurfaces && _frame - s->lastUsed <= kSurfaceIdleFrames) {
+            ++kept;
+            continue;
+        }
+        gl.DeleteFramebuffers(1, &s->fbo);
+        gl.DeleteTextures(1, &s->texture);
+        s.reset();
+    }
+    std::erase(_surfaces, nullptr);
+}
+
+std::vector<std::pair<int, int>> Renderer::offscreenSurfaceSizes() const {
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& s : _surfaces) {
+        sizes.emplace_back(s->width, s->height);
+    }
+    return sizes;
 }
 
 void Renderer::drawContent(DisplayObject& obj, const Matrix& world, const ColorTransform& colour) {

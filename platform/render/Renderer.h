@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -41,6 +42,16 @@ public:
     int get_drawCalls() const { return _drawCalls; }
     // GL_MAX_TEXTURE_SIZE of the current context, or 4096 without one.
     static int maxTextureSize();
+    // The largest side of an offscreen surface on the current context: the smallest of the maximum
+    // texture, renderbuffer and viewport sizes (4096 without a context). Larger scroll rectangles are
+    // drawn at a lower resolution.
+    static int surfaceSizeLimit();
+    // Compiles and links a program on the current context; throws std::runtime_error with the compiler's
+    // or linker's log when either fails.
+    static GLuint linkProgram(const char* vertexSource, const char* fragmentSource);
+    // Sizes of the offscreen surfaces kept for scroll rectangles. The pool keeps a few recently used ones
+    // and drops those idle for a while.
+    std::vector<std::pair<int, int>> offscreenSurfaceSizes() const;
 
     // The texture of `bitmap`, uploaded (again) when its pixels changed since the last upload; 0 for an
     // empty or disposed bitmap.
@@ -79,6 +90,7 @@ private:
         int width = 0;
         int height = 0;
         bool inUse = false;
+        std::uint64_t lastUsed = 0;
     };
     struct Colour {
         float r = 1, g = 1, b = 1, a = 1;
@@ -106,6 +118,7 @@ private:
     void flush();
     void beginTarget(const Target& t);
     OffscreenSurface& surface(int width, int height);
+    void trimSurfaces();
     static Colour colourOf(const ColorTransform& ct);
 
     GLuint _program = 0;
@@ -127,6 +140,7 @@ private:
     std::unique_ptr<VectorCache> _vectors;
     std::shared_ptr<bool> _alive;
     int _drawCalls = 0;
+    int _maxSurfaceSide = 4096;
     std::uint64_t _frame = 0;
 };
 

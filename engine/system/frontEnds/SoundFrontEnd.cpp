@@ -4,6 +4,7 @@
 #include "core/QdrNum.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
+#include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/system/ui/QdrSoundTray.h"
 #include "engine/util/QdrSave.h"
 #include "platform/assets/Assets.h"
@@ -200,8 +201,8 @@ void SoundFrontEnd::update(double elapsed) {
     }
 }
 
-bool SoundFrontEnd::released(const std::vector<std::int32_t>& /*keys*/) const {
-    return false;
+bool SoundFrontEnd::released(const std::vector<std::int32_t>& keys) const {
+    return QdrG::keys && QdrG::keys->checkKeyArrayState(keys, QdrInputState::JUST_RELEASED);
 }
 
 void SoundFrontEnd::onFocusLost() {

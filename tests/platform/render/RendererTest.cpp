@@ -5,6 +5,8 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
+#include "platform/render/GLApi.h"
+#include "platform/render/VectorCache.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 #include "platform/text/Font.h"
@@ -12,11 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -216,6 +223,76 @@ TEST_F(RendererTest, RotatedScrollRectClipsExactly) {
     EXPECT_TRUE(near(at(70, 240), 0x000000));
 }
 
+// A scale tween gives the scrolled view a new surface size every frame: the pool keeps a few and lets the
+// rest go, and a view that stops drawing leaves nothing behind.
+TEST_F(RendererTest, OffscreenSurfacePoolStaysSmallAndEmptiesWhenIdle) {
+    auto view = qdr::make<Sprite>();
+    view->set_scrollRect(qdr::make<Rectangle>(0, 0, 40, 20));
+    root->addChild(view);
+    auto sheet = qdr::make<Tilesheet>(solid(100, 100, 0xFFFF0000));
+    view->get_graphics()->drawTiles(sheet, record(0, 0, 100, 100, 1, 0, 0, 1, 1), false, kFlags);
+    Renderer& renderer = *app().renderer();
+    std::size_t most = 0;
+    for (int i = 0; i < 40; ++i) {
+        view->set_scaleX(1 + i * 0.1);
+        frame();
+        most = std::max(most, renderer.offscreenSurfaceSizes().size());
+    }
+    EXPECT_LE(most, 8u);
+    EXPECT_TRUE(near(at(2, 2), 0xFF0000));
+    root->removeChild(view);
+    for (int i = 0; i < 31; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(renderer.offscreenSurfaceSizes().empty());
+}
+
+// The surface of a scroll rectangle may be as large as the context allows, not a fixed 4096.
+TEST_F(RendererTest, OffscreenSurfaceSizeIsBoundByTheContext) {
+    Renderer& renderer = *app().renderer();
+    GLint maxTexture = 0;
+    GLApi::get().GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    EXPECT_LE(Renderer::surfaceSizeLimit(), maxTexture);
+    if (Renderer::surfaceSizeLimit() < 4800) {
+        GTEST_SKIP() << "this context's surfaces are smaller than the case needs";
+    }
+    // Scaled 8 times on y, so the surface takes 8 pixels per unit on both axes: 600 units are 4800.
+    auto view = qdr::make<Sprite>();
+    view->set_scaleY(8);
+    view->set_scrollRect(qdr::make<Rectangle>(0, 0, 600, 10));
+    root->addChild(view);
+    auto sheet = qdr::make<Tilesheet>(solid(100, 100, 0xFF00FF00));
+    view->get_graphics()->drawTiles(sheet, record(0, 0, 100, 100, 1, 0, 0, 1, 1), false, kFlags);
+    frame();
+    ASSERT_EQ(renderer.offscreenSurfaceSizes().size(), 1u);
+    EXPECT_EQ(renderer.offscreenSurfaceSizes()[0], std::make_pair(4800, 80));
+    EXPECT_TRUE(near(at(50, 40), 0x00FF00));
+    EXPECT_TRUE(near(at(150, 40), 0x000000));
+}
+
+TEST_F(RendererTest, ShaderFailuresCarryTheirLog) {
+    const char* vs = "#version 330 core\nout vec2 vMissing; void main() { vMissing = vec2(0); "
+                     "gl_Position = vec4(0); }";
+    // Compiles, but a program needs a main in every stage.
+    const char* fsWithoutMain = "#version 330 core\nout vec4 o; vec4 shade() { return vec4(1); }";
+    const char* fsBroken = "#version 330 core\nout vec4 o; void main() { o = nothing; }";
+    const struct {
+        const char* fragment;
+        const char* what;
+    } cases[] = {{fsWithoutMain, "Renderer: shader program does not link: "},
+                 {fsBroken, "Renderer: shader does not compile: "}};
+    for (const auto& c : cases) {
+        try {
+            Renderer::linkProgram(vs, c.fragment);
+            ADD_FAILURE() << c.what;
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(c.what, 0), 0u) << message;
+            EXPECT_GT(message.size(), std::string(c.what).size()) << "no log in: " << message;
+        }
+    }
+}
+
 TEST_F(RendererTest, ScrollRectOffsetsItsContent) {
     // A green 10x10 square at (30, 30) inside a window starting at (25, 25): it shows at (5, 5).
     auto view = qdr::make<Sprite>();
@@ -330,6 +407,45 @@ TEST_F(RendererTest, VectorShapesAreRasterised) {
     frame();
     EXPECT_TRUE(near(at(150, 150), 0x00FF00));
     EXPECT_TRUE(near(at(150, 133), 0x000000));
+}
+
+// The ARGB texel (x, y) of a texture, read through a framebuffer.
+std::uint32_t texel(GLuint texture, int x, int y) {
+    GLApi& gl = GLApi::get();
+    GLuint fbo = 0;
+    gl.GenFramebuffers(1, &fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::uint8_t p[4] = {};
+    gl.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.DeleteFramebuffers(1, &fbo);
+    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+
+// A Graphics made where a freed one lived, with as many edits, is a different drawing: the cache must
+// not hand back the old raster (a blue circle drawn red).
+TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) {
+    Renderer& renderer = *app().renderer();
+    VectorCache cache;
+    std::optional<Graphics> slot(std::in_place);
+    const Graphics* first = &*slot;
+    slot->beginFill(0x0000FF);
+    slot->drawCircle(8, 8, 6);
+    const VectorCache::Entry* e = cache.get(*slot, 0, 2, Matrix(), 1, renderer);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(texel(e->texture, 8, 8), 0xFF0000FFu);
+    const std::uint64_t oldVersion = slot->get_version();
+
+    slot.reset();
+    slot.emplace();
+    ASSERT_EQ(&*slot, first);
+    slot->beginFill(0xFF0000);
+    slot->drawCircle(8, 8, 6);
+    EXPECT_NE(slot->get_version(), oldVersion);
+    e = cache.get(*slot, 0, 2, Matrix(), 2, renderer);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(texel(e->texture, 8, 8), 0xFFFF0000u);
 }
 
 TEST_F(RendererTest, SmoothingIsChosenPerCall) {
