@@ -2,6 +2,7 @@
 
 #include "engine/QdrObjectClasses.h"
 #include "engine/graphics/QdrGraphicsClasses.h"
+#include "engine/graphics/tile/QdrTileClasses.h"
 #include "engine/group/QdrGroupClasses.h"
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
@@ -17,6 +18,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterObjectClasses();
     qdrRegisterGroupClasses();
     qdrRegisterSystemClasses();
+    qdrRegisterTileClasses();
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
     qdrRegisterGraphicsClasses();

@@ -132,6 +132,7 @@ void QdrG::init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int
     height = gameHeight == INT32_MIN ? INT32_MAX : std::abs(gameHeight);
     initRenderMethod();
     initialZoom = zoom;
+    QdrCamera::defaultZoom() = zoom;
     initialWidth = width;
     initialHeight = height;
     if (_scaleMode) {

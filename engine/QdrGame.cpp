@@ -6,6 +6,7 @@
 #include "engine/QdrG.h"
 #include "engine/QdrState.h"
 #include "engine/effects/postprocess/PostProcess.h"
+#include "engine/graphics/tile/QdrTilesheet.h"
 #include "engine/system/QdrSplash.h"
 #include "engine/system/QdrUncaughtError.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
@@ -342,6 +343,9 @@ void QdrGame::draw() {
     if (!postProcesses.empty()) {
         Ref<PostProcess> first = postProcesses.front();
         first->capture();
+    }
+    if (QdrG::renderTile) {
+        QdrTilesheet::_DRAWCALLS = 0;
     }
     QdrG::cameras->lock();
     QdrG::plugins->draw();

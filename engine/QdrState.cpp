@@ -137,8 +137,9 @@ void QdrSubState::draw() {
 }
 
 std::int32_t QdrSubState::set_bgColor(std::int32_t value) {
-    if (QdrG::renderTile && _bgSprite && _bgSprite->pixels) {
-        _bgSprite->pixels->setPixel32(0, 0, value);
+    Ref<platform::BitmapData> pixels = _bgSprite ? _bgSprite->get_pixels() : nullptr;
+    if (QdrG::renderTile && pixels) {
+        pixels->setPixel32(0, 0, value);
     }
     _bgColor = value;
     return value;

@@ -1,5 +1,6 @@
 #include "engine/math/QdrAngle.h"
 
+#include "engine/QdrSprite.h"
 #include "engine/math/QdrPoint.h"
 
 #include <cmath>
@@ -98,4 +99,33 @@ double QdrAngle::get_TO_DEG() {
 
 double QdrAngle::get_TO_RAD() {
     return kPi / 180;
+}
+
+namespace {
+
+double pivotX(const QdrSprite& sprite) {
+    return sprite.get_x() + (sprite.origin ? sprite.origin->get_x() : 0);
+}
+
+double pivotY(const QdrSprite& sprite) {
+    return sprite.get_y() + (sprite.origin ? sprite.origin->get_y() : 0);
+}
+
+double inUnit(double radians, bool asDegrees) {
+    return asDegrees ? radians * (180 / 3.141592653589793) : radians;
+}
+
+} // namespace
+
+double QdrAngle::angleBetween(const QdrSprite& spriteA, const QdrSprite& spriteB, bool asDegrees) {
+    const double dx = pivotX(spriteB) - pivotX(spriteA);
+    const double dy = pivotY(spriteB) - pivotY(spriteA);
+    return inUnit(std::atan2(dy, dx), asDegrees);
+}
+
+double QdrAngle::angleBetweenPoint(const QdrSprite& sprite, QdrPoint& point, bool asDegrees) {
+    const double dx = point.get_x() - pivotX(sprite);
+    const double dy = point.get_y() - pivotY(sprite);
+    point.putWeak();
+    return inUnit(std::atan2(dy, dx), asDegrees);
 }

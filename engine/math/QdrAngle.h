@@ -5,9 +5,9 @@
 #include <cstdint>
 
 class QdrPoint;
+class QdrSprite;
 
 // Angle conversions with explicit units: what computes an angle returns radians unless asked for degrees.
-// The sprite-to-sprite and sprite-to-point angles live with the object model.
 class QdrAngle {
 public:
     QdrAngle() = delete;
@@ -16,6 +16,10 @@ public:
     static double wrapAngle(double angle);
     static double asDegrees(double radians);
     static double asRadians(double degrees);
+    // From a's pivot to b's (position + origin): 0 along +x, positive downward.
+    static double angleBetween(const QdrSprite& spriteA, const QdrSprite& spriteB, bool asDegrees = false);
+    // From the sprite's pivot to the point; a weak point goes back to its pool.
+    static double angleBetweenPoint(const QdrSprite& sprite, QdrPoint& point, bool asDegrees = false);
     // The direction of a facing bit set (LEFT 0x0001, RIGHT 0x0010, UP 0x0100, DOWN 0x1000); 0 for any
     // combination that names no direction.
     static double angleFromFacing(std::int32_t facing, bool asDegrees = false);

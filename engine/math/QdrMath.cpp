@@ -1,6 +1,8 @@
 #include "engine/math/QdrMath.h"
 
 #include "core/QdrNum.h"
+#include "engine/QdrSprite.h"
+#include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
 #include "platform/geom/Rectangle.h"
 
@@ -132,4 +134,48 @@ double QdrMath::sinh(double n) {
 std::int32_t QdrMath::absInt(std::int32_t n) {
     // -INT32_MIN overflows; it wraps to itself, as 32-bit arithmetic does.
     return n > 0 ? n : qdr::wrapSub(0, n);
+}
+
+namespace {
+
+double pivotX(const QdrSprite& sprite) {
+    return sprite.get_x() + (sprite.origin ? sprite.origin->get_x() : 0);
+}
+
+double pivotY(const QdrSprite& sprite) {
+    return sprite.get_y() + (sprite.origin ? sprite.origin->get_y() : 0);
+}
+
+bool within(double dx, double dy, double distance, bool includeEqual) {
+    const double squared = dx * dx + dy * dy;
+    return includeEqual ? distance * distance >= squared : distance * distance > squared;
+}
+
+} // namespace
+
+std::int32_t QdrMath::distanceBetween(const QdrSprite& spriteA, const QdrSprite& spriteB) {
+    const double dx = pivotX(spriteA) - pivotX(spriteB);
+    const double dy = pivotY(spriteA) - pivotY(spriteB);
+    return qdr::toInt32(std::sqrt(dx * dx + dy * dy));
+}
+
+bool QdrMath::isDistanceWithin(const QdrSprite& spriteA, const QdrSprite& spriteB, double distance,
+                               bool includeEqual) {
+    return within(pivotX(spriteA) - pivotX(spriteB), pivotY(spriteA) - pivotY(spriteB), distance,
+                  includeEqual);
+}
+
+std::int32_t QdrMath::distanceToPoint(const QdrSprite& sprite, QdrPoint& point) {
+    const double dx = pivotX(sprite) - point.get_x();
+    const double dy = pivotY(sprite) - point.get_y();
+    point.putWeak();
+    return qdr::toInt32(std::sqrt(dx * dx + dy * dy));
+}
+
+bool QdrMath::isDistanceToPointWithin(const QdrSprite& sprite, QdrPoint& point, double distance,
+                                      bool includeEqual) {
+    const double dx = pivotX(sprite) - point.get_x();
+    const double dy = pivotY(sprite) - point.get_y();
+    point.putWeak();
+    return within(dx, dy, distance, includeEqual);
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 
+class QdrPoint;
 class QdrRect;
+class QdrSprite;
 namespace platform {
 class Rectangle;
 }
@@ -64,6 +66,14 @@ public:
     }
     static double dotProduct(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
     static double vectorLength(double dx, double dy);
+    // Distances between sprite pivots (position + origin), truncated; the "within" tests compare squares.
+    static std::int32_t distanceBetween(const QdrSprite& spriteA, const QdrSprite& spriteB);
+    static bool isDistanceWithin(const QdrSprite& spriteA, const QdrSprite& spriteB, double distance,
+                                 bool includeEqual = false);
+    // A weak point goes back to its pool.
+    static std::int32_t distanceToPoint(const QdrSprite& sprite, QdrPoint& point);
+    static bool isDistanceToPointWithin(const QdrSprite& sprite, QdrPoint& point, double distance,
+                                        bool includeEqual = false);
     // Decimal places of the number's "%.15g" text: 0.125 -> 3, 2.0 -> 0, 1e-07 -> 0.
     static std::int32_t getDecimals(double n);
     static bool equal(double a, double b, double tolerance = EPSILON);

@@ -4,12 +4,26 @@
 
 class QdrObject;
 class QdrPoint;
+class QdrSprite;
 
-// Motion helpers. The ones that aim an object's velocity or acceleration live with the object model.
+// Motion helpers. Sources and destinations are aimed at by their pivots (position + origin).
 class QdrVelocity {
 public:
     QdrVelocity() = delete;
 
+    // Velocity toward the destination at speed, or fast enough to arrive in maxTime ms when maxTime > 0.
+    static void moveTowardsObject(QdrSprite& source, const QdrSprite& dest, double speed = 60,
+                                  std::int32_t maxTime = 0);
+    // Zeroes the velocity, then accelerates toward the destination with the speed capped per axis.
+    static void accelerateTowardsObject(QdrSprite& source, const QdrSprite& dest, double acceleration,
+                                        double maxSpeed);
+    // As moveTowardsObject toward a point; a weak point goes back to its pool.
+    static void moveTowardsPoint(QdrSprite& source, QdrPoint& target, double speed = 60,
+                                 std::int32_t maxTime = 0);
+    static void accelerateTowardsPoint(QdrSprite& source, QdrPoint& target, double acceleration,
+                                       double maxSpeed);
+    // A new pooled point along the sprite's facing.
+    static Ref<QdrPoint> velocityFromFacing(const QdrSprite& sprite, double speed);
     // One axis of one motion step: acceleration (drag ignored while accelerating), else drag toward 0, then
     // the cap (max 0 means no cap).
     static double computeVelocity(double velocity, double acceleration, double drag, double max,

@@ -1,22 +1,17 @@
 #pragma once
 
 #include "core/Ref.h"
-#include "engine/QdrBasic.h"
-#include "platform/display/BitmapData.h"
+#include "engine/QdrSprite.h"
 
-// Minimal sub-state background: the one transparent pixel whose colour the sub-state sets. Stretching it
-// over the cameras comes with the sprites.
-class QdrBGSprite : public QdrBasic {
+// The background of a sub-state: one white pixel of its own, drawn stretched over the whole of every
+// visible camera it is on. Its tint and alpha (or the pixel itself) give the colour; its position, scale,
+// angle and scroll factor play no part.
+class QdrBGSprite : public QdrSprite {
 public:
     QdrBGSprite() = default;
-    void construct() {
-        QdrBasic::construct();
-        pixels = qdr::make<platform::BitmapData>(1, 1, true, 0);
-    }
-    void destroy() override {
-        pixels = nullptr;
-        QdrBasic::destroy();
-    }
+    void construct();
 
-    Ref<platform::BitmapData> pixels;
+    const QdrClass* get_qdrClass() const override;
+
+    void draw() override;
 };

@@ -2,6 +2,7 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrObject.h"
+#include "engine/system/QdrBGSprite.h"
 #include "engine/system/QdrLinkedList.h"
 #include "engine/system/QdrQuadTree.h"
 #include "engine/system/QdrSound.h"
@@ -13,6 +14,7 @@
 void qdrRegisterSystemClasses() {
     QdrClass::define<QdrVersion>("quadrillo.system.QdrVersion");
     QdrClass::define<QdrSplash>("quadrillo.system.QdrSplash");
+    QdrClass::define<QdrBGSprite>("quadrillo.system.QdrBGSprite");
     QdrClass::define<QdrQuadTree>("quadrillo.system.QdrQuadTree");
     QdrClass::define<QdrLinkedList>("quadrillo.system.QdrLinkedList");
     QdrClass::define<QdrSound>("quadrillo.system.QdrSound");

@@ -36,7 +36,7 @@ TEST_F(QdrBasicTest, KillAndReviveTouchOnlyAliveAndExists) {
 }
 
 TEST_F(QdrBasicTest, CamerasFallBackToTheDefaultList) {
-    Ref<QdrCamera> defaultCamera = qdr::make<QdrCamera>(640, 480);
+    Ref<QdrCamera> defaultCamera = qdr::make<QdrCamera>(0, 0, 640, 480);
     QdrCamera::defaultCameras()->push_back(defaultCamera);
     Ref<QdrBasic> basic = qdr::make<QdrBasic>();
     EXPECT_EQ(basic->get_cameras(), QdrCamera::defaultCameras()); // the same list object

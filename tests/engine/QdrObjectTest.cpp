@@ -120,7 +120,7 @@ TEST_F(QdrObjectTest, OverlapsPointIsClosedTopLeftOpenBottomRight) {
 }
 
 TEST_F(QdrObjectTest, ScreenPositionFloorsBeforeTheScroll) {
-    Ref<QdrCamera> camera = qdr::make<QdrCamera>(100, 100);
+    Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, 100, 100);
     camera->scroll->set(0.5, 0);
     Ref<QdrObject> a = qdr::make<QdrObject>(10.7, 3, 5, 5);
     a->pixelPerfectPosition = true;
@@ -134,7 +134,7 @@ TEST_F(QdrObjectTest, ScreenPositionFloorsBeforeTheScroll) {
 }
 
 TEST_F(QdrObjectTest, ScreenSpaceOverlapUsesTheDefaultCamera) {
-    Ref<QdrCamera> camera = qdr::make<QdrCamera>(100, 100);
+    Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, 100, 100);
     camera->scroll->set(50, 0);
     QdrEngineState::camera() = camera;
     Ref<QdrObject> hud = qdr::make<QdrObject>(0, 0, 10, 10);
@@ -264,7 +264,8 @@ TEST_F(QdrObjectTest, ConstructionReachesTheOverrides) {
 }
 
 TEST_F(QdrObjectTest, BoundingBoxAndWorldBounds) {
-    Ref<QdrCamera> camera = qdr::make<QdrCamera>(100, 100);
+    Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, 100, 100);
+    camera->pixelPerfectRender = true;
     Ref<QdrObject> a = qdr::make<QdrObject>(1.5, 2.5, 3.5, 4.5);
     Ref<QdrRect> box = a->getBoundingBox(camera.get());
     EXPECT_DOUBLE_EQ(box->x, 1);

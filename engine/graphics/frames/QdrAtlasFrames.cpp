@@ -65,7 +65,8 @@ bool checkRecord(const AtlasRecord& r, std::string& error) {
         }
     }
     const double limit = platform::BitmapData::kMaxSide;
-    if (!(r.sourceWidth >= 0 && r.sourceWidth <= limit && r.sourceHeight >= 0 && r.sourceHeight <= limit)) {
+    if (!(r.sourceWidth >= 0 && r.sourceWidth <= limit && r.sourceHeight >= 0 && r.sourceHeight <= limit) ||
+        r.sourceWidth * r.sourceHeight > static_cast<double>(platform::BitmapData::kMaxPixels)) {
         return fail(error, "the region " + regionName(r) + " has a source size outside 0 to " +
                                qdr::intToText(platform::BitmapData::kMaxSide));
     }

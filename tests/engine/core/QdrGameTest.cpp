@@ -448,7 +448,7 @@ TEST_F(GameTest, StateBackgroundIsTheCamerasButASubStatesIsItsOwn) {
     Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
     sub->set_bgColor(static_cast<std::int32_t>(0x80000000u));
     EXPECT_EQ(QdrG::cameras->get_bgColor(), 0x11223344);
-    EXPECT_EQ(sub->get_bgSprite()->pixels->getPixel32(0, 0), static_cast<std::int32_t>(0x80000000u));
+    EXPECT_EQ(sub->get_bgSprite()->get_pixels()->getPixel32(0, 0), static_cast<std::int32_t>(0x80000000u));
     sub->destroy();
     EXPECT_EQ(sub->get_bgSprite(), nullptr);
 }

@@ -106,8 +106,9 @@ TEST_F(Frame, PaintsUprightForEveryStoredRotationAndFlip) {
     // A region stored mirrored comes out upright; the mirroring spans the whole source picture, so the
     // trimmed-away column ends up on the other side.
     Stored m = store(0, true);
-    EXPECT_EQ(read(*m.frame->paintRotatedAndFlipped()),
-              expected(kSourceW, kSourceH, [](int x, int y) { return x <= 2 && y <= 1 ? picture(x, y) : 0; }));
+    EXPECT_EQ(read(*m.frame->paintRotatedAndFlipped()), expected(kSourceW, kSourceH, [](int x, int y) {
+                  return x <= 2 && y <= 1 ? picture(x, y) : 0;
+              }));
 }
 
 TEST_F(Frame, DerivedFramesShowTheRightPartOfTheSourcePicture) {
@@ -240,4 +241,23 @@ TEST_F(Frame, SortByTheNumberInTheName) {
     QdrFrame::sort(plain, 0, 0);
     EXPECT_EQ(*plain[0]->name, "b") << "names without numbers keep their order";
     EXPECT_EQ(QdrFrame::sortByName(*list[0], *list[3], 10, 20), 0) << "bounds past the name are clamped";
+}
+
+TEST_F(Frame, ADestroyedFrameIsSafeToCallInto) {
+    Stored s = store(90);
+    Ref<QdrFrame> f = s.frame;
+    s.frames->destroy();
+    f->destroy();
+    EXPECT_EQ(f->parent, nullptr);
+    EXPECT_FALSE(f->sourceSize);
+    EXPECT_EQ(f->paint()->get_width(), 0);
+    EXPECT_EQ(f->paintRotatedAndFlipped(nullptr, nullptr, 90, true)->get_width(), 0);
+    QdrMatrix m(2, 0, 0, 2, 5, 5);
+    f->prepareMatrix(m, 90, true);
+    EXPECT_TRUE(m.equals(QdrMatrix()));
+    auto r = QdrRect::get(0, 0, 2, 2);
+    EXPECT_EQ(f->subFrameTo(*r)->type, QdrFrameType::EMPTY);
+    EXPECT_EQ(f->clipTo(*r)->type, QdrFrameType::EMPTY);
+    EXPECT_FALSE(f->copyTo()->frame);
+    f->destroy();
 }

@@ -194,3 +194,25 @@ TEST_F(Graphic, DumpingNeedsAnOriginAndTileRendering) {
     other->dump();
     EXPECT_FALSE(other->isDumped);
 }
+
+TEST_F(Graphic, FramesBecomeGraphicsOfTheirOwn) {
+    auto sheet = qdr::make<platform::BitmapData>(32, 16, true, 0);
+    sheet->fillRect(platform::Rectangle(16, 0, 16, 16), argb(kRed));
+    Ref<QdrGraphic> g = QdrGraphic::fromBitmapData(sheet, false, std::string("sheet"));
+    Ref<QdrTileFrames> tiles = QdrTileFrames::fromGraphic(g, QdrPoint::get(16, 16));
+    ASSERT_TRUE(tiles);
+    Ref<QdrFrame> second = tiles->getByIndex(1);
+    Ref<QdrGraphic> picture = QdrGraphic::fromFrame(second);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->key, "sheet:(x: 16 | y: 0 | w: 16 | h: 16)");
+    EXPECT_EQ(picture->width, 16);
+    EXPECT_EQ(picture->bitmap->getPixel32(0, 0), argb(kRed));
+    EXPECT_EQ(QdrGraphic::fromFrame(second), picture);
+    EXPECT_FALSE(picture->get_imageFrame()->get_frame()->name.has_value());
+
+    second->name = "named";
+    Ref<QdrGraphic> named = QdrGraphic::fromFrame(second, false, std::nullopt, false);
+    EXPECT_FALSE(named->key.has_value()) << "without caching";
+    EXPECT_FALSE(QdrG::bitmap->checkCache("sheet:named"));
+    EXPECT_EQ(QdrGraphic::fromFrames(tiles), g);
+}

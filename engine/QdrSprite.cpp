@@ -1,0 +1,781 @@
+#include "engine/QdrSprite.h"
+
+#include "core/QdrClass.h"
+#include "core/QdrNum.h"
+#include "engine/QdrCamera.h"
+#include "engine/QdrG.h"
+#include "engine/animation/QdrAnimationController.h"
+#include "engine/graphics/QdrGraphic.h"
+#include "engine/graphics/frames/QdrFrame.h"
+#include "engine/graphics/frames/QdrFramesCollection.h"
+#include "engine/graphics/frames/QdrImageFrame.h"
+#include "engine/graphics/frames/QdrTileFrames.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/util/LabelValuePair.h"
+#include "engine/util/QdrBitmapDataUtil.h"
+#include "engine/util/QdrColorTransformUtil.h"
+#include "engine/util/QdrDestroyUtil.h"
+#include "engine/util/QdrStringUtil.h"
+#include "platform/display/BitmapData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kCullRadius = 1.41421356237;
+const char* const kDefaultGraphic = "quadrillo/images/logo/default.png";
+
+} // namespace
+
+QdrSprite::QdrSprite() = default;
+QdrSprite::~QdrSprite() = default;
+
+void QdrSprite::construct(double x_, double y_, const std::optional<QdrGraphicAsset>& graphic_) {
+    QdrObject::construct(x_, y_, 0, 0);
+    set_useFramePixels(QdrG::renderBlit);
+    if (graphic_) {
+        loadGraphic(*graphic_);
+    }
+}
+
+const QdrClass* QdrSprite::get_qdrClass() const {
+    return QdrClass::of<QdrSprite>();
+}
+
+void QdrSprite::initVars() {
+    QdrObject::initVars();
+    animation = qdr::make<QdrAnimationController>(this);
+    offset = QdrPoint::get(0, 0);
+    origin = QdrPoint::get(0, 0);
+    scale = QdrPoint::get(1, 1);
+    _halfSize = QdrPoint::get(0, 0);
+    _matrix.identity();
+    colorTransform = platform::ColorTransform();
+}
+
+void QdrSprite::destroy() {
+    QdrObject::destroy();
+    animation = QdrDestroyUtil::destroy(animation);
+    offset = QdrDestroyUtil::put(offset);
+    origin = QdrDestroyUtil::put(origin);
+    scale = QdrDestroyUtil::put(scale);
+    _halfSize = QdrDestroyUtil::put(_halfSize);
+    framePixels = QdrDestroyUtil::dispose(framePixels);
+    set_blend(std::nullopt);
+    set_frames(nullptr);
+    set_graphic(nullptr);
+    _frame = QdrDestroyUtil::destroy(_frame);
+    _frameGraphic = QdrDestroyUtil::destroy(_frameGraphic);
+    shader = nullptr;
+}
+
+Ref<QdrSprite> QdrSprite::clone() {
+    Ref<QdrSprite> copy = qdr::make<QdrSprite>();
+    copy->loadGraphicFromSprite(*this);
+    return copy;
+}
+
+void QdrSprite::update(double elapsed) {
+    QdrObject::update(elapsed);
+    updateAnimation(elapsed);
+}
+
+void QdrSprite::updateAnimation(double elapsed) {
+    if (animation) {
+        Ref<QdrAnimationController> controller = animation;
+        controller->update(elapsed);
+    }
+}
+
+// --- Loading -----------------------------------------------------------------------------------------
+
+QdrSprite& QdrSprite::loadGraphicFromSprite(QdrSprite& source) {
+    set_frames(source.frames);
+    bakedRotationAngle = source.bakedRotationAngle;
+    if (bakedRotationAngle > 0) {
+        set_width(source.get_width());
+        set_height(source.get_height());
+        centerOffsets(false);
+    }
+    set_antialiasing(source.antialiasing);
+    if (animation && source.animation) {
+        animation->copyFrom(*source.animation);
+    }
+    graphicLoaded();
+    set_clipRect(source.clipRect);
+    return *this;
+}
+
+QdrSprite& QdrSprite::loadGraphic(const QdrGraphicAsset& asset, bool animated, std::int32_t width_,
+                                  std::int32_t height_, bool unique, const std::optional<std::string>& key) {
+    Ref<QdrGraphic> graph = QdrG::bitmap ? QdrG::bitmap->add(asset, unique, key) : nullptr;
+    if (!graph) {
+        return *this;
+    }
+    if (width_ == 0) {
+        width_ = animated ? graph->height : graph->width;
+        width_ = std::min(width_, graph->width);
+    }
+    if (height_ == 0) {
+        height_ = animated ? width_ : graph->height;
+        height_ = std::min(height_, graph->height);
+    }
+    if (animated) {
+        set_frames(QdrTileFrames::fromGraphic(graph, QdrPoint::get(width_, height_)));
+    } else {
+        set_frames(graph->get_imageFrame());
+    }
+    return *this;
+}
+
+QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int32_t rotations,
+                                         std::int32_t frame_, bool antiAliasing, bool autoBuffer,
+                                         const std::optional<std::string>& key) {
+    // No rotations means no sheet (and no angle step to divide by).
+    if (rotations < 1 || !QdrG::bitmap) {
+        return *this;
+    }
+    Ref<QdrGraphic> brushGraphic = QdrG::bitmap->add(asset, false, key);
+    if (!brushGraphic || !brushGraphic->bitmap) {
+        return *this;
+    }
+    Ref<platform::BitmapData> brush = brushGraphic->bitmap;
+    std::string sheetKey = brushGraphic->key.value_or("");
+    if (frame_ >= 0) {
+        const std::int32_t size = brush->get_height();
+        const std::int32_t count = size > 0 ? brush->get_width() / size : 0;
+        // A strip narrower than tall holds no whole square: the picture itself is the brush.
+        if (count > 0) {
+            if (frame_ >= count) {
+                frame_ = frame_ % count;
+            }
+            sheetKey += ":" + std::to_string(frame_);
+            Ref<platform::BitmapData> full = brush;
+            brush = qdr::make<platform::BitmapData>(size, size, true, 0);
+            _flashRect.setTo(size * frame_, 0, size, size);
+            brush->copyPixels(*full, _flashRect, _flashPointZero);
+        }
+    }
+    sheetKey += ":" + std::to_string(rotations) + ":" + (autoBuffer ? "true" : "false");
+    Ref<QdrGraphic> sheet = QdrG::bitmap->get(sheetKey);
+    if (!sheet) {
+        sheet = QdrGraphic::fromBitmapData(
+            QdrBitmapDataUtil::generateRotations(*brush, rotations, antiAliasing, autoBuffer), false,
+            sheetKey);
+    }
+    if (!sheet) {
+        return *this;
+    }
+    std::int32_t max = std::max(brush->get_height(), brush->get_width());
+    if (autoBuffer) {
+        max = qdr::toInt32(max * 1.5);
+    }
+    set_frames(QdrTileFrames::fromGraphic(sheet, QdrPoint::get(max, max)));
+    if (autoBuffer) {
+        set_width(brush->get_width());
+        set_height(brush->get_height());
+        centerOffsets(false);
+    }
+    bakedRotationAngle = 360.0 / rotations;
+    if (animation) {
+        animation->createPrerotated();
+    }
+    return *this;
+}
+
+QdrSprite& QdrSprite::loadRotatedFrame(const Ref<QdrFrame>& frame_, std::int32_t rotations, bool antiAliasing,
+                                       bool autoBuffer) {
+    if (!frame_ || !frame_->parent || !QdrG::bitmap) {
+        return *this;
+    }
+    const std::string key = frame_->parent->key.value_or("") + ":" +
+                            (frame_->name ? *frame_->name : (frame_->frame ? frame_->frame->toString() : ""));
+    Ref<QdrGraphic> graph = QdrG::bitmap->get(key);
+    if (!graph) {
+        graph = QdrGraphic::fromBitmapData(frame_->paint(), false, key);
+    }
+    if (!graph) {
+        return *this;
+    }
+    return loadRotatedGraphic(graph, rotations, -1, antiAliasing, autoBuffer);
+}
+
+QdrSprite& QdrSprite::makeGraphic(std::int32_t width_, std::int32_t height_, std::int32_t color_, bool unique,
+                                  const std::optional<std::string>& key) {
+    Ref<QdrGraphic> graph =
+        QdrG::bitmap ? QdrG::bitmap->create(width_, height_, color_, unique, key) : nullptr;
+    if (graph) {
+        set_frames(graph->get_imageFrame());
+    }
+    return *this;
+}
+
+QdrSprite& QdrSprite::setFrames(const Ref<QdrFramesCollection>& collection, bool saveAnimations) {
+    if (!saveAnimations) {
+        set_frames(collection);
+        return *this;
+    }
+    const std::int32_t index = animation ? animation->frameIndex : 0;
+    set_frames(collection);
+    set_frame(collection ? collection->getByIndex(index) : nullptr);
+    return *this;
+}
+
+// --- Frames and sizes --------------------------------------------------------------------------------
+
+Ref<QdrFramesCollection> QdrSprite::set_frames(const Ref<QdrFramesCollection>& value) {
+    if (animation) {
+        animation->destroyAnimations();
+    }
+    if (value) {
+        set_graphic(Ref<QdrGraphic>(value->parent));
+        frames = value;
+        set_frame(value->getByIndex(0));
+        numFrames = value->get_numFrames();
+        resetHelpers();
+        bakedRotationAngle = 0;
+        if (animation) {
+            animation->frameIndex = 0;
+        }
+        graphicLoaded();
+    } else {
+        frames = nullptr;
+        set_frame(nullptr);
+        set_graphic(nullptr);
+        // The drawn copy would still name the released graphic.
+        _frame = QdrDestroyUtil::destroy(_frame);
+    }
+    set_clipRect(nullptr);
+    return value;
+}
+
+Ref<QdrFrame> QdrSprite::set_frame(const Ref<QdrFrame>& value) {
+    frame = value;
+    if (value) {
+        resetFrameSize();
+        dirty = true;
+    } else if (frames && frames->get_numFrames() > 0 && numFrames >= 1) {
+        frame = frames->getByIndex(0);
+        dirty = true;
+    } else {
+        return nullptr;
+    }
+    if (QdrG::renderTile && _frameGraphic) {
+        _frameGraphic = QdrDestroyUtil::destroy(_frameGraphic);
+    }
+    if (!frame) {
+        return nullptr;
+    }
+    _frame = clipRect ? frame->clipTo(*clipRect, _frame) : frame->copyTo(_frame);
+    return frame;
+}
+
+Ref<QdrGraphic> QdrSprite::set_graphic(const Ref<QdrGraphic>& value) {
+    Ref<QdrGraphic> old = graphic; // alive while its count drops
+    if (value && value != old) {
+        value->set_useCount(value->get_useCount() + 1);
+    }
+    if (old && old != value) {
+        old->set_useCount(old->get_useCount() - 1);
+    }
+    graphic = value;
+    return value;
+}
+
+Ref<QdrRect> QdrSprite::set_clipRect(const Ref<QdrRect>& rect) {
+    if (rect) {
+        rect->x = std::floor(rect->x + 0.5);
+        rect->y = std::floor(rect->y + 0.5);
+        rect->width = std::floor(rect->width + 0.5);
+        rect->height = std::floor(rect->height + 0.5);
+    }
+    clipRect = rect;
+    if (frames) {
+        set_frame(frames->getByIndex(animation ? animation->frameIndex : 0));
+    }
+    return rect;
+}
+
+void QdrSprite::resetFrameSize() {
+    if (frame && frame->sourceSize) {
+        frameWidth = qdr::toInt32(frame->sourceSize->get_x());
+        frameHeight = qdr::toInt32(frame->sourceSize->get_y());
+    }
+    if (_halfSize) {
+        _halfSize->set(0.5 * frameWidth, 0.5 * frameHeight);
+    }
+    resetSize();
+}
+
+void QdrSprite::resetSize() {
+    _flashRect.setTo(0, 0, frameWidth, frameHeight);
+}
+
+void QdrSprite::resetSizeFromFrame() {
+    set_width(frameWidth);
+    set_height(frameHeight);
+}
+
+void QdrSprite::resetFrame() {
+    set_frame(frame);
+}
+
+void QdrSprite::resetHelpers() {
+    resetFrameSize();
+    resetSizeFromFrame();
+    _flashRect2.x = 0;
+    _flashRect2.y = 0;
+    if (graphic) {
+        _flashRect2.width = graphic->width;
+        _flashRect2.height = graphic->height;
+    }
+    centerOrigin();
+    if (QdrG::renderBlit) {
+        dirty = true;
+        updateFramePixels();
+    }
+}
+
+void QdrSprite::centerOrigin() {
+    if (origin) {
+        origin->set(0.5 * frameWidth, 0.5 * frameHeight);
+    }
+}
+
+void QdrSprite::updateHitbox() {
+    if (!scale || !offset) {
+        return;
+    }
+    set_width(std::fabs(scale->get_x()) * frameWidth);
+    set_height(std::fabs(scale->get_y()) * frameHeight);
+    offset->set(-0.5 * (get_width() - frameWidth), -0.5 * (get_height() - frameHeight));
+    centerOrigin();
+}
+
+void QdrSprite::centerOffsets(bool adjustPosition) {
+    if (!offset) {
+        return;
+    }
+    offset->set_x((frameWidth - get_width()) * 0.5);
+    offset->set_y((frameHeight - get_height()) * 0.5);
+    if (adjustPosition) {
+        set_x(get_x() + offset->get_x());
+        set_y(get_y() + offset->get_y());
+    }
+}
+
+void QdrSprite::setGraphicSize(std::int32_t width_, std::int32_t height_) {
+    if ((width_ <= 0 && height_ <= 0) || !scale) {
+        return;
+    }
+    const double sx = static_cast<double>(width_) / frameWidth;
+    const double sy = static_cast<double>(height_) / frameHeight;
+    scale->set(sx, sy);
+    if (width_ <= 0) {
+        scale->set_x(sy);
+    } else if (height_ <= 0) {
+        scale->set_y(sx);
+    }
+}
+
+Ref<QdrPoint> QdrSprite::getGraphicMidpoint(Ref<QdrPoint> point) {
+    if (!point) {
+        point = QdrPoint::get();
+    }
+    point->set(get_x() + frameWidth * 0.5, get_y() + frameHeight * 0.5);
+    return point;
+}
+
+void QdrSprite::setFacingFlip(std::int32_t direction, bool flipX_, bool flipY_) {
+    _facingFlip[direction] = FacingFlip{flipX_, flipY_};
+}
+
+std::int32_t QdrSprite::set_facing(std::int32_t direction) {
+    const auto it = _facingFlip.find(direction);
+    if (it != _facingFlip.end()) {
+        const FacingFlip flip = it->second;
+        set_flipX(flip.x);
+        set_flipY(flip.y);
+    }
+    facing = direction;
+    return direction;
+}
+
+void QdrSprite::checkEmptyFrame() {
+    if (!_frame) {
+        loadGraphic(std::string(kDefaultGraphic));
+    }
+}
+
+// --- Drawing -----------------------------------------------------------------------------------------
+
+void QdrSprite::draw() {
+    checkEmptyFrame();
+    // Without even the default picture there is nothing to hand to a camera.
+    if (alpha == 0 || !_frame || _frame->type == QdrFrameType::EMPTY) {
+        return;
+    }
+    if (dirty) {
+        calcFrame(useFramePixels);
+    }
+    const QdrCameraList list = get_cameras();
+    for (std::size_t i = 0; list && i < list->size(); ++i) {
+        Ref<QdrCamera> camera = (*list)[i];
+        if (!camera || !camera->get_visible() || !camera->get_exists() || !isOnScreen(camera.get())) {
+            continue;
+        }
+        if (!_point || !_frame) {
+            return;
+        }
+        getScreenPosition(_point, camera.get());
+        _point->subtractPoint(*offset);
+        if (isSimpleRender(camera.get())) {
+            drawSimple(*camera);
+        } else {
+            drawComplex(*camera);
+        }
+    }
+}
+
+bool QdrSprite::isOnScreen(QdrCamera* camera) {
+    if (!camera) {
+        camera = QdrG::camera.get();
+    }
+    if (!camera || !camera->scroll || !offset || !origin || !scale || !scrollFactor) {
+        return false;
+    }
+    const double left = get_x() - offset->get_x() - scrollFactor->get_x() * camera->scroll->get_x();
+    const double top = get_y() - offset->get_y() - scrollFactor->get_y() * camera->scroll->get_y();
+    if ((angle == 0 || bakedRotationAngle > 0) && scale->get_x() == 1 && scale->get_y() == 1) {
+        return left <= camera->width && left + frameWidth >= 0 && top <= camera->height &&
+               top + frameHeight >= 0;
+    }
+    double rx = _halfSize->get_x();
+    double ry = _halfSize->get_y();
+    if (origin->get_x() != rx) {
+        rx = std::max(std::fabs(frameWidth - origin->get_x()), std::fabs(origin->get_x()));
+    }
+    if (origin->get_y() != ry) {
+        ry = std::max(std::fabs(frameHeight - origin->get_y()), std::fabs(origin->get_y()));
+    }
+    rx *= std::fabs(scale->get_x());
+    ry *= std::fabs(scale->get_y());
+    const double r = std::max(rx, ry) * kCullRadius;
+    const double cx = left + origin->get_x();
+    const double cy = top + origin->get_y();
+    return cx + r >= 0 && cx - r <= camera->width && cy + r >= 0 && cy - r <= camera->height;
+}
+
+bool QdrSprite::isSimpleRender(QdrCamera* camera) {
+    return QdrG::renderTile ? false : isSimpleRenderBlit(camera);
+}
+
+bool QdrSprite::isSimpleRenderBlit(QdrCamera* camera) {
+    const bool plain = (angle == 0 || bakedRotationAngle > 0) && scale && scale->get_x() == 1 &&
+                       scale->get_y() == 1 && !blend;
+    if (!plain) {
+        return false;
+    }
+    return camera ? isPixelPerfectRender(camera) : pixelPerfectRender.value_or(false);
+}
+
+void QdrSprite::drawSimple(QdrCamera& camera) {
+    if (isPixelPerfectRender(&camera)) {
+        _point->set(std::floor(_point->get_x()), std::floor(_point->get_y()));
+    }
+    _flashPoint.x = _point->get_x();
+    _flashPoint.y = _point->get_y();
+    camera.copyPixels(_frame.get(), framePixels.get(), &_flashRect, _flashPoint, &colorTransform, blend,
+                      antialiasing);
+}
+
+void QdrSprite::drawComplex(QdrCamera& camera) {
+    const bool fx = checkFlipX();
+    const bool fy = checkFlipY();
+    _frame->prepareMatrix(_matrix, 0, fx, fy);
+    _matrix.translate(-origin->get_x(), -origin->get_y());
+    _matrix.scale(scale->get_x(), scale->get_y());
+    if (bakedRotationAngle <= 0) {
+        updateTrig();
+        if (angle != 0) {
+            _matrix.rotateWithTrig(_cosAngle, _sinAngle);
+        }
+    }
+    _point->set(_point->get_x() + origin->get_x(), _point->get_y() + origin->get_y());
+    _matrix.translate(_point->get_x(), _point->get_y());
+    if (isPixelPerfectRender(&camera)) {
+        _matrix.tx = std::floor(_matrix.tx);
+        _matrix.ty = std::floor(_matrix.ty);
+    }
+    camera.drawPixels(_frame.get(), framePixels.get(), _matrix, &colorTransform, blend, antialiasing, shader);
+}
+
+void QdrSprite::updateTrig() {
+    if (_angleChanged) {
+        const double radians = kPi / 180 * angle;
+        _sinAngle = std::sin(radians);
+        _cosAngle = std::cos(radians);
+        _angleChanged = false;
+    }
+}
+
+double QdrSprite::set_angle(double value) {
+    const bool changed = angle != value;
+    QdrObject::set_angle(value);
+    if (changed) {
+        _angleChanged = true;
+        updateAnimation(0);
+    }
+    return angle;
+}
+
+bool QdrSprite::checkFlipX() {
+    return _frame ? flipX != _frame->flipX : flipX;
+}
+
+bool QdrSprite::checkFlipY() {
+    return _frame ? flipY != _frame->flipY : flipY;
+}
+
+bool QdrSprite::set_flipX(bool value) {
+    if (QdrG::renderTile) {
+        _facingHorizontalMult = value ? -1 : 1;
+    }
+    dirty = dirty || flipX != value;
+    flipX = value;
+    return value;
+}
+
+bool QdrSprite::set_flipY(bool value) {
+    if (QdrG::renderTile) {
+        _facingVerticalMult = value ? -1 : 1;
+    }
+    dirty = dirty || flipY != value;
+    flipY = value;
+    return value;
+}
+
+double QdrSprite::set_alpha(double value) {
+    if (value == alpha) {
+        return value;
+    }
+    alpha = std::clamp(value, 0.0, 1.0);
+    updateColorTransform();
+    return alpha;
+}
+
+std::int32_t QdrSprite::set_color(std::int32_t value) {
+    if (value == color) {
+        return value;
+    }
+    color = value;
+    updateColorTransform();
+    return color;
+}
+
+std::optional<platform::BlendMode> QdrSprite::set_blend(std::optional<platform::BlendMode> value) {
+    blend = value;
+    return value;
+}
+
+bool QdrSprite::set_antialiasing(bool value) {
+    antialiasing = value;
+    return value;
+}
+
+void QdrSprite::updateColorTransform() {
+    useColorTransform = alpha != 1 || color != 0xffffff;
+    if (useColorTransform) {
+        const auto rgb = static_cast<std::uint32_t>(color);
+        QdrColorTransformUtil::setMultipliers(colorTransform, ((rgb >> 16) & 0xff) / 255.0,
+                                              ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha);
+    } else {
+        QdrColorTransformUtil::setMultipliers(colorTransform, 1, 1, 1, 1);
+    }
+    dirty = true;
+}
+
+void QdrSprite::setColorTransform(double redMultiplier, double greenMultiplier, double blueMultiplier,
+                                  double alphaMultiplier, std::int32_t redOffset, std::int32_t greenOffset,
+                                  std::int32_t blueOffset, std::int32_t alphaOffset) {
+    auto channel = [](double m) { return std::clamp(qdr::roundHalfUp(m * 255), 0, 255); };
+    set_color(channel(redMultiplier) * 65536 + channel(greenMultiplier) * 256 + channel(blueMultiplier));
+    set_alpha(alphaMultiplier);
+    QdrColorTransformUtil::setMultipliers(colorTransform, redMultiplier, greenMultiplier, blueMultiplier,
+                                          alphaMultiplier);
+    QdrColorTransformUtil::setOffsets(colorTransform, redOffset, greenOffset, blueOffset, alphaOffset);
+    useColorTransform =
+        alpha != 1 || color != 0xffffff || redOffset != 0 || greenOffset != 0 || blueOffset != 0;
+    dirty = true;
+}
+
+// --- Pixels ------------------------------------------------------------------------------------------
+
+void QdrSprite::drawFrame(bool force) {
+    if (QdrG::renderTile) {
+        dirty = true;
+        calcFrame(true);
+    } else if (force || dirty) {
+        dirty = true;
+        calcFrame();
+    }
+}
+
+void QdrSprite::calcFrame(bool runOnCpp) {
+    checkEmptyFrame();
+    if (QdrG::renderTile && !runOnCpp) {
+        return;
+    }
+    updateFramePixels();
+}
+
+Ref<platform::BitmapData> QdrSprite::updateFramePixels() {
+    if (!_frame || !dirty) {
+        return framePixels;
+    }
+    if (QdrG::renderTile && _frameGraphic) {
+        dirty = false;
+        return framePixels;
+    }
+    const bool fx = checkFlipX();
+    const bool fy = checkFlipY();
+    if (!fx && !fy && _frame->type == QdrFrameType::REGULAR) {
+        framePixels = _frame->paint(framePixels, &_flashPointZero, false, true);
+    } else {
+        framePixels = _frame->paintRotatedAndFlipped(framePixels, &_flashPointZero, 0, fx, fy, false, true);
+    }
+    if (framePixels && useColorTransform) {
+        framePixels->colorTransform(_flashRect, colorTransform);
+    }
+    if (QdrG::renderTile && useFramePixels && framePixels) {
+        _frameGraphic = QdrDestroyUtil::destroy(_frameGraphic);
+        // Outside the cache, over a copy: the private graphic disposes its bitmap when it goes, and the
+        // sprite's own pixels must outlive it.
+        _frameGraphic = QdrGraphic::fromBitmapData(framePixels->clone(), false, std::nullopt, false);
+        if (_frameGraphic && _frameGraphic->get_imageFrame()) {
+            Ref<QdrFrame> whole = _frameGraphic->get_imageFrame()->get_frame();
+            if (whole) {
+                _frame = whole->copyTo(_frame);
+            }
+        }
+    }
+    dirty = false;
+    return framePixels;
+}
+
+bool QdrSprite::set_useFramePixels(bool value) {
+    if (!QdrG::renderTile) {
+        useFramePixels = true;
+        return true;
+    }
+    if (value != useFramePixels) {
+        useFramePixels = value;
+        set_frame(frame);
+        if (value) {
+            updateFramePixels();
+        }
+    }
+    return value;
+}
+
+Ref<platform::BitmapData> QdrSprite::get_pixels() const {
+    return graphic ? graphic->bitmap : nullptr;
+}
+
+Ref<platform::BitmapData> QdrSprite::set_pixels(const Ref<platform::BitmapData>& pixels) {
+    if (!QdrG::bitmap) {
+        return pixels;
+    }
+    const std::optional<std::string> key = QdrG::bitmap->findKeyForBitmap(pixels.get());
+    if (!key) {
+        set_graphic(QdrG::bitmap->add(pixels, false, QdrG::bitmap->getUniqueKey()));
+    } else {
+        set_graphic(QdrG::bitmap->get(*key));
+    }
+    if (graphic) {
+        set_frames(graphic->get_imageFrame());
+    }
+    return pixels;
+}
+
+void QdrSprite::stamp(QdrSprite& brush, std::int32_t x_, std::int32_t y_) {
+    brush.drawFrame();
+    if (!graphic || !brush.graphic) {
+        throw std::runtime_error("Cannot stamp to or from a QdrSprite with no graphics.");
+    }
+    Ref<platform::BitmapData> bitmapData = brush.framePixels;
+    if (!bitmapData || !frame || !frame->frame || !graphic->bitmap) {
+        return;
+    }
+    const double fx = frame->frame->x;
+    const double fy = frame->frame->y;
+    if (isSimpleRenderBlit(nullptr)) {
+        _flashPoint.x = x_ + fx;
+        _flashPoint.y = y_ + fy;
+        _flashRect2.width = bitmapData->get_width();
+        _flashRect2.height = bitmapData->get_height();
+        graphic->bitmap->copyPixels(*bitmapData, _flashRect2, _flashPoint, nullptr, nullptr, true);
+        _flashRect2.width = graphic->bitmap->get_width();
+        _flashRect2.height = graphic->bitmap->get_height();
+    } else {
+        _matrix.identity();
+        _matrix.translate(-brush.origin->get_x(), -brush.origin->get_y());
+        _matrix.scale(brush.scale->get_x(), brush.scale->get_y());
+        if (brush.angle != 0) {
+            _matrix.rotate(brush.angle * (kPi / 180));
+        }
+        _matrix.translate(x_ + fx + brush.origin->get_x(), y_ + fy + brush.origin->get_y());
+        graphic->bitmap->draw(*bitmapData, &_matrix, nullptr,
+                              brush.blend.value_or(platform::BlendMode::NORMAL), nullptr, brush.antialiasing);
+    }
+    if (QdrG::renderBlit) {
+        dirty = true;
+        calcFrame();
+    }
+}
+
+bool QdrSprite::pixelsOverlapPoint(QdrPoint& point, std::int32_t mask, QdrCamera* camera) {
+    if (!camera) {
+        camera = QdrG::camera.get();
+    }
+    if (!camera || !camera->scroll || !_point || !offset) {
+        point.putWeak();
+        return false;
+    }
+    getScreenPosition(_point, camera);
+    _point->subtractPoint(*offset);
+    _flashPoint.x = point.get_x() - camera->scroll->get_x() - _point->get_x();
+    _flashPoint.y = point.get_y() - camera->scroll->get_y() - _point->get_y();
+    point.putWeak();
+    if (_flashPoint.x < 0 || _flashPoint.x > frameWidth || _flashPoint.y < 0 || _flashPoint.y > frameHeight) {
+        return false;
+    }
+    Ref<platform::BitmapData> bitmap = updateFramePixels();
+    if (!bitmap) {
+        return false;
+    }
+    // One past the last column or row reads as transparent.
+    const auto pixel = static_cast<std::uint32_t>(
+        bitmap->getPixel32(qdr::toInt32(_flashPoint.x), qdr::toInt32(_flashPoint.y)));
+    return ((pixel >> 24) & 0xFF) * alpha >= mask;
+}
+
+std::optional<std::vector<Ref<QdrPoint>>> QdrSprite::replaceColor(std::int32_t color_, std::int32_t newColor,
+                                                                  bool fetchPositions) {
+    if (!graphic || !graphic->bitmap) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<Ref<QdrPoint>>> positions =
+        QdrBitmapDataUtil::replaceColor(*graphic->bitmap, color_, newColor, fetchPositions);
+    if (!fetchPositions) {
+        return std::nullopt;
+    }
+    if (!positions) {
+        positions.emplace();
+    }
+    dirty = true;
+    return positions;
+}

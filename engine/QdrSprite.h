@@ -1,0 +1,199 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "engine/QdrObject.h"
+#include "engine/graphics/QdrGraphic.h"
+#include "engine/graphics/QdrGraphicAsset.h"
+#include "engine/graphics/frames/QdrFrame.h"
+#include "engine/math/QdrMatrix.h"
+#include "engine/math/QdrPoint.h"
+#include "engine/math/QdrRect.h"
+#include "platform/display/BlendMode.h"
+#include "platform/geom/ColorTransform.h"
+#include "platform/geom/Point.h"
+#include "platform/geom/Rectangle.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QdrAnimationController;
+class QdrCamera;
+class QdrFrame;
+class QdrFramesCollection;
+class QdrGraphic;
+namespace platform {
+class BitmapData;
+}
+
+// The engine's drawable object: a moving object that holds one use of a cached graphic, the frames cut
+// from it, the current frame and an animation controller, and draws that frame, placed by origin, offset,
+// scale, angle and flips and coloured by tint, alpha and blend, into each camera it is on.
+//
+// In tile rendering every draw goes through `drawComplex`, which hands the camera one quad. `framePixels`
+// (the current frame as a bitmap of its own, flips and colour applied) is only built for pixel queries,
+// stamps, and sprites that draw from it (`useFramePixels`).
+class QdrSprite : public QdrObject {
+public:
+    // Which flips a facing direction turns on; a missing field reads as false.
+    struct FacingFlip {
+        bool x = false;
+        bool y = false;
+    };
+    using Shader = Ref<QdrRefCounted>;
+
+    QdrSprite();
+    ~QdrSprite() override;
+    void construct(double x_ = 0, double y_ = 0,
+                   const std::optional<QdrGraphicAsset>& graphic_ = std::nullopt);
+
+    const QdrClass* get_qdrClass() const override;
+
+    Ref<QdrAnimationController> animation;
+    Ref<platform::BitmapData> framePixels;
+    bool dirty = true;
+    std::int32_t frameWidth = 0;
+    std::int32_t frameHeight = 0;
+    std::int32_t numFrames = 0;
+    double bakedRotationAngle = 0;
+    Ref<QdrPoint> origin;
+    Ref<QdrPoint> offset;
+    Ref<QdrPoint> scale;
+    platform::ColorTransform colorTransform;
+    bool useColorTransform = false;
+    Shader shader;
+
+    // Lifetime and step.
+    void initVars() override;
+    void destroy() override;
+    void update(double elapsed) override;
+    void draw() override;
+    bool isOnScreen(QdrCamera* camera = nullptr) override;
+    double set_angle(double value) override;
+    virtual Ref<QdrSprite> clone();
+    virtual void updateAnimation(double elapsed);
+
+    // Loading; each returns the sprite itself.
+    virtual QdrSprite& loadGraphicFromSprite(QdrSprite& source);
+    virtual QdrSprite& loadGraphic(const QdrGraphicAsset& asset, bool animated = false,
+                                   std::int32_t width_ = 0, std::int32_t height_ = 0, bool unique = false,
+                                   const std::optional<std::string>& key = std::nullopt);
+    // A sheet of rotationCount turned copies of the picture (or of square frame `frame` of a one-row
+    // strip), cached by key, shown by picking the frame for the angle. A count below 1 changes nothing.
+    virtual QdrSprite& loadRotatedGraphic(const QdrGraphicAsset& asset, std::int32_t rotations = 16,
+                                          std::int32_t frame_ = -1, bool antiAliasing = false,
+                                          bool autoBuffer = false,
+                                          const std::optional<std::string>& key = std::nullopt);
+    virtual QdrSprite& loadRotatedFrame(const Ref<QdrFrame>& frame_, std::int32_t rotations = 16,
+                                        bool antiAliasing = false, bool autoBuffer = false);
+    virtual QdrSprite& makeGraphic(std::int32_t width_, std::int32_t height_,
+                                   std::int32_t color_ = static_cast<std::int32_t>(0xFFFFFFFFu),
+                                   bool unique = false, const std::optional<std::string>& key = std::nullopt);
+    virtual QdrSprite& setFrames(const Ref<QdrFramesCollection>& collection, bool saveAnimations = true);
+    virtual void graphicLoaded() {}
+
+    // Frames and sizes.
+    virtual void resetSize();
+    virtual void resetFrameSize();
+    virtual void resetSizeFromFrame();
+    virtual void resetFrame();
+    virtual void setGraphicSize(std::int32_t width_ = 0, std::int32_t height_ = 0);
+    virtual void updateHitbox();
+    virtual void resetHelpers();
+    virtual void checkEmptyFrame();
+    virtual void centerOffsets(bool adjustPosition = false);
+    virtual void centerOrigin();
+    virtual Ref<QdrPoint> getGraphicMidpoint(Ref<QdrPoint> point = nullptr);
+    virtual void setFacingFlip(std::int32_t direction, bool flipX_, bool flipY_);
+
+    // Drawing and colour.
+    virtual bool isSimpleRender(QdrCamera* camera = nullptr);
+    virtual bool isSimpleRenderBlit(QdrCamera* camera = nullptr);
+    virtual void drawSimple(QdrCamera& camera);
+    virtual void drawComplex(QdrCamera& camera);
+    virtual void updateTrig();
+    virtual bool checkFlipX();
+    virtual bool checkFlipY();
+    virtual void updateColorTransform();
+    virtual void setColorTransform(double redMultiplier = 1, double greenMultiplier = 1,
+                                   double blueMultiplier = 1, double alphaMultiplier = 1,
+                                   std::int32_t redOffset = 0, std::int32_t greenOffset = 0,
+                                   std::int32_t blueOffset = 0, std::int32_t alphaOffset = 0);
+
+    // Pixels.
+    virtual void drawFrame(bool force = false);
+    virtual void calcFrame(bool runOnCpp = false);
+    virtual Ref<platform::BitmapData> updateFramePixels();
+    // Raises std::runtime_error "Cannot stamp to or from a QdrSprite with no graphics." when either side
+    // has no graphic.
+    virtual void stamp(QdrSprite& brush, std::int32_t x_ = 0, std::int32_t y_ = 0);
+    virtual bool pixelsOverlapPoint(QdrPoint& point, std::int32_t mask = 0xFF, QdrCamera* camera = nullptr);
+    // Positions are returned only when asked for (else none).
+    virtual std::optional<std::vector<Ref<QdrPoint>>> replaceColor(std::int32_t color_, std::int32_t newColor,
+                                                                   bool fetchPositions = false);
+
+    // Properties.
+    Ref<platform::BitmapData> get_pixels() const;
+    virtual Ref<platform::BitmapData> set_pixels(const Ref<platform::BitmapData>& pixels);
+    const Ref<QdrFrame>& get_frame() const { return frame; }
+    virtual Ref<QdrFrame> set_frame(const Ref<QdrFrame>& value);
+    const Ref<QdrFramesCollection>& get_frames() const { return frames; }
+    virtual Ref<QdrFramesCollection> set_frames(const Ref<QdrFramesCollection>& value);
+    const Ref<QdrGraphic>& get_graphic() const { return graphic; }
+    virtual Ref<QdrGraphic> set_graphic(const Ref<QdrGraphic>& value);
+    const Ref<QdrRect>& get_clipRect() const { return clipRect; }
+    virtual Ref<QdrRect> set_clipRect(const Ref<QdrRect>& rect);
+    std::int32_t get_facing() const { return facing; }
+    virtual std::int32_t set_facing(std::int32_t direction);
+    double get_alpha() const { return alpha; }
+    virtual double set_alpha(double value);
+    std::int32_t get_color() const { return color; }
+    virtual std::int32_t set_color(std::int32_t value);
+    std::optional<platform::BlendMode> get_blend() const { return blend; }
+    virtual std::optional<platform::BlendMode> set_blend(std::optional<platform::BlendMode> value);
+    bool get_flipX() const { return flipX; }
+    virtual bool set_flipX(bool value);
+    bool get_flipY() const { return flipY; }
+    virtual bool set_flipY(bool value);
+    bool get_antialiasing() const { return antialiasing; }
+    virtual bool set_antialiasing(bool value);
+    bool get_useFramePixels() const { return useFramePixels; }
+    virtual bool set_useFramePixels(bool value);
+
+    // The copy that is drawn (clipped when clipRect is set) and the private graphic of useFramePixels.
+    const Ref<QdrFrame>& get_drawnFrame() const { return _frame; }
+    const Ref<QdrGraphic>& get_frameGraphic() const { return _frameGraphic; }
+    const Ref<QdrPoint>& get_halfSize() const { return _halfSize; }
+    const QdrMatrix& get_matrix() const { return _matrix; }
+
+protected:
+    Ref<QdrFrame> frame;
+    Ref<QdrFramesCollection> frames;
+    Ref<QdrGraphic> graphic;
+    Ref<QdrRect> clipRect;
+    std::int32_t facing = QdrObject::RIGHT;
+    double alpha = 1;
+    std::int32_t color = 0xffffff;
+    std::optional<platform::BlendMode> blend;
+    bool flipX = false;
+    bool flipY = false;
+    bool antialiasing = false;
+    bool useFramePixels = true;
+
+    Ref<QdrFrame> _frame;
+    Ref<QdrGraphic> _frameGraphic;
+    std::int32_t _facingHorizontalMult = 1;
+    std::int32_t _facingVerticalMult = 1;
+    platform::Point _flashPoint;
+    platform::Rectangle _flashRect;
+    platform::Rectangle _flashRect2;
+    platform::Point _flashPointZero;
+    QdrMatrix _matrix;
+    Ref<QdrPoint> _halfSize;
+    double _sinAngle = 0;
+    double _cosAngle = 1;
+    bool _angleChanged = true;
+    std::unordered_map<std::int32_t, FacingFlip> _facingFlip;
+};

@@ -1,0 +1,96 @@
+#include "engine/graphics/tile/QdrDrawTilesItem.h"
+
+#include "core/QdrClass.h"
+#include "engine/QdrCamera.h"
+#include "engine/QdrG.h"
+#include "engine/graphics/QdrGraphic.h"
+#include "engine/graphics/frames/QdrFrame.h"
+#include "engine/graphics/tile/QdrTilesheet.h"
+#include "engine/math/QdrMatrix.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Tilesheet.h"
+
+#include <algorithm>
+#include <span>
+
+QdrDrawTilesItem::QdrDrawTilesItem() {
+    type = QdrDrawItemType::TILES;
+}
+
+const QdrClass* QdrDrawTilesItem::get_qdrClass() const {
+    return QdrClass::of<QdrDrawTilesItem>();
+}
+
+void QdrDrawTilesItem::reset() {
+    QdrDrawBaseItem::reset();
+    nextTyped = nullptr;
+    position = 0;
+    shader = nullptr;
+}
+
+void QdrDrawTilesItem::dispose() {
+    QdrDrawBaseItem::dispose();
+    nextTyped = nullptr;
+    drawData.clear();
+    drawData.shrink_to_fit();
+    position = 0;
+    shader = nullptr;
+}
+
+double* QdrDrawTilesItem::grow(std::int32_t count) {
+    const std::size_t end = static_cast<std::size_t>(position) + static_cast<std::size_t>(count);
+    if (drawData.size() < end) {
+        // Doubling keeps the steady state free of allocations after the first frames.
+        drawData.resize(std::max(end, drawData.size() * 2));
+    }
+    double* out = drawData.data() + position;
+    position += count;
+    return out;
+}
+
+void QdrDrawTilesItem::setNext(double value) {
+    *grow(1) = value;
+}
+
+void QdrDrawTilesItem::addQuad(QdrFrame& frame, const QdrMatrix& matrix,
+                               const platform::ColorTransform* transform) {
+    const bool rgb = colored && transform;
+    double* out = grow(rgb ? RECORD_COLORED : RECORD);
+    const QdrRect& rect = *frame.frame;
+    out[0] = matrix.tx;
+    out[1] = matrix.ty;
+    out[2] = rect.x;
+    out[3] = rect.y;
+    out[4] = rect.width;
+    out[5] = rect.height;
+    out[6] = matrix.a;
+    out[7] = matrix.b;
+    out[8] = matrix.c;
+    out[9] = matrix.d;
+    if (rgb) {
+        out[10] = transform->redMultiplier;
+        out[11] = transform->greenMultiplier;
+        out[12] = transform->blueMultiplier;
+        out[13] = transform->alphaMultiplier;
+    } else {
+        out[10] = transform ? transform->alphaMultiplier : 1.0;
+    }
+}
+
+void QdrDrawTilesItem::render(QdrCamera& camera) {
+    if (!QdrG::renderTile || position <= 0 || !graphics || !camera.canvas) {
+        return;
+    }
+    int flags = platform::Tilesheet::TILE_TRANS_2x2 | platform::Tilesheet::TILE_RECT |
+                platform::Tilesheet::TILE_ALPHA;
+    if (colored) {
+        flags |= platform::Tilesheet::TILE_RGB;
+    }
+    flags |= blending;
+    const bool smooth = camera.antialiasing || antialiasing;
+    camera.canvas->get_graphics()->drawTiles(
+        graphics->get_tilesheet(),
+        std::span<const double>(drawData.data(), static_cast<std::size_t>(position)), smooth, flags,
+        position);
+    ++QdrTilesheet::_DRAWCALLS;
+}
