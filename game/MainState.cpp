@@ -82,7 +82,7 @@ void MainState::create() {
     QdrPhysSpace::init();
     QdrPhysSpace::createWalls(0, 0, W, H * 0.8 + 10, 50);
     if (QdrPhysSpace::space) {
-        QdrPhysSpace::space->set_gravity(physkit::Vec2::get(0, 500));
+        QdrPhysSpace::space->set_gravity(physkit::Vec2::weak(0, 500));
     }
 
     add(sprite("assets/images/BG_Bottom_Gradient.png"));
