@@ -5,6 +5,7 @@
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
 #include "engine/addons/phys/QdrPhysSpace.h"
+#include "engine/addons/phys/QdrPhysSprite.h"
 #include "engine/animation/QdrAnimation.h"
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/animation/QdrPrerotatedAnimation.h"
@@ -63,6 +64,7 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.system.QdrVersion", descriptorOf<QdrVersion>},
     {"quadrillo.system.QdrSplash", descriptorOf<QdrSplash>},
     {"quadrillo.addons.phys.QdrPhysSpace", descriptorOf<QdrPhysSpace>},
+    {"quadrillo.addons.phys.QdrPhysSprite", descriptorOf<QdrPhysSprite>},
     {"quadrillo.system.QdrQuadTree", descriptorOf<QdrQuadTree>},
     {"quadrillo.system.QdrLinkedList", descriptorOf<QdrLinkedList>},
     {"quadrillo.tweens.QdrTweenManager", descriptorOf<QdrTweenManager>},
