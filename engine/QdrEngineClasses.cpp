@@ -1,6 +1,7 @@
 #include "engine/QdrEngineClasses.h"
 
 #include "engine/QdrObjectClasses.h"
+#include "engine/addons/QdrAddonsClasses.h"
 #include "engine/graphics/QdrGraphicsClasses.h"
 #include "engine/graphics/tile/QdrTileClasses.h"
 #include "engine/group/QdrGroupClasses.h"
@@ -22,6 +23,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
     qdrRegisterGraphicsClasses();
+    qdrRegisterAddonsClasses();
     // Platform classes the engine hands out by class (fonts, byte arrays) register on first use; name
     // them here so a lookup by name finds them before any instance exists.
     platform::Font::qdrClass();

@@ -1,10 +1,13 @@
 #include "engine/system/QdrAssets.h"
 
 #include "core/QdrClass.h"
+#include "engine/graphics/QdrGraphic.h"
+#include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
 #include "platform/media/Sound.h"
+#include "platform/utils/ByteArray.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -82,4 +85,16 @@ std::optional<std::string> QdrAssets::resolveKey(const QdrBitmapSource& graphic,
 
 Ref<platform::Sound> QdrAssets::getSound(const std::string& id) {
     return platform::Assets::getSound(id + ".ogg");
+}
+
+Ref<QdrAtlasFrames> QdrAssets::getVirtualInputFrames() {
+    // The catalogue registers the embedded classes by name; the engine does not see it otherwise.
+    Ref<QdrGraphic> graphic = QdrGraphic::fromClass(QdrClass::find("quadrillo.system.GraphicVirtualInput"));
+    const QdrClass* dataClass = QdrClass::find("quadrillo.system.VirtualInputData");
+    Ref<platform::ByteArray> data =
+        dataClass ? refCast<platform::ByteArray>(dataClass->createInstance()) : nullptr;
+    if (!graphic || !data) {
+        return nullptr;
+    }
+    return QdrAtlasFrames::fromSpriteSheetPacker(graphic, data->toString());
 }

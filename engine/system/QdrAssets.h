@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+class QdrAtlasFrames;
 class QdrClass;
 namespace platform {
 class BitmapData;
@@ -39,4 +40,7 @@ public:
                                                  const std::optional<std::string>& key = std::nullopt);
     // The sound of `id` + ".ogg" from the asset layer.
     static Ref<platform::Sound> getSound(const std::string& id);
+    // The eleven frames of the on-screen game pad graphic, from the embedded classes
+    // quadrillo.system.GraphicVirtualInput and quadrillo.system.VirtualInputData; null without them.
+    static Ref<QdrAtlasFrames> getVirtualInputFrames();
 };

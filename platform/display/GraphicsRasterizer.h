@@ -9,11 +9,12 @@
 
 namespace platform {
 
-// Draws the vector commands of a Graphics (fills, paths, shapes, strokes) into a bitmap through the
-// path rasteriser, without antialiasing (a pixel is in when at least half of it is covered). Each fill
-// (from beginFill to endFill or the next fill) fills even-odd, then its strokes draw over it. Bitmap fills
-// cover the path's bounding box, clipped to it. Tiles and triangles are the GPU's and are skipped.
-// Only commands in [begin, end) draw; the state commands before `begin` still apply.
+// The one replay of a Graphics command list on the CPU, for the screen (through the vector cache) and for
+// BitmapData.draw alike: fills, paths, shapes and strokes, antialiased. Each fill (from beginFill to
+// endFill or the next fill) fills even-odd, then the strokes drawn with it go over it; a line style starts
+// its stroke at the pen. Bitmap fills are clipped to their path. Tiles and triangles are the GPU's and are
+// skipped. Only commands in [begin, end) draw; the state commands before `begin` (fill, line style, pen)
+// still apply.
 class GraphicsRasterizer {
 public:
     static void draw(const Graphics& g, BitmapData& target, const BitmapDrawParams& params,

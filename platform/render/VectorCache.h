@@ -16,7 +16,7 @@ class Renderer;
 
 // Vector drawing (paths, shapes, strokes, bitmap-filled shapes) rasterised on the CPU into textures.
 // One entry per run of commands of a Graphics, kept while the Graphics' version and the drawing scale
-// stay the same; the rasterising is GraphicsRasterizer's (no antialiasing, so edges land on exact pixels).
+// stay the same; the rasterising is GraphicsRasterizer's, the same replay BitmapData.draw uses.
 class VectorCache {
 public:
     struct Entry {

@@ -14,6 +14,8 @@ namespace {
 
 // Registry in registration order; names map into it.
 struct Registry {
+    // The library is made first so that it outlives the faces this registry holds at exit.
+    Registry() { FreeTypeLibrary::get(); }
     std::vector<Ref<Font>> fonts;
     std::map<std::string, Ref<Font>> byName;
 };

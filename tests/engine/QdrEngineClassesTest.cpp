@@ -4,6 +4,7 @@
 #include "engine/QdrObject.h"
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
+#include "engine/addons/phys/QdrPhysSpace.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
@@ -58,6 +59,7 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.math.QdrRandom", descriptorOf<QdrRandom>},
     {"quadrillo.system.QdrVersion", descriptorOf<QdrVersion>},
     {"quadrillo.system.QdrSplash", descriptorOf<QdrSplash>},
+    {"quadrillo.addons.phys.QdrPhysSpace", descriptorOf<QdrPhysSpace>},
     {"quadrillo.system.QdrQuadTree", descriptorOf<QdrQuadTree>},
     {"quadrillo.system.QdrLinkedList", descriptorOf<QdrLinkedList>},
     {"quadrillo.tweens.QdrTweenManager", descriptorOf<QdrTweenManager>},

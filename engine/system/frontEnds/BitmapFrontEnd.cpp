@@ -168,7 +168,7 @@ std::string BitmapFrontEnd::getKeyWithSpacesAndBorders(const std::string& key, c
     };
     if (region) {
         pair("_Region:", region->x, region->y);
-        result += "_" + qdr::floatToText(region->width) + "_" + qdr::floatToText(region->height);
+        pair("_", region->width, region->height);
     }
     if (frameSize) {
         pair("_FrameSize:", frameSize->get_x(), frameSize->get_y());

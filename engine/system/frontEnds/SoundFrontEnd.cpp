@@ -4,6 +4,8 @@
 #include "core/QdrNum.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
+#include "engine/input/QdrInputState.h"
+#include "engine/input/keyboard/QdrKey.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/system/ui/QdrSoundTray.h"
 #include "engine/util/QdrSave.h"
@@ -44,9 +46,9 @@ void SoundFrontEnd::construct() {
     defaultSoundGroup = qdr::make<QdrSoundGroup>();
     defaultMusicGroup = qdr::make<QdrSoundGroup>();
     soundTrayEnabled = true;
-    muteKeys = {48, 96};         // ZERO, NUMPADZERO
-    volumeDownKeys = {189, 109}; // MINUS, NUMPADMINUS
-    volumeUpKeys = {187, 107};   // PLUS, NUMPADPLUS
+    muteKeys = {QdrKey::ZERO, QdrKey::NUMPADZERO};
+    volumeDownKeys = {QdrKey::MINUS, QdrKey::NUMPADMINUS};
+    volumeUpKeys = {QdrKey::PLUS, QdrKey::NUMPADPLUS};
     muted = false;
     loadSavedPrefs();
 }

@@ -448,6 +448,50 @@ TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) 
     EXPECT_EQ(texel(e->texture, 8, 8), 0xFFFF0000u);
 }
 
+// One replay of the command list: a display object gives the same pixels on screen as drawn into a bitmap
+// (antialiased edges, strokes from the pen, strokes over their fill, bitmap fills inside their path).
+TEST_F(RendererTest, VectorDrawingLooksTheSameOnScreenAndInABitmap) {
+    auto shape = qdr::make<Shape>();
+    shape->set_x(10);
+    shape->set_y(20);
+    root->addChild(shape);
+    auto g = shape->get_graphics();
+    g->beginFill(0x2040FF);
+    g->drawCircle(40, 40, 25.5);
+    g->lineStyle(3, 0xFF2020);
+    g->lineTo(90, 70);
+    g->lineTo(30, 95);
+    g->endFill();
+    g->lineStyle();
+    auto checker = solid(4, 4, 0xFF00FF00);
+    checker->fillRect(Rectangle(0, 0, 2, 2), static_cast<std::int32_t>(0xFFFFFF00u));
+    g->beginBitmapFill(checker);
+    g->drawEllipse(100, 10, 60, 35);
+    g->endFill();
+    g->lineStyle(2, 0xFFFFFF, 0.5);
+    g->moveTo(110, 90);
+    g->curveTo(150, 60, 170, 110);
+    frame();
+
+    auto bitmap = solid(w, h, 0xFF000000);
+    bitmap->draw(*root);
+    int differing = 0;
+    for (int y = 0; y < 140; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const std::uint32_t want = static_cast<std::uint32_t>(bitmap->getPixel32(x, y)) & 0xFFFFFF;
+            if (!near(at(x, y), want)) {
+                if (++differing <= 5) {
+                    ADD_FAILURE() << "(" << x << ", " << y << ") " << near(at(x, y), want).message();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // The drawing is there at all: inside the circle, on the stroke, and off the ellipse's corner.
+    EXPECT_TRUE(near(at(50, 60), 0x2040FF));
+    EXPECT_TRUE(near(at(111, 14), 0x000000));
+}
+
 TEST_F(RendererTest, SmoothingIsChosenPerCall) {
     // A 2 x 1 sheet, black then white, stretched ten times: nearest keeps a hard edge, linear blends.
     auto data = qdr::make<BitmapData>(2, 1, true, static_cast<std::int32_t>(0xFF000000u));

@@ -2,6 +2,7 @@
 
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
+#include "engine/input/keyboard/QdrKey.h"
 #include "engine/system/QdrAssets.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
@@ -10,6 +11,7 @@
 #include "platform/core/Trace.h"
 #include "platform/display/Stage.h"
 #include "platform/events/FocusEvent.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/net/SharedObject.h"
 #include "platform/system/Lib.h"
 #include "tests/engine/core/GameFixture.h"
@@ -146,13 +148,60 @@ TEST_F(SoundTrayTest, StaysOneSecondSlidesOutThenSavesOnce) {
     EXPECT_EQ(runChild(), 0) << "another process reads the setting back";
 }
 
-TEST_F(SoundTrayTest, KeysDriveTheTrayThroughTheGameLoop) {
-    QdrG::sound->changeVolume(-0.1);
+TEST_F(SoundTrayTest, VolumeKeysActOnReleaseOncePerStep) {
+    auto key = [](const char* type, int code) {
+        platform::Lib::injectEvent(qdr::make<platform::KeyboardEvent>(type, code, 0));
+    };
+    auto tap = [&](int code) {
+        key(platform::KeyboardEvent::KEY_DOWN, code);
+        frame(1000.0 / 60);
+        key(platform::KeyboardEvent::KEY_UP, code);
+        frame(1000.0 / 60);
+    };
+    for (int i = 0; i < 5; ++i) {
+        tap(QdrKey::PLUS);
+    }
+    EXPECT_EQ(QdrG::sound->get_volume(), 1);
+    key(platform::KeyboardEvent::KEY_DOWN, QdrKey::MINUS);
+    for (int i = 0; i < 5; ++i) {
+        frame(1000.0 / 60);
+    }
+    EXPECT_EQ(QdrG::sound->get_volume(), 1) << "holding changes nothing until release";
+    key(platform::KeyboardEvent::KEY_UP, QdrKey::MINUS);
+    frame(1000.0 / 60);
+    tap(QdrKey::NUMPADMINUS);
+    tap(QdrKey::MINUS);
+    EXPECT_NEAR(QdrG::sound->get_volume(), 0.7, 1e-12);
+    EXPECT_TRUE(tray->get_visible());
+
+    tap(QdrKey::ZERO);
+    EXPECT_TRUE(QdrG::sound->muted);
+    // Both released in one step: only mute toggles.
+    key(platform::KeyboardEvent::KEY_DOWN, QdrKey::NUMPADZERO);
+    key(platform::KeyboardEvent::KEY_DOWN, QdrKey::MINUS);
+    frame(1000.0 / 60);
+    key(platform::KeyboardEvent::KEY_UP, QdrKey::NUMPADZERO);
+    key(platform::KeyboardEvent::KEY_UP, QdrKey::MINUS);
+    frame(1000.0 / 60);
+    EXPECT_FALSE(QdrG::sound->muted);
+    EXPECT_NEAR(QdrG::sound->get_volume(), 0.7, 1e-12);
+    tap(QdrKey::ZERO);
+    tap(QdrKey::PLUS);
+    EXPECT_FALSE(QdrG::sound->muted) << "a volume step unmutes";
+    EXPECT_NEAR(QdrG::sound->get_volume(), 0.8, 1e-12);
+
+    // The game object drives the tray every frame until it has slid out and saved.
     for (int i = 0; i < 200 && tray->active; ++i) {
         frame(1000.0 / 60);
     }
-    EXPECT_FALSE(tray->active) << "the game object drives the tray every frame";
-    EXPECT_NEAR(savedSlot()["volume"].get<double>(), 0.9, 1e-12);
+    EXPECT_FALSE(tray->active);
+    EXPECT_NEAR(savedSlot()["volume"].get<double>(), 0.8, 1e-12);
+    EXPECT_EQ(savedSlot()["mute"], false);
+
+    QdrG::sound->soundTrayEnabled = false;
+    tap(QdrKey::MINUS);
+    EXPECT_NEAR(QdrG::sound->get_volume(), 0.7, 1e-12);
+    EXPECT_FALSE(tray->active) << "keys still work, but the tray stays hidden";
 }
 
 TEST_F(SoundTrayTest, BeepsUnlessSilentAndKeepsTheBeepInTheList) {
