@@ -396,3 +396,36 @@ TEST_F(QdrSpriteTest, PivotDistancesAnglesAndAiming) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QdrSpriteTest, RotatedSheetsAreCachedByFrameCountAndRoom) {
+    Ref<QdrGraphic> strip = QdrG::bitmap->add(bitmap(64, 16), false, std::string("strip"));
+    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    s->loadRotatedGraphic(strip, 16, 5); // frame 5 of 4 squares is frame 1
+    Ref<QdrGraphic> sheet = QdrG::bitmap->get("strip:1:16:false");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(s->get_graphic(), sheet);
+    EXPECT_DOUBLE_EQ(s->bakedRotationAngle, 22.5);
+    EXPECT_EQ(s->frameWidth, 16);
+    Ref<QdrSprite> again = qdr::make<QdrSprite>();
+    again->loadRotatedGraphic(strip, 16, 1);
+    EXPECT_EQ(again->get_graphic(), sheet);
+
+    // Corner room: tiles of 1.5 times the larger side, the hitbox keeps the picture's size.
+    Ref<QdrSprite> roomy = qdr::make<QdrSprite>();
+    roomy->loadRotatedGraphic(bitmap(20, 10), 4, -1, false, true);
+    EXPECT_EQ(roomy->frameWidth, 30);
+    EXPECT_DOUBLE_EQ(roomy->get_width(), 20);
+    EXPECT_DOUBLE_EQ(roomy->offset->get_x(), 5);
+
+    // No rotations: nothing changes (no division by zero); a strip narrower than tall is its own brush.
+    Ref<QdrSprite> none = qdr::make<QdrSprite>();
+    none->loadRotatedGraphic(strip, 0);
+    EXPECT_FALSE(none->get_graphic());
+    Ref<QdrSprite> narrow = qdr::make<QdrSprite>();
+    narrow->loadRotatedGraphic(bitmap(10, 20), 2, 0);
+    EXPECT_EQ(narrow->frameWidth, 20);
+}
+
+} // namespace
