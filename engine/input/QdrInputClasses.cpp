@@ -2,6 +2,8 @@
 
 #include "core/QdrClass.h"
 #include "engine/input/QdrInput.h"
+#include "engine/input/gamepad/QdrGamepad.h"
+#include "engine/input/gamepad/QdrGamepadButton.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 
@@ -9,6 +11,8 @@ void qdrRegisterInputClasses() {
     QdrClass::define<QdrInput>("quadrillo.input.QdrInput");
     QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
     QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
+    QdrClass::define<QdrGamepad>("quadrillo.input.gamepad.QdrGamepad");
+    QdrClass::define<QdrGamepadButton>("quadrillo.input.gamepad.QdrGamepadButton");
 }
 
 const QdrClass* QdrInput::get_qdrClass() const {
@@ -21,4 +25,12 @@ const QdrClass* QdrKeyboard::get_qdrClass() const {
 
 const QdrClass* QdrGamepadManager::get_qdrClass() const {
     return QdrClass::of<QdrGamepadManager>();
+}
+
+const QdrClass* QdrGamepad::get_qdrClass() const {
+    return QdrClass::of<QdrGamepad>();
+}
+
+const QdrClass* QdrGamepadButton::get_qdrClass() const {
+    return QdrClass::of<QdrGamepadButton>();
 }

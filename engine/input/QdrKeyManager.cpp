@@ -1,8 +1,6 @@
 #include "engine/input/QdrKeyManager.h"
 
-#include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
-#include "platform/system/Lib.h"
 
 #include <algorithm>
 
@@ -23,28 +21,13 @@ bool QdrBaseKeyList::get_ANY() const {
     return false;
 }
 
-QdrKeyManagerBase::~QdrKeyManagerBase() {
-    unlisten();
-}
-
 void QdrKeyManagerBase::construct() {
     _keyListMap.clear();
     _keyListArray.clear();
     preventDefaultKeys.clear();
     enabled = true;
-    _stage = Ref<platform::Stage>(&platform::Lib::stage());
-    _stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, this, &QdrKeyManagerBase::handleKeyDownEvent);
-    _stage->addEventListener(platform::KeyboardEvent::KEY_UP, this, &QdrKeyManagerBase::handleKeyUpEvent);
-}
-
-void QdrKeyManagerBase::unlisten() {
-    if (_stage) {
-        _stage->removeEventListener(platform::KeyboardEvent::KEY_DOWN, this,
-                                    &QdrKeyManagerBase::handleKeyDownEvent);
-        _stage->removeEventListener(platform::KeyboardEvent::KEY_UP, this,
-                                    &QdrKeyManagerBase::handleKeyUpEvent);
-        _stage = nullptr;
-    }
+    _listeners.add(platform::KeyboardEvent::KEY_DOWN, this, &QdrKeyManagerBase::handleKeyDownEvent);
+    _listeners.add(platform::KeyboardEvent::KEY_UP, this, &QdrKeyManagerBase::handleKeyUpEvent);
 }
 
 void QdrKeyManagerBase::addInput(std::int32_t code) {
@@ -119,7 +102,7 @@ std::vector<Ref<QdrInput>> QdrKeyManagerBase::getIsDown() const {
 }
 
 void QdrKeyManagerBase::destroy() {
-    unlisten();
+    _listeners.clear();
     _keyListArray.clear();
     _keyListMap.clear();
 }

@@ -5,8 +5,7 @@
 #include "engine/input/QdrBaseKeyList.h"
 #include "engine/input/QdrInput.h"
 #include "engine/input/QdrInputState.h"
-#include "platform/display/Stage.h"
-#include "platform/events/EventDispatcher.h"
+#include "engine/input/QdrStageListeners.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -26,7 +25,6 @@ public:
     static constexpr std::int32_t NONE = -1;
 
     QdrKeyManagerBase() = default;
-    ~QdrKeyManagerBase() override;
     // Listens for "keyDown" then "keyUp" on the stage.
     void construct();
 
@@ -76,11 +74,9 @@ private:
     void keyEvent(platform::Event& event, bool down);
     void handleKeyDownEvent(platform::Event& event) { keyEvent(event, true); }
     void handleKeyUpEvent(platform::Event& event) { keyEvent(event, false); }
-    void unlisten();
     std::int32_t firstWith(bool (*match)(std::int32_t)) const;
 
-    // Held so that the listeners can be removed whenever this manager goes.
-    Ref<platform::Stage> _stage;
+    QdrStageListeners _listeners;
 };
 
 // The key manager with its three key lists of type KeyList, made in the order pressed, justPressed,

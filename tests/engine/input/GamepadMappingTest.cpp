@@ -1,0 +1,678 @@
+// Every model's translation, checked in both directions over every input id and a wide raw range
+// against the tables as the controller documentation gives them.
+#include "engine/input/gamepad/QdrGamepadInputID.h"
+#include "engine/input/gamepad/QdrGamepadModel.h"
+#include "engine/input/gamepad/id/XInputID.h"
+#include "engine/input/gamepad/mappings/LogitechMapping.h"
+#include "engine/input/gamepad/mappings/MFiMapping.h"
+#include "engine/input/gamepad/mappings/MayflashWiiRemoteMapping.h"
+#include "engine/input/gamepad/mappings/OUYAMapping.h"
+#include "engine/input/gamepad/mappings/PS4Mapping.h"
+#include "engine/input/gamepad/mappings/PSVitaMapping.h"
+#include "engine/input/gamepad/mappings/WiiRemoteMapping.h"
+#include "engine/input/gamepad/mappings/XInputMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using ID = QdrGamepadInputID;
+using Att = QdrGamepadAttachment;
+using Map = std::map<int, int>;
+
+struct ModelCase {
+    std::string name;
+    std::unique_ptr<QdrGamepadMapping> mapping;
+    Map idToRaw;     // every input id the model knows; all others give -1
+    Map rawToId;     // every raw number the model names; all others give NONE
+    Map axisToRaw;   // axis indices 0..15; those not listed give the index itself
+    int axisDefault; // -2: the index itself; otherwise this value
+};
+
+void check(const ModelCase& c) {
+    SCOPED_TRACE(c.name);
+    for (int id = -2; id <= 45; ++id) {
+        auto it = c.idToRaw.find(id);
+        EXPECT_EQ(c.mapping->getRawID(id), it == c.idToRaw.end() ? -1 : it->second) << "id " << id;
+    }
+    for (int raw = -6; raw <= 45; ++raw) {
+        auto it = c.rawToId.find(raw);
+        EXPECT_EQ(c.mapping->getID(raw), it == c.rawToId.end() ? ID::NONE : it->second) << "raw " << raw;
+    }
+    for (int axis = 0; axis <= 15; ++axis) {
+        auto it = c.axisToRaw.find(axis);
+        const int fallback = c.axisDefault == -2 ? axis : c.axisDefault;
+        EXPECT_EQ(c.mapping->axisIndexToRawID(axis), it == c.axisToRaw.end() ? fallback : it->second)
+            << "axis " << axis;
+    }
+}
+
+template <class T> std::unique_ptr<QdrGamepadMapping> make(std::optional<Att> a = Att::NONE) {
+    return QdrGamepadMapping::create<T>(a);
+}
+
+TEST(GamepadMappingTest, FixedModelsMatchTheirTables) {
+    ModelCase cases[] = {
+        {"XInput",
+         make<XInputMapping>(),
+         {{ID::A, 0},
+          {ID::B, 1},
+          {ID::X, 2},
+          {ID::Y, 3},
+          {ID::LEFT_SHOULDER, 4},
+          {ID::RIGHT_SHOULDER, 5},
+          {ID::BACK, 6},
+          {ID::START, 7},
+          {ID::LEFT_STICK_CLICK, 8},
+          {ID::RIGHT_STICK_CLICK, 9},
+          {ID::GUIDE, 10},
+          {ID::DPAD_UP, 11},
+          {ID::DPAD_DOWN, 12},
+          {ID::DPAD_LEFT, 13},
+          {ID::DPAD_RIGHT, 14},
+          {ID::LEFT_TRIGGER, 2},
+          {ID::RIGHT_TRIGGER, 5},
+          {ID::LEFT_TRIGGER_FAKE, 19},
+          {ID::RIGHT_TRIGGER_FAKE, 20},
+          {ID::LEFT_STICK_DIGITAL_UP, 21},
+          {ID::LEFT_STICK_DIGITAL_RIGHT, 24},
+          {ID::LEFT_STICK_DIGITAL_DOWN, 22},
+          {ID::LEFT_STICK_DIGITAL_LEFT, 23},
+          {ID::RIGHT_STICK_DIGITAL_UP, 25},
+          {ID::RIGHT_STICK_DIGITAL_RIGHT, 28},
+          {ID::RIGHT_STICK_DIGITAL_DOWN, 26},
+          {ID::RIGHT_STICK_DIGITAL_LEFT, 27}},
+         {{0, ID::A},
+          {1, ID::B},
+          {2, ID::X},
+          {3, ID::Y},
+          {4, ID::LEFT_SHOULDER},
+          {5, ID::RIGHT_SHOULDER},
+          {6, ID::BACK},
+          {7, ID::START},
+          {8, ID::LEFT_STICK_CLICK},
+          {9, ID::RIGHT_STICK_CLICK},
+          {10, ID::GUIDE},
+          {11, ID::DPAD_UP},
+          {12, ID::DPAD_DOWN},
+          {13, ID::DPAD_LEFT},
+          {14, ID::DPAD_RIGHT},
+          {19, ID::LEFT_TRIGGER},
+          {20, ID::RIGHT_TRIGGER},
+          {21, ID::LEFT_STICK_DIGITAL_UP},
+          {22, ID::LEFT_STICK_DIGITAL_DOWN},
+          {23, ID::LEFT_STICK_DIGITAL_LEFT},
+          {24, ID::LEFT_STICK_DIGITAL_RIGHT},
+          {25, ID::RIGHT_STICK_DIGITAL_UP},
+          {26, ID::RIGHT_STICK_DIGITAL_DOWN},
+          {27, ID::RIGHT_STICK_DIGITAL_LEFT},
+          {28, ID::RIGHT_STICK_DIGITAL_RIGHT}},
+         {{0, 15}, {1, 16}, {3, 17}, {4, 18}, {2, 19}, {5, 20}},
+         -2},
+        {"PS4",
+         make<PS4Mapping>(),
+         {{ID::X, 0},
+          {ID::A, 1},
+          {ID::B, 2},
+          {ID::Y, 3},
+          {ID::LEFT_SHOULDER, 4},
+          {ID::RIGHT_SHOULDER, 5},
+          {ID::BACK, 8},
+          {ID::START, 9},
+          {ID::LEFT_STICK_CLICK, 10},
+          {ID::RIGHT_STICK_CLICK, 11},
+          {ID::GUIDE, 12},
+          {ID::LEFT_TRIGGER, 3},
+          {ID::RIGHT_TRIGGER, 4},
+          {ID::DPAD_LEFT, 15},
+          {ID::DPAD_RIGHT, 16},
+          {ID::DPAD_DOWN, 17},
+          {ID::DPAD_UP, 18},
+          {ID::LEFT_TRIGGER_FAKE, 25},
+          {ID::RIGHT_TRIGGER_FAKE, 26},
+          {34, 27},
+          {35, 30},
+          {36, 28},
+          {37, 29},
+          {38, 31},
+          {39, 34},
+          {40, 32},
+          {41, 33}},
+         {{0, ID::X},
+          {1, ID::A},
+          {2, ID::B},
+          {3, ID::Y},
+          {4, ID::LEFT_SHOULDER},
+          {5, ID::RIGHT_SHOULDER},
+          {8, ID::BACK},
+          {9, ID::START},
+          {10, ID::LEFT_STICK_CLICK},
+          {11, ID::RIGHT_STICK_CLICK},
+          {12, ID::GUIDE},
+          {15, ID::DPAD_LEFT},
+          {16, ID::DPAD_RIGHT},
+          {17, ID::DPAD_DOWN},
+          {18, ID::DPAD_UP},
+          {27, 34},
+          {28, 36},
+          {29, 37},
+          {30, 35},
+          {31, 38},
+          {32, 40},
+          {33, 41},
+          {34, 39}},
+         {{0, 21}, {1, 22}, {2, 23}, {5, 24}, {3, 25}, {4, 26}},
+         -2},
+        {"OUYA",
+         make<OUYAMapping>(),
+         {{ID::A, 0},
+          {ID::X, 3},
+          {ID::Y, 4},
+          {ID::B, 1},
+          {ID::LEFT_SHOULDER, 6},
+          {ID::RIGHT_SHOULDER, 7},
+          {ID::LEFT_STICK_CLICK, 10},
+          {ID::RIGHT_STICK_CLICK, 11},
+          {ID::GUIDE, 2},
+          {ID::LEFT_TRIGGER, 8},
+          {ID::RIGHT_TRIGGER, 9},
+          {ID::DPAD_LEFT, 13},
+          {ID::DPAD_RIGHT, 14},
+          {ID::DPAD_DOWN, 15},
+          {ID::DPAD_UP, 16},
+          {34, 23},
+          {35, 26},
+          {36, 24},
+          {37, 25},
+          {38, 27},
+          {39, 30},
+          {40, 28},
+          {41, 29}},
+         {{0, ID::A},
+          {3, ID::X},
+          {4, ID::Y},
+          {1, ID::B},
+          {6, ID::LEFT_SHOULDER},
+          {7, ID::RIGHT_SHOULDER},
+          {10, ID::LEFT_STICK_CLICK},
+          {11, ID::RIGHT_STICK_CLICK},
+          {2, ID::GUIDE},
+          {8, ID::LEFT_TRIGGER},
+          {9, ID::RIGHT_TRIGGER},
+          {13, ID::DPAD_LEFT},
+          {14, ID::DPAD_RIGHT},
+          {15, ID::DPAD_DOWN},
+          {16, ID::DPAD_UP},
+          {23, 34},
+          {24, 36},
+          {25, 37},
+          {26, 35},
+          {27, 38},
+          {28, 40},
+          {29, 41},
+          {30, 39}},
+         {{0, 19}, {1, 20}, {11, 21}, {14, 22}},
+         -2},
+        {"MFi",
+         make<MFiMapping>(),
+         {{ID::A, 6},
+          {ID::B, 7},
+          {ID::X, 8},
+          {ID::Y, 9},
+          {ID::LEFT_SHOULDER, 15},
+          {ID::RIGHT_SHOULDER, 16},
+          {ID::BACK, 10},
+          {ID::START, 12},
+          {ID::LEFT_STICK_CLICK, 13},
+          {ID::RIGHT_STICK_CLICK, 14},
+          {ID::GUIDE, 11},
+          {ID::DPAD_UP, 17},
+          {ID::DPAD_DOWN, 18},
+          {ID::DPAD_LEFT, 19},
+          {ID::DPAD_RIGHT, 20},
+          {ID::LEFT_TRIGGER, 4},
+          {ID::LEFT_TRIGGER_FAKE, 4},
+          {ID::RIGHT_TRIGGER, 5},
+          {ID::RIGHT_TRIGGER_FAKE, 5},
+          {34, 21},
+          {35, 24},
+          {36, 22},
+          {37, 23},
+          {38, 25},
+          {39, 28},
+          {40, 26},
+          {41, 27}},
+         {{6, ID::A},
+          {7, ID::B},
+          {8, ID::X},
+          {9, ID::Y},
+          {15, ID::LEFT_SHOULDER},
+          {16, ID::RIGHT_SHOULDER},
+          {10, ID::BACK},
+          {12, ID::START},
+          {13, ID::LEFT_STICK_CLICK},
+          {14, ID::RIGHT_STICK_CLICK},
+          {11, ID::GUIDE},
+          {17, ID::DPAD_UP},
+          {18, ID::DPAD_DOWN},
+          {19, ID::DPAD_LEFT},
+          {20, ID::DPAD_RIGHT},
+          {21, 34},
+          {22, 36},
+          {23, 37},
+          {24, 35},
+          {25, 38},
+          {26, 40},
+          {27, 41},
+          {28, 39}},
+         {},
+         -2},
+        {"Logitech",
+         make<LogitechMapping>(),
+         {{ID::X, 0},
+          {ID::A, 1},
+          {ID::B, 2},
+          {ID::Y, 3},
+          {ID::LEFT_SHOULDER, 4},
+          {ID::RIGHT_SHOULDER, 5},
+          {ID::LEFT_TRIGGER, 6},
+          {ID::LEFT_TRIGGER_FAKE, 6},
+          {ID::RIGHT_TRIGGER, 7},
+          {ID::RIGHT_TRIGGER_FAKE, 7},
+          {ID::BACK, 8},
+          {ID::START, 9},
+          {ID::LEFT_STICK_CLICK, 10},
+          {ID::RIGHT_STICK_CLICK, 11},
+          {ID::DPAD_UP, 16},
+          {ID::DPAD_DOWN, 17},
+          {ID::DPAD_LEFT, 18},
+          {ID::DPAD_RIGHT, 19},
+          {ID::GUIDE, -5},
+          {34, 24},
+          {35, 27},
+          {36, 25},
+          {37, 26},
+          {38, 28},
+          {39, 31},
+          {40, 29},
+          {41, 30}},
+         {{0, ID::X},
+          {1, ID::A},
+          {2, ID::B},
+          {3, ID::Y},
+          {4, ID::LEFT_SHOULDER},
+          {5, ID::RIGHT_SHOULDER},
+          {6, ID::LEFT_TRIGGER},
+          {7, ID::RIGHT_TRIGGER},
+          {8, ID::BACK},
+          {9, ID::START},
+          {10, ID::LEFT_STICK_CLICK},
+          {11, ID::RIGHT_STICK_CLICK},
+          {16, ID::DPAD_UP},
+          {17, ID::DPAD_DOWN},
+          {18, ID::DPAD_LEFT},
+          {19, ID::DPAD_RIGHT},
+          {-5, ID::GUIDE},
+          {24, 34},
+          {25, 36},
+          {26, 37},
+          {27, 35},
+          {28, 38},
+          {29, 40},
+          {30, 41},
+          {31, 39}},
+         {{0, 20}, {1, 21}, {2, 22}, {3, 23}},
+         -2},
+        // The right stick has direction buttons of its own (25-28), after the left stick's.
+        {"PSVita",
+         make<PSVitaMapping>(),
+         {{ID::A, 6},
+          {ID::B, 7},
+          {ID::X, 8},
+          {ID::Y, 9},
+          {ID::BACK, 10},
+          {ID::START, 12},
+          {ID::LEFT_SHOULDER, 15},
+          {ID::RIGHT_SHOULDER, 16},
+          {ID::DPAD_UP, 17},
+          {ID::DPAD_DOWN, 18},
+          {ID::DPAD_LEFT, 19},
+          {ID::DPAD_RIGHT, 20},
+          {34, 21},
+          {35, 24},
+          {36, 22},
+          {37, 23},
+          {38, 25},
+          {39, 28},
+          {40, 26},
+          {41, 27}},
+         {{6, ID::A},
+          {7, ID::B},
+          {8, ID::X},
+          {9, ID::Y},
+          {10, ID::BACK},
+          {12, ID::START},
+          {15, ID::LEFT_SHOULDER},
+          {16, ID::RIGHT_SHOULDER},
+          {17, ID::DPAD_UP},
+          {18, ID::DPAD_DOWN},
+          {19, ID::DPAD_LEFT},
+          {20, ID::DPAD_RIGHT},
+          {21, 34},
+          {22, 36},
+          {23, 37},
+          {24, 35},
+          {25, 38},
+          {26, 40},
+          {27, 41},
+          {28, 39}},
+         {},
+         -1},
+    };
+    for (const ModelCase& c : cases) {
+        check(c);
+    }
+}
+
+TEST(GamepadMappingTest, WiiRemotesFollowTheirAttachment) {
+    ModelCase cases[] = {
+        {"Wii alone",
+         make<WiiRemoteMapping>(Att::NONE),
+         {{ID::X, 0},
+          {ID::Y, 1},
+          {ID::A, 2},
+          {ID::B, 3},
+          {ID::START, 4},
+          {ID::BACK, 5},
+          {ID::GUIDE, 6},
+          {ID::DPAD_UP, 14},
+          {ID::DPAD_DOWN, 15},
+          {ID::DPAD_LEFT, 16},
+          {ID::DPAD_RIGHT, 17},
+          {ID::TILT_PITCH, 2},
+          {ID::TILT_ROLL, 3}},
+         {{0, ID::X},
+          {1, ID::Y},
+          {2, ID::A},
+          {3, ID::B},
+          {4, ID::START},
+          {5, ID::BACK},
+          {6, ID::GUIDE},
+          {14, ID::DPAD_UP},
+          {15, ID::DPAD_DOWN},
+          {16, ID::DPAD_LEFT},
+          {17, ID::DPAD_RIGHT}},
+         {{0, 18}, {1, 19}, {4, -1}},
+         -2},
+        {"Wii nunchuk",
+         make<WiiRemoteMapping>(Att::WII_NUNCHUCK),
+         {{ID::A, 0},
+          {ID::B, 1},
+          {ID::LEFT_SHOULDER, 2},
+          {ID::LEFT_TRIGGER, 3},
+          {ID::X, 4},
+          {ID::Y, 5},
+          {ID::START, 6},
+          {ID::BACK, 7},
+          {ID::GUIDE, 8},
+          {ID::DPAD_DOWN, 28},
+          {ID::DPAD_UP, 29},
+          {ID::DPAD_LEFT, 30},
+          {ID::DPAD_RIGHT, 31},
+          {ID::TILT_PITCH, 3},
+          {ID::TILT_ROLL, 2},
+          {34, 32},
+          {35, 35},
+          {36, 33},
+          {37, 34}},
+         {{0, ID::A},
+          {1, ID::B},
+          {2, ID::LEFT_SHOULDER},
+          {3, ID::LEFT_TRIGGER},
+          {4, ID::X},
+          {5, ID::Y},
+          {6, ID::START},
+          {7, ID::BACK},
+          {8, ID::GUIDE},
+          {28, ID::DPAD_DOWN},
+          {29, ID::DPAD_UP},
+          {30, ID::DPAD_LEFT},
+          {31, ID::DPAD_RIGHT}},
+         {{0, 20}, {1, 21}, {4, -1}},
+         -2},
+        {"Wii classic",
+         make<WiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER),
+         {{ID::B, 0},
+          {ID::A, 1},
+          {ID::X, 2},
+          {ID::Y, 3},
+          {ID::LEFT_TRIGGER, 4},
+          {ID::RIGHT_TRIGGER, 5},
+          {ID::LEFT_SHOULDER, 6},
+          {ID::RIGHT_SHOULDER, 7},
+          {ID::START, 8},
+          {ID::BACK, 9},
+          {ID::GUIDE, 10},
+          {ID::EXTRA_0, 11},
+          {ID::EXTRA_1, 12},
+          {ID::DPAD_DOWN, 24},
+          {ID::DPAD_UP, 25},
+          {ID::DPAD_LEFT, 26},
+          {ID::DPAD_RIGHT, 27},
+          {34, 32},
+          {35, 35},
+          {36, 33},
+          {37, 34},
+          {38, 36},
+          {39, 39},
+          {40, 37},
+          {41, 38}},
+         {{0, ID::B},
+          {1, ID::A},
+          {2, ID::X},
+          {3, ID::Y},
+          {4, ID::LEFT_TRIGGER},
+          {5, ID::RIGHT_TRIGGER},
+          {6, ID::LEFT_SHOULDER},
+          {7, ID::RIGHT_SHOULDER},
+          {8, ID::START},
+          {9, ID::BACK},
+          {10, ID::GUIDE},
+          {11, ID::EXTRA_0},
+          {12, ID::EXTRA_1},
+          {24, ID::DPAD_DOWN},
+          {25, ID::DPAD_UP},
+          {26, ID::DPAD_LEFT},
+          {27, ID::DPAD_RIGHT},
+          {32, 34},
+          {33, 36},
+          {34, 37},
+          {35, 35},
+          {36, 38},
+          {37, 40},
+          {38, 41},
+          {39, 39}},
+         {{0, 20}, {1, 21}, {2, 22}, {3, 23}},
+         -2},
+        {"Mayflash alone",
+         make<MayflashWiiRemoteMapping>(Att::NONE),
+         {{ID::X, 0},
+          {ID::Y, 1},
+          {ID::A, 2},
+          {ID::B, 3},
+          {ID::BACK, 4},
+          {ID::START, 5},
+          {ID::GUIDE, 11},
+          {ID::DPAD_UP, 22},
+          {ID::DPAD_DOWN, 23},
+          {ID::DPAD_LEFT, 24},
+          {ID::DPAD_RIGHT, 25}},
+         {{0, ID::X},
+          {1, ID::Y},
+          {2, ID::A},
+          {3, ID::B},
+          {4, ID::BACK},
+          {5, ID::START},
+          {11, ID::GUIDE},
+          {22, ID::DPAD_UP},
+          {23, ID::DPAD_DOWN},
+          {24, ID::DPAD_LEFT},
+          {25, ID::DPAD_RIGHT}},
+         {{0, 16}, {1, 17}},
+         -2},
+        {"Mayflash nunchuk",
+         make<MayflashWiiRemoteMapping>(Att::WII_NUNCHUCK),
+         {{ID::X, 0},
+          {ID::Y, 1},
+          {ID::A, 2},
+          {ID::B, 3},
+          {ID::BACK, 4},
+          {ID::START, 5},
+          {ID::LEFT_TRIGGER, 6},
+          {ID::LEFT_SHOULDER, 7},
+          {ID::GUIDE, 11},
+          {ID::DPAD_DOWN, 12},
+          {ID::DPAD_UP, 13},
+          {ID::DPAD_LEFT, 14},
+          {ID::DPAD_RIGHT, 15},
+          {ID::POINTER_X, 2},
+          {ID::POINTER_Y, 3},
+          {34, 26},
+          {35, 29},
+          {36, 27},
+          {37, 28}},
+         {{0, ID::X},
+          {1, ID::Y},
+          {2, ID::A},
+          {3, ID::B},
+          {4, ID::BACK},
+          {5, ID::START},
+          {6, ID::LEFT_TRIGGER},
+          {7, ID::LEFT_SHOULDER},
+          {11, ID::GUIDE},
+          {12, ID::DPAD_DOWN},
+          {13, ID::DPAD_UP},
+          {14, ID::DPAD_LEFT},
+          {15, ID::DPAD_RIGHT}},
+         {{0, 18}, {1, 19}},
+         -2},
+        // The classic right stick drives its own fake buttons 20 and 21, not the face buttons 2 and 3.
+        {"Mayflash classic",
+         make<MayflashWiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER),
+         {{ID::X, 0},
+          {ID::Y, 1},
+          {ID::A, 2},
+          {ID::B, 3},
+          {ID::LEFT_TRIGGER, 4},
+          {ID::RIGHT_TRIGGER, 5},
+          {ID::LEFT_SHOULDER, 6},
+          {ID::RIGHT_SHOULDER, 7},
+          {ID::BACK, 8},
+          {ID::START, 9},
+          {ID::GUIDE, 11},
+          {ID::DPAD_DOWN, 12},
+          {ID::DPAD_UP, 13},
+          {ID::DPAD_LEFT, 14},
+          {ID::DPAD_RIGHT, 15},
+          {34, 26},
+          {35, 29},
+          {36, 27},
+          {37, 28},
+          {38, 30},
+          {39, 33},
+          {40, 31},
+          {41, 32}},
+         {{0, ID::X},
+          {1, ID::Y},
+          {2, ID::A},
+          {3, ID::B},
+          {4, ID::LEFT_TRIGGER},
+          {5, ID::RIGHT_TRIGGER},
+          {6, ID::LEFT_SHOULDER},
+          {7, ID::RIGHT_SHOULDER},
+          {8, ID::BACK},
+          {9, ID::START},
+          {11, ID::GUIDE},
+          {12, ID::DPAD_DOWN},
+          {13, ID::DPAD_UP},
+          {14, ID::DPAD_LEFT},
+          {15, ID::DPAD_RIGHT},
+          {26, 34},
+          {27, 36},
+          {28, 37},
+          {29, 35},
+          {30, 38},
+          {31, 40},
+          {32, 41},
+          {33, 39}},
+         {{0, 18}, {1, 19}, {2, 20}, {3, 21}},
+         -2},
+    };
+    for (const ModelCase& c : cases) {
+        check(c);
+    }
+}
+
+TEST(GamepadMappingTest, WiiFlagsSticksAndFakeAxes) {
+    auto bare = QdrGamepadMapping::create<WiiRemoteMapping>();
+    EXPECT_EQ(bare->attachment, Att::NONE);
+    EXPECT_EQ(bare->getAnalogStick(ID::LEFT_ANALOG_STICK), nullptr);
+    EXPECT_EQ(bare->axisIndexToRawID(0), 0);
+    EXPECT_EQ(bare->axisIndexToRawID(4), -1);
+    EXPECT_TRUE(bare->supportsMotion);
+    EXPECT_FALSE(bare->supportsPointer);
+
+    auto wii = make<WiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER);
+    EXPECT_NE(wii->getAnalogStick(ID::RIGHT_ANALOG_STICK), nullptr);
+    wii->set_attachment(Att::WII_NUNCHUCK);
+    EXPECT_EQ(wii->getAnalogStick(ID::RIGHT_ANALOG_STICK), nullptr);
+    EXPECT_EQ(wii->checkForFakeAxis(ID::LEFT_TRIGGER), 3);
+    EXPECT_TRUE(wii->isAxisForMotion(3));
+    EXPECT_TRUE(wii->isAxisFlipped(4));
+    EXPECT_FALSE(wii->isAxisFlipped(1));
+    wii->set_attachment(Att::NONE);
+    EXPECT_EQ(wii->leftStick->mode, QdrAnalogToDigitalMode::ONLY_DIGITAL);
+    EXPECT_EQ(wii->checkForFakeAxis(ID::LEFT_TRIGGER), -1);
+
+    auto mf = make<MayflashWiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER);
+    // The classic triggers read the trigger buttons, not the remote's d-pad.
+    EXPECT_EQ(mf->checkForFakeAxis(ID::LEFT_TRIGGER), 4);
+    EXPECT_EQ(mf->checkForFakeAxis(ID::RIGHT_TRIGGER), 5);
+    EXPECT_EQ(mf->getRawID(ID::EXTRA_0), -1);
+    EXPECT_TRUE(mf->supportsPointer);
+    EXPECT_FALSE(mf->isAxisForMotion(2));
+    mf->set_attachment(Att::WII_NUNCHUCK);
+    EXPECT_EQ(mf->checkForFakeAxis(ID::LEFT_TRIGGER), 6);
+
+    auto vita = make<PSVitaMapping>();
+    EXPECT_TRUE(vita->isAxisFlipped(1));
+    EXPECT_TRUE(vita->isAxisFlipped(3));
+    EXPECT_FALSE(vita->isAxisFlipped(2));
+}
+
+TEST(GamepadInputIDTest, NamesAndEnumerations) {
+    EXPECT_EQ(ID::fromStringMap().size(), 43u);
+    EXPECT_EQ(ID::toStringMap().size(), 43u);
+    for (const auto& [name, value] : ID::fromStringMap()) {
+        EXPECT_EQ(ID::toString(value), name);
+    }
+    EXPECT_EQ(ID::fromString("a"), 0);
+    EXPECT_EQ(ID::fromString("left_stick_digital_up"), 34);
+    EXPECT_EQ(ID::fromString("ANY"), -2);
+    EXPECT_EQ(ID::fromString("NONE"), -1);
+    EXPECT_EQ(ID::fromString(""), -1);
+    EXPECT_EQ(ID::toString(-1), std::nullopt);
+    EXPECT_EQ(ID::toString(42), std::nullopt);
+    EXPECT_EQ(index(QdrGamepadModel::UNKNOWN), 8);
+    EXPECT_EQ(index(Att::NONE), 2);
+    EXPECT_EQ(toString(QdrGamepadModel::XINPUT), "XINPUT");
+    const auto& stick = XInputID::LEFT_ANALOG_STICK();
+    EXPECT_EQ(stick.toString(), "(x: 0 | y: 1 | rawUp: 21 | rawDown: 22 | rawLeft: 23 | rawRight: 24 | "
+                                "digitalThreshold: 0.5 | mode: BOTH)");
+}
+
+} // namespace
