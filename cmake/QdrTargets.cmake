@@ -14,7 +14,8 @@ endif()
 
 # Applies the project's flags; sanitizers go on every target of ours, including tests and benches.
 function(qdr_target_defaults target)
-    target_compile_options(${target} PRIVATE ${QDR_WARNINGS} ${QDR_FP_FLAGS})
+    # Our sources are C++; the one C file is a system library compiled in (see platform/CMakeLists.txt).
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${QDR_WARNINGS}>" ${QDR_FP_FLAGS})
     if(QDR_SANITIZE)
         target_compile_options(${target} PRIVATE ${QDR_SANITIZER_FLAGS})
         target_link_options(${target} PRIVATE ${QDR_SANITIZER_FLAGS})

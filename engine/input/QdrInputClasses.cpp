@@ -2,6 +2,7 @@
 
 #include "core/QdrClass.h"
 #include "engine/input/QdrInput.h"
+#include "engine/input/QdrPointer.h"
 #include "engine/input/gamepad/QdrGamepad.h"
 #include "engine/input/gamepad/QdrGamepadButton.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
@@ -9,6 +10,7 @@
 
 void qdrRegisterInputClasses() {
     QdrClass::define<QdrInput>("quadrillo.input.QdrInput");
+    QdrClass::define<QdrPointer>("quadrillo.input.QdrPointer");
     QdrClass::define<QdrKeyboard>("quadrillo.input.keyboard.QdrKeyboard");
     QdrClass::define<QdrGamepadManager>("quadrillo.input.gamepad.QdrGamepadManager");
     QdrClass::define<QdrGamepad>("quadrillo.input.gamepad.QdrGamepad");
@@ -33,4 +35,8 @@ const QdrClass* QdrGamepad::get_qdrClass() const {
 
 const QdrClass* QdrGamepadButton::get_qdrClass() const {
     return QdrClass::of<QdrGamepadButton>();
+}
+
+const QdrClass* QdrPointer::get_qdrClass() const {
+    return QdrClass::of<QdrPointer>();
 }

@@ -6,15 +6,23 @@
 #include "engine/math/QdrRect.h"
 #include "platform/geom/Rectangle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 double QdrMath::roundDecimal(double value, std::int32_t precision) {
+    // 10^308 is the largest power of ten a double holds; past it the factor is infinite.
+    const std::int32_t digits = std::min<std::int32_t>(precision, 308);
     double mult = 1.0;
-    for (std::int32_t i = 0; i < precision; ++i) {
+    for (std::int32_t i = 0; i < digits; ++i) {
         mult *= 10.0;
     }
-    double k = std::floor(value * mult + 0.5);
+    const double scaled = value * mult;
+    // At 2^53 and beyond a double has no fraction left at this precision: nothing to round.
+    if (std::isfinite(value) && !(std::abs(scaled) < 9007199254740992.0)) {
+        return value;
+    }
+    double k = std::floor(scaled + 0.5);
     // Within the 32-bit range this is the integer rounding; beyond it (or for NaN and infinities) the
     // integer step would wrap and print garbage, so the whole number stays a double.
     if (k >= -2147483648.0 && k <= 2147483647.0) {

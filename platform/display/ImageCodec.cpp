@@ -94,6 +94,38 @@ std::string checkPng(std::span<const std::uint8_t> b, std::uint32_t& width, std:
     }
 }
 
+// A Huffman table segment as the decoder reads it: per table a class and slot byte, sixteen counts of at
+// most 256 codes in all that fit their lengths, then the code values. The decoder trusts the counts and
+// reads past its table otherwise.
+std::string checkHuffmanTables(const std::uint8_t* p, std::size_t length) {
+    std::size_t at = 0;
+    while (at < length) {
+        if (length - at < 17) {
+            return "corrupt JPEG (bad Huffman table)";
+        }
+        const std::uint8_t kind = p[at];
+        if ((kind >> 4) > 1 || (kind & 15) > 3) {
+            return "corrupt JPEG (bad Huffman table)";
+        }
+        std::size_t total = 0;
+        std::uint32_t codes = 0;
+        for (int bits = 1; bits <= 16; ++bits) {
+            const std::uint32_t count = p[at + static_cast<std::size_t>(bits)];
+            total += count;
+            codes += count;
+            if (codes > (1u << bits)) {
+                return "corrupt JPEG (bad Huffman table)";
+            }
+            codes <<= 1;
+        }
+        if (total > 256 || total > length - at - 17) {
+            return "corrupt JPEG (bad Huffman table)";
+        }
+        at += 17 + total;
+    }
+    return {};
+}
+
 // A JPEG must reach its end-of-image marker: marker segments are skipped by their lengths, entropy-coded
 // data after each start-of-scan is scanned for the next marker.
 std::string checkJpeg(std::span<const std::uint8_t> b, std::uint32_t& width, std::uint32_t& height) {
@@ -122,6 +154,12 @@ std::string checkJpeg(std::span<const std::uint8_t> b, std::uint32_t& width, std
         const std::size_t length = (std::size_t{b[pos]} << 8) | b[pos + 1];
         if (length < 2 || length > n - pos) {
             return length < 2 ? "corrupt JPEG (bad segment length)" : "truncated JPEG";
+        }
+        if (marker == 0xC4) {
+            std::string problem = checkHuffmanTables(&b[pos + 2], length - 2);
+            if (!problem.empty()) {
+                return problem;
+            }
         }
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;

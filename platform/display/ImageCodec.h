@@ -25,9 +25,14 @@ struct DecodedImage {
 // corrupt, truncated or oversized input gives an error, never a crash or a huge allocation.
 class ImageCodec {
 public:
+    // Decoded pictures are held to 16 Mi pixels (64 MiB of RGBA, e.g. 4096 x 4096; the largest asset is
+    // under 2.4 Mi): a header of a few bytes may declare any size, and the decoder allocates the whole
+    // picture before it finds the data missing.
+    static constexpr std::int64_t kMaxDecodedPixels = std::int64_t{1} << 24;
+
     struct Limits {
         int maxSide = BitmapData::kMaxSide;
-        std::int64_t maxPixels = BitmapData::kMaxPixels;
+        std::int64_t maxPixels = kMaxDecodedPixels;
     };
 
     // PNG decodes as transparent (alpha from the file, or opaque pixels); JPEG as not transparent.

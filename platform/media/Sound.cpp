@@ -4,11 +4,61 @@
 #include "platform/media/SoundDecoder.h"
 #include "platform/media/SoundMixer.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
+
+namespace {
+
+// The whole file, or a reason in `problem`. Only a regular file is read: the open does not block (a FIFO
+// in the file's place would hold it for ever) and the type is checked on what was opened.
+std::vector<std::uint8_t> readSoundFile(const std::string& path, std::string& problem) {
+    std::vector<std::uint8_t> bytes;
+    if (path.empty()) {
+        problem = "no path";
+        return bytes;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return bytes;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = "not a regular file";
+    } else if (static_cast<std::uint64_t>(info.st_size) > SoundDecoder::MAX_FILE_BYTES) {
+        problem = "larger than " + std::to_string(SoundDecoder::MAX_FILE_BYTES) + " bytes";
+    } else {
+        try {
+            bytes.resize(static_cast<std::size_t>(info.st_size));
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    break;
+                }
+                done += static_cast<std::size_t>(n);
+            }
+            bytes.resize(done);
+        } catch (const std::bad_alloc&) {
+            problem = "not enough memory";
+            bytes = {};
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
 
 Ref<Sound> Sound::fromBytes(std::span<const std::uint8_t> bytes) {
     Ref<Sound> sound = qdr::make<Sound>();
@@ -40,12 +90,12 @@ bool Sound::load(const Ref<URLRequest>& stream) {
     if (path.rfind("file://", 0) == 0) {
         path.erase(0, 7);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) {
-        Trace::trace("Sound: cannot read \"" + path + "\"");
+    std::string problem;
+    std::vector<std::uint8_t> bytes = readSoundFile(path, problem);
+    if (!problem.empty()) {
+        Trace::trace("Sound: cannot read \"" + path + "\": " + problem);
         return false;
     }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return loadCompressedData(bytes);
 }
 

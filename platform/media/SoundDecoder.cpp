@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace platform {
 
@@ -91,11 +92,19 @@ constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
 
 std::shared_ptr<const SoundData> SoundDecoder::decode(std::span<const std::uint8_t> bytes,
                                                       std::string& error) {
-    if (hasTag(bytes, 0, "RIFF")) {
-        return decodeWav(bytes, error);
-    }
-    if (hasTag(bytes, 0, "OggS")) {
-        return decodeOgg(bytes, error);
+    try {
+        if (hasTag(bytes, 0, "RIFF")) {
+            return decodeWav(bytes, error);
+        }
+        if (hasTag(bytes, 0, "OggS")) {
+            return decodeOgg(bytes, error);
+        }
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to decode the sound";
+        return nullptr;
+    } catch (const std::exception& e) {
+        error = std::string("cannot decode the sound: ") + e.what();
+        return nullptr;
     }
     error = "unknown sound format (neither RIFF WAV nor Ogg Vorbis)";
     return nullptr;
@@ -203,7 +212,13 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
     }
     MemoryReader reader{bytes, 0};
     ov_callbacks callbacks{&MemoryReader::read, &MemoryReader::seek, nullptr, &MemoryReader::tell};
-    OggVorbis_File vf;
+    OggVorbis_File vf{};
+    // Cleared on every way out, a failed open included: clearing a cleared file is harmless, and a
+    // library that leaves a half-open one behind would leak otherwise.
+    struct Closer {
+        OggVorbis_File* f;
+        ~Closer() { ov_clear(f); }
+    } closer{&vf};
     int opened = ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks);
     if (opened < 0) {
         error = opened == OV_ENOTVORBIS ? "not an Ogg Vorbis stream"
@@ -211,10 +226,6 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
                                         : "corrupt or truncated Ogg Vorbis stream";
         return nullptr;
     }
-    struct Closer {
-        OggVorbis_File* f;
-        ~Closer() { ov_clear(f); }
-    } closer{&vf};
 
     const vorbis_info* info = ov_info(&vf, -1);
     if (info == nullptr || (info->channels != 1 && info->channels != 2)) {

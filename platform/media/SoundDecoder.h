@@ -13,7 +13,8 @@ namespace platform {
 // only. Every failure gives null and a reason in `error`; no input makes it crash or read out of bounds.
 class SoundDecoder {
 public:
-    // Picks the format from the leading bytes.
+    // Picks the format from the leading bytes. Running out of memory is one more failure: no exception
+    // leaves it.
     static std::shared_ptr<const SoundData> decode(std::span<const std::uint8_t> bytes, std::string& error);
     static std::shared_ptr<const SoundData> decodeWav(std::span<const std::uint8_t> bytes,
                                                       std::string& error);
@@ -23,6 +24,9 @@ public:
     // Longest sound accepted, in frames: keeps positions and sizes comfortably inside 32-bit frame counts.
     static constexpr std::size_t MAX_FRAMES = std::size_t{1} << 30;
     static constexpr int MAX_SAMPLE_RATE = 384000;
+    // Largest sound file read (1 GiB, over three hours of 16-bit stereo at 44.1 kHz): larger ones are
+    // refused before they are read into memory.
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t{1} << 30;
 };
 
 } // namespace platform

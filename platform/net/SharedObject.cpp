@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -18,6 +19,9 @@ namespace {
 // Larger saved copies are not settings: refuse to read them.
 constexpr std::size_t kMaxFileSize = std::size_t{16} * 1024 * 1024;
 constexpr std::size_t kMaxNameLength = 128;
+// File names longer than this (before ".json") keep a prefix and a hash of the whole name, so the name
+// and its temporary sibling stay well within the 255 bytes a file system allows.
+constexpr std::size_t kMaxFileStem = 180;
 constexpr int kMaxDepth = 32;
 
 struct StoreSettings {
@@ -82,6 +86,29 @@ std::string firstUnsupported(const nlohmann::json& record, const std::string& pr
         }
     }
     return "";
+}
+
+std::uint64_t fnv1a(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Removes temporary files of the slot at `path` left by a writer that did not finish.
+void removeStaleTemps(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = path.substr(0, slash + 1);
+    const std::string prefix = path.substr(slash + 1) + ".tmp.";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() > prefix.size() && file.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
 }
 
 void writeAll(int fd, const std::string& bytes, const std::string& path) {
@@ -165,6 +192,19 @@ std::string SharedObject::fileNameFor(std::string_view slotName) {
             out += hex[c & 15];
         }
     }
+    if (out.size() > kMaxFileStem) {
+        // Cut before an escape, never inside one; '~' is always escaped, so no short name looks like this.
+        std::size_t cut = kMaxFileStem - 17;
+        while (cut > 0 && (out[cut - 1] == '%' || (cut > 1 && out[cut - 2] == '%'))) {
+            --cut;
+        }
+        out.resize(cut);
+        out += '~';
+        const std::uint64_t h = fnv1a(slotName);
+        for (int shift = 60; shift >= 0; shift -= 4) {
+            out += hex[(h >> shift) & 15];
+        }
+    }
     return out + ".json";
 }
 
@@ -196,13 +236,22 @@ Ref<SharedObject> SharedObject::getLocal(const std::string& name) {
     slot->_path = baseDirectory() + fileNameFor(name);
 
     const std::string what = "save slot \"" + name + "\" (" + slot->_path + ")";
-    int fd = ::open(slot->_path.c_str(), O_RDONLY | O_CLOEXEC);
+    removeStaleTemps(slot->_path);
+    // Non-blocking, so a FIFO or device in the file's place cannot hold the open; only a regular file
+    // is read.
+    int fd = ::open(slot->_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) {
             warn(what + " has no saved copy yet; starting empty");
         } else {
             warn(what + " cannot be opened (" + errnoText(errno) + "); starting empty");
         }
+        return slot;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        warn(what + " is not a regular file; starting empty");
         return slot;
     }
     std::string bytes;
@@ -247,8 +296,17 @@ SharedObjectFlushStatus SharedObject::flush() {
         throw SharedObjectError("save slot \"" + _name + "\" cannot be written: " + e.what());
     }
 
-    std::string tmp = _path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The reader refuses larger files: writing one would lose the slot at the next start.
+    if (text.size() > kMaxFileSize) {
+        throw SharedObjectError("save slot \"" + _name + "\" is too large to save (" +
+                                std::to_string(text.size()) + " bytes, at most " +
+                                std::to_string(kMaxFileSize) + ")");
+    }
+
+    // A fresh, exclusive temporary file beside the slot: nothing planted under a guessable name is
+    // followed or overwritten.
+    std::string tmp = _path + ".tmp.XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         throw SharedObjectError("cannot create " + tmp + ": " + errnoText(errno));
     }

@@ -1,26 +1,16 @@
 #include "platform/text/FreeTypeLibrary.h"
 
-#include <memory>
-
 namespace platform {
 
-namespace {
-
-struct LibraryDeleter {
-    void operator()(FT_LibraryRec_* lib) const { FT_Done_FreeType(lib); }
-};
-
-} // namespace
-
 FT_Library FreeTypeLibrary::get() {
-    static std::unique_ptr<FT_LibraryRec_, LibraryDeleter> lib = [] {
+    // Kept to the very end of the process, never released: fonts held by statics (the registry, the
+    // text fields' default font, asset caches) release their faces during static destruction, in an
+    // order no one controls, and a face released after its library crashes.
+    static const FT_Library lib = [] {
         FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) {
-            l = nullptr;
-        }
-        return std::unique_ptr<FT_LibraryRec_, LibraryDeleter>(l);
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
     }();
-    return lib.get();
+    return lib;
 }
 
 } // namespace platform

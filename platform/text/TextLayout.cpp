@@ -1,22 +1,33 @@
 #include "platform/text/TextLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
+namespace {
+
+// A set, finite number, else the default: infinite or NaN sizes and spacings would reach the
+// rasteriser's integer pixel arithmetic.
+double finiteOr(const std::optional<double>& v, double fallback) {
+    return v && std::isfinite(*v) ? *v : fallback;
+}
+
+} // namespace
+
 ResolvedFormat ResolvedFormat::from(const TextFormat& f, const Ref<Font>& fallbackFont) {
     ResolvedFormat r;
-    r.size = f.size.value_or(12);
+    r.size = finiteOr(f.size, 12);
     r.color = f.color.value_or(0) & 0xFFFFFFu;
     r.bold = f.bold.value_or(false);
     r.italic = f.italic.value_or(false);
     r.underline = f.underline.value_or(false);
     r.align = f.align.value_or(TextFormatAlign::LEFT);
-    r.leftMargin = f.leftMargin.value_or(0);
-    r.rightMargin = f.rightMargin.value_or(0);
-    r.indent = f.indent.value_or(0);
-    r.leading = f.leading.value_or(0);
-    r.letterSpacing = f.letterSpacing.value_or(0);
+    r.leftMargin = finiteOr(f.leftMargin, 0);
+    r.rightMargin = finiteOr(f.rightMargin, 0);
+    r.indent = finiteOr(f.indent, 0);
+    r.leading = finiteOr(f.leading, 0);
+    r.letterSpacing = finiteOr(f.letterSpacing, 0);
     r.kerning = f.kerning.value_or(true);
     if (f.font) {
         r.font = Font::find(*f.font, r.bold, r.italic);

@@ -43,14 +43,30 @@ const QdrClass& ByteArray::qdrClass() {
 
 void ByteArray::set(std::size_t index, std::uint8_t value) {
     if (index >= _bytes.size()) {
-        _bytes.resize(index + 1);
+        resizeTo(index, 1);
     }
     _bytes[index] = value;
+}
+
+void ByteArray::set_length(std::size_t length) {
+    resizeTo(length, 0);
+}
+
+void ByteArray::resizeTo(std::size_t base, std::size_t extra) {
+    // Every size is a sum checked before it is formed: a wrapped sum would pass the bounds checks.
+    if (base > _bytes.max_size() || extra > _bytes.max_size() - base) {
+        throw EOFError();
+    }
+    _bytes.resize(base + extra);
 }
 
 const std::uint8_t* ByteArray::take(std::size_t n) {
     if (get_bytesAvailable() < n) {
         throw EOFError();
+    }
+    if (n == 0) {
+        // No offset from a null or past-the-end pointer.
+        return nullptr;
     }
     const std::uint8_t* p = _bytes.data() + _position;
     _position += n;
@@ -71,8 +87,8 @@ void ByteArray::put(const std::uint8_t* data, std::size_t n) {
     if (n == 0) {
         return;
     }
-    if (_position + n > _bytes.size()) {
-        _bytes.resize(_position + n);
+    if (n > _bytes.size() || _position > _bytes.size() - n) {
+        resizeTo(_position, n);
     }
     std::memcpy(_bytes.data() + _position, data, n);
     _position += n;
@@ -118,7 +134,7 @@ double ByteArray::readDouble() {
 std::string ByteArray::readUTFBytes(std::size_t length) {
     std::size_t n = std::min(length, get_bytesAvailable());
     const std::uint8_t* p = take(n);
-    return std::string(reinterpret_cast<const char*>(p), n);
+    return n == 0 ? std::string() : std::string(reinterpret_cast<const char*>(p), n);
 }
 
 std::string ByteArray::readUTF() {
@@ -133,6 +149,9 @@ std::string ByteArray::readUTF() {
 
 void ByteArray::readBytes(ByteArray& dest, std::size_t offset, std::size_t length) {
     std::size_t n = length == 0 ? get_bytesAvailable() : length;
+    if (n > dest._bytes.max_size() || offset > dest._bytes.max_size() - n) {
+        throw EOFError();
+    }
     const std::uint8_t* p = take(n);
     if (n == 0) {
         return;
@@ -140,7 +159,7 @@ void ByteArray::readBytes(ByteArray& dest, std::size_t offset, std::size_t lengt
     // Copy first: dest may be this array.
     std::vector<std::uint8_t> chunk(p, p + n);
     if (offset + n > dest._bytes.size()) {
-        dest._bytes.resize(offset + n);
+        dest.resizeTo(offset, n);
     }
     std::memcpy(dest._bytes.data() + offset, chunk.data(), n);
 }

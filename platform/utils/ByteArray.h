@@ -39,8 +39,9 @@ public:
     const QdrClass* get_qdrClass() const override { return &qdrClass(); }
 
     std::size_t get_length() const noexcept { return _bytes.size(); }
-    // Lengthens with zero bytes or cuts; the position is kept (it may then lie past the end).
-    void set_length(std::size_t length) { _bytes.resize(length); }
+    // Lengthens with zero bytes or cuts; the position is kept (it may then lie past the end). A length
+    // beyond what a vector can hold raises EOFError.
+    void set_length(std::size_t length);
     std::size_t get_position() const noexcept { return _position; }
     void set_position(std::size_t position) noexcept { _position = position; }
     std::size_t get_bytesAvailable() const noexcept {
@@ -50,6 +51,7 @@ public:
     void set_endian(Endian endian) noexcept { _endian = endian; }
 
     // Indexed bytes: reading past the end gives 0, writing past it lengthens the array with zero bytes.
+    // Every position and length sum is checked: one that cannot be held raises EOFError.
     std::uint8_t get(std::size_t index) const noexcept { return index < _bytes.size() ? _bytes[index] : 0; }
     void set(std::size_t index, std::uint8_t value);
 
@@ -97,6 +99,8 @@ private:
     std::uint64_t readOrdered(std::size_t n);
     void writeOrdered(std::uint64_t value, std::size_t n);
     void put(const std::uint8_t* data, std::size_t n);
+    // Resizes to base + extra, or raises EOFError when that sum cannot be held.
+    void resizeTo(std::size_t base, std::size_t extra);
 
     std::vector<std::uint8_t> _bytes;
     std::size_t _position = 0;

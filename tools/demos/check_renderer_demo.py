@@ -50,10 +50,15 @@ def main():
             failures.append(f"window line wrong: {m.group(0) if m else 'missing'}")
         f60 = re.search(r"frames at 60: (\d+)", out)
         f10 = re.search(r"frames at 10: (\d+)", out)
-        if not f60 or abs(int(f60.group(1)) - 300) > 3:
-            failures.append(f"frames at 60: {f60.group(1) if f60 else 'missing'}, want 300 +- 3")
-        if not f10 or abs(int(f10.group(1)) - 50) > 1:
-            failures.append(f"frames at 10: {f10.group(1) if f10 else 'missing'}, want 50")
+        # The demo times its five seconds on the wall clock, from a frame that may itself be late. On a
+        # loaded machine (CI: two shared cores) the pacer then catches up on missed deadlines, up to
+        # FramePacer::kMaxLagPeriods (15) of them, so either end of the window can be off by that many
+        # frames at 60 per second (304 was seen), or by two at 10 per second (a 250 ms stall). Still
+        # far from what a wrong rate would give (250 at 50 per second, 100 at 20).
+        if not f60 or abs(int(f60.group(1)) - 300) > 15:
+            failures.append(f"frames at 60: {f60.group(1) if f60 else 'missing'}, want 300 +- 15")
+        if not f10 or abs(int(f10.group(1)) - 50) > 2:
+            failures.append(f"frames at 10: {f10.group(1) if f10 else 'missing'}, want 50 +- 2")
         if not os.path.exists(shot):
             failures.append("no screenshot")
         else:

@@ -36,6 +36,10 @@ TEST(QdrMath, RoundDecimal) {
              Case{3e6, 3, 3e6},                 // scaled value beyond 32 bits stays right
              Case{-3e6 - 0.25, 3, -3000000.25}, //
              Case{1e300, 3, 1e300},             //
+             Case{1.25, 2147483647, 1.25},      // precision past what a double holds
+             Case{1e10, 300, 1e10},             // the scaled value would be infinite
+             Case{-0.125, 400, -0.125},         //
+             Case{1e-300, 310, 1e-300},         //
          }) {
         EXPECT_DOUBLE_EQ(QdrMath::roundDecimal(c.value, c.precision), c.expected)
             << c.value << " at " << c.precision;

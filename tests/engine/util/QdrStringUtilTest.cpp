@@ -68,6 +68,7 @@ TEST(QdrStringUtil, Bytes) {
     EXPECT_EQ(QdrStringUtil::formatBytes(1048576), "1MB");
     EXPECT_EQ(QdrStringUtil::formatBytes(std::pow(1024.0, 6)), "1024PB");
     EXPECT_EQ(QdrStringUtil::formatBytes(1100, 0), "1kB");
+    EXPECT_EQ(QdrStringUtil::formatBytes(1536, 2147483647), "1.5kB");
 }
 
 TEST(QdrStringUtil, ListsAndMarkup) {

@@ -227,6 +227,56 @@ TEST(ImageCodecErrors, CorruptChecksumAndHugeDimensionsAreRefusedBeforeDecoding)
     EXPECT_NE(j.error.find("limit"), std::string::npos) << j.error;
 }
 
+TEST(ImageCodecErrors, BombsAndBadHuffmanTablesAreRefusedBeforeTheDecoderRuns) {
+    // A 57-byte PNG declaring 8192 x 8192 (256 MiB of pixels) and no data.
+    Bytes bomb = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const std::uint8_t ihdr[] = {0, 0, 0, 13,   'I', 'H', 'D', 'R', 0, 0, 0x20,
+                                 0, 0, 0, 0x20, 0,   8,   6,   0,   0, 0};
+    bomb.insert(bomb.end(), std::begin(ihdr), std::end(ihdr));
+    bomb.insert(bomb.end(), 4, 0);
+    const std::uint8_t iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0};
+    bomb.insert(bomb.end(), std::begin(iend), std::end(iend));
+    fixPngChecksums(bomb);
+    DecodedImage png = ImageCodec::decode(bomb);
+    EXPECT_FALSE(png.ok());
+    EXPECT_NE(png.error.find("limit"), std::string::npos) << png.error;
+
+    // A JPEG frame declaring 16384 x 4096.
+    Bytes jpeg = fixture("baseline.jpg");
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = 0x10; // height 4096
+            jpeg[i + 6] = 0x00;
+            jpeg[i + 7] = 0x40; // width 16384
+            jpeg[i + 8] = 0x00;
+            break;
+        }
+    }
+    DecodedImage wide = ImageCodec::decode(jpeg);
+    EXPECT_FALSE(wide.ok());
+    EXPECT_NE(wide.error.find("limit"), std::string::npos) << wide.error;
+
+    // A Huffman table segment declaring 264 codes (the decoder's table holds 256), and one whose counts
+    // do not fit their code lengths.
+    for (bool oversubscribed : {false, true}) {
+        Bytes dht = {0xFF, 0xC4, 0, 0, 0x00};
+        std::size_t values = 0;
+        for (int bits = 1; bits <= 16; ++bits) {
+            const std::uint8_t count = oversubscribed ? (bits == 1 ? 3 : 0) : (bits > 8 ? 33 : 0);
+            dht.push_back(count);
+            values += count;
+        }
+        dht.insert(dht.end(), values, 0);
+        dht[2] = static_cast<std::uint8_t>((dht.size() - 2) >> 8);
+        dht[3] = static_cast<std::uint8_t>(dht.size() - 2);
+        Bytes bad = fixture("baseline.jpg");
+        bad.insert(bad.begin() + 2, dht.begin(), dht.end());
+        DecodedImage h = ImageCodec::decode(bad);
+        EXPECT_FALSE(h.ok());
+        EXPECT_NE(h.error.find("Huffman table"), std::string::npos) << h.error;
+    }
+}
+
 // Seeded random damage to every fixture; PNG checksums are rewritten half the time so the damage reaches
 // the decoder itself. Whatever comes out must be a clean error or a consistent picture.
 TEST(ImageCodecErrors, FuzzedBytesNeverCrash) {
@@ -275,6 +325,10 @@ TEST(ImageCodecErrors, FuzzedBytesNeverCrash) {
             DecodedImage img = ImageCodec::decode(b, limits);
             if (img.ok()) {
                 ++decoded;
+                // Damaged scans may leave parts of the picture unwritten: still the same pixels each time.
+                if (round % 8 == 0) {
+                    ASSERT_EQ(ImageCodec::decode(b, limits).argb, img.argb);
+                }
                 ASSERT_GT(img.width, 0);
                 ASSERT_GT(img.height, 0);
                 ASSERT_LE(std::int64_t{img.width} * img.height, limits.maxPixels);

@@ -7,7 +7,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -222,6 +227,28 @@ TEST(OggDecoding, LoadsALocalFile) {
     EXPECT_FALSE(sound->load(nullptr));
     EXPECT_EQ(trace.messages.size(), 2u);
     EXPECT_EQ(sound->get_length(), 0);
+}
+
+TEST(OggDecoding, LoadReadsOnlyRegularFilesOfAPlayableSize) {
+    // A FIFO or a device in a sound file's place would block or never end; an oversized file would be
+    // read whole before the decoder could refuse it.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qdr-sound-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
+    ASSERT_EQ(::mkfifo((dir / "fifo.ogg").c_str(), 0600), 0);
+    { std::ofstream big(dir / "big.wav", std::ios::binary); }
+    std::filesystem::resize_file(dir / "big.wav", SoundDecoder::MAX_FILE_BYTES + 1); // sparse
+    Ref<Sound> sound = qdr::make<Sound>();
+    for (const std::string& path :
+         {(dir / "fifo.ogg").string(), std::string("/dev/zero"), dir.string(), (dir / "big.wav").string()}) {
+        SCOPED_TRACE(path);
+        TraceCapture trace;
+        EXPECT_FALSE(sound->load(qdr::make<platform::URLRequest>(path)));
+        EXPECT_EQ(trace.messages.size(), 1u);
+        EXPECT_EQ(sound->get_length(), 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST(OggDecoding, TruncatedStreamsGiveNullAndOneMessage) {

@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::SharedObject;
@@ -148,6 +152,68 @@ TEST_F(SharedObjectTest, NamesAreSanitisedIntoTheDirectory) {
     EXPECT_TRUE(fs::exists(dir / "%2E%2E%2F%2E%2E%2Fescape.json"));
     EXPECT_THROW(SharedObject::getLocal(""), SharedObjectError);
     EXPECT_THROW(SharedObject::getLocal(std::string(500, 'a')), SharedObjectError);
+}
+
+TEST_F(SharedObjectTest, LongNamesStayWithinTheFileSystemLimit) {
+    // 128 characters that each take three in the file name: 389 bytes before shortening.
+    std::string longName(128, '.');
+    std::string other = longName;
+    other.back() = '!';
+    const std::string file = SharedObject::fileNameFor(longName);
+    EXPECT_LE(file.size(), 200U);
+    EXPECT_NE(file, SharedObject::fileNameFor(other));
+    EXPECT_EQ(SharedObject::fileNameFor(std::string(80, 'a')), std::string(80, 'a') + ".json");
+    for (const std::string& name : {longName, other}) {
+        auto slot = SharedObject::getLocal(name);
+        slot->get_data()["name"] = name;
+        EXPECT_EQ(slot->flush(), platform::SharedObjectFlushStatus::FLUSHED);
+    }
+    EXPECT_EQ(SharedObject::getLocal(longName)->get_data()["name"], longName);
+    EXPECT_EQ(SharedObject::getLocal(other)->get_data()["name"], other);
+}
+
+TEST_F(SharedObjectTest, ARecordTooLargeToReadBackIsNotWritten) {
+    writeFile("slot", R"({"volume": 0.25})");
+    auto slot = SharedObject::getLocal("slot");
+    // About 19 MB once written out, over the 16 MiB the reader accepts.
+    for (int i = 0; i < 300000; ++i) {
+        slot->get_data()["k" + std::to_string(i)] = std::string(48, 'x');
+    }
+    EXPECT_THROW(slot->flush(), SharedObjectError);
+    warnings.clear();
+    EXPECT_EQ(SharedObject::getLocal("slot")->get_data()["volume"].get<double>(), 0.25);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SharedObjectTest, TempFilesAreExclusiveAndStaleOnesGoWhenTheSlotOpens) {
+    // A writer killed mid-flush leaves its temporary file; the next open removes it.
+    writeFile("slot", R"({"a": 1})");
+    std::ofstream(dir / (SharedObject::fileNameFor("slot") + ".tmp.12345")) << "{";
+    std::ofstream(dir / (SharedObject::fileNameFor("slotted") + ".tmp.1")) << "{";
+    auto slot = SharedObject::getLocal("slot");
+    EXPECT_FALSE(fs::exists(dir / (SharedObject::fileNameFor("slot") + ".tmp.12345")));
+    EXPECT_TRUE(fs::exists(dir / (SharedObject::fileNameFor("slotted") + ".tmp.1"))) << "another slot's";
+    // A symlink planted where a predictable temporary name would be is not followed.
+    std::ofstream(dir / "target") << "keep";
+    for (const char* suffix : {".tmp.", ".tmp.0"}) {
+        fs::create_symlink(dir / "target",
+                           dir / (SharedObject::fileNameFor("slot") + suffix + std::to_string(::getpid())));
+    }
+    slot->get_data()["a"] = 2;
+    EXPECT_EQ(slot->flush(), platform::SharedObjectFlushStatus::FLUSHED);
+    std::ifstream in(dir / "target");
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep");
+    EXPECT_EQ(SharedObject::getLocal("slot")->get_data()["a"], 2);
+}
+
+TEST_F(SharedObjectTest, AFifoInPlaceOfTheFileReadsEmptyWithoutBlocking) {
+    const fs::path fifo = dir / SharedObject::fileNameFor("slot");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto slot = SharedObject::getLocal("slot");
+    EXPECT_TRUE(slot->get_data().empty());
+    ASSERT_EQ(warnings.size(), 1U);
+    EXPECT_NE(warnings[0].find("not a regular file"), std::string::npos) << warnings[0];
 }
 
 TEST_F(SharedObjectTest, UnusableDirectoryRaisesThePlatformError) {

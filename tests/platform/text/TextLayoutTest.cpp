@@ -1,10 +1,17 @@
 #include "platform/text/TextLayout.h"
 #include "platform/geom/Matrix.h"
 #include "platform/text/Font.h"
+#include "platform/text/FreeTypeLibrary.h"
 #include "platform/text/GlyphRasterizer.h"
 #include "platform/text/Utf8.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+#include <limits>
 
 #include <cmath>
 #include <fstream>
@@ -182,6 +189,66 @@ TEST_F(TextLayoutTest, GlyphsMoveWithFractionalOffsets) {
     EXPECT_GT(x0, 2);
     EXPECT_LT(y0, l.lines()[0].top + l.lines()[0].ascent);
 }
+
+TEST_F(TextLayoutTest, NonFiniteSizesAndSpacingFallBackToTheDefaults) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TextFormat plain;
+    plain.font = "DejaVu Sans";
+    const ResolvedFormat defaults = ResolvedFormat::from(plain, nullptr);
+    for (double bad : {inf, -inf, nan}) {
+        SCOPED_TRACE(bad);
+        TextFormat f = plain;
+        f.size = bad;
+        f.letterSpacing = bad;
+        f.leading = bad;
+        f.leftMargin = bad;
+        f.rightMargin = bad;
+        f.indent = bad;
+        formats = {ResolvedFormat::from(f, nullptr)};
+        EXPECT_EQ(formats[0].size, defaults.size);
+        EXPECT_EQ(formats[0].letterSpacing, defaults.letterSpacing);
+        EXPECT_EQ(formats[0].leading, defaults.leading);
+        EXPECT_EQ(formats[0].leftMargin, defaults.leftMargin);
+        EXPECT_EQ(formats[0].rightMargin, defaults.rightMargin);
+        EXPECT_EQ(formats[0].indent, defaults.indent);
+        // Laid out and rasterised like the default format.
+        std::u32string t = platform::Utf8::decode("Hi there");
+        TextLayout l = TextLayout::layout(t, std::vector<int>(t.size(), 0), formats, 100, true);
+        int covered = 0;
+        platform::GlyphRasterizer::draw(
+            l, formats, platform::Matrix(), 0, 0, 64, 64,
+            [&](int, int, int len, std::uint8_t, std::uint32_t) { covered += len; });
+        EXPECT_GT(covered, 0);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Made before the FreeType library, so ended after it: finds the library's memory freed if the library
+// went first (FreeType itself is not instrumented, so a face released into a freed library is not seen).
+struct LibraryProbe {
+    FT_Library lib = nullptr;
+    ~LibraryProbe() {
+        if (lib && __asan_address_is_poisoned(lib)) {
+            std::_Exit(3);
+        }
+    }
+};
+
+TEST(FontLifetime, TheFreeTypeLibraryOutlivesFontsHeldAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static LibraryProbe probe;
+            Font::find("nothing yet"); // the registry, too, is made before the library
+            probe.lib = platform::FreeTypeLibrary::get();
+            std::string error;
+            Font::registerFont(Font::fromBytes(readFile(kTestFont), &error));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(Utf8, RoundTripAndInvalidBytes) {
     const std::string s = "Zumbri\xC3\xA9l \xE2\x82\xAC \xF0\x9F\x8E\xB5";

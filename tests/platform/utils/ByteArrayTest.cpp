@@ -173,6 +173,48 @@ TEST(ByteArrayTest, CopiesBetweenArraysIncludingItself) {
     EXPECT_THROW(in->readBytes(*out, 0, 5), platform::EOFError);
 }
 
+TEST(ByteArrayTest, PositionsAndLengthsNearTheTopOfSizeTRaiseEndOfFile) {
+    // Positions, offsets and lengths come from game code or files; sums near SIZE_MAX must not wrap the
+    // bounds checks.
+    constexpr std::size_t top = std::numeric_limits<std::size_t>::max();
+    auto b = ByteArray::fromBytes(std::vector<std::uint8_t>{1, 2, 3, 4});
+    for (std::size_t position : {top, top - 1, top - 3, top - 7}) {
+        SCOPED_TRACE(position);
+        b->set_position(position);
+        EXPECT_THROW(b->readInt(), platform::EOFError);
+        EXPECT_THROW(b->readDouble(), platform::EOFError);
+        EXPECT_EQ(b->readUTFBytes(top), "");
+        EXPECT_THROW(b->writeInt(7), platform::EOFError);
+        EXPECT_THROW(b->writeDouble(7), platform::EOFError);
+        EXPECT_THROW(b->writeUTFBytes("abcdefgh"), platform::EOFError);
+        EXPECT_EQ(b->get_position(), position);
+    }
+    b->set_position(0);
+    auto dest = qdr::make<ByteArray>();
+    for (std::size_t offset : {top, top - 1, top - 3}) {
+        SCOPED_TRACE(offset);
+        EXPECT_THROW(b->readBytes(*dest, offset, 4), platform::EOFError);
+        EXPECT_EQ(b->get_position(), 0u);
+    }
+    EXPECT_THROW(b->readBytes(*dest, 0, top), platform::EOFError);
+    EXPECT_THROW(b->set(top, 1), platform::EOFError);
+    EXPECT_THROW(b->set_length(top), platform::EOFError);
+    EXPECT_EQ(bytesOf(*b), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(dest->get_length(), 0u);
+}
+
+TEST(ByteArrayTest, TakingNothingFromAnEmptyArray) {
+    auto empty = qdr::make<ByteArray>();
+    auto dest = qdr::make<ByteArray>();
+    EXPECT_EQ(empty->readUTFBytes(0), "");
+    empty->readBytes(*dest);
+    EXPECT_EQ(dest->get_length(), 0u);
+    empty->set_position(5);
+    EXPECT_EQ(empty->readUTFBytes(3), "");
+    empty->readBytes(*dest, 2);
+    EXPECT_EQ(dest->get_length(), 0u);
+}
+
 TEST(ByteArrayTest, ReadFileWholeOrNull) {
     EXPECT_FALSE(ByteArray::readFile("/nonexistent/dir/file.bin"));
     auto path = std::filesystem::temp_directory_path() / "qdr_bytearray_test.bin";

@@ -1,0 +1,135 @@
+#include "engine/input/QdrPointer.h"
+
+#include "engine/QdrCamera.h"
+#include "engine/QdrG.h"
+#include "engine/QdrObject.h"
+#include "engine/group/QdrTypedGroupBase.h"
+#include "engine/math/QdrPoint.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
+#include "engine/util/LabelValuePair.h"
+#include "engine/util/QdrStringUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QdrCamera* orDefault(QdrCamera* camera) {
+    return camera ? camera : QdrG::camera.get();
+}
+
+Ref<QdrPoint> orNew(Ref<QdrPoint> point) {
+    return point ? point : QdrPoint::get(0, 0);
+}
+
+} // namespace
+
+QdrPoint& QdrPointer::_cachedPoint() {
+    static const Ref<QdrPoint> point = qdr::make<QdrPoint>();
+    return *point;
+}
+
+std::int32_t QdrPointer::truncToInt32(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    const double t = std::trunc(v);
+    if (t >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (t <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return qdr::toInt32(t);
+}
+
+Ref<QdrPoint> QdrPointer::getScreenPosition(QdrCamera* camera, Ref<QdrPoint> point) {
+    camera = orDefault(camera);
+    point = orNew(std::move(point));
+    if (!camera) {
+        return point;
+    }
+    point->set_x(
+        ((camera->zoom - camera->initialZoom) * (camera->width * 0.5) + (_globalScreenX - camera->x)) /
+        camera->zoom);
+    point->set_y(
+        ((camera->zoom - camera->initialZoom) * (camera->height * 0.5) + (_globalScreenY - camera->y)) /
+        camera->zoom);
+    return point;
+}
+
+Ref<QdrPoint> QdrPointer::getWorldPosition(QdrCamera* camera, Ref<QdrPoint> point) {
+    camera = orDefault(camera);
+    point = orNew(std::move(point));
+    if (!camera) {
+        return point;
+    }
+    QdrPoint& cached = _cachedPoint();
+    getScreenPosition(camera, Ref<QdrPoint>(&cached));
+    point->set_x(cached.get_x() + camera->scroll->get_x());
+    point->set_y(cached.get_y() + camera->scroll->get_y());
+    return point;
+}
+
+Ref<QdrPoint> QdrPointer::getPositionInCameraView(QdrCamera* camera, Ref<QdrPoint> point) {
+    camera = orDefault(camera);
+    point = orNew(std::move(point));
+    if (!camera) {
+        return point;
+    }
+    point->set_x((_globalScreenX - camera->x) / camera->zoom);
+    point->set_y((_globalScreenY - camera->y) / camera->zoom);
+    return point;
+}
+
+Ref<QdrPoint> QdrPointer::getPosition(Ref<QdrPoint> point) {
+    point = orNew(std::move(point));
+    point->set(x, y);
+    return point;
+}
+
+bool QdrPointer::overlaps(QdrBasic* objectOrGroup, QdrCamera* camera) {
+    bool result = false;
+    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(objectOrGroup)) {
+        const auto keep = qdr::keepAlive(group);
+        for (std::size_t i = 0;
+             i < group->get_memberCount() && i < static_cast<std::size_t>(std::max(0, group->length)); ++i) {
+            QdrBasic* member = group->memberAt(i);
+            if (member && member->get_exists() && overlaps(member, camera)) {
+                result = true;
+            }
+        }
+        return result;
+    }
+    auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
+    if (!object) {
+        return false;
+    }
+    QdrPoint& cached = _cachedPoint();
+    getPosition(Ref<QdrPoint>(&cached));
+    return object->overlapsPoint(cached, true, camera);
+}
+
+void QdrPointer::setGlobalScreenPositionUnsafe(double newX, double newY) {
+    const Ref<BaseScaleMode>& mode = QdrG::get_scaleMode();
+    const double sx = mode && mode->scale ? mode->scale->get_x() : 1;
+    const double sy = mode && mode->scale ? mode->scale->get_y() : 1;
+    _globalScreenX = truncToInt32(newX / sx);
+    _globalScreenY = truncToInt32(newY / sy);
+    updatePositions();
+}
+
+void QdrPointer::updatePositions() {
+    QdrPoint& cached = _cachedPoint();
+    getScreenPosition(nullptr, Ref<QdrPoint>(&cached));
+    screenX = truncToInt32(cached.get_x());
+    screenY = truncToInt32(cached.get_y());
+    getWorldPosition(nullptr, Ref<QdrPoint>(&cached));
+    x = truncToInt32(cached.get_x());
+    y = truncToInt32(cached.get_y());
+}
+
+std::string QdrPointer::toString() const {
+    return QdrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y)});
+}
