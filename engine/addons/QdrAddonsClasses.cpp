@@ -2,7 +2,9 @@
 
 #include "core/QdrClass.h"
 #include "engine/addons/phys/QdrPhysSpace.h"
+#include "engine/addons/phys/QdrPhysSprite.h"
 
 void qdrRegisterAddonsClasses() {
     QdrClass::define<QdrPhysSpace>("quadrillo.addons.phys.QdrPhysSpace");
+    QdrClass::define<QdrPhysSprite>("quadrillo.addons.phys.QdrPhysSprite");
 }
