@@ -229,4 +229,23 @@ bool DisplayObject::dispatchEvent(Event& event) {
     return !event.isDefaultPrevented();
 }
 
+namespace {
+
+Point mouseIn(const DisplayObject& object) {
+    const Stage* stage = object.get_stage();
+    Matrix toLocal = object.get_concatenatedMatrix();
+    toLocal.invert();
+    return toLocal.transformPoint(stage ? Point(stage->mouseStageX(), stage->mouseStageY()) : Point(0, 0));
+}
+
+} // namespace
+
+double DisplayObject::get_mouseX() const {
+    return mouseIn(*this).x;
+}
+
+double DisplayObject::get_mouseY() const {
+    return mouseIn(*this).y;
+}
+
 } // namespace platform

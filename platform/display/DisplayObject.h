@@ -80,6 +80,10 @@ public:
     // Local to root (the stage when on it).
     Matrix get_concatenatedMatrix() const;
 
+    // The stage's last mouse position in this object's coordinates (the origin's when off the stage).
+    double get_mouseX() const;
+    double get_mouseY() const;
+
     bool dispatchEvent(Event& event) override;
     // Runs only this object's own listeners (no capture, no bubbling).
     void dispatchAtTarget(Event& event) {

@@ -63,7 +63,17 @@ public:
     // on the stage or not, oldest first.
     void dispatchEnterFrame();
 
+    // The last mouse position over the stage, in stage pixels (what `mouseX`/`mouseY` convert).
+    void setMousePosition(double x, double y) {
+        _mouseStageX = x;
+        _mouseStageY = y;
+    }
+    double mouseStageX() const { return _mouseStageX; }
+    double mouseStageY() const { return _mouseStageY; }
+
 private:
+    double _mouseStageX = 0;
+    double _mouseStageY = 0;
     int _stageWidth = 1280;
     int _stageHeight = 720;
     double _frameRate = 60;

@@ -7,6 +7,7 @@
 #include "platform/system/Lib.h"
 #include "platform/ui/GameInputDevices.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/MouseInput.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -96,12 +97,14 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
     _pacer.set_frameRate(_stage->get_frameRate());
     _devices =
         std::make_unique<GameInputDevices>([this](const Ref<JoystickEvent>& e) { dispatchTo(*e, nullptr); });
+    _mouse = std::make_unique<MouseInput>(*_stage);
     syncSize();
 }
 
 Application::~Application() {
     _stage->set_host(nullptr);
     _devices.reset();
+    _mouse.reset();
     _renderer.reset();
     if (_context) {
         SDL_GL_DeleteContext(_context);
@@ -198,6 +201,15 @@ void Application::translate(const SDL_Event& e) {
         dispatchTo(ke, nullptr);
         break;
     }
+    case SDL_MOUSEMOTION:
+        _mouse->move(e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            _mouse->button(e.button.x, e.button.y, e.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
     default:
         _devices->handle(e);
         break;

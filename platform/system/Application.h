@@ -17,6 +17,7 @@
 namespace platform {
 
 class GameInputDevices;
+class MouseInput;
 class Renderer;
 
 // The window settings of `Lib.create`; flag values are the platform's window flags.
@@ -106,6 +107,7 @@ private:
     SDL_GLContext _context = nullptr;
     std::unique_ptr<Renderer> _renderer;
     std::unique_ptr<GameInputDevices> _devices;
+    std::unique_ptr<MouseInput> _mouse;
     struct Injected {
         Ref<Event> event;
         Ref<EventDispatcher> target;

@@ -44,6 +44,10 @@ TEST_F(ApplicationMainTest, StageReadyRunsThroughMainAndTheSplashIntoTheIntro) {
     EXPECT_EQ(QdrG::height, platform::Lib::stage().get_stageHeight());
     EXPECT_NE(dynamic_cast<QdrSplash*>(QdrG::get_state()), nullptr);
     frame(0);
+    // The splash draws its logo, holds it and hands over after about 3.64 s.
+    for (int i = 0; i < 400 && dynamic_cast<QdrSplash*>(QdrG::get_state()); ++i) {
+        frame(17);
+    }
     frame(17);
     EXPECT_NE(dynamic_cast<IntroState*>(QdrG::get_state()), nullptr);
     EXPECT_EQ(platform::Lib::stage().get_frameRate(), 60);

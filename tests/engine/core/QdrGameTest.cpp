@@ -240,7 +240,12 @@ TEST_F(GameTest, SplashHandsOverAndRaisesGameStartedOnce) {
     listenToSignals();
     ASSERT_NE(refCast<QdrSplash>(game->get_state()), nullptr);
     frame(0);
+    // The splash runs its course (about 3.64 s) before it hands over.
+    for (int i = 0; i < 400 && refCast<QdrSplash>(game->get_state()); ++i) {
+        frame(17);
+    }
     frame(17);
+    ASSERT_EQ(refCast<QdrSplash>(game->get_state()), nullptr);
     ASSERT_NE(state(), nullptr);
     EXPECT_EQ(std::count(journal().begin(), journal().end(), "gameStarted"), 1);
     QdrG::resetGame();
