@@ -2,6 +2,7 @@
 
 #include "engine/QdrObjectClasses.h"
 #include "engine/addons/QdrAddonsClasses.h"
+#include "engine/animation/QdrAnimationClasses.h"
 #include "engine/graphics/QdrGraphicsClasses.h"
 #include "engine/graphics/tile/QdrTileClasses.h"
 #include "engine/group/QdrGroupClasses.h"
@@ -23,6 +24,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
     qdrRegisterGraphicsClasses();
+    qdrRegisterAnimationClasses();
     qdrRegisterAddonsClasses();
     // Platform classes the engine hands out by class (fonts, byte arrays) register on first use; name
     // them here so a lookup by name finds them before any instance exists.

@@ -533,11 +533,20 @@ double QdrSprite::set_angle(double value) {
 }
 
 bool QdrSprite::checkFlipX() {
-    return _frame ? flipX != _frame->flipX : flipX;
+    bool result = _frame ? flipX != _frame->flipX : flipX;
+    // A mirrored animation mirrors once more.
+    if (animation && animation->get_curAnim()) {
+        result = result != animation->get_curAnim()->flipX;
+    }
+    return result;
 }
 
 bool QdrSprite::checkFlipY() {
-    return _frame ? flipY != _frame->flipY : flipY;
+    bool result = _frame ? flipY != _frame->flipY : flipY;
+    if (animation && animation->get_curAnim()) {
+        result = result != animation->get_curAnim()->flipY;
+    }
+    return result;
 }
 
 bool QdrSprite::set_flipX(bool value) {

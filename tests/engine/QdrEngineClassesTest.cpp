@@ -6,6 +6,9 @@
 #include "engine/QdrSubState.h"
 #include "engine/addons/phys/QdrPhysSpace.h"
 #include "engine/addons/phys/QdrPhysSprite.h"
+#include "engine/animation/QdrAnimation.h"
+#include "engine/animation/QdrAnimationController.h"
+#include "engine/animation/QdrPrerotatedAnimation.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
@@ -65,6 +68,9 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.system.QdrQuadTree", descriptorOf<QdrQuadTree>},
     {"quadrillo.system.QdrLinkedList", descriptorOf<QdrLinkedList>},
     {"quadrillo.tweens.QdrTweenManager", descriptorOf<QdrTweenManager>},
+    {"quadrillo.animation.QdrAnimation", descriptorOf<QdrAnimation>},
+    {"quadrillo.animation.QdrAnimationController", descriptorOf<QdrAnimationController>},
+    {"quadrillo.animation.QdrPrerotatedAnimation", descriptorOf<QdrPrerotatedAnimation>},
     {"quadrillo.util._QdrSignal.QdrSignal0", descriptorOf<QdrSignal0>},
     {"quadrillo.util.LabelValuePair", descriptorOf<LabelValuePair>},
     {"quadrillo.util.QdrSave", descriptorOf<QdrSave>},

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the animation package's classes by name.
+void qdrRegisterAnimationClasses();
