@@ -1,0 +1,74 @@
+// 1,000 sprites, each looping a 4-frame animation at 10 fps, advanced and batched through the default
+// camera: ms per frame of the engine's own work (update, frame changes, batch building; no GL finish).
+#include "engine/QdrCamera.h"
+#include "engine/QdrG.h"
+#include "engine/QdrSprite.h"
+#include "engine/animation/QdrAnimationController.h"
+#include "engine/group/QdrTypedGroup.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "platform/display/BitmapData.h"
+#include "platform/system/Application.h"
+#include "platform/system/Lib.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+constexpr double kStep = (1000.0 / 60) / 1000;
+
+Application& app() {
+    static Application& a = *[] {
+        WindowSettings ws;
+        ws.width = 640;
+        ws.height = 480;
+        ws.flags = WindowSettings::HARDWARE;
+        return std::make_unique<Application>(ws).release();
+    }();
+    return a;
+}
+
+void BM_AnimatedSprites(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    app();
+    QdrG::staticInit();
+    QdrG::initRenderMethod();
+    QdrG::set_updateFramerate(60);
+    QdrG::width = 640;
+    QdrG::height = 480;
+    QdrG::initialZoom = 1;
+    QdrCamera::defaultZoom() = 1;
+    QdrG::get_scaleMode()->scale->set(1, 1);
+    QdrG::cameras->reset();
+    Lib::current()->removeChildren();
+    Lib::current()->addChild(QdrG::camera->flashSprite);
+    Ref<BitmapData> sheet = qdr::make<BitmapData>(64, 16, true, static_cast<std::int32_t>(0xFFFFFFFFu));
+    auto group = qdr::make<QdrTypedGroup<QdrSprite>>();
+    for (int i = 0; i < n; ++i) {
+        Ref<QdrSprite> s = qdr::make<QdrSprite>((i * 37) % 620, (i * 53) % 460);
+        s->loadGraphic(sheet, true, 16, 16);
+        s->animation->add("spin", {0, 1, 2, 3}, 10);
+        s->animation->play("spin", false, false, i % 4);
+        group->add(s);
+    }
+    for (auto _ : state) {
+        group->update(kStep);
+        QdrG::cameras->lock();
+        group->draw();
+        QdrG::cameras->render();
+        QdrG::cameras->unlock();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    group->destroy();
+    group = nullptr;
+    Lib::current()->removeChildren();
+    QdrG::shutdown();
+}
+
+} // namespace
+
+BENCHMARK(BM_AnimatedSprites)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
