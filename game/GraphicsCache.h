@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Ref.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QdrGraphic;
+
+// Parses each texture atlas of the game once and keeps its graphic for the rest of the program, so a
+// retry's new state takes the frames already read. The graphics belong to the engine's graphics cache;
+// they are made persistent and never destroyed for lack of use, so the references here never dangle.
+class GraphicsCache {
+public:
+    GraphicsCache() = delete;
+
+    using Map = std::map<std::string, Ref<QdrGraphic>>;
+
+    // Null until the first load.
+    static inline std::unique_ptr<Map> graphics;
+
+    static void init();
+    // The graphic of the atlas (image asset id, Sparrow description asset id) registered under key; a
+    // key already present returns its graphic without reading anything. An atlas that cannot be read
+    // gives null and stores nothing (its callers then show no frames).
+    static Ref<QdrGraphic> loadGraphicFromAtlas(const std::string& key, const std::string& image,
+                                                const std::string& description);
+};
