@@ -51,14 +51,14 @@ def main():
         f60 = re.search(r"frames at 60: (\d+)", out)
         f10 = re.search(r"frames at 10: (\d+)", out)
         # The demo times its five seconds on the wall clock, from a frame that may itself be late. On a
-        # loaded machine (CI: two shared cores) the pacer then catches up on missed deadlines, up to
+        # loaded machine (CI: two shared cores) the pacer catches up on missed deadlines, up to
         # FramePacer::kMaxLagPeriods (15) of them, so either end of the window can be off by that many
-        # frames at 60 per second (304 was seen), or by two at 10 per second (a 250 ms stall). Still
-        # far from what a wrong rate would give (250 at 50 per second, 100 at 20).
-        if not f60 or abs(int(f60.group(1)) - 300) > 15:
-            failures.append(f"frames at 60: {f60.group(1) if f60 else 'missing'}, want 300 +- 15")
-        if not f10 or abs(int(f10.group(1)) - 50) > 2:
-            failures.append(f"frames at 10: {f10.group(1) if f10 else 'missing'}, want 50 +- 2")
+        # frames (304 was seen), and longer stalls drop frames outright (273 was seen with eight builds
+        # running). The bounds take both and still refuse a wrong rate: 50 per second would give 250.
+        if not f60 or not 255 <= int(f60.group(1)) <= 315:
+            failures.append(f"frames at 60: {f60.group(1) if f60 else 'missing'}, want 255 to 315")
+        if not f10 or not 45 <= int(f10.group(1)) <= 52:
+            failures.append(f"frames at 10: {f10.group(1) if f10 else 'missing'}, want 45 to 52")
         if not os.path.exists(shot):
             failures.append("no screenshot")
         else:

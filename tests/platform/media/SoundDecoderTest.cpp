@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -272,10 +271,10 @@ TEST(SoundDecoding, SurvivesMutatedInput) {
         readFile(dataPath("tone440_880_stereo_44100.ogg")),
     };
     std::mt19937 rng(20261215);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // A fixed count, so every run tries the same inputs whatever the machine's load.
     int runs = 0;
     int decoded = 0;
-    while (std::chrono::steady_clock::now() < deadline || runs < 200) {
+    while (runs < 1500) {
         auto bytes = seeds[static_cast<std::size_t>(runs) % seeds.size()];
         ASSERT_FALSE(bytes.empty());
         std::uniform_int_distribution<std::size_t> anyByte(0, bytes.size() - 1);

@@ -250,6 +250,42 @@ TEST(FontLifetime, TheFreeTypeLibraryOutlivesFontsHeldAtExit) {
 }
 #endif
 
+// Seeded damage to a real font: table directory and headers hit most. FreeType may refuse the bytes
+// or read a damaged font; either way no crash, and a font read is usable for layout and drawing.
+TEST(FontFuzz, DamagedFontsAreRefusedOrUsable) {
+    const std::vector<std::uint8_t> seed = readFile(kTestFont);
+    ASSERT_FALSE(seed.empty());
+    std::mt19937 rng(20261215);
+    int read = 0;
+    for (int run = 0; run < 300; ++run) {
+        std::vector<std::uint8_t> bytes = seed;
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t span = rng() % 2 ? 4096 : bytes.size();
+            const std::size_t at = rng() % std::min(span, bytes.size());
+            bytes[at] = rng() % 3 == 0 ? 0xFF : static_cast<std::uint8_t>(rng());
+        }
+        if (rng() % 8 == 0) {
+            bytes.resize(rng() % bytes.size());
+        }
+        std::string error;
+        Ref<Font> font = Font::fromBytes(bytes, &error);
+        if (!font) {
+            ASSERT_FALSE(error.empty());
+            continue;
+        }
+        ++read;
+        TextFormat f;
+        f.size = 16;
+        std::vector<ResolvedFormat> formats = {ResolvedFormat::from(f, font)};
+        std::u32string t = platform::Utf8::decode("Hi AV fi");
+        TextLayout l = TextLayout::layout(t, std::vector<int>(t.size(), 0), formats, 64, true);
+        platform::GlyphRasterizer::draw(l, formats, platform::Matrix(), 0, 0, 64, 64,
+                                        [](int, int, int, std::uint8_t, std::uint32_t) {});
+    }
+    EXPECT_GT(read, 0);
+}
+
 TEST(Utf8, RoundTripAndInvalidBytes) {
     const std::string s = "Zumbri\xC3\xA9l \xE2\x82\xAC \xF0\x9F\x8E\xB5";
     EXPECT_EQ(platform::Utf8::encode(platform::Utf8::decode(s)), s);

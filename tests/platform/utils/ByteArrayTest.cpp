@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -213,6 +214,78 @@ TEST(ByteArrayTest, TakingNothingFromAnEmptyArray) {
     EXPECT_EQ(empty->readUTFBytes(3), "");
     empty->readBytes(*dest, 2);
     EXPECT_EQ(dest->get_length(), 0u);
+}
+
+// Seeded random operations with positions and lengths anywhere, the top of size_t included: every
+// call either works or raises end-of-file, and the array stays consistent.
+TEST(ByteArrayTest, RandomOperationsKeepTheArrayConsistent) {
+    constexpr std::size_t top = std::numeric_limits<std::size_t>::max();
+    std::mt19937_64 rng(20261215);
+    auto anyPosition = [&]() -> std::size_t {
+        switch (rng() % 4) {
+        case 0:
+            return top - rng() % 16;
+        case 1:
+            return rng() % 64;
+        case 2:
+            return 0;
+        default:
+            return rng() % 4096;
+        }
+    };
+    auto b = qdr::make<ByteArray>();
+    auto other = qdr::make<ByteArray>();
+    for (int op = 0; op < 20000; ++op) {
+        if (b->get_length() > 65536) {
+            b->clear();
+        }
+        try {
+            switch (rng() % 12) {
+            case 0:
+                b->set_position(anyPosition());
+                break;
+            case 1:
+                b->readInt();
+                break;
+            case 2:
+                b->readDouble();
+                break;
+            case 3:
+                b->readUTFBytes(anyPosition());
+                break;
+            case 4:
+                b->readUTF();
+                break;
+            case 5:
+                b->readBytes(rng() % 2 ? *other : *b, anyPosition(), anyPosition());
+                break;
+            case 6:
+                b->writeInt(static_cast<std::int32_t>(rng()));
+                break;
+            case 7:
+                b->writeUTFBytes("abc");
+                break;
+            case 8:
+                b->writeBytes(*other, anyPosition(), anyPosition());
+                break;
+            case 9:
+                b->set(anyPosition(), static_cast<std::uint8_t>(rng()));
+                break;
+            case 10:
+                b->set_length(anyPosition());
+                break;
+            default:
+                std::swap(b, other);
+                break;
+            }
+        } catch (const platform::EOFError&) {
+        }
+        ASSERT_EQ(b->get_bytesAvailable(),
+                  b->get_position() < b->get_length() ? b->get_length() - b->get_position() : 0);
+        if (other->get_length() > 65536) {
+            other->clear();
+        }
+    }
 }
 
 TEST(ByteArrayTest, ReadFileWholeOrNull) {
