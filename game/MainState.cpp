@@ -162,3 +162,7 @@ void MainState::destroy() {
     logo = nullptr;
     QdrState::destroy();
 }
+
+void MainState::goodButton(std::int32_t /*button*/, std::int32_t /*side*/) {}
+
+void MainState::badButton() {}

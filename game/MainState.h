@@ -25,6 +25,9 @@ public:
     virtual void createStrobes();
     virtual void createHUD();
     virtual void buildBeats();
+    // Reports from the arrows: a hit of lane (button, side), and a miss.
+    virtual void goodButton(std::int32_t button, std::int32_t side);
+    virtual void badButton();
 
     // The start-time fields of a beat list that survive thinning: a beat is kept only when it comes more
     // than one second after the last kept one (the first must lie beyond 1.0 s).
