@@ -9,6 +9,7 @@
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
 #include "engine/system/QdrSystemClasses.h"
+#include "engine/system/debug/QdrDebugClasses.h"
 #include "engine/tweens/QdrTweenClasses.h"
 #include "engine/util/QdrUtilClasses.h"
 #include "platform/text/Font.h"
@@ -20,6 +21,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterObjectClasses();
     qdrRegisterGroupClasses();
     qdrRegisterSystemClasses();
+    qdrRegisterDebugClasses();
     qdrRegisterTileClasses();
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
