@@ -2,6 +2,7 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrObject.h"
+#include "engine/QdrSprite.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/tweens/misc/NumTween.h"
@@ -51,6 +52,9 @@ void registerObjectProperties() {
         "mass", [](QdrObject& o) { return o.mass; }, [](QdrObject& o, double v) { o.mass = v; });
     P::addNumber<QdrObject>(
         "health", [](QdrObject& o) { return o.health; }, [](QdrObject& o, double v) { o.health = v; });
+    // Fades tween a sprite's alpha by name.
+    P::addNumber<QdrSprite>(
+        "alpha", [](QdrSprite& o) { return o.get_alpha(); }, [](QdrSprite& o, double v) { o.set_alpha(v); });
 }
 
 } // namespace
