@@ -1,6 +1,7 @@
 #include "engine/tweens/QdrTweenClasses.h"
 
 #include "core/QdrClass.h"
+#include "core/QdrNum.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrSprite.h"
 #include "engine/tweens/QdrTween.h"
@@ -57,6 +58,19 @@ void registerObjectProperties() {
         "alpha", [](QdrSprite& o) { return o.get_alpha(); }, [](QdrSprite& o, double v) { o.set_alpha(v); });
 }
 
+// Sprite colour and alpha go through their setters, so the colour transform follows every write.
+void registerSpriteProperties() {
+    if (!QdrClass::of<QdrSprite>() || QdrClass::of<QdrSprite>()->findOwnProperty("alpha")) {
+        return;
+    }
+    using P = PropertyAccess;
+    P::addNumber<QdrSprite>(
+        "alpha", [](QdrSprite& s) { return s.get_alpha(); }, [](QdrSprite& s, double v) { s.set_alpha(v); });
+    P::addNumber<QdrSprite>(
+        "color", [](QdrSprite& s) { return static_cast<double>(s.get_color()); },
+        [](QdrSprite& s, double v) { s.set_color(qdr::toInt32(v)); });
+}
+
 } // namespace
 
 void qdrRegisterTweenClasses() {
@@ -71,4 +85,5 @@ void qdrRegisterTweenClasses() {
     QdrClass::define<LinearPath>("quadrillo.tweens.motion.LinearPath");
     QdrClass::define<QuadPath>("quadrillo.tweens.motion.QuadPath");
     registerObjectProperties();
+    registerSpriteProperties();
 }
