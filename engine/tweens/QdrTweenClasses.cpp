@@ -53,9 +53,6 @@ void registerObjectProperties() {
         "mass", [](QdrObject& o) { return o.mass; }, [](QdrObject& o, double v) { o.mass = v; });
     P::addNumber<QdrObject>(
         "health", [](QdrObject& o) { return o.health; }, [](QdrObject& o, double v) { o.health = v; });
-    // Fades tween a sprite's alpha by name.
-    P::addNumber<QdrSprite>(
-        "alpha", [](QdrSprite& o) { return o.get_alpha(); }, [](QdrSprite& o, double v) { o.set_alpha(v); });
 }
 
 // Sprite colour and alpha go through their setters, so the colour transform follows every write.
