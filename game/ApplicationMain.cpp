@@ -4,6 +4,9 @@
 #include "catalogue/EmbeddedCatalogue.h"
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
+#include "game/Arrow.h"
+#include "game/ArrowGlow.h"
+#include "game/Cat.h"
 #include "game/Credits.h"
 #include "game/DocumentClass.h"
 #include "game/IntroState.h"
@@ -32,6 +35,9 @@ void ApplicationMain::registerClasses() {
     QdrClass::define<MainState>("MainState");
     QdrClass::define<Credits>("Credits");
     QdrClass::define<DocumentClass>("DocumentClass");
+    QdrClass::define<Arrow>("Arrow");
+    QdrClass::define<ArrowGlow>("ArrowGlow");
+    QdrClass::define<Cat>("Cat");
 }
 
 void ApplicationMain::main() {
