@@ -6,8 +6,10 @@
 #include "engine/QdrG.h"
 #include "game/Credits.h"
 #include "game/DocumentClass.h"
+#include "game/HandSegment.h"
 #include "game/IntroState.h"
 #include "game/MainState.h"
+#include "game/TorsoSegment.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/Stage.h"
 #include "platform/system/Lib.h"
@@ -32,6 +34,8 @@ void ApplicationMain::registerClasses() {
     QdrClass::define<MainState>("MainState");
     QdrClass::define<Credits>("Credits");
     QdrClass::define<DocumentClass>("DocumentClass");
+    QdrClass::define<TorsoSegment>("TorsoSegment");
+    QdrClass::define<HandSegment>("HandSegment");
 }
 
 void ApplicationMain::main() {
