@@ -4,6 +4,9 @@
 #include "catalogue/EmbeddedCatalogue.h"
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
+#include "game/Arrow.h"
+#include "game/ArrowGlow.h"
+#include "game/Cat.h"
 #include "game/Credits.h"
 #include "game/DocumentClass.h"
 #include "game/HandSegment.h"
@@ -36,6 +39,9 @@ void ApplicationMain::registerClasses() {
     QdrClass::define<DocumentClass>("DocumentClass");
     QdrClass::define<TorsoSegment>("TorsoSegment");
     QdrClass::define<HandSegment>("HandSegment");
+    QdrClass::define<Arrow>("Arrow");
+    QdrClass::define<ArrowGlow>("ArrowGlow");
+    QdrClass::define<Cat>("Cat");
 }
 
 void ApplicationMain::main() {
