@@ -54,6 +54,13 @@ public:
     QdrBasic* memberAt(std::size_t index) const override {
         return (_hasMembers && index < _members.size()) ? _members[index].get() : nullptr;
     }
+    bool clearSlot(std::size_t index) override {
+        if (!_hasMembers || index >= _members.size()) {
+            return false;
+        }
+        _members[index] = nullptr;
+        return true;
+    }
 
     void destroy() override {
         QdrBasic::destroy();

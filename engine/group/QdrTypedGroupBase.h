@@ -21,6 +21,9 @@ public:
     virtual std::size_t get_memberCount() const = 0;
     // The member in a slot, or null for an empty slot or an index past the array.
     virtual QdrBasic* memberAt(std::size_t index) const = 0;
+    // Empties the slot at `index` (a removal without splicing), whatever the member type; false for an
+    // index past the array.
+    virtual bool clearSlot(std::size_t /*index*/) { return false; }
 
     // The group an object stands for: itself for a group, the held group for a sprite group, else null.
     static QdrTypedGroupBase* resolveGroup(QdrBasic* objectOrGroup);

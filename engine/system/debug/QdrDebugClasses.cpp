@@ -7,6 +7,11 @@
 #include "engine/system/debug/completion/CompletionList.h"
 #include "engine/system/debug/completion/CompletionListEntry.h"
 #include "engine/system/debug/completion/CompletionListScrollBar.h"
+#include "engine/system/debug/interaction/Interaction.h"
+#include "engine/system/debug/interaction/tools/Eraser.h"
+#include "engine/system/debug/interaction/tools/Mover.h"
+#include "engine/system/debug/interaction/tools/Pointer.h"
+#include "engine/system/debug/interaction/tools/Tool.h"
 #include "engine/system/debug/log/LogStyle.h"
 #include "engine/system/debug/watch/Tracker.h"
 #include "engine/system/debug/watch/TrackerProfile.h"
@@ -37,6 +42,11 @@ void qdrRegisterDebugClasses() {
     QdrClass::define<CompletionList>("quadrillo.system.debug.completion.CompletionList");
     QdrClass::define<CompletionListEntry>("quadrillo.system.debug.completion.CompletionListEntry");
     QdrClass::define<CompletionListScrollBar>("quadrillo.system.debug.completion.CompletionListScrollBar");
+    QdrClass::define<Tool>("quadrillo.system.debug.interaction.tools.Tool");
+    QdrClass::define<Pointer>("quadrillo.system.debug.interaction.tools.Pointer");
+    QdrClass::define<Mover>("quadrillo.system.debug.interaction.tools.Mover");
+    QdrClass::define<Eraser>("quadrillo.system.debug.interaction.tools.Eraser");
+    QdrClass::define<Interaction>("quadrillo.system.debug.interaction.Interaction");
     // The log styles exist from start-up on.
     LogStyle::NORMAL();
     LogStyle::WARNING();
