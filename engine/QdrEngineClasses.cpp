@@ -9,6 +9,7 @@
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
 #include "engine/system/QdrSystemClasses.h"
+#include "engine/tile/QdrTilemapClasses.h"
 #include "engine/tweens/QdrTweenClasses.h"
 #include "engine/util/QdrUtilClasses.h"
 #include "platform/text/Font.h"
@@ -21,6 +22,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterGroupClasses();
     qdrRegisterSystemClasses();
     qdrRegisterTileClasses();
+    qdrRegisterTilemapClasses();
     qdrRegisterTweenClasses();
     qdrRegisterInputClasses();
     qdrRegisterGraphicsClasses();

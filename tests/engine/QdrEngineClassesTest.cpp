@@ -22,6 +22,8 @@
 #include "engine/system/QdrQuadTree.h"
 #include "engine/system/QdrSplash.h"
 #include "engine/system/QdrVersion.h"
+#include "engine/tile/QdrTileblock.h"
+#include "engine/tile/QdrTilemap.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrPath.h"
@@ -77,6 +79,12 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.util.QdrPath", descriptorOf<QdrPath>},
     {"quadrillo.util.QdrTimer", descriptorOf<QdrTimer>},
     {"quadrillo.util.QdrTimerManager", descriptorOf<QdrTimerManager>},
+    {"quadrillo.tile.QdrBaseTilemap", descriptorOf<QdrBaseTilemap>},
+    {"quadrillo.tile.QdrTilemap", descriptorOf<QdrTilemap>},
+    {"quadrillo.tile.QdrTile", descriptorOf<QdrTile>},
+    {"quadrillo.tile.QdrTileFilter", descriptorOf<QdrTileFilter>},
+    {"quadrillo.tile.QdrTileblock", descriptorOf<QdrTileblock>},
+    {"quadrillo.tile.QdrTilemapBuffer", descriptorOf<QdrTilemapBuffer>},
     {"platform.text.Font", descriptorOf<platform::Font>},
     {"platform.utils.ByteArray", descriptorOf<platform::ByteArray>},
 };
