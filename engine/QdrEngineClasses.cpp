@@ -3,12 +3,14 @@
 #include "engine/QdrObjectClasses.h"
 #include "engine/addons/QdrAddonsClasses.h"
 #include "engine/animation/QdrAnimationClasses.h"
+#include "engine/effects/QdrEffectsClasses.h"
 #include "engine/graphics/QdrGraphicsClasses.h"
 #include "engine/graphics/tile/QdrTileClasses.h"
 #include "engine/group/QdrGroupClasses.h"
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
 #include "engine/system/QdrSystemClasses.h"
+#include "engine/text/QdrTextClasses.h"
 #include "engine/tile/QdrTilemapClasses.h"
 #include "engine/tweens/QdrTweenClasses.h"
 #include "engine/util/QdrUtilClasses.h"
@@ -24,9 +26,11 @@ void qdrRegisterEngineClasses() {
     qdrRegisterTileClasses();
     qdrRegisterTilemapClasses();
     qdrRegisterTweenClasses();
+    qdrRegisterEffectsClasses();
     qdrRegisterInputClasses();
     qdrRegisterGraphicsClasses();
     qdrRegisterAnimationClasses();
+    qdrRegisterTextClasses();
     qdrRegisterAddonsClasses();
     // Platform classes the engine hands out by class (fonts, byte arrays) register on first use; name
     // them here so a lookup by name finds them before any instance exists.

@@ -9,6 +9,8 @@
 #include "engine/animation/QdrAnimation.h"
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/animation/QdrPrerotatedAnimation.h"
+#include "engine/effects/particles/QdrParticle.h"
+#include "engine/effects/particles/QdrTypedEmitter.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
@@ -22,6 +24,9 @@
 #include "engine/system/QdrQuadTree.h"
 #include "engine/system/QdrSplash.h"
 #include "engine/system/QdrVersion.h"
+#include "engine/text/QdrText.h"
+#include "engine/text/QdrTextFormat.h"
+#include "engine/text/QdrTextFormatMarkerPair.h"
 #include "engine/tile/QdrTileblock.h"
 #include "engine/tile/QdrTilemap.h"
 #include "engine/tweens/QdrTweenManager.h"
@@ -70,9 +75,14 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.system.QdrQuadTree", descriptorOf<QdrQuadTree>},
     {"quadrillo.system.QdrLinkedList", descriptorOf<QdrLinkedList>},
     {"quadrillo.tweens.QdrTweenManager", descriptorOf<QdrTweenManager>},
+    {"quadrillo.effects.particles.QdrParticle", descriptorOf<QdrParticle>},
+    {"quadrillo.effects.particles.QdrTypedEmitter", descriptorOf<QdrTypedEmitter<QdrParticle>>},
     {"quadrillo.animation.QdrAnimation", descriptorOf<QdrAnimation>},
     {"quadrillo.animation.QdrAnimationController", descriptorOf<QdrAnimationController>},
     {"quadrillo.animation.QdrPrerotatedAnimation", descriptorOf<QdrPrerotatedAnimation>},
+    {"quadrillo.text.QdrText", descriptorOf<QdrText>},
+    {"quadrillo.text.QdrTextFormat", descriptorOf<QdrTextFormat>},
+    {"quadrillo.text.QdrTextFormatMarkerPair", descriptorOf<QdrTextFormatMarkerPair>},
     {"quadrillo.util._QdrSignal.QdrSignal0", descriptorOf<QdrSignal0>},
     {"quadrillo.util.LabelValuePair", descriptorOf<LabelValuePair>},
     {"quadrillo.util.QdrSave", descriptorOf<QdrSave>},

@@ -6,7 +6,7 @@
 #include "platform/system/Lib.h"
 #include "tests/engine/core/GameFixture.h"
 #include "tests/engine/tile/TilemapFixture.h"
-#include "tests/support/OffscreenWindow.h"
+#include "tests/support/TestWindow.h"
 
 #include <cstdlib>
 
@@ -16,7 +16,7 @@ constexpr int kW = 160;
 constexpr int kH = 120;
 
 platform::Application& app() {
-    return offscreenWindow(kW, kH);
+    return testWindow(kW, kH);
 }
 
 class QdrTilemapRenderTest : public GameFixture {

@@ -10,7 +10,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
-#include "tests/support/OffscreenWindow.h"
+#include "tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ constexpr int kW = 160;
 constexpr int kH = 120;
 
 platform::Application& app() {
-    return offscreenWindow(kW, kH);
+    return testWindow(kW, kH);
 }
 
 class CameraRenderTest : public ::testing::Test {
