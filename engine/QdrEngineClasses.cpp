@@ -10,6 +10,7 @@
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
 #include "engine/system/QdrSystemClasses.h"
+#include "engine/system/debug/QdrDebugClasses.h"
 #include "engine/text/QdrTextClasses.h"
 #include "engine/tile/QdrTilemapClasses.h"
 #include "engine/tweens/QdrTweenClasses.h"
@@ -23,6 +24,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterObjectClasses();
     qdrRegisterGroupClasses();
     qdrRegisterSystemClasses();
+    qdrRegisterDebugClasses();
     qdrRegisterTileClasses();
     qdrRegisterTilemapClasses();
     qdrRegisterTweenClasses();
