@@ -9,6 +9,7 @@
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
 #include "engine/system/QdrSystemClasses.h"
+#include "engine/text/QdrTextClasses.h"
 #include "engine/tweens/QdrTweenClasses.h"
 #include "engine/util/QdrUtilClasses.h"
 #include "platform/text/Font.h"
@@ -25,6 +26,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterInputClasses();
     qdrRegisterGraphicsClasses();
     qdrRegisterAnimationClasses();
+    qdrRegisterTextClasses();
     qdrRegisterAddonsClasses();
     // Platform classes the engine hands out by class (fonts, byte arrays) register on first use; name
     // them here so a lookup by name finds them before any instance exists.

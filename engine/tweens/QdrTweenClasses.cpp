@@ -1,7 +1,9 @@
 #include "engine/tweens/QdrTweenClasses.h"
 
 #include "core/QdrClass.h"
+#include "core/QdrNum.h"
 #include "engine/QdrObject.h"
+#include "engine/QdrSprite.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/tweens/misc/NumTween.h"
@@ -53,6 +55,19 @@ void registerObjectProperties() {
         "health", [](QdrObject& o) { return o.health; }, [](QdrObject& o, double v) { o.health = v; });
 }
 
+// Sprite colour and alpha go through their setters, so the colour transform follows every write.
+void registerSpriteProperties() {
+    if (!QdrClass::of<QdrSprite>() || QdrClass::of<QdrSprite>()->findOwnProperty("alpha")) {
+        return;
+    }
+    using P = PropertyAccess;
+    P::addNumber<QdrSprite>(
+        "alpha", [](QdrSprite& s) { return s.get_alpha(); }, [](QdrSprite& s, double v) { s.set_alpha(v); });
+    P::addNumber<QdrSprite>(
+        "color", [](QdrSprite& s) { return static_cast<double>(s.get_color()); },
+        [](QdrSprite& s, double v) { s.set_color(qdr::toInt32(v)); });
+}
+
 } // namespace
 
 void qdrRegisterTweenClasses() {
@@ -67,4 +82,5 @@ void qdrRegisterTweenClasses() {
     QdrClass::define<LinearPath>("quadrillo.tweens.motion.LinearPath");
     QdrClass::define<QuadPath>("quadrillo.tweens.motion.QuadPath");
     registerObjectProperties();
+    registerSpriteProperties();
 }

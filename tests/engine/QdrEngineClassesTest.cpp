@@ -22,6 +22,9 @@
 #include "engine/system/QdrQuadTree.h"
 #include "engine/system/QdrSplash.h"
 #include "engine/system/QdrVersion.h"
+#include "engine/text/QdrText.h"
+#include "engine/text/QdrTextFormat.h"
+#include "engine/text/QdrTextFormatMarkerPair.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrPath.h"
@@ -71,6 +74,9 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.animation.QdrAnimation", descriptorOf<QdrAnimation>},
     {"quadrillo.animation.QdrAnimationController", descriptorOf<QdrAnimationController>},
     {"quadrillo.animation.QdrPrerotatedAnimation", descriptorOf<QdrPrerotatedAnimation>},
+    {"quadrillo.text.QdrText", descriptorOf<QdrText>},
+    {"quadrillo.text.QdrTextFormat", descriptorOf<QdrTextFormat>},
+    {"quadrillo.text.QdrTextFormatMarkerPair", descriptorOf<QdrTextFormatMarkerPair>},
     {"quadrillo.util._QdrSignal.QdrSignal0", descriptorOf<QdrSignal0>},
     {"quadrillo.util.LabelValuePair", descriptorOf<LabelValuePair>},
     {"quadrillo.util.QdrSave", descriptorOf<QdrSave>},

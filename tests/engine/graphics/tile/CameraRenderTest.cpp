@@ -10,6 +10,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,8 @@ namespace {
 constexpr int kW = 160;
 constexpr int kH = 120;
 
-// One window and context for the whole program, never torn down (the GL driver keeps allocations the
-// leak checker cannot attribute).
 platform::Application& app() {
-    static platform::Application& a = *[] {
-        platform::WindowSettings ws;
-        ws.width = kW;
-        ws.height = kH;
-        ws.flags = platform::WindowSettings::HARDWARE;
-        return std::make_unique<platform::Application>(ws).release();
-    }();
-    return a;
+    return testWindow(kW, kH);
 }
 
 class CameraRenderTest : public ::testing::Test {

@@ -1,0 +1,122 @@
+// Property tweens on sprites drawn into a real offscreen window and read back.
+#include "engine/QdrG.h"
+#include "engine/QdrGame.h"
+#include "engine/QdrSprite.h"
+#include "engine/QdrState.h"
+#include "engine/tweens/QdrTween.h"
+#include "engine/tweens/misc/VarTween.h"
+#include "engine/util/QdrRecord.h"
+#include "platform/system/Application.h"
+#include "platform/system/Lib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+
+// One window and context for the program, never torn down (the GL driver keeps allocations the leak
+// checker cannot attribute).
+platform::Application& app() {
+    static platform::Application& a = *[] {
+        platform::WindowSettings ws;
+        ws.width = kW;
+        ws.height = kH;
+        ws.flags = platform::WindowSettings::HARDWARE;
+        return std::make_unique<platform::Application>(ws).release();
+    }();
+    return a;
+}
+
+class SpriteTweenRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        platform::Lib::current()->removeChildren();
+        QdrG::staticInit();
+        game = qdr::make<QdrGame>(0, 0, nullptr, 1, 60, 60, true);
+        game->getTimer = [this] { return now; };
+        platform::Lib::current()->addChild(game);
+        frame();
+    }
+    void TearDown() override {
+        if (game && game->get_parent()) {
+            platform::Lib::current()->removeChild(game);
+        }
+        if (game && game->get_state()) {
+            game->get_state()->destroy();
+        }
+        game = nullptr;
+        QdrG::shutdown();
+    }
+    void frame() {
+        now += 1000.0 / 60;
+        platform::Event e(platform::Event::ENTER_FRAME);
+        game->onEnterFrame(e);
+        app().renderStage();
+        pixels = app().readPixels(0, 0, kW, kH);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            frame();
+        }
+    }
+    int red(int x, int y) const {
+        return static_cast<int>(
+            (pixels[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] >> 16) & 0xFF);
+    }
+    std::uint32_t rgb(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] & 0xFFFFFF;
+    }
+
+    Ref<QdrGame> game;
+    double now = 1000;
+    std::vector<std::uint32_t> pixels;
+};
+
+TEST_F(SpriteTweenRenderTest, AlphaTweenFadesASpriteOnScreenAndEndsAtExactlyZero) {
+    Ref<QdrSprite> s = qdr::make<QdrSprite>(10, 10);
+    s->makeGraphic(20, 20, static_cast<std::int32_t>(0xFFFFFFFFu), true);
+    game->get_state()->add(s);
+    frame();
+    EXPECT_GT(red(20, 20), 250);
+
+    std::vector<double> seen;
+    TweenOptions o;
+    o.onUpdate = [&seen, s](QdrTween&) { seen.push_back(s->get_alpha()); };
+    Ref<VarTween> t = QdrTween::tween(s, QdrRecord::of({{"alpha", 0.0}}), 1, o);
+    frames(30);
+    // Half way: about half grey, and every step has lowered it.
+    EXPECT_NEAR(red(20, 20), 128, 12);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_LE(seen[i], seen[i - 1]);
+    }
+    frames(40);
+    EXPECT_EQ(s->get_alpha(), 0.0);
+    EXPECT_TRUE(t->finished || !t->get_active());
+    EXPECT_EQ(rgb(20, 20), 0x000000u);
+}
+
+TEST_F(SpriteTweenRenderTest, AlphaAndColourTweenTogetherAndTheScreenShowsTheEndColour) {
+    Ref<QdrSprite> s = qdr::make<QdrSprite>(0, 0);
+    s->makeGraphic(30, 30, static_cast<std::int32_t>(0xFFFFFFFFu), true);
+    s->set_alpha(0);
+    game->get_state()->add(s);
+    // The colour moves as a number between the two tints; 0xFF0000 to 0xFF00FF touches only blue.
+    s->set_color(0xFF0000);
+    QdrTween::tween(s, QdrRecord::of({{"alpha", 1.0}, {"color", static_cast<double>(0xFF00FF)}}), 0.5);
+    frames(40);
+    EXPECT_EQ(s->get_alpha(), 1.0);
+    EXPECT_EQ(s->get_color(), 0xFF00FF);
+    const std::uint32_t c = rgb(15, 15);
+    EXPECT_GT((c >> 16) & 0xFF, 250u);
+    EXPECT_LT((c >> 8) & 0xFF, 5u);
+    EXPECT_GT(c & 0xFF, 250u);
+}
+
+} // namespace
