@@ -3,6 +3,7 @@
 #include "engine/QdrObjectClasses.h"
 #include "engine/addons/QdrAddonsClasses.h"
 #include "engine/animation/QdrAnimationClasses.h"
+#include "engine/effects/QdrEffectsClasses.h"
 #include "engine/graphics/QdrGraphicsClasses.h"
 #include "engine/graphics/tile/QdrTileClasses.h"
 #include "engine/group/QdrGroupClasses.h"
@@ -23,6 +24,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterSystemClasses();
     qdrRegisterTileClasses();
     qdrRegisterTweenClasses();
+    qdrRegisterEffectsClasses();
     qdrRegisterInputClasses();
     qdrRegisterGraphicsClasses();
     qdrRegisterAnimationClasses();

@@ -1,6 +1,7 @@
 #include "platform/display/ImageCodec.h"
 
 #include "core/QdrNum.h"
+#include "platform/display/JpegCheck.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -94,94 +95,6 @@ std::string checkPng(std::span<const std::uint8_t> b, std::uint32_t& width, std:
     }
 }
 
-// A Huffman table segment as the decoder reads it: per table a class and slot byte, sixteen counts of at
-// most 256 codes in all that fit their lengths, then the code values. The decoder trusts the counts and
-// reads past its table otherwise.
-std::string checkHuffmanTables(const std::uint8_t* p, std::size_t length) {
-    std::size_t at = 0;
-    while (at < length) {
-        if (length - at < 17) {
-            return "corrupt JPEG (bad Huffman table)";
-        }
-        const std::uint8_t kind = p[at];
-        if ((kind >> 4) > 1 || (kind & 15) > 3) {
-            return "corrupt JPEG (bad Huffman table)";
-        }
-        std::size_t total = 0;
-        std::uint32_t codes = 0;
-        for (int bits = 1; bits <= 16; ++bits) {
-            const std::uint32_t count = p[at + static_cast<std::size_t>(bits)];
-            total += count;
-            codes += count;
-            if (codes > (1u << bits)) {
-                return "corrupt JPEG (bad Huffman table)";
-            }
-            codes <<= 1;
-        }
-        if (total > 256 || total > length - at - 17) {
-            return "corrupt JPEG (bad Huffman table)";
-        }
-        at += 17 + total;
-    }
-    return {};
-}
-
-// A JPEG must reach its end-of-image marker: marker segments are skipped by their lengths, entropy-coded
-// data after each start-of-scan is scanned for the next marker.
-std::string checkJpeg(std::span<const std::uint8_t> b, std::uint32_t& width, std::uint32_t& height) {
-    std::size_t pos = 2;
-    const std::size_t n = b.size();
-    while (pos < n) {
-        if (b[pos] != 0xFF) {
-            return "corrupt JPEG (marker expected)";
-        }
-        while (pos < n && b[pos] == 0xFF) {
-            ++pos;
-        }
-        if (pos >= n) {
-            break;
-        }
-        const std::uint8_t marker = b[pos++];
-        if (marker == 0xD9) {
-            return {};
-        }
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            continue; // no length
-        }
-        if (n - pos < 2) {
-            break;
-        }
-        const std::size_t length = (std::size_t{b[pos]} << 8) | b[pos + 1];
-        if (length < 2 || length > n - pos) {
-            return length < 2 ? "corrupt JPEG (bad segment length)" : "truncated JPEG";
-        }
-        if (marker == 0xC4) {
-            std::string problem = checkHuffmanTables(&b[pos + 2], length - 2);
-            if (!problem.empty()) {
-                return problem;
-            }
-        }
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame && length >= 7) {
-            height = std::max<std::uint32_t>(height, (std::uint32_t{b[pos + 3]} << 8) | b[pos + 4]);
-            width = std::max<std::uint32_t>(width, (std::uint32_t{b[pos + 5]} << 8) | b[pos + 6]);
-        }
-        pos += length;
-        if (marker == 0xDA) {
-            // Entropy-coded data runs to the next marker that is neither a stuffed 0xFF nor a restart.
-            while (pos + 1 < n &&
-                   !(b[pos] == 0xFF && b[pos + 1] != 0x00 && !(b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7))) {
-                ++pos;
-            }
-            if (pos + 1 >= n) {
-                break;
-            }
-        }
-    }
-    return "truncated JPEG (no end-of-image marker)";
-}
-
 struct StbiFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
@@ -199,7 +112,8 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     // The size comes from our own walk of the header, so it is checked before the decoder allocates.
     std::uint32_t hw = 0;
     std::uint32_t hh = 0;
-    std::string problem = format == Format::PNG ? checkPng(bytes, hw, hh) : checkJpeg(bytes, hw, hh);
+    std::string problem =
+        format == Format::PNG ? checkPng(bytes, hw, hh) : JpegCheck::check(bytes, limits, hw, hh);
     if (!problem.empty()) {
         return failure(problem);
     }

@@ -165,9 +165,7 @@ TEST_F(EmbeddedCatalogueTest, EveryFilePresentAtBuildTimeIsEmbeddedByteIdentical
 
 TEST_F(EmbeddedCatalogueTest, CatalogueFilesGetTheirResourceNames) {
     for (const Named& c : kCatalogue) {
-        if (!fs::exists(fs::path(QDR_SOURCE_ROOT) / c.path)) {
-            continue; // not made yet
-        }
+        ASSERT_TRUE(fs::exists(fs::path(QDR_SOURCE_ROOT) / c.path)) << c.path << " is missing";
         auto info = EmbeddedResources::find(c.name);
         ASSERT_TRUE(info) << c.path << " is not embedded as " << c.name;
         EXPECT_EQ(info->path, c.path);
@@ -177,27 +175,28 @@ TEST_F(EmbeddedCatalogueTest, CatalogueFilesGetTheirResourceNames) {
 TEST_F(EmbeddedCatalogueTest, EngineClassFilesGetTheirResourceNames) {
     for (const Named& c : kEngine) {
         std::string file = engineFile(c.path);
-        if (file.empty()) {
-            continue; // not made yet
-        }
+        ASSERT_FALSE(file.empty()) << c.path << " is missing";
         auto info = EmbeddedResources::find(c.name);
         ASSERT_TRUE(info) << file << " is not embedded as " << c.name;
         EXPECT_EQ(info->path, file);
     }
 }
 
-// Once every file is there, the table holds the 69 named resources and nothing else.
+// The table holds the 69 named resources and nothing else.
 TEST_F(EmbeddedCatalogueTest, TheFullSetIsSixtyNineResources) {
-    std::size_t present = 0;
+    EXPECT_EQ(std::size(kCatalogue) + std::size(kEngine), 69u);
+    std::set<std::string> named;
     for (const Named& c : kCatalogue) {
-        present += fs::exists(fs::path(QDR_SOURCE_ROOT) / c.path) ? 1 : 0;
+        named.insert(c.path);
     }
     for (const Named& c : kEngine) {
-        present += engineFile(c.path).empty() ? 0 : 1;
+        named.insert(engineFile(c.path));
     }
-    if (present < 69) {
-        GTEST_SKIP() << present << " of the 69 files exist so far";
+    std::set<std::string> embedded;
+    for (const auto& r : EmbeddedCatalogue::records()) {
+        embedded.insert(r.path);
     }
+    EXPECT_EQ(embedded, named);
     EXPECT_EQ(EmbeddedCatalogue::records().size(), 69u);
 }
 

@@ -9,6 +9,8 @@
 #include "engine/animation/QdrAnimation.h"
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/animation/QdrPrerotatedAnimation.h"
+#include "engine/effects/particles/QdrParticle.h"
+#include "engine/effects/particles/QdrTypedEmitter.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
@@ -71,6 +73,8 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.system.QdrQuadTree", descriptorOf<QdrQuadTree>},
     {"quadrillo.system.QdrLinkedList", descriptorOf<QdrLinkedList>},
     {"quadrillo.tweens.QdrTweenManager", descriptorOf<QdrTweenManager>},
+    {"quadrillo.effects.particles.QdrParticle", descriptorOf<QdrParticle>},
+    {"quadrillo.effects.particles.QdrTypedEmitter", descriptorOf<QdrTypedEmitter<QdrParticle>>},
     {"quadrillo.animation.QdrAnimation", descriptorOf<QdrAnimation>},
     {"quadrillo.animation.QdrAnimationController", descriptorOf<QdrAnimationController>},
     {"quadrillo.animation.QdrPrerotatedAnimation", descriptorOf<QdrPrerotatedAnimation>},

@@ -37,13 +37,29 @@ class Scripted : public QdrBasic {
 public:
     std::function<void()> onUpdate;
     int updates = 0;
+    int draws = 0;
     void update(double) override {
         ++updates;
         if (onUpdate) {
             onUpdate();
         }
     }
+    void draw() override { ++draws; }
 };
+
+// A member that stands for the group it holds (the sprite group kind), on a plain or an object base.
+template <class Base> class GroupHolder : public Base, public IQdrGroupHolder {
+public:
+    void construct() {
+        Base::construct();
+        this->quadrilloType = QdrBasic::TYPE_SPRITEGROUP;
+        group = qdr::make<Group>();
+    }
+    QdrTypedGroupBase* get_heldGroup() override { return group.get(); }
+    Ref<Group> group;
+};
+using FakeSpriteGroup = GroupHolder<QdrBasic>;
+using ObjectHolder = GroupHolder<QdrObject>;
 
 class QdrTypedGroupTest : public ::testing::Test {
 protected:
@@ -272,21 +288,39 @@ TEST_F(QdrTypedGroupTest, ForEachRecursesIntoSubgroupsFirst) {
     EXPECT_EQ(seen, (std::vector<QdrBasic*>{inner.get()}));
     seen.clear();
     outer->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); });
-    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen, (std::vector<QdrBasic*>{a.get(), inner.get()}));
 }
 
 TEST_F(QdrTypedGroupTest, TypedWalksRecurseIntoGroupsOfOtherKinds) {
+    // A walk over plain members goes into a group of objects and sees every member of both.
     Ref<QdrTypedGroup<QdrObject>> objects = qdr::make<QdrTypedGroup<QdrObject>>();
     Ref<Group> plain = qdr::make<Group>();
-    Ref<QdrObject> o = qdr::make<QdrObject>();
+    Ref<QdrObject> o = qdr::make<QdrObject>(), o1 = qdr::make<QdrObject>();
+    Ref<QdrBasic> b = basic();
     plain->add(o);
-    plain->add(basic());
-    objects->add(qdr::make<QdrObject>());
-    std::vector<QdrObject*> seen;
+    plain->add(b);
+    objects->add(o1);
     Ref<Group> holder = qdr::make<Group>();
     holder->add(plain);
-    holder->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(dynamic_cast<QdrObject*>(m.get())); }, true);
-    EXPECT_EQ(seen.size(), 3u);
+    holder->add(objects);
+    std::vector<QdrBasic*> seen;
+    holder->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    EXPECT_EQ(seen, (std::vector<QdrBasic*>{o.get(), b.get(), plain.get(), o1.get(), objects.get()}));
+
+    // A walk typed on objects goes into a held group of plain members and shows only the objects.
+    Ref<ObjectHolder> held = qdr::make<ObjectHolder>();
+    Ref<QdrObject> o2 = qdr::make<QdrObject>();
+    held->group->add(o2);
+    held->group->add(basic());
+    Ref<QdrTypedGroup<QdrObject>> typed = qdr::make<QdrTypedGroup<QdrObject>>();
+    typed->add(o1);
+    typed->add(held);
+    std::vector<QdrObject*> typedSeen;
+    typed->forEach([&](const Ref<QdrObject>& m) { typedSeen.push_back(m.get()); }, true);
+    EXPECT_EQ(typedSeen, (std::vector<QdrObject*>{o1.get(), o2.get(), held.get()}));
+    typedSeen.clear();
+    typed->forEach([&](const Ref<QdrObject>& m) { typedSeen.push_back(m.get()); });
+    EXPECT_EQ(typedSeen, (std::vector<QdrObject*>{o1.get(), held.get()}));
 }
 
 TEST_F(QdrTypedGroupTest, GetRandomEndIsTheLastIndex) {
@@ -342,10 +376,21 @@ TEST_F(QdrTypedGroupTest, UpdateSkipsInactiveAndDrawSkipsInvisible) {
     Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
     Ref<Scripted> a = group->add(qdr::make<Scripted>());
     Ref<Scripted> b = group->add(qdr::make<Scripted>());
+    Ref<Scripted> c = group->add(qdr::make<Scripted>());
+    Ref<Scripted> d = group->add(qdr::make<Scripted>());
     b->set_active(false);
+    c->set_visible(false);
+    d->kill();
     group->update(0.1);
+    group->draw();
     EXPECT_EQ(a->updates, 1);
     EXPECT_EQ(b->updates, 0);
+    EXPECT_EQ(c->updates, 1); // invisible still updates
+    EXPECT_EQ(d->updates, 0);
+    EXPECT_EQ(a->draws, 1);
+    EXPECT_EQ(b->draws, 1); // inactive still draws
+    EXPECT_EQ(c->draws, 0);
+    EXPECT_EQ(d->draws, 0);
 }
 
 TEST_F(QdrTypedGroupTest, MembersAddedDuringUpdateRunInTheSameWalk) {
@@ -416,17 +461,6 @@ TEST_F(QdrTypedGroupTest, DestroyedGroupActsEmpty) {
     QdrTypedGroupIterator<QdrBasic> it = group->iterator();
     EXPECT_FALSE(it.hasNext());
 }
-
-class FakeSpriteGroup : public QdrBasic, public IQdrGroupHolder {
-public:
-    void construct() {
-        QdrBasic::construct();
-        quadrilloType = TYPE_SPRITEGROUP;
-        group = qdr::make<Group>();
-    }
-    QdrTypedGroupBase* get_heldGroup() override { return group.get(); }
-    Ref<Group> group;
-};
 
 TEST_F(QdrTypedGroupTest, ResolveGroupByKind) {
     Ref<Group> group = qdr::make<Group>();

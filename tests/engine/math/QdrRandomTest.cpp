@@ -131,17 +131,16 @@ TEST(QdrRandom, Floats) {
 }
 
 TEST(QdrRandom, FloatNormalPairs) {
+    // Golden values of the Box-Muller pairs from seed 11: the first call of a pair takes the cosine,
+    // the second returns the waiting sine partner with its own mean and deviation.
     auto r = seeded(11);
-    double a = r->floatNormal();
-    double b = r->floatNormal(10, 2);
-    std::int64_t s = 11;
-    double s1 = static_cast<double>(s = next(s));
-    double s2 = static_cast<double>(s = next(s));
-    EXPECT_EQ(r->get_currentSeed(), s) << "two calls consume two states";
-    double theta = s1 / M * 6.283185307179586;
-    double rho = std::sqrt(-2 * std::log(1 - s2 / M));
-    EXPECT_NEAR(a, rho * std::cos(theta), 1e-12);
-    EXPECT_NEAR(b, 10 + 2 * rho * std::sin(theta), 1e-12);
+    EXPECT_NEAR(r->floatNormal(), 2.340456333836319, 1e-12);
+    EXPECT_EQ(r->get_currentSeed(), 2008663734) << "the first call consumes two states";
+    EXPECT_NEAR(r->floatNormal(10, 2), 10.007272100496536, 1e-12);
+    EXPECT_EQ(r->get_currentSeed(), 2008663734) << "the spare consumes none";
+    EXPECT_NEAR(r->floatNormal(-1, 3), -5.089221405671581, 1e-12);
+    EXPECT_EQ(r->get_currentSeed(), 1734574184);
+    EXPECT_NEAR(r->floatNormal(-1, 3), -4.599596460424312, 1e-12);
 }
 
 TEST(QdrRandom, ChancesAndSigns) {

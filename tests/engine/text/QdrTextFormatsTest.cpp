@@ -1,6 +1,7 @@
 // The text sprite's properties and when they mark the graphic stale, format ranges and markup as the text
 // field receives them, the border passes, translucent borders, and use after destroy.
 #include "engine/QdrG.h"
+#include "engine/graphics/QdrGraphic.h"
 #include "engine/text/QdrText.h"
 #include "engine/text/QdrTextAlign.h"
 #include "engine/text/QdrTextFormat.h"
@@ -389,6 +390,56 @@ TEST_F(QdrTextFormatsTest, ATranslucentBorderFadesAsAWhole) {
     t->set_color(0xFFFFFE);
     t->get_width();
     EXPECT_EQ(static_cast<std::uint32_t>(b->getPixel32(4, 4)), border);
+}
+
+// The first and last columns holding an opaque pixel (-1 when none).
+std::pair<int, int> inkColumns(const platform::BitmapData& b) {
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < b.get_width(); ++x) {
+        for (int y = 0; y < b.get_height(); ++y) {
+            if ((static_cast<std::uint32_t>(b.getPixel32(x, y)) >> 24) > 128) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(QdrTextFormatsTest, AFixedWidthFieldAlignsAndWrapsItsText) {
+    Ref<QdrText> t = qdr::make<QdrText>(0, 0, 200, std::string("Hi"), 16);
+    EXPECT_EQ(t->get_width(), 200);
+    const double oneLine = t->get_height();
+    const auto [leftFirst, leftLast] = inkColumns(*t->get_pixels());
+    EXPECT_LT(leftFirst, 10);
+
+    t->set_alignment(std::string(QdrTextAlign::RIGHT));
+    t->get_width();
+    const auto [rightFirst, rightLast] = inkColumns(*t->get_pixels());
+    EXPECT_GT(rightLast, 185);
+    EXPECT_NEAR(rightLast - rightFirst, leftLast - leftFirst, 1);
+
+    t->set_alignment(std::string(QdrTextAlign::CENTER));
+    t->get_width();
+    const auto [centreFirst, centreLast] = inkColumns(*t->get_pixels());
+    EXPECT_NEAR((centreFirst + centreLast) / 2.0, 100, 3);
+
+    // More words than the width holds wrap onto more lines: a taller graphic.
+    const Ref<QdrGraphic> before = t->get_graphic();
+    t->set_text("one two three four five six seven eight nine ten eleven twelve");
+    EXPECT_GT(t->get_height(), 2 * oneLine - QdrText::VERTICAL_GUTTER);
+    EXPECT_EQ(t->get_width(), 200);
+    EXPECT_NE(t->get_graphic(), before);
+    EXPECT_GE(t->textField->get_height(), t->get_height()); // the field does not clip the last line
+
+    // The default format as the field holds it, copied.
+    Ref<platform::TextFormat> copy = t->dtfCopy();
+    EXPECT_EQ(copy->font, "Pixel Small");
+    EXPECT_EQ(copy->size, 16);
+    EXPECT_EQ(copy->align, "center");
+    EXPECT_FALSE(copy->leading);
 }
 
 TEST_F(QdrTextFormatsTest, AnEmptiedTextKeepsItsHeightAndDrawsNothing) {

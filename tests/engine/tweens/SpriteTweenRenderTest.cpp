@@ -1,82 +1,20 @@
 // Property tweens on sprites drawn into a real offscreen window and read back.
-#include "engine/QdrG.h"
-#include "engine/QdrGame.h"
 #include "engine/QdrSprite.h"
-#include "engine/QdrState.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/util/QdrRecord.h"
-#include "platform/system/Application.h"
-#include "platform/system/Lib.h"
+#include "tests/engine/core/WindowGameFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 48;
-
-// One window and context for the program, never torn down (the GL driver keeps allocations the leak
-// checker cannot attribute).
-platform::Application& app() {
-    static platform::Application& a = *[] {
-        platform::WindowSettings ws;
-        ws.width = kW;
-        ws.height = kH;
-        ws.flags = platform::WindowSettings::HARDWARE;
-        return std::make_unique<platform::Application>(ws).release();
-    }();
-    return a;
-}
-
-class SpriteTweenRenderTest : public ::testing::Test {
+class SpriteTweenRenderTest : public WindowGameFixture<64, 48> {
 protected:
-    void SetUp() override {
-        app();
-        platform::Lib::current()->removeChildren();
-        QdrG::staticInit();
-        game = qdr::make<QdrGame>(0, 0, nullptr, 1, 60, 60, true);
-        game->getTimer = [this] { return now; };
-        platform::Lib::current()->addChild(game);
-        frame();
-    }
-    void TearDown() override {
-        if (game && game->get_parent()) {
-            platform::Lib::current()->removeChild(game);
-        }
-        if (game && game->get_state()) {
-            game->get_state()->destroy();
-        }
-        game = nullptr;
-        QdrG::shutdown();
-    }
-    void frame() {
-        now += 1000.0 / 60;
-        platform::Event e(platform::Event::ENTER_FRAME);
-        game->onEnterFrame(e);
-        app().renderStage();
-        pixels = app().readPixels(0, 0, kW, kH);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            frame();
-        }
-    }
-    int red(int x, int y) const {
-        return static_cast<int>(
-            (pixels[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] >> 16) & 0xFF);
-    }
-    std::uint32_t rgb(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] & 0xFFFFFF;
-    }
-
-    Ref<QdrGame> game;
-    double now = 1000;
-    std::vector<std::uint32_t> pixels;
+    int red(int x, int y) const { return static_cast<int>((rgb(x, y) >> 16) & 0xFF); }
 };
 
 TEST_F(SpriteTweenRenderTest, AlphaTweenFadesASpriteOnScreenAndEndsAtExactlyZero) {

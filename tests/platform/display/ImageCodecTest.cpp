@@ -76,6 +76,12 @@ const char* const kPngs[] = {"rgba8.png", "interlaced.png", "rgba16.png",
                              "grey8.png", "grey16.png",     "palette_trns.png"};
 const char* const kJpegs[] = {"baseline.jpg", "progressive.jpg"};
 
+// Where a JPEG's entropy-coded data ends: a marker that is neither a stuffed 0xFF nor a restart.
+bool endsScanData(const Bytes& b, std::size_t at) {
+    return at + 1 >= b.size() ||
+           (b[at] == 0xFF && b[at + 1] != 0x00 && (b[at + 1] < 0xD0 || b[at + 1] > 0xD7));
+}
+
 } // namespace
 
 TEST(ImageCodec, DecodesEightAndSixteenBitRgbaPlainAndInterlaced) {
@@ -343,4 +349,142 @@ TEST(ImageCodecErrors, FuzzedBytesNeverCrash) {
     }
     EXPECT_GT(decoded, 0);
     EXPECT_GT(refused, 0);
+}
+
+namespace {
+
+// A baseline JPEG of `width` x 8 grey pixels whose scan is `scan`, with a DC table coding 0 as "0" and 15
+// as a 13-bit code, and an AC table whose only code is end-of-block in 15 bits.
+Bytes craftedJpeg(int width, const Bytes& scan, int restartInterval = 0) {
+    Bytes b = {0xFF, 0xD8};
+    Bytes dqt = {0xFF, 0xDB, 0, 67, 0};
+    dqt.insert(dqt.end(), 64, 1);
+    b.insert(b.end(), dqt.begin(), dqt.end());
+    const std::uint8_t sof[] = {0xFF, 0xC0, 0,    11, 8, 0, 8, 0, static_cast<std::uint8_t>(width),
+                                1,    1,    0x11, 0};
+    b.insert(b.end(), std::begin(sof), std::end(sof));
+    Bytes dc = {0xFF, 0xC4, 0, 21, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 15};
+    b.insert(b.end(), dc.begin(), dc.end());
+    Bytes ac = {0xFF, 0xC4, 0, 20, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+    b.insert(b.end(), ac.begin(), ac.end());
+    if (restartInterval > 0) {
+        const std::uint8_t dri[] = {0xFF, 0xDD, 0, 4, 0, static_cast<std::uint8_t>(restartInterval)};
+        b.insert(b.end(), std::begin(dri), std::end(dri));
+    }
+    const std::uint8_t sos[] = {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0};
+    b.insert(b.end(), std::begin(sos), std::end(sos));
+    b.insert(b.end(), scan.begin(), scan.end());
+    b.push_back(0xFF);
+    b.push_back(0xD9);
+    return b;
+}
+
+} // namespace
+
+// The decoder's bit reader goes negative when a scan's data ends inside a value's extra bits (here the
+// second block's DC wants 15 more bits after its 13-bit code), and then shifts by 36. Such scans are
+// refused; the same picture with its data complete decodes.
+TEST(ImageCodecErrors, ScanDataEndingInsideAValueIsRefused) {
+    // Block 1: DC "0", EOB in 15 zero bits. Block 2: DC code 1000000000000, then the data ends.
+    DecodedImage cut = ImageCodec::decode(craftedJpeg(16, {0x00, 0x00, 0x80, 0x00}));
+    EXPECT_FALSE(cut.ok());
+    EXPECT_NE(cut.error.find("scan"), std::string::npos) << cut.error;
+    // With its 15 bits of DC difference (all ones: +32767, clamped to white; the 0xFF byte stuffed) and an
+    // EOB it is whole.
+    DecodedImage whole =
+        ImageCodec::decode(craftedJpeg(16, {0x00, 0x00, 0x80, 0x07, 0xFF, 0x00, 0xF0, 0x00, 0x00}));
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    EXPECT_EQ(whole.width, 16);
+    EXPECT_EQ(pixel(whole, 12, 4), 0xFFFFFFFFu);
+
+    // Restart intervals of one block: each interval's data is read on its own, behind its marker. An
+    // interval that ends without a restart marker ends the scan (the decoder keeps what it has).
+    struct Case {
+        const char* what;
+        Bytes scan;
+        int interval;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"two whole intervals", {0x00, 0x00, 0xFF, 0xD0, 0x00, 0x00}, 1, true},
+        {"second interval cut inside its DC code", {0x00, 0x00, 0xFF, 0xD0, 0x80}, 1, false},
+        {"no restart marker after the first", {0x00, 0x00}, 1, true},
+        {"second block missing without intervals", {0x00, 0x00}, 0, false},
+        {"bad DC code", {0x00, 0x00, 0xFF, 0xD0, 0xFF, 0x00, 0xFF, 0x00}, 1, false},
+    };
+    for (const Case& c : cases) {
+        DecodedImage img = ImageCodec::decode(craftedJpeg(16, c.scan, c.interval));
+        EXPECT_EQ(img.ok(), c.ok) << c.what << ": " << img.error;
+    }
+}
+
+TEST(ImageCodec, ShippedJpegsDecode) {
+    const char* dir = std::getenv("QDR_TEST_DATA");
+    const std::string root = std::string(dir ? dir : "tests/data") + "/../../assets/images/";
+    for (const char* name : {"bg.jpg", "Zumbri_Vel_Credits_demo.jpg"}) {
+        std::ifstream in(root + name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << root << name;
+        DecodedImage img = ImageCodec::decode(Bytes(std::istreambuf_iterator<char>(in), {}));
+        EXPECT_TRUE(img.ok()) << name << ": " << img.error;
+        EXPECT_GT(img.width, 0);
+    }
+}
+
+// Seeded damage confined to the entropy-coded data of each JPEG fixture, where the decoder's bit reader
+// runs: every result is a clean error or a picture that decodes the same way twice.
+TEST(ImageCodecErrors, FuzzedScanDataNeverCrash) {
+    std::mt19937 rng(7031);
+    for (const char* name : kJpegs) {
+        const Bytes seed = fixture(name);
+        std::vector<std::size_t> scanBytes; // positions inside entropy-coded data
+        for (std::size_t i = 2; i + 3 < seed.size(); ++i) {
+            if (seed[i] == 0xFF && seed[i + 1] == 0xDA) {
+                std::size_t at = i + 2 + ((std::size_t{seed[i + 2]} << 8) | seed[i + 3]);
+                for (; !endsScanData(seed, at); ++at) {
+                    scanBytes.push_back(at);
+                }
+                i = at;
+            }
+        }
+        ASSERT_FALSE(scanBytes.empty()) << name;
+        int decoded = 0;
+        for (int round = 0; round < 20000; ++round) {
+            Bytes b = seed;
+            int edits = 1 + static_cast<int>(rng() % 4);
+            std::size_t cut = b.size();
+            for (int e = 0; e < edits; ++e) {
+                std::size_t at = scanBytes[rng() % scanBytes.size()];
+                switch (rng() % 4) {
+                case 0:
+                    b[at] = static_cast<std::uint8_t>(rng());
+                    break;
+                case 1:
+                    b[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                    break;
+                case 2:
+                    b[at] = 0x00;
+                    break;
+                default:
+                    cut = std::min(cut, at); // the data ends early: the rest of the file follows at once
+                    break;
+                }
+            }
+            if (cut < b.size()) {
+                std::size_t resume = cut;
+                while (!endsScanData(b, resume)) {
+                    ++resume;
+                }
+                b.erase(b.begin() + static_cast<std::ptrdiff_t>(cut),
+                        b.begin() + static_cast<std::ptrdiff_t>(resume));
+            }
+            DecodedImage img = ImageCodec::decode(b);
+            if (img.ok()) {
+                ++decoded;
+                ASSERT_EQ(ImageCodec::decode(b).argb, img.argb) << name << " round " << round;
+            } else {
+                ASSERT_FALSE(img.error.empty());
+            }
+        }
+        EXPECT_GT(decoded, 0) << name;
+    }
 }

@@ -16,8 +16,9 @@
 #include <optional>
 #include <thread>
 
-// These run against SDL's disk and dummy drivers, so they wait on the drivers' clocks; the waits are
-// short and bounded.
+// These run against SDL's disk and dummy drivers. They check positions and completions against the
+// mixer's own frame counter, never against how long the test waited, so a loaded machine that holds the
+// audio thread back only makes them wait longer; the waits are bounded.
 namespace {
 
 using platform::Event;
@@ -66,29 +67,42 @@ protected:
         }
     }
 
-    // Follows a playing channel for `ms` and checks that its position moves with the real clock.
-    static void expectPositionTracksRealTime(const Ref<SoundChannel>& ch, double ms) {
-        // Start right after the mixer advanced, so both clocks start together.
+    static double mixedMs() { return static_cast<double>(SoundMixer::get_framesMixed()) * 1000 / kRate; }
+
+    // Follows a playing channel while the mixer mixes `ms` more, and checks that its position moves with
+    // the frames mixed: it may run ahead of them by the interpolation's cap (the handed-over chunk and
+    // four blocks) and lag by one block, never drift. `opened` is a time before the device opened: the
+    // dummy driver's mixer never runs ahead of the real clock.
+    static void expectPositionFollowsTheMixer(const Ref<SoundChannel>& ch, double ms,
+                                              Clock::time_point opened) {
         double first = ch->get_position();
-        ASSERT_TRUE(pollUntil([&] { return ch->get_position() != first; }, 2000));
-        auto t0 = Clock::now();
-        double p0 = ch->get_position();
+        ASSERT_TRUE(pollUntil([&] { return ch->get_position() != first; }, 5000));
+        double start = mixedMs();
+        double lowest = 1e300;
+        double highest = -1e300;
+        double last = 0;
         int samples = 0;
-        int late = 0;
-        double worst = 0;
-        while (msSince(t0) < ms) {
-            SDL_Delay(7);
-            double error = (ch->get_position() - p0) - msSince(t0);
-            worst = std::max(worst, std::fabs(error));
-            late += std::fabs(error) > 20;
-            ++samples;
-        }
-        double finalError = (ch->get_position() - p0) - msSince(t0);
-        // A loaded machine may hold the audio thread back now and then; the position itself must not drift.
-        EXPECT_LE(late, samples / 10) << "worst " << worst << " ms";
-        EXPECT_NEAR(finalError, 0, 20);
+        bool done = pollUntil(
+            [&] {
+                double before = mixedMs();
+                double p = ch->get_position();
+                double after = mixedMs();
+                EXPECT_GE(p, last) << "the position went back";
+                last = p;
+                lowest = std::min(lowest, before - p);
+                highest = std::max(highest, after - p);
+                EXPECT_LE(after, msSince(opened) + 1) << "mixed ahead of the clock";
+                ++samples;
+                return after - start >= ms;
+            },
+            30000);
+        ASSERT_TRUE(done) << "the mixer stalled";
+        constexpr double kBlockMs = 1000.0 * SoundMixer::BLOCK_FRAMES / kRate;
+        // Ahead by up to five blocks, behind by up to one, and a block for reading the two apart.
+        EXPECT_LE(highest - lowest, 7 * kBlockMs) << samples << " samples";
     }
 
+    static constexpr double kRate = SoundMixer::SAMPLE_RATE;
     std::optional<std::string> _savedDriver;
 };
 
@@ -133,33 +147,36 @@ TEST_F(DeviceTest, DiskDriverWritesTheToneAtItsLevelOnItsChannel) {
     EXPECT_EQ(completions, 1);
 }
 
-TEST_F(DeviceTest, DummyDriverPositionTracksRealTime) {
+TEST_F(DeviceTest, DummyDriverPositionFollowsTheMixedFrames) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Ref<Sound> sound = Sound::fromBytes(wav(22050, 1, tone(22050, 1, 22050 * 3, 440, 0.5)));
+    auto opened = Clock::now();
     Ref<SoundChannel> ch = sound->play();
     ASSERT_TRUE(ch);
     EXPECT_EQ(SoundMixer::get_driverName(), "dummy");
-    expectPositionTracksRealTime(ch, 500);
+    expectPositionFollowsTheMixer(ch, 1500, opened);
 }
 
-TEST_F(DeviceTest, OneShotCompletesOnceOnTheMainThreadInTime) {
+TEST_F(DeviceTest, OneShotCompletesOnceOnTheMainThreadAfterItsFrames) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Ref<Sound> sound = Sound::fromBytes(wav(44100, 2, tone(44100, 2, 2205, 440, 0.5)));
     auto main = std::this_thread::get_id();
     int completions = 0;
-    double at = 0;
-    auto start = Clock::now();
+    double mixedAtCompletion = 0;
+    double positionAtCompletion = 0;
     Ref<SoundChannel> ch = sound->play();
     ch->addEventListener(Event::SOUND_COMPLETE, [&](Event&) {
         EXPECT_EQ(std::this_thread::get_id(), main);
-        at = msSince(start);
+        mixedAtCompletion = mixedMs();
+        positionAtCompletion = ch->get_position();
         ++completions;
     });
-    ASSERT_TRUE(pollUntil([&] { return completions > 0; }, 3000));
-    pollUntil([] { return false; }, 100);
+    ASSERT_TRUE(pollUntil([&] { return completions > 0; }, 10000));
+    double mixed = mixedMs();
+    pollUntil([&] { return mixedMs() >= mixed + 100; }, 10000);
     EXPECT_EQ(completions, 1);
-    EXPECT_GE(at, 45);
-    EXPECT_LT(at, 200);
+    EXPECT_GE(mixedAtCompletion, 50) << "completed before its 50 ms were mixed";
+    EXPECT_DOUBLE_EQ(positionAtCompletion, 50);
 }
 
 TEST_F(DeviceTest, LoopedSoundRestartsAtZero) {
@@ -187,6 +204,7 @@ TEST_F(DeviceTest, WithoutAnyDeviceTheDummyDriverKeepsTime) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 44100 * 2, 440, 0.5)));
     Ref<SoundChannel> ch;
+    auto opened = Clock::now();
     {
         TraceCapture trace;
         ch = sound->play();
@@ -195,7 +213,7 @@ TEST_F(DeviceTest, WithoutAnyDeviceTheDummyDriverKeepsTime) {
     }
     ASSERT_TRUE(ch);
     EXPECT_EQ(SoundMixer::get_driverName(), "dummy");
-    expectPositionTracksRealTime(ch, 400);
+    expectPositionFollowsTheMixer(ch, 1000, opened);
 
     // Sounds still complete.
     Ref<SoundChannel> shortOne = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 441, 440, 0.5)))->play();
