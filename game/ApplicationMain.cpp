@@ -9,8 +9,10 @@
 #include "game/Cat.h"
 #include "game/Credits.h"
 #include "game/DocumentClass.h"
+#include "game/HandSegment.h"
 #include "game/IntroState.h"
 #include "game/MainState.h"
+#include "game/TorsoSegment.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/Stage.h"
 #include "platform/system/Lib.h"
@@ -35,6 +37,8 @@ void ApplicationMain::registerClasses() {
     QdrClass::define<MainState>("MainState");
     QdrClass::define<Credits>("Credits");
     QdrClass::define<DocumentClass>("DocumentClass");
+    QdrClass::define<TorsoSegment>("TorsoSegment");
+    QdrClass::define<HandSegment>("HandSegment");
     QdrClass::define<Arrow>("Arrow");
     QdrClass::define<ArrowGlow>("ArrowGlow");
     QdrClass::define<Cat>("Cat");

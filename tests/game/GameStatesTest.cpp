@@ -12,7 +12,7 @@
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 #include "platform/text/Font.h"
-#include "tests/engine/core/GameFixture.h"
+#include "tests/game/MainStateFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,28 +47,7 @@ TEST(MainStateBeats, ThinningKeepsBeatsMoreThanASecondApart) {
     EXPECT_TRUE(std::isnan(MainState::beatTime("B")));
 }
 
-class GameStatesTest : public GameFixture {
-protected:
-    void SetUp() override {
-        EmbeddedCatalogue::registerResources();
-        DefaultAssetLibrary::install();
-        platform::Assets::initialize();
-        ApplicationMain::registerClasses();
-        GameFixture::SetUp();
-        platform::SoundMixer::set_manualMode(true);
-    }
-    void TearDown() override {
-        GameFixture::TearDown();
-        platform::SoundMixer::set_manualMode(false);
-        platform::Font::clearRegistry();
-    }
-    // One 60 Hz frame: the mixer plays the frame's samples, finished sounds report, the engine steps.
-    void step() {
-        platform::SoundMixer::pump(735);
-        platform::SoundMixer::poll();
-        frame(1000.0 / 60);
-    }
-};
+using GameStatesTest = MainStateFixture;
 
 TEST_F(GameStatesTest, BothShippedBeatListsKeepSixtySixBeats) {
     start(QdrClass::of<MainState>());
@@ -135,24 +114,13 @@ TEST_F(GameStatesTest, IntroFadesTheLogosInTurnThenSwitchesOnce) {
 
 namespace {
 
-class CreditsTest : public GameStatesTest {
+class CreditsTest : public MainStateFixture {
 protected:
-    void SetUp() override {
-        platform::WindowSettings ws;
-        ws.headless = true;
-        app = std::make_unique<platform::Application>(ws);
-        GameStatesTest::SetUp();
-    }
-    void TearDown() override {
-        GameStatesTest::TearDown();
-        app.reset();
-    }
     void key(const char* type, int code) {
         platform::Lib::injectEvent(qdr::make<platform::KeyboardEvent>(type, code, 0));
         app->pumpEvents();
         step();
     }
-    std::unique_ptr<platform::Application> app;
 };
 
 TEST_F(CreditsTest, OpensOverTheMenuAndClosesOnTheStepAKeyIsReleased) {

@@ -5,11 +5,13 @@
 #include "engine/input/gamepad/id/XInputID.h"
 #include "platform/events/JoystickEvent.h"
 #include "tests/engine/input/InputFixture.h"
+#include "tests/support/VirtualPad.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -21,41 +23,21 @@ using JE = platform::JoystickEvent;
 // A virtual game controller plugged in through SDL, seen by the engine through the platform's event pump.
 class GamepadTest : public InputFixture {
 protected:
+    void SetUp() override {
+        InputFixture::SetUp();
+        virtualPad = std::make_unique<VirtualPad>([this] { app->pumpEvents(); });
+    }
     void TearDown() override {
-        unplug();
+        virtualPad.reset();
         InputFixture::TearDown();
     }
-    void plug() {
-        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                          SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(index, 0) << SDL_GetError();
-        app->pumpEvents();
-        joy = SDL_JoystickOpen(index);
-        ASSERT_NE(joy, nullptr);
-    }
-    void unplug() {
-        if (joy) {
-            SDL_JoystickClose(joy);
-            joy = nullptr;
-        }
-        if (index >= 0) {
-            SDL_JoystickDetachVirtual(index);
-            index = -1;
-            app->pumpEvents();
-        }
-    }
-    void axis(SDL_GameControllerAxis a, double v) {
-        SDL_JoystickSetVirtualAxis(joy, a, static_cast<Sint16>(std::lround(v * 32767)));
-        SDL_JoystickUpdate();
-    }
-    void button(SDL_GameControllerButton b, bool down) {
-        SDL_JoystickSetVirtualButton(joy, b, down ? 1 : 0);
-        SDL_JoystickUpdate();
-    }
+    void plug() { virtualPad->plug(); }
+    void unplug() { virtualPad->unplug(); }
+    void axis(SDL_GameControllerAxis a, double v) { virtualPad->axis(a, v); }
+    void button(SDL_GameControllerButton b, bool down) { virtualPad->button(b, down); }
     QdrGamepadManager& pads() { return *QdrG::gamepads; }
 
-    int index = -1;
-    SDL_Joystick* joy = nullptr;
+    std::unique_ptr<VirtualPad> virtualPad;
 };
 
 TEST_F(GamepadTest, LeftStickUpIsPressedFromTheSecondStep) {

@@ -1,0 +1,24 @@
+#include "game/TorsoSegment.h"
+
+#include "core/QdrClass.h"
+#include "game/SegmentLook.h"
+
+void TorsoSegment::construct(bool isStatic, bool isHead) {
+    QdrPhysSprite::construct();
+    if (isHead) {
+        segment_look::dress(*this, "head", "head", {"ORANGE", "BLUE", "GREEN", "YELLOW"});
+    } else {
+        segment_look::dress(*this, "torso", "torso", {"ORANGE", "BLUE", "YELLOW", "GREEN"});
+    }
+    segment_look::wearDjColor(*this, false);
+    segment_look::shape(*this, 96, isHead ? 96 : 48,
+                        isStatic ? physkit::BodyType::STATIC : physkit::BodyType::DYNAMIC);
+}
+
+const QdrClass* TorsoSegment::get_qdrClass() const {
+    return QdrClass::of<TorsoSegment>();
+}
+
+void TorsoSegment::changeColor(std::int32_t /*colorID*/) {
+    segment_look::wearDjColor(*this, true);
+}
