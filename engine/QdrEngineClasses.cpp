@@ -12,6 +12,7 @@
 #include "engine/system/QdrSystemClasses.h"
 #include "engine/system/debug/QdrDebugClasses.h"
 #include "engine/text/QdrTextClasses.h"
+#include "engine/tile/QdrTilemapClasses.h"
 #include "engine/tweens/QdrTweenClasses.h"
 #include "engine/util/QdrUtilClasses.h"
 #include "platform/text/Font.h"
@@ -25,6 +26,7 @@ void qdrRegisterEngineClasses() {
     qdrRegisterSystemClasses();
     qdrRegisterDebugClasses();
     qdrRegisterTileClasses();
+    qdrRegisterTilemapClasses();
     qdrRegisterTweenClasses();
     qdrRegisterEffectsClasses();
     qdrRegisterInputClasses();
