@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -40,13 +41,19 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
+// Arrays are kept only when every element is a boolean (a list of flags, such as window visibility).
+bool isFlagArray(const nlohmann::json& v) {
+    return v.is_array() &&
+           std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_boolean(); });
+}
+
 // Drops what the store does not keep; true when something was dropped.
 bool dropUnsupported(nlohmann::json& record, int depth) {
     bool dropped = false;
     for (auto it = record.begin(); it != record.end();) {
         nlohmann::json& v = it.value();
         // JSON has no infinity, but a literal beyond the double range reads as one.
-        bool keep = v.is_boolean() || v.is_string() ||
+        bool keep = v.is_boolean() || v.is_string() || isFlagArray(v) ||
                     (v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>())));
         if (v.is_object()) {
             if (depth < kMaxDepth) {
@@ -81,7 +88,7 @@ std::string firstUnsupported(const nlohmann::json& record, const std::string& pr
             if (!std::isfinite(v.get<double>())) {
                 return key + " (not a finite number)";
             }
-        } else if (!v.is_boolean() && !v.is_string() && !v.is_number()) {
+        } else if (!v.is_boolean() && !v.is_string() && !v.is_number() && !isFlagArray(v)) {
             return key + " (" + v.type_name() + ")";
         }
     }

@@ -22,8 +22,8 @@ public:
 enum class SharedObjectFlushStatus { FLUSHED = 0, PENDING = 1 };
 
 // A named slot of persistent settings: one JSON file per slot under the store's directory (SDL's
-// preference path unless overridden). `data` is a record of numbers, booleans, strings and nested records.
-// A slot whose file is missing, unreadable, truncated or corrupt opens empty with one warning; values of
+// preference path unless overridden). `data` is a record of numbers, booleans, strings, arrays of booleans
+// and nested records. A slot whose file is missing, unreadable, truncated or corrupt opens empty with one warning; values of
 // other JSON types are dropped on load (with one warning) and refused on flush. Writes are atomic: a
 // temporary file next to the slot's file, fsynced, then renamed over it. Main thread only.
 class SharedObject : public QdrRefCounted {
@@ -38,8 +38,8 @@ public:
     const std::string& get_path() const noexcept { return _path; }
 
     // Writes `data`; FLUSHED once the file is on disk. Raises SharedObjectError when it cannot be written
-    // or holds values the store does not keep (arrays, nulls, non-finite numbers, invalid UTF-8); the
-    // previous file is then left as it was.
+    // or holds values the store does not keep (arrays other than arrays of booleans, nulls, non-finite
+    // numbers, invalid UTF-8); the previous file is then left as it was.
     SharedObjectFlushStatus flush();
     // Removes the saved copy and empties `data` in place.
     void clear();

@@ -115,7 +115,7 @@ TEST_F(QdrSaveTest, StoreErrorsBecomeResults) {
 
     // Writing fails: ERROR, the callback hears false, a requested close still unbinds.
     ASSERT_TRUE(save->bind("quadrillo"));
-    (*save->get_data())["bad"] = nlohmann::json::array();
+    (*save->get_data())["bad"] = nlohmann::json::array({nullptr});
     bool told = true;
     EXPECT_FALSE(save->flush(0, [&](bool ok) { told = ok; }));
     EXPECT_FALSE(told);
