@@ -1,5 +1,7 @@
 #include "platform/net/SharedObject.h"
 
+#include "platform/core/Trace.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -29,7 +31,6 @@ struct StoreSettings {
     std::optional<std::string> baseDirectory;
     std::string organisation = "Quadrillo";
     std::string application = "Zumbrivel";
-    SharedObject::WarningFunction warning;
 };
 
 StoreSettings& settings() {
@@ -134,17 +135,10 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
 
 } // namespace
 
-void SharedObject::warn(const std::string& message) {
-    if (settings().warning) {
-        settings().warning(message);
-        return;
-    }
-    std::string line = "SharedObject: " + message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-void SharedObject::set_warningFunction(WarningFunction fn) {
-    settings().warning = std::move(fn);
+void SharedObject::warn(const std::string& message, std::source_location loc) {
+    PosInfos info = PosInfos::here(loc);
+    info.className = "platform.SharedObject";
+    Trace::warn("SharedObject: " + message, info);
 }
 
 void SharedObject::set_baseDirectory(std::optional<std::string> directory) {

@@ -2,11 +2,13 @@
 
 #include "core/QdrRefCounted.h"
 #include "core/Ref.h"
+#include "platform/core/Error.h"
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,9 +16,9 @@
 namespace platform {
 
 // The store's own error: a slot that cannot be opened or written.
-class SharedObjectError : public std::runtime_error {
+class SharedObjectError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 enum class SharedObjectFlushStatus { FLUSHED = 0, PENDING = 1 };
@@ -52,18 +54,14 @@ public:
     // The organisation and application names under SDL's preference path.
     static void set_storeIdentity(std::string organisation, std::string application);
 
-    // Where warnings go (standard error by default; an empty function restores that).
-    using WarningFunction = std::function<void(const std::string&)>;
-    static void set_warningFunction(WarningFunction fn);
-
     // The file name of a slot: letters, digits, '-' and '_' kept, every other byte as %XX, then ".json".
     static std::string fileNameFor(std::string_view slotName);
     // Reads saved bytes into a record: unreadable bytes give an empty record, unsupported values are
-    // dropped; either is reported once through the warning function, naming `what`.
+    // dropped; either is reported once as a warning (Trace::warn), naming `what`.
     static nlohmann::json parseRecord(std::string_view bytes, const std::string& what);
 
 private:
-    static void warn(const std::string& message);
+    static void warn(const std::string& message, std::source_location loc = std::source_location::current());
 
     std::string _name;
     std::string _path;

@@ -1,4 +1,5 @@
 #include "platform/net/SharedObject.h"
+#include "platform/core/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,12 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         SharedObject::set_baseDirectory(dir.string());
-        SharedObject::set_warningFunction([this](const std::string& w) { warnings.push_back(w); });
+        platform::Trace::set_function(
+            [this](const std::string& w, const platform::PosInfos&) { warnings.push_back(w); });
     }
     void TearDown() override {
         SharedObject::set_baseDirectory(std::nullopt);
-        SharedObject::set_warningFunction(nullptr);
+        platform::Trace::set_function({});
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
