@@ -79,7 +79,7 @@ void warn(const std::string& text, const char* method) {
     platform::PosInfos at = platform::PosInfos::here();
     at.className = "DefaultAssetLibrary";
     at.methodName = method;
-    platform::Trace::trace(text, at);
+    platform::Trace::warn(text, at);
 }
 
 const QdrClass* bitmapClass() {

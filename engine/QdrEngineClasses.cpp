@@ -10,7 +10,9 @@
 #include "engine/input/QdrInputClasses.h"
 #include "engine/math/QdrMathClasses.h"
 #include "engine/system/QdrSystemClasses.h"
+#include "engine/system/debug/QdrDebugClasses.h"
 #include "engine/text/QdrTextClasses.h"
+#include "engine/tile/QdrTilemapClasses.h"
 #include "engine/tweens/QdrTweenClasses.h"
 #include "engine/util/QdrUtilClasses.h"
 #include "platform/text/Font.h"
@@ -22,7 +24,9 @@ void qdrRegisterEngineClasses() {
     qdrRegisterObjectClasses();
     qdrRegisterGroupClasses();
     qdrRegisterSystemClasses();
+    qdrRegisterDebugClasses();
     qdrRegisterTileClasses();
+    qdrRegisterTilemapClasses();
     qdrRegisterTweenClasses();
     qdrRegisterEffectsClasses();
     qdrRegisterInputClasses();

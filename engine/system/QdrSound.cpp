@@ -5,6 +5,8 @@
 #include "engine/QdrObject.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/system/QdrSoundGroup.h"
+#include "engine/tweens/QdrTween.h"
+#include "engine/tweens/misc/NumTween.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrStringUtil.h"
 #include "platform/assets/Assets.h"
@@ -21,6 +23,7 @@ constexpr const char* ID3 = "id3";
 } // namespace
 
 QdrSound::~QdrSound() {
+    cancelFade();
     dropChannel();
     if (_sound) {
         _sound->removeEventListener(ID3, this, &QdrSound::gotID3);
@@ -69,7 +72,15 @@ void QdrSound::dropChannel() {
     }
 }
 
+void QdrSound::cancelFade() {
+    if (Ref<QdrTween> fade = std::move(fadeTween)) {
+        fade->cancel();
+    }
+}
+
 void QdrSound::destroy() {
+    // A fade left running would keep writing the volume of a sound that is gone.
+    cancelFade();
     _transform = nullptr;
     exists = false;
     active = false;
@@ -219,6 +230,32 @@ QdrSound& QdrSound::pause() {
 QdrSound& QdrSound::stop() {
     cleanup(autoDestroy, true);
     return *this;
+}
+
+void QdrSound::startFade(double from, double to, double duration, TweenOptions::Callback onComplete_) {
+    cancelFade();
+    TweenOptions options;
+    options.onComplete = std::move(onComplete_);
+    // By address: the destructor and destroy cancel the fade, so it never outlives the sound.
+    QdrSound* self = this;
+    fadeTween = QdrTween::num(from, to, duration, options, [self](double v) { self->volumeTween(v); });
+}
+
+QdrSound& QdrSound::fadeOut(double duration, double to, TweenOptions::Callback onComplete_) {
+    startFade(_volume, to, duration, std::move(onComplete_));
+    return *this;
+}
+
+QdrSound& QdrSound::fadeIn(double duration, double from, double to, TweenOptions::Callback onComplete_) {
+    if (!_channel) {
+        play();
+    }
+    startFade(from, to, duration, std::move(onComplete_));
+    return *this;
+}
+
+void QdrSound::volumeTween(double v) {
+    set_volume(v);
 }
 
 double QdrSound::getActualVolume() const {

@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 #include "engine/QdrBasic.h"
 #include "engine/QdrObject.h"
+#include "engine/tweens/QdrTween.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundChannel.h"
@@ -47,6 +48,8 @@ public:
     bool looped = false;
     double loopTime = 0;
     std::optional<double> endTime = 0.0;
+    // The running fade; it holds the sound only by address, the sound's end cancels it.
+    Ref<QdrTween> fadeTween;
 
     void destroy() override;
     void kill() override;
@@ -65,6 +68,12 @@ public:
     virtual QdrSound& resume();
     virtual QdrSound& pause();
     virtual QdrSound& stop();
+    // Fades (seconds of engine time) run on the global tween manager; a new fade cancels the last one.
+    virtual QdrSound& fadeOut(double duration = 1, double to = 0,
+                              TweenOptions::Callback onComplete_ = nullptr);
+    virtual QdrSound& fadeIn(double duration = 1, double from = 0, double to = 1,
+                             TweenOptions::Callback onComplete_ = nullptr);
+    virtual void volumeTween(double v);
     virtual double getActualVolume() const;
     virtual void setPosition(double x_ = 0, double y_ = 0);
     // Output volume = mute x master x group x own volume x proximity, handed to the channel.
@@ -113,6 +122,8 @@ public:
 private:
     void onSoundComplete(platform::Event& event) { stopped(&event); }
     void dropChannel();
+    void cancelFade();
+    void startFade(double from, double to, double duration, TweenOptions::Callback onComplete_);
 
     // Not owned: the group holds its members.
     QdrSoundGroup* _group = nullptr;

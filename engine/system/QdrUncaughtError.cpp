@@ -1,21 +1,13 @@
 #include "engine/system/QdrUncaughtError.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/core/Fatal.h"
+
 #include <exception>
-#include <execinfo.h>
-#include <unistd.h>
 
 namespace {
 
 [[noreturn]] void onTerminate() {
-    const std::string text = QdrUncaughtError::currentErrorText();
-    std::fprintf(stderr, "Uncaught error: %s\nCalled from:\n", text.c_str());
-    std::fflush(stderr);
-    void* frames[128];
-    const int count = backtrace(frames, 128);
-    backtrace_symbols_fd(frames, count, STDERR_FILENO);
-    std::_Exit(1);
+    platform::Fatal::uncaught(QdrUncaughtError::currentErrorText());
 }
 
 } // namespace

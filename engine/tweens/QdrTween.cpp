@@ -1,7 +1,10 @@
 #include "engine/tweens/QdrTween.h"
 
 #include "core/QdrClass.h"
+#include "engine/QdrSprite.h"
 #include "engine/tweens/QdrTweenManager.h"
+#include "engine/tweens/misc/AngleTween.h"
+#include "engine/tweens/misc/ColorTween.h"
 #include "engine/tweens/misc/NumTween.h"
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/tweens/motion/CircularMotion.h"
@@ -320,6 +323,18 @@ Ref<NumTween> QdrTween::num(double fromValue, double toValue, double duration_, 
                             std::function<void(double)> tweenFunction) {
     Ref<QdrTweenManager> m = globalManager();
     return m ? m->num(fromValue, toValue, duration_, options, std::move(tweenFunction)) : nullptr;
+}
+
+Ref<AngleTween> QdrTween::angle(const Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
+                                double duration_, const TweenOptions& options) {
+    Ref<QdrTweenManager> m = globalManager();
+    return m ? m->angle(sprite, fromAngle, toAngle, duration_, options) : nullptr;
+}
+
+Ref<ColorTween> QdrTween::color(const Ref<QdrSprite>& sprite, double duration_, QdrColor fromColor,
+                                QdrColor toColor, const TweenOptions& options) {
+    Ref<QdrTweenManager> m = globalManager();
+    return m ? m->color(sprite, duration_, fromColor, toColor, options) : nullptr;
 }
 
 Ref<LinearMotion> QdrTween::linearMotion(const Ref<QdrObject>& object, double fromX, double fromY, double toX,

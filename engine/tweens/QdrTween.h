@@ -60,6 +60,10 @@ public:
     static Ref<NumTween> num(double fromValue, double toValue, double duration_ = 1,
                              const TweenOptions& options = {},
                              std::function<void(double)> tweenFunction = nullptr);
+    static Ref<AngleTween> angle(const Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
+                                 double duration_ = 1, const TweenOptions& options = {});
+    static Ref<ColorTween> color(const Ref<QdrSprite>& sprite, double duration_, QdrColor fromColor,
+                                 QdrColor toColor, const TweenOptions& options = {});
     static Ref<LinearMotion> linearMotion(const Ref<QdrObject>& object, double fromX, double fromY,
                                           double toX, double toY, double durationOrSpeed = 1,
                                           bool useDuration = true, const TweenOptions& options = {});

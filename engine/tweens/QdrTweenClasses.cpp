@@ -6,6 +6,8 @@
 #include "engine/QdrSprite.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
+#include "engine/tweens/misc/AngleTween.h"
+#include "engine/tweens/misc/ColorTween.h"
 #include "engine/tweens/misc/NumTween.h"
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/tweens/motion/CircularMotion.h"
@@ -75,6 +77,8 @@ void qdrRegisterTweenClasses() {
     QdrClass::define<QdrTweenManager>("quadrillo.tweens.QdrTweenManager");
     QdrClass::define<VarTween>("quadrillo.tweens.misc.VarTween");
     QdrClass::define<NumTween>("quadrillo.tweens.misc.NumTween");
+    QdrClass::define<AngleTween>("quadrillo.tweens.misc.AngleTween");
+    QdrClass::define<ColorTween>("quadrillo.tweens.misc.ColorTween");
     QdrClass::define<LinearMotion>("quadrillo.tweens.motion.LinearMotion");
     QdrClass::define<QuadMotion>("quadrillo.tweens.motion.QuadMotion");
     QdrClass::define<CubicMotion>("quadrillo.tweens.motion.CubicMotion");

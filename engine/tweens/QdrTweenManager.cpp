@@ -2,9 +2,12 @@
 
 #include "engine/QdrG.h"
 #include "engine/QdrObject.h"
+#include "engine/QdrSprite.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/tweens/QdrTween.h"
+#include "engine/tweens/misc/AngleTween.h"
+#include "engine/tweens/misc/ColorTween.h"
 #include "engine/tweens/misc/NumTween.h"
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/tweens/motion/CircularMotion.h"
@@ -101,6 +104,20 @@ Ref<NumTween> QdrTweenManager::num(double fromValue, double toValue, double dura
                                    const TweenOptions& options, std::function<void(double)> tweenFunction) {
     Ref<NumTween> t = qdr::make<NumTween>(options, Ref<QdrTweenManager>(this));
     t->tween(fromValue, toValue, duration, std::move(tweenFunction));
+    return add(t);
+}
+
+Ref<AngleTween> QdrTweenManager::angle(const Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
+                                       double duration, const TweenOptions& options) {
+    Ref<AngleTween> t = qdr::make<AngleTween>(options, Ref<QdrTweenManager>(this));
+    t->tween(fromAngle, toAngle, duration, sprite);
+    return add(t);
+}
+
+Ref<ColorTween> QdrTweenManager::color(const Ref<QdrSprite>& sprite, double duration, QdrColor fromColor,
+                                       QdrColor toColor, const TweenOptions& options) {
+    Ref<ColorTween> t = qdr::make<ColorTween>(options, Ref<QdrTweenManager>(this));
+    t->tween(duration, fromColor, toColor, sprite);
     return add(t);
 }
 

@@ -50,6 +50,10 @@ public:
     virtual Ref<NumTween> num(double fromValue, double toValue, double duration = 1,
                               const TweenOptions& options = {},
                               std::function<void(double)> tweenFunction = nullptr);
+    virtual Ref<AngleTween> angle(const Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
+                                  double duration = 1, const TweenOptions& options = {});
+    virtual Ref<ColorTween> color(const Ref<QdrSprite>& sprite, double duration, QdrColor fromColor,
+                                  QdrColor toColor, const TweenOptions& options = {});
     virtual Ref<LinearMotion> linearMotion(const Ref<QdrObject>& object, double fromX, double fromY,
                                            double toX, double toY, double durationOrSpeed = 1,
                                            bool useDuration = true, const TweenOptions& options = {});

@@ -48,7 +48,7 @@ void warn(const std::string& message, const char* method,
     PosInfos info = PosInfos::here(loc);
     info.className = "platform.Assets";
     info.methodName = method;
-    Trace::trace(message, info);
+    Trace::warn(message, info);
 }
 
 // Runs a library getter; an error it raises (say, an asset of another kind than the getter makes) is

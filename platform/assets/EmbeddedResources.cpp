@@ -29,7 +29,7 @@ struct Registry {
                                   std::span<const std::uint8_t>(r.data, static_cast<std::size_t>(*r.size))};
                 if (byName.contains(info.name)) {
                     if (table.data() == reportFor) {
-                        Trace::trace("Duplicate embedded resource \"" + std::string(info.name) +
+                        Trace::warn("Duplicate embedded resource \"" + std::string(info.name) +
                                      "\" ignored");
                     }
                     continue;

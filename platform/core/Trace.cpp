@@ -11,6 +11,18 @@ Trace::Function& current() {
     return fn;
 }
 
+bool& hooked() {
+    static bool installed = false;
+    return installed;
+}
+
+void writeLine(std::FILE* to, const std::string& value, const PosInfos& info) {
+    std::string line = Trace::formatLine(value, info);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), to);
+    std::fflush(to);
+}
+
 } // namespace
 
 PosInfos PosInfos::here(std::source_location loc) {
@@ -36,10 +48,7 @@ std::string Trace::formatLine(const std::string& value, const PosInfos& info) {
 
 const Trace::Function& Trace::standard() {
     static const Function fn = [](const std::string& value, const PosInfos& info) {
-        std::string line = formatLine(value, info);
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
+        writeLine(stdout, value, info);
     };
     return fn;
 }
@@ -52,9 +61,20 @@ void Trace::trace(const std::string& value, const PosInfos& info) {
     }
 }
 
-const Trace::Function& Trace::get_function() { return current(); }
+void Trace::warn(const std::string& value, const PosInfos& info) {
+    if (!hooked()) {
+        writeLine(stderr, value, info);
+        return;
+    }
+    trace(value, info);
+}
+
+const Trace::Function& Trace::get_function() {
+    return current();
+}
 
 const Trace::Function& Trace::set_function(Function f) {
+    hooked() = static_cast<bool>(f);
     current() = f ? std::move(f) : standard();
     return current();
 }

@@ -32,6 +32,14 @@ public:
         trace(value, PosInfos::here(loc));
     }
 
+    // The one warning channel of the platform and the engine (a file that cannot be read, a fallback
+    // taken): a warning reaches an installed trace hook like any trace, so redirects and tests see it;
+    // under the standard hook its line goes to standard error.
+    static void warn(const std::string& value, const PosInfos& info);
+    static void warn(const std::string& value, std::source_location loc = std::source_location::current()) {
+        warn(value, PosInfos::here(loc));
+    }
+
     static const Function& get_function();
     // Installs `f` (an empty function restores the standard one) and returns it.
     static const Function& set_function(Function f);

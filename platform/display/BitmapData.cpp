@@ -1,6 +1,7 @@
 #include "platform/display/BitmapData.h"
 
 #include "core/QdrNum.h"
+#include "platform/core/ArgumentError.h"
 #include "platform/display/BitmapDataChannel.h"
 #include "platform/display/DisplayObjectRasterizer.h"
 #include "platform/display/ImageCodec.h"
@@ -256,8 +257,8 @@ void BitmapData::construct(int width, int height, bool transparent, std::int32_t
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width > kMaxSide || height > kMaxSide || std::int64_t{width} * height > kMaxPixels) {
-        throw std::length_error("BitmapData: size " + qdr::intToText(width) + " x " + qdr::intToText(height) +
-                                " exceeds the limit");
+        throw ArgumentError("BitmapData: size " + qdr::intToText(width) + " x " + qdr::intToText(height) +
+                            " exceeds the limit");
     }
     _transparent = transparent;
     std::uint32_t fill = fix(static_cast<std::uint32_t>(fillColor));

@@ -34,7 +34,7 @@ class DisplayObject;
 // After `dispose` the bitmap is empty (0 x 0, no pixels, no texture) and every operation is a safe no-op.
 class BitmapData : public QdrRefCounted, public BitmapDrawable {
 public:
-    // Largest accepted side and pixel count; larger sizes throw std::length_error.
+    // Largest accepted side and pixel count; larger sizes throw ArgumentError.
     static constexpr int kMaxSide = 16384;
     static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
     static constexpr std::int32_t kOpaqueWhite = static_cast<std::int32_t>(0xFFFFFFFFu);

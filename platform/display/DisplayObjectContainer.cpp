@@ -1,5 +1,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 
+#include "platform/core/ArgumentError.h"
+#include "platform/core/RangeError.h"
 #include "platform/display/Stage.h"
 
 #include <algorithm>
@@ -23,24 +25,23 @@ Ref<DisplayObject> DisplayObjectContainer::addChild(const Ref<DisplayObject>& ch
 
 Ref<DisplayObject> DisplayObjectContainer::addChildAt(const Ref<DisplayObject>& child, int index) {
     if (!child) {
-        throw std::invalid_argument("addChildAt: the child is null");
+        throw ArgumentError("addChildAt: the child is null");
     }
     if (const DisplayObjectContainer* c = child->asContainer();
         c && (c->contains(this) || dynamic_cast<const Stage*>(c) != nullptr)) {
-        throw std::invalid_argument(
-            "addChildAt: an object cannot be added to itself or to one of its descendants");
+        throw ArgumentError("addChildAt: an object cannot be added to itself or to one of its descendants");
     }
     // `child` may refer to an entry of a child list that the moves below erase.
     Ref<DisplayObject> keep = child; // NOLINT(performance-unnecessary-copy-initialization)
     if (child->get_parent() == this) {
         if (index < 0 || index >= get_numChildren()) {
-            throw std::out_of_range("addChildAt: index out of range");
+            throw RangeError("addChildAt: index out of range");
         }
         setChildIndex(child, index);
         return child;
     }
     if (index < 0 || index > get_numChildren()) {
-        throw std::out_of_range("addChildAt: index out of range");
+        throw RangeError("addChildAt: index out of range");
     }
     if (DisplayObjectContainer* old = child->get_parent()) {
         old->removeChild(child);
@@ -59,14 +60,14 @@ Ref<DisplayObject> DisplayObjectContainer::addChildAt(const Ref<DisplayObject>& 
 Ref<DisplayObject> DisplayObjectContainer::removeChild(const Ref<DisplayObject>& child) {
     const int i = getChildIndex(child.get());
     if (i < 0) {
-        throw std::invalid_argument("removeChild: the object is not a child of this container");
+        throw ArgumentError("removeChild: the object is not a child of this container");
     }
     return removeChildAt(i);
 }
 
 Ref<DisplayObject> DisplayObjectContainer::removeChildAt(int index) {
     if (index < 0 || index >= get_numChildren()) {
-        throw std::out_of_range("removeChildAt: index out of range");
+        throw RangeError("removeChildAt: index out of range");
     }
     Ref<DisplayObject> child = _children[static_cast<std::size_t>(index)];
     Event removed(Event::REMOVED, true);
@@ -91,7 +92,7 @@ void DisplayObjectContainer::removeChildren() {
 
 Ref<DisplayObject> DisplayObjectContainer::getChildAt(int index) const {
     if (index < 0 || index >= get_numChildren()) {
-        throw std::out_of_range("getChildAt: index out of range");
+        throw RangeError("getChildAt: index out of range");
     }
     return _children[static_cast<std::size_t>(index)];
 }
@@ -108,10 +109,10 @@ int DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
 void DisplayObjectContainer::setChildIndex(const Ref<DisplayObject>& child, int index) {
     const int from = getChildIndex(child.get());
     if (from < 0) {
-        throw std::invalid_argument("setChildIndex: the object is not a child of this container");
+        throw ArgumentError("setChildIndex: the object is not a child of this container");
     }
     if (index < 0 || index >= get_numChildren()) {
-        throw std::out_of_range("setChildIndex: index out of range");
+        throw RangeError("setChildIndex: index out of range");
     }
     Ref<DisplayObject> keep = child; // NOLINT(performance-unnecessary-copy-initialization): see addChildAt
     _children.erase(_children.begin() + from);

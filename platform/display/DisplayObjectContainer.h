@@ -11,16 +11,16 @@ class DisplayObjectContainer : public DisplayObject {
 public:
     ~DisplayObjectContainer() override;
 
-    // Appends `child` on top; a child already here moves to the top. Throws std::invalid_argument for
+    // Appends `child` on top; a child already here moves to the top. Throws ArgumentError for
     // null, for this object itself and for one of its ancestors.
     Ref<DisplayObject> addChild(const Ref<DisplayObject>& child);
-    // Inserts at `index` (0..numChildren); throws std::out_of_range outside it.
+    // Inserts at `index` (0..numChildren); throws RangeError outside it.
     Ref<DisplayObject> addChildAt(const Ref<DisplayObject>& child, int index);
-    // Throws std::invalid_argument when `child` is not a child of this container.
+    // Throws ArgumentError when `child` is not a child of this container.
     Ref<DisplayObject> removeChild(const Ref<DisplayObject>& child);
     Ref<DisplayObject> removeChildAt(int index);
     void removeChildren();
-    // Throws std::out_of_range for a bad index.
+    // Throws RangeError for a bad index.
     Ref<DisplayObject> getChildAt(int index) const;
     // -1 when `child` is not a direct child.
     int getChildIndex(const DisplayObject* child) const;

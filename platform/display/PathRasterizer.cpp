@@ -1,6 +1,7 @@
 #include "platform/display/PathRasterizer.h"
 
 #include "core/QdrNum.h"
+#include "platform/core/Error.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -272,7 +273,7 @@ void PathRasterizer::LibraryDeleter::operator()(FT_LibraryRec_* lib) const {
 PathRasterizer::PathRasterizer() {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
-        throw std::runtime_error("PathRasterizer: FreeType could not start");
+        throw Error("PathRasterizer: FreeType could not start");
     }
     _library.reset(lib);
 }

@@ -78,7 +78,7 @@ bool Sound::loadCompressedData(std::span<const std::uint8_t> bytes) {
     std::string error;
     _data = SoundDecoder::decode(bytes, error);
     if (!_data) {
-        Trace::trace("Sound: cannot decode " + std::to_string(bytes.size()) + " bytes: " + error);
+        Trace::warn("Sound: cannot decode " + std::to_string(bytes.size()) + " bytes: " + error);
         return false;
     }
     return true;
@@ -93,7 +93,7 @@ bool Sound::load(const Ref<URLRequest>& stream) {
     std::string problem;
     std::vector<std::uint8_t> bytes = readSoundFile(path, problem);
     if (!problem.empty()) {
-        Trace::trace("Sound: cannot read \"" + path + "\": " + problem);
+        Trace::warn("Sound: cannot read \"" + path + "\": " + problem);
         return false;
     }
     return loadCompressedData(bytes);

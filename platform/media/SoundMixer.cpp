@@ -177,16 +177,16 @@ public:
             return true;
         }
         if (!initSubsystem(nullptr)) {
-            Trace::trace(std::string("Sound: no audio driver (") + SDL_GetError() +
+            Trace::warn(std::string("Sound: no audio driver (") + SDL_GetError() +
                          "); using the dummy driver");
             if (!initSubsystem("dummy")) {
-                Trace::trace(std::string("Sound: no audio at all (") + SDL_GetError() + ")");
+                Trace::warn(std::string("Sound: no audio at all (") + SDL_GetError() + ")");
                 return false;
             }
         }
         _device = openDevice();
         if (_device == 0 && !isDummy()) {
-            Trace::trace(std::string("Sound: no audio device (") + SDL_GetError() +
+            Trace::warn(std::string("Sound: no audio device (") + SDL_GetError() +
                          "); using the dummy driver");
             quitSubsystem();
             if (initSubsystem("dummy")) {
@@ -194,7 +194,7 @@ public:
             }
         }
         if (_device == 0) {
-            Trace::trace(std::string("Sound: could not open an audio device (") + SDL_GetError() + ")");
+            Trace::warn(std::string("Sound: could not open an audio device (") + SDL_GetError() + ")");
             quitSubsystem();
             return false;
         }

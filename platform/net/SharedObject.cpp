@@ -1,7 +1,10 @@
 #include "platform/net/SharedObject.h"
 
+#include "platform/core/Trace.h"
+
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -28,7 +31,6 @@ struct StoreSettings {
     std::optional<std::string> baseDirectory;
     std::string organisation = "Quadrillo";
     std::string application = "Zumbrivel";
-    SharedObject::WarningFunction warning;
 };
 
 StoreSettings& settings() {
@@ -40,13 +42,19 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
+// Arrays are kept only when every element is a boolean (a list of flags, such as window visibility).
+bool isFlagArray(const nlohmann::json& v) {
+    return v.is_array() &&
+           std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_boolean(); });
+}
+
 // Drops what the store does not keep; true when something was dropped.
 bool dropUnsupported(nlohmann::json& record, int depth) {
     bool dropped = false;
     for (auto it = record.begin(); it != record.end();) {
         nlohmann::json& v = it.value();
         // JSON has no infinity, but a literal beyond the double range reads as one.
-        bool keep = v.is_boolean() || v.is_string() ||
+        bool keep = v.is_boolean() || v.is_string() || isFlagArray(v) ||
                     (v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>())));
         if (v.is_object()) {
             if (depth < kMaxDepth) {
@@ -81,7 +89,7 @@ std::string firstUnsupported(const nlohmann::json& record, const std::string& pr
             if (!std::isfinite(v.get<double>())) {
                 return key + " (not a finite number)";
             }
-        } else if (!v.is_boolean() && !v.is_string() && !v.is_number()) {
+        } else if (!v.is_boolean() && !v.is_string() && !v.is_number() && !isFlagArray(v)) {
             return key + " (" + v.type_name() + ")";
         }
     }
@@ -127,17 +135,10 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
 
 } // namespace
 
-void SharedObject::warn(const std::string& message) {
-    if (settings().warning) {
-        settings().warning(message);
-        return;
-    }
-    std::string line = "SharedObject: " + message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-void SharedObject::set_warningFunction(WarningFunction fn) {
-    settings().warning = std::move(fn);
+void SharedObject::warn(const std::string& message, std::source_location loc) {
+    PosInfos info = PosInfos::here(loc);
+    info.className = "platform.SharedObject";
+    Trace::warn("SharedObject: " + message, info);
 }
 
 void SharedObject::set_baseDirectory(std::optional<std::string> directory) {

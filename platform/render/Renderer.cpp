@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include "core/QdrNum.h"
+#include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Shape.h"
@@ -102,7 +103,7 @@ GLuint compile(GLApi& gl, GLenum type, const char* src) {
     if (!ok) {
         const std::string log = infoLog(s, gl.GetShaderiv, gl.GetShaderInfoLog);
         gl.DeleteShader(s);
-        throw std::runtime_error("Renderer: shader does not compile: " + log);
+        throw Error("Renderer: shader does not compile: " + log);
     }
     return s;
 }
@@ -134,7 +135,7 @@ GLuint Renderer::linkProgram(const char* vertexSource, const char* fragmentSourc
     if (!ok) {
         const std::string log = infoLog(program, gl.GetProgramiv, gl.GetProgramInfoLog);
         gl.DeleteProgram(program);
-        throw std::runtime_error("Renderer: shader program does not link: " + log);
+        throw Error("Renderer: shader program does not link: " + log);
     }
     return program;
 }
@@ -169,8 +170,7 @@ Renderer::Renderer() : _vectors(std::make_unique<VectorCache>()), _alive(std::ma
     GLApi& gl = GLApi::get();
     const char* missing = nullptr;
     if (!gl.load(&missing)) {
-        throw std::runtime_error(std::string("Renderer: OpenGL entry point missing: ") +
-                                 (missing ? missing : "?"));
+        throw Error(std::string("Renderer: OpenGL entry point missing: ") + (missing ? missing : "?"));
     }
     _program = linkProgram(kVertexShader, kFragmentShader);
     _maxSurfaceSide = surfaceSizeLimit();
@@ -423,7 +423,7 @@ Renderer::OffscreenSurface& Renderer::surface(int width, int height) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, s->fbo);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->texture, 0);
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        throw std::runtime_error("Renderer: offscreen framebuffer incomplete");
+        throw Error("Renderer: offscreen framebuffer incomplete");
     }
     gl.BindFramebuffer(GL_FRAMEBUFFER, _targets.empty() ? 0 : _targets.back().fbo);
     _surfaces.push_back(std::move(s));

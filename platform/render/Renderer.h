@@ -26,7 +26,7 @@ class VectorCache;
 // into textures cached until their command list changes; solid rectangles go straight to the GPU.
 class Renderer {
 public:
-    // Needs a current GL 3.3 context; throws std::runtime_error when an entry point is missing.
+    // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -46,7 +46,7 @@ public:
     // texture, renderbuffer and viewport sizes (4096 without a context). Larger scroll rectangles are
     // drawn at a lower resolution.
     static int surfaceSizeLimit();
-    // Compiles and links a program on the current context; throws std::runtime_error with the compiler's
+    // Compiles and links a program on the current context; throws platform::Error with the compiler's
     // or linker's log when either fails.
     static GLuint linkProgram(const char* vertexSource, const char* fragmentSource);
     // Sizes of the offscreen surfaces kept for scroll rectangles. The pool keeps a few recently used ones

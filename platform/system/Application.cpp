@@ -1,5 +1,6 @@
 #include "platform/system/Application.h"
 
+#include "platform/core/Error.h"
 #include "platform/core/FramePoll.h"
 #include "platform/events/FocusEvent.h"
 #include "platform/events/KeyboardEvent.h"
@@ -35,14 +36,14 @@ Application* Application::current() {
 
 Application::Application(const WindowSettings& settings) : _settings(settings), _clock(steadySeconds) {
     if (currentApp()) {
-        throw std::runtime_error("Application: one is already running");
+        throw Error("Application: one is already running");
     }
     Uint32 systems = SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
     if (!settings.headless) {
         systems |= SDL_INIT_VIDEO;
     }
     if (SDL_InitSubSystem(systems) != 0) {
-        throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+        throw Error(std::string("SDL could not start: ") + SDL_GetError());
     }
     if (!settings.headless) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -69,14 +70,14 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
         if (!_window) {
             const std::string why = SDL_GetError();
             SDL_QuitSubSystem(systems);
-            throw std::runtime_error("The window could not open: " + why);
+            throw Error("The window could not open: " + why);
         }
         _context = SDL_GL_CreateContext(_window);
         if (!_context) {
             const std::string why = SDL_GetError();
             SDL_DestroyWindow(_window);
             SDL_QuitSubSystem(systems);
-            throw std::runtime_error("No OpenGL 3.3 context: " + why);
+            throw Error("No OpenGL 3.3 context: " + why);
         }
         SDL_GL_MakeCurrent(_window, _context);
         SDL_GL_SetSwapInterval((settings.flags & WindowSettings::VSYNC) ? 1 : 0);

@@ -51,7 +51,7 @@ struct WindowSettings {
 // pollers run (FramePoll); "enterFrame" goes out; the stage is drawn and presented.
 class Application : public StageHost {
 public:
-    // Opens SDL (and the window and context unless headless); throws std::runtime_error on failure.
+    // Opens SDL (and the window and context unless headless); throws platform::Error on failure.
     explicit Application(const WindowSettings& settings);
     ~Application() override;
     Application(const Application&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/system/Lib.h"
 
 #include "core/QdrNum.h"
+#include "platform/core/Fatal.h"
 #include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
 
@@ -101,9 +102,7 @@ void Lib::create(const std::function<void()>& onReady, int width, int height, do
     try {
         app.run();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Uncaught error: %s\n", e.what());
-        std::fflush(stderr);
-        std::_Exit(1);
+        Fatal::uncaught(e.what());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/utils/ByteArray.h"
 
+#include "platform/core/RangeError.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -192,7 +194,7 @@ void ByteArray::writeUTFBytes(std::string_view text) {
 
 void ByteArray::writeUTF(std::string_view text) {
     if (text.size() > 0xFFFF) {
-        throw std::length_error("ByteArray.writeUTF: text longer than 65535 bytes");
+        throw RangeError("ByteArray.writeUTF: text longer than 65535 bytes");
     }
     writeShort(static_cast<int>(text.size()));
     writeUTFBytes(text);

@@ -3,6 +3,7 @@
 #include "core/QdrClass.h"
 #include "core/QdrRefCounted.h"
 #include "core/Ref.h"
+#include "platform/core/Error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +19,9 @@ namespace platform {
 enum class Endian { BIG, LITTLE };
 
 // A read that would pass the end of the bytes.
-class EOFError : public std::runtime_error {
+class EOFError : public Error {
 public:
-    EOFError() : std::runtime_error("End of file was encountered") {}
+    EOFError() : Error("End of file was encountered") {}
 };
 
 // A growable array of bytes with a read/write position. A fresh array is empty, at position 0 and
@@ -80,7 +81,7 @@ public:
     void writeFloat(float value);
     void writeDouble(double value);
     void writeUTFBytes(std::string_view text);
-    // Throws std::length_error for text longer than 65535 bytes (the count would not fit).
+    // Throws RangeError for text longer than 65535 bytes (the count would not fit).
     void writeUTF(std::string_view text);
     // Writes `length` bytes (0: all from `offset` to the end) of `src`, starting at `offset`.
     void writeBytes(const ByteArray& src, std::size_t offset = 0, std::size_t length = 0);

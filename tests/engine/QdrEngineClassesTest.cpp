@@ -27,6 +27,8 @@
 #include "engine/text/QdrText.h"
 #include "engine/text/QdrTextFormat.h"
 #include "engine/text/QdrTextFormatMarkerPair.h"
+#include "engine/tile/QdrTileblock.h"
+#include "engine/tile/QdrTilemap.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrPath.h"
@@ -87,6 +89,12 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.util.QdrPath", descriptorOf<QdrPath>},
     {"quadrillo.util.QdrTimer", descriptorOf<QdrTimer>},
     {"quadrillo.util.QdrTimerManager", descriptorOf<QdrTimerManager>},
+    {"quadrillo.tile.QdrBaseTilemap", descriptorOf<QdrBaseTilemap>},
+    {"quadrillo.tile.QdrTilemap", descriptorOf<QdrTilemap>},
+    {"quadrillo.tile.QdrTile", descriptorOf<QdrTile>},
+    {"quadrillo.tile.QdrTileFilter", descriptorOf<QdrTileFilter>},
+    {"quadrillo.tile.QdrTileblock", descriptorOf<QdrTileblock>},
+    {"quadrillo.tile.QdrTilemapBuffer", descriptorOf<QdrTilemapBuffer>},
     {"platform.text.Font", descriptorOf<platform::Font>},
     {"platform.utils.ByteArray", descriptorOf<platform::ByteArray>},
 };

@@ -1,6 +1,6 @@
 #include "engine/system/frontEnds/LogFrontEnd.h"
 
-#include "engine/system/debug/LogStyle.h"
+#include "engine/system/debug/log/LogStyle.h"
 
 void LogFrontEnd::construct() {
     _redirectTraces = false;

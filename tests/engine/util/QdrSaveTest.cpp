@@ -1,5 +1,6 @@
 #include "engine/util/QdrSave.h"
 
+#include "platform/core/Trace.h"
 #include "platform/net/SharedObject.h"
 #include "tests/support/ChildProcess.h"
 
@@ -28,12 +29,13 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         SharedObject::set_baseDirectory(dir.string());
-        SharedObject::set_warningFunction([this](const std::string& w) { warnings.push_back(w); });
+        platform::Trace::set_function(
+            [this](const std::string& w, const platform::PosInfos&) { warnings.push_back(w); });
         save = qdr::make<QdrSave>();
     }
     void TearDown() override {
         SharedObject::set_baseDirectory(std::nullopt);
-        SharedObject::set_warningFunction(nullptr);
+        platform::Trace::set_function({});
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -115,7 +117,7 @@ TEST_F(QdrSaveTest, StoreErrorsBecomeResults) {
 
     // Writing fails: ERROR, the callback hears false, a requested close still unbinds.
     ASSERT_TRUE(save->bind("quadrillo"));
-    (*save->get_data())["bad"] = nlohmann::json::array();
+    (*save->get_data())["bad"] = nlohmann::json::array({nullptr});
     bool told = true;
     EXPECT_FALSE(save->flush(0, [&](bool ok) { told = ok; }));
     EXPECT_FALSE(told);
@@ -173,7 +175,7 @@ TEST(QdrSaveChild, Phase) {
     if (phase == nullptr) {
         GTEST_SKIP() << "runs only as the restart test's second process";
     }
-    SharedObject::set_warningFunction([](const std::string&) {});
+    platform::Trace::set_function([](const std::string&, const platform::PosInfos&) {});
     auto save = qdr::make<QdrSave>();
     ASSERT_TRUE(save->bind("quadrillo"));
     if (std::string(phase) == "write") {

@@ -1,4 +1,5 @@
 #include "platform/display/BitmapData.h"
+#include "platform/core/ArgumentError.h"
 #include "platform/display/BitmapDataChannel.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,8 @@ TEST(BitmapData, ZeroAndNegativeSizesAreEmptyAndSafe) {
         EXPECT_EQ(b->getPixels(Rectangle(0, 0, 10, 10))->get_length(), 0u);
         EXPECT_TRUE(b->premultipliedRGBA().empty());
     }
-    EXPECT_THROW(make(BitmapData::kMaxSide + 1, 1), std::length_error);
-    EXPECT_THROW(make(BitmapData::kMaxSide, BitmapData::kMaxSide), std::length_error);
+    EXPECT_THROW(make(BitmapData::kMaxSide + 1, 1), platform::ArgumentError);
+    EXPECT_THROW(make(BitmapData::kMaxSide, BitmapData::kMaxSide), platform::ArgumentError);
 }
 
 TEST(BitmapData, OutOfRangeReadsGiveZeroAndWritesAreIgnored) {

@@ -1,3 +1,5 @@
+#include "platform/core/ArgumentError.h"
+#include "platform/core/RangeError.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
@@ -69,13 +71,13 @@ TEST(DisplayListTest, BadTreeEditsThrowAndChangeNothing) {
     auto root = sprite("root");
     auto child = sprite("child");
     root->addChild(child);
-    EXPECT_THROW(child->addChild(root), std::invalid_argument);
-    EXPECT_THROW(root->addChild(root), std::invalid_argument);
-    EXPECT_THROW(root->addChild(nullptr), std::invalid_argument);
-    EXPECT_THROW(root->addChildAt(sprite("x"), 5), std::out_of_range);
-    EXPECT_THROW(root->removeChild(sprite("x")), std::invalid_argument);
-    EXPECT_THROW(root->getChildAt(-1), std::out_of_range);
-    EXPECT_THROW(root->addChild(qdr::make<Stage>()), std::invalid_argument);
+    EXPECT_THROW(child->addChild(root), platform::ArgumentError);
+    EXPECT_THROW(root->addChild(root), platform::ArgumentError);
+    EXPECT_THROW(root->addChild(nullptr), platform::ArgumentError);
+    EXPECT_THROW(root->addChildAt(sprite("x"), 5), platform::RangeError);
+    EXPECT_THROW(root->removeChild(sprite("x")), platform::ArgumentError);
+    EXPECT_THROW(root->getChildAt(-1), platform::RangeError);
+    EXPECT_THROW(root->addChild(qdr::make<Stage>()), platform::ArgumentError);
     EXPECT_EQ(names(*root), (std::vector<std::string>{"child"}));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/net/SharedObject.h"
+#include "platform/core/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,12 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         SharedObject::set_baseDirectory(dir.string());
-        SharedObject::set_warningFunction([this](const std::string& w) { warnings.push_back(w); });
+        platform::Trace::set_function(
+            [this](const std::string& w, const platform::PosInfos&) { warnings.push_back(w); });
     }
     void TearDown() override {
         SharedObject::set_baseDirectory(std::nullopt);
-        SharedObject::set_warningFunction(nullptr);
+        platform::Trace::set_function({});
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -94,10 +96,26 @@ TEST_F(SharedObjectTest, UnreadableCopiesOpenEmptyWithOneWarning) {
 }
 
 TEST_F(SharedObjectTest, UnsupportedValuesAreDroppedOnLoad) {
-    writeFile("slot", R"({"volume": 0.5, "list": [1, 2], "none": null, "inner": {"ok": "yes", "bad": []}})");
+    writeFile("slot",
+              R"({"volume": 0.5, "list": [1, 2], "none": null, "inner": {"ok": "yes", "bad": [true, 1]}})");
     auto slot = SharedObject::getLocal("slot");
     EXPECT_EQ(slot->get_data(), nlohmann::json::parse(R"({"volume": 0.5, "inner": {"ok": "yes"}})"));
     EXPECT_EQ(warnings.size(), 1U);
+}
+
+TEST_F(SharedObjectTest, ArraysOfBooleansAreKept) {
+    auto slot = SharedObject::getLocal("slot");
+    slot->get_data()["flags"] = nlohmann::json::array({true, false, true});
+    slot->get_data()["inner"]["none"] = nlohmann::json::array();
+    EXPECT_EQ(slot->flush(), platform::SharedObjectFlushStatus::FLUSHED);
+    warnings.clear();
+    auto again = SharedObject::getLocal("slot");
+    EXPECT_EQ(again->get_data(),
+              nlohmann::json::parse(R"({"flags": [true, false, true], "inner": {"none": []}})"));
+    EXPECT_TRUE(warnings.empty());
+    // A mixed array is still refused.
+    again->get_data()["flags"].push_back(nullptr);
+    EXPECT_THROW(again->flush(), SharedObjectError);
 }
 
 TEST_F(SharedObjectTest, DirectoryInPlaceOfTheFileReadsEmpty) {

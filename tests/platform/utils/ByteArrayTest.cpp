@@ -1,4 +1,5 @@
 #include "platform/utils/ByteArray.h"
+#include "platform/core/RangeError.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST(ByteArrayTest, UTFWithCount) {
     auto shortOne = ByteArray::fromBytes(std::vector<std::uint8_t>{0, 9, 'a'});
     EXPECT_THROW(shortOne->readUTF(), platform::EOFError);
     EXPECT_EQ(shortOne->get_position(), 0u);
-    EXPECT_THROW(b->writeUTF(std::string(70000, 'x')), std::length_error);
+    EXPECT_THROW(b->writeUTF(std::string(70000, 'x')), platform::RangeError);
 }
 
 TEST(ByteArrayTest, IndexedBytesAndLength) {

@@ -221,8 +221,8 @@ TEST_F(SoundFrontEndTest, SavedPrefsAreCheckedBeforeUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume.dump() + " " + c.mute.dump());
-        traces.clear();
         QdrG::save->bind("quadrillo");
+        traces.clear(); // the slot's own warning (no saved copy yet) is not the front end's
         nlohmann::json& data = *QdrG::save->get_data();
         data = nlohmann::json::object();
         data["volume"] = c.volume;

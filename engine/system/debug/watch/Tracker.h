@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/system/debug/watch/Watch.h"
+
+class QdrClass;
+
+// The window that tracks one object's variables; nothing of its own in this build.
+class Tracker : public Watch {
+public:
+    Tracker() = default;
+    const QdrClass* get_qdrClass() const override;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/system/debug/Window.h"
+
+class QdrClass;
+
+// The window of watched values; nothing of its own in this build.
+class Watch : public Window {
+public:
+    Watch() = default;
+    const QdrClass* get_qdrClass() const override;
+};
