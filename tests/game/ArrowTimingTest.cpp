@@ -1,3 +1,4 @@
+#include "tests/support/ArrowTiming.h"
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
@@ -9,7 +10,6 @@
 #include "platform/media/SoundMixer.h"
 #include "platform/text/Font.h"
 #include "tests/engine/core/GameFixture.h"
-#include "tests/support/ArrowTiming.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,8 @@ TEST_F(ArrowTimingTest, EveryArrowOfAPassSpawnsWithinOneStepOfItsTime) {
     const double lengthS = QdrG::sound->music->get_length() / 1000.0;
     ASSERT_GT(lengthS, 123);
 
-    const ArrowTiming timing =
-        measureArrowTiming(*main, [this] { step(); }, static_cast<int>((lengthS + 2) * 60));
+    const ArrowTiming timing = measureArrowTiming(
+        *main, [this] { step(); }, static_cast<int>((lengthS + 2) * 60));
     std::cout << "arrow spawn offsets over one pass: " << timing.offsetsMs.size() << " arrows, max |offset| "
               << timing.maxAbs() << " ms, mean " << timing.mean() << " ms, earliest " << timing.min()
               << " ms\n";

@@ -1,5 +1,6 @@
 #include "engine/QdrG.h"
 #include "engine/group/QdrTypedGroup.h"
+#include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/text/QdrText.h"
 #include "game/ApplicationMain.h"
 #include "game/Arrow.h"
@@ -102,12 +103,12 @@ public:
         }
     }
     int count(char verdict) const {
-        return static_cast<int>(std::count_if(order.begin(), order.end(),
-                                              [&](const Track* t) { return t->verdict == verdict; }));
+        return static_cast<int>(
+            std::count_if(order.begin(), order.end(), [&](const Track* t) { return t->verdict == verdict; }));
     }
     int meant(bool hit) const {
-        return static_cast<int>(std::count_if(order.begin(), order.end(),
-                                              [&](const Track* t) { return t->meantHit == hit; }));
+        return static_cast<int>(
+            std::count_if(order.begin(), order.end(), [&](const Track* t) { return t->meantHit == hit; }));
     }
 
     // The rules of scoring replayed over the script's intentions, in the order the verdicts came.
@@ -155,12 +156,17 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
     MainState* second = nullptr;
     Player player;
 
-    d.add("the intro runs", [] { return dynamic_cast<IntroState*>(QdrG::get_state()) != nullptr; }, 60 * 6);
-    d.add("the intro hands over to the main state", [&] {
-        first = mainState();
-        return first != nullptr;
-    }, 60 * 12);
-    d.add("the menu takes input once faded in", [&] { return first->finishCursorIn; }, 60 * 5);
+    d.add(
+        "the intro runs", [] { return dynamic_cast<IntroState*>(QdrG::get_state()) != nullptr; }, 60 * 6);
+    d.add(
+        "the intro hands over to the main state",
+        [&] {
+            first = mainState();
+            return first != nullptr;
+        },
+        60 * 12);
+    d.add(
+        "the menu takes input once faded in", [&] { return first->finishCursorIn; }, 60 * 5);
     d.act("menu screenshot", [&] {
         EXPECT_EQ(first->selected, 0);
         EXPECT_EQ(first->score->get_text(), "00000000");
@@ -171,10 +177,12 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
     d.tap("down to Credits", SDLK_DOWN, SDL_SCANCODE_DOWN);
     d.act("Credits selected", [&] { EXPECT_EQ(first->selected, 1); });
     d.tap("confirm Credits", SDLK_RETURN, SDL_SCANCODE_RETURN);
-    d.add("the credits open", [&] { return dynamic_cast<Credits*>(first->subState.get()) != nullptr; }, 30);
+    d.add(
+        "the credits open", [&] { return dynamic_cast<Credits*>(first->subState.get()) != nullptr; }, 30);
     d.wait("reading the credits", 30);
     d.tap("close the credits", SDLK_SPACE, SDL_SCANCODE_SPACE);
-    d.add("the credits close", [&] { return first->subState == nullptr; }, 30);
+    d.add(
+        "the credits close", [&] { return first->subState == nullptr; }, 30);
     d.act("still the same menu", [&] {
         EXPECT_EQ(mainState(), first);
         EXPECT_TRUE(first->preGame);
@@ -183,24 +191,34 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
     d.tap("up to Begin", SDLK_UP, SDL_SCANCODE_UP);
     d.act("Begin selected", [&] { EXPECT_EQ(first->selected, 0); });
     d.tap("confirm Begin", SDLK_RETURN, SDL_SCANCODE_RETURN);
-    d.add("play starts", [&] { return !first->preGame; }, 120);
+    d.add(
+        "play starts", [&] { return !first->preGame; }, 120);
     d.act("fresh score", [&] {
         EXPECT_EQ(first->ratingValue, 20);
         EXPECT_EQ(first->score->get_text(), "00000000");
+        EXPECT_EQ(QdrG::gamepads->get_numActiveGamepads(), 1);
     });
 
     bool shotInPlay = false;
-    d.add("play until the rating reaches 0", [&] {
-        player.frame(d, *first);
-        // Every verdict so far agrees with what the script did.
-        const Player::Expected e = player.expected();
-        if (!shotInPlay && player.count('h') >= 6) {
-            shotInPlay = true;
-            d.shoot("play");
-        }
-        EXPECT_EQ(first->ratingValue, e.rating) << "after " << player.order.size() << " verdicts";
-        return first->gameOver;
-    }, 60 * 90);
+    std::size_t verdicts = 0;
+    int quietFrames = 0;
+    d.add(
+        "play until the rating reaches 0",
+        [&] {
+            player.frame(d, *first);
+            // Every verdict so far agrees with what the script did.
+            const Player::Expected e = player.expected();
+            quietFrames = player.order.size() == verdicts ? quietFrames + 1 : 0;
+            verdicts = player.order.size();
+            // Away from the flash of a hit, whose colour is random.
+            if (!shotInPlay && player.count('h') >= 5 && quietFrames >= 15) {
+                shotInPlay = true;
+                d.shoot("play");
+            }
+            EXPECT_EQ(first->ratingValue, e.rating) << "after " << player.order.size() << " verdicts";
+            return first->gameOver;
+        },
+        60 * 90);
     d.act("check the play", [&] {
         const Player::Expected e = player.expected();
         std::cout << "play: " << player.spawned << " arrows spawned, " << player.count('h') << " hits, "
@@ -216,10 +234,13 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
         EXPECT_EQ(first->score->get_text(), MainState::scoreText(e.score));
         EXPECT_EQ(first->multi->get_text(), multiText(e.multi));
     });
-    d.add("the game-over prompt", [&] {
-        player.frame(d, *first);
-        return first->readyForRetry;
-    }, 60 * 3);
+    d.add(
+        "the game-over prompt",
+        [&] {
+            player.frame(d, *first);
+            return first->readyForRetry;
+        },
+        60 * 3);
     d.wait("prompt shown", 20);
     d.act("game-over screenshot", [&] {
         // Arrows still falling were judged as misses; nothing else moved.
@@ -230,11 +251,15 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
     d.wait("drawn", 2);
 
     d.tap("confirm retry", SDLK_RETURN, SDL_SCANCODE_RETURN);
-    d.add("a fresh main state", [&] {
-        second = mainState();
-        return second != nullptr && second != first;
-    }, 60);
-    d.add("its menu takes input", [&] { return second->finishCursorIn; }, 60 * 5);
+    d.add(
+        "a fresh main state",
+        [&] {
+            second = mainState();
+            return second != nullptr && second != first;
+        },
+        60);
+    d.add(
+        "its menu takes input", [&] { return second->finishCursorIn; }, 60 * 5);
     d.act("fresh values", [&] {
         EXPECT_TRUE(second->preGame);
         EXPECT_FALSE(second->gameOver);
@@ -247,11 +272,14 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
     d.tap("down to Credits", SDLK_DOWN, SDL_SCANCODE_DOWN);
     d.tap("down to Quit", SDLK_DOWN, SDL_SCANCODE_DOWN);
     d.act("Quit selected", [&] { EXPECT_EQ(second->selected, 2); });
-    d.tap("confirm Quit", SDLK_RETURN, SDL_SCANCODE_RETURN);
+    // No trailing wait: the release ends the game.
+    d.act("confirm Quit down", [] { PlayDriver::key(SDLK_RETURN, SDL_SCANCODE_RETURN, true); });
+    d.wait("confirm Quit held", 3);
+    d.act("confirm Quit up", [] { PlayDriver::key(SDLK_RETURN, SDL_SCANCODE_RETURN, false); });
     d.awaitEnd("the game ends its main loop", 30);
 
     const int status = d.run(&ApplicationMain::processEntry);
-    EXPECT_TRUE(d.finished()) << "stopped at " << d.failedStep();
+    EXPECT_TRUE(d.finished()) << "stopped at " << d.currentStep();
     EXPECT_EQ(status, 0);
     std::cout << "ran " << d.frames() << " frames, " << d.seconds() << " s of game time\n";
 

@@ -43,6 +43,9 @@ public:
 
     // Runs `entry` (the game's process entry) with the script; returns its exit status.
     int run(const std::function<int()>& entry) {
+        // The offscreen window never has the input focus, and SDL holds back joystick events from
+        // unfocused windows unless told otherwise.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         platform::SoundMixer::set_manualMode(true);
         platform::Lib::set_timerFunction([this] { return (_sim - _base) * 1000.0; });
         platform::Lib::stage().addEventListener(platform::Event::ENTER_FRAME,
@@ -65,7 +68,8 @@ public:
     // The last step: the game itself ends the main loop within the budget.
     void awaitEnd(std::string name, int budget) {
         _endStep = _steps.size();
-        add(std::move(name), [] { return false; }, budget);
+        add(
+            std::move(name), [] { return false; }, budget);
     }
     // A step that runs once.
     void act(std::string name, std::function<void()> fn) {
@@ -120,6 +124,7 @@ public:
     // Every step passed, or the loop ended while the script waited for that.
     bool finished() const { return _failed.empty() && (_step >= _steps.size() || _step == _endStep); }
     const std::string& failedStep() const { return _failed; }
+    std::string currentStep() const { return _step < _steps.size() ? _steps[_step].name : "(done)"; }
 
 private:
     // Keeps every library loaded now (the GL driver among them) mapped until exit, so the leak checker
