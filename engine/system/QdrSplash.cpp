@@ -7,6 +7,10 @@
 #include "engine/system/QdrAssets.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "engine/tweens/QdrEase.h"
+#include "engine/tweens/QdrTween.h"
+#include "engine/tweens/misc/VarTween.h"
+#include "engine/util/QdrRecord.h"
 #include "engine/util/QdrTimer.h"
 #include "engine/util/QdrTimerManager.h"
 #include "platform/display/Stage.h"
@@ -130,9 +134,24 @@ void QdrSplash::timerCallback(QdrTimer& /*timer*/) {
     _text->set_textColor(_colors[part]);
     _text->set_text(NAME);
     if (++_curPart == 5) {
-        // Logo and name stay for the length of their fade; the fade itself comes with the tweens.
-        Ref<QdrSplash> self(this);
-        qdr::make<QdrTimer>()->start(3.0, [self](QdrTimer&) { self->onComplete(); });
+        fadeOut();
+    }
+}
+
+void QdrSplash::fadeOut() {
+    TweenOptions logo;
+    logo.ease = QdrEase::quadOut;
+    // The tweens go with the state switch that ends the splash, so they may hold it.
+    Ref<QdrSplash> self(this);
+    logo.onComplete = [self](QdrTween& tween) { self->onComplete(tween); };
+    TweenOptions name;
+    name.ease = QdrEase::quadOut;
+    Ref<VarTween> logoFade = QdrTween::tween(_sprite, QdrRecord::of({{"alpha", 0.0}}), 3.0, logo);
+    QdrTween::tween(_text, QdrRecord::of({{"alpha", 0.0}}), 3.0, name);
+    if (!logoFade) {
+        // No tween manager to run the fade: hand over at once rather than stay on the splash.
+        restore();
+        handOver();
     }
 }
 
@@ -177,8 +196,12 @@ void QdrSplash::restore() {
     }
 }
 
-void QdrSplash::onComplete() {
+void QdrSplash::onComplete(QdrTween& /*tween*/) {
     restore();
+    handOver();
+}
+
+void QdrSplash::handOver() {
     const QdrClass* next = nextState();
     Ref<QdrState> state = next ? refCast<QdrState>(next->createInstance()) : nullptr;
     if (!state) {

@@ -12,10 +12,11 @@
 
 class QdrClass;
 class QdrTimer;
+class QdrTween;
 
 // The engine's splash: the logo drawn in five coloured parts one after another with the engine's name
-// underneath, the jingle, three seconds' hold, then the switch to `nextState`. Logo and name sit on the
-// platform stage above everything the cameras draw; the state itself holds no members.
+// underneath, the jingle, a three-second fade of logo and name, then the switch to `nextState`. Logo and name
+// sit on the platform stage above everything the cameras draw; the state itself holds no members.
 class QdrSplash : public QdrState {
 public:
     QdrSplash() = default;
@@ -36,7 +37,7 @@ public:
     virtual void drawBlue();
     virtual void drawLightBlue();
     // The end of the fade: gives back the settings and asks for the switch to `nextState`.
-    virtual void onComplete();
+    virtual void onComplete(QdrTween& tween);
 
     const Ref<platform::Sprite>& get_sprite() const noexcept { return _sprite; }
     const Ref<platform::TextField>& get_text() const noexcept { return _text; }
@@ -45,6 +46,10 @@ public:
 private:
     // Takes logo and name off the stage and gives back what create changed.
     void restore();
+    // Logo and name fade out together over three seconds; the logo's fade ends the splash.
+    void fadeOut();
+    // Asks for the switch to `nextState` and marks the game as started.
+    void handOver();
 
     Ref<platform::Sprite> _sprite;
     Ref<platform::Graphics> _gfx;

@@ -10,6 +10,23 @@
 #include "engine/system/QdrSplash.h"
 #include "engine/system/QdrVersion.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "engine/util/PropertyAccess.h"
+#include "platform/display/DisplayObject.h"
+
+namespace {
+
+// The splash fades platform display objects by name, as tweens reach engine objects.
+void registerDisplayObjectProperties() {
+    QdrClass::define<platform::DisplayObject>("platform.display.DisplayObject");
+    if (QdrClass::of<platform::DisplayObject>()->findOwnProperty("alpha")) {
+        return;
+    }
+    PropertyAccess::addNumber<platform::DisplayObject>(
+        "alpha", [](platform::DisplayObject& o) { return o.get_alpha(); },
+        [](platform::DisplayObject& o, double v) { o.set_alpha(v); });
+}
+
+} // namespace
 
 void qdrRegisterSystemClasses() {
     QdrClass::define<QdrVersion>("quadrillo.system.QdrVersion");
@@ -20,4 +37,5 @@ void qdrRegisterSystemClasses() {
     QdrClass::define<QdrSound>("quadrillo.system.QdrSound");
     QdrClass::define<QdrSoundGroup>("quadrillo.system.QdrSoundGroup");
     QdrClass::define<SoundFrontEnd>("quadrillo.system.frontEnds.SoundFrontEnd");
+    registerDisplayObjectProperties();
 }

@@ -2,6 +2,8 @@
 
 #include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/tweens/QdrTween.h"
+#include "engine/tweens/QdrTweenManager.h"
 #include "platform/display/Stage.h"
 #include "tests/engine/core/GameFixture.h"
 
@@ -93,6 +95,46 @@ TEST_F(QdrSplashTest, PartsInOrderThenTheHandOver) {
     EXPECT_NE(dynamic_cast<FirstState*>(QdrG::get_state()), nullptr);
     EXPECT_TRUE(QdrG::fixedTimestep);
     EXPECT_TRUE(QdrG::autoPause);
+    EXPECT_TRUE(QdrG::keys->enabled);
+}
+
+TEST_F(QdrSplashTest, LogoAndNameFadeOutQuadOutOverThreeSeconds) {
+    ASSERT_NE(splash, nullptr);
+    Ref<platform::Sprite> logo = splash->get_sprite();
+    Ref<platform::TextField> name = splash->get_text();
+    until(630);
+    EXPECT_EQ(logo->get_alpha(), 1);
+    EXPECT_TRUE(QdrTween::globalManager()->get_tweens().empty()) << "no fade before the last part";
+    until(650);
+    EXPECT_EQ(QdrTween::globalManager()->get_tweens().size(), 2u)
+        << "one fade for the logo, one for the name";
+    double last = 1;
+    while (elapsed < 640 + 3000 - 10) {
+        until(elapsed + 10);
+        ASSERT_LE(logo->get_alpha(), last) << "at " << elapsed;
+        last = logo->get_alpha();
+        EXPECT_DOUBLE_EQ(name->get_alpha(), logo->get_alpha());
+        if (elapsed == 640 + 1500) {
+            // quadOut at half time has covered three quarters of the way.
+            EXPECT_NEAR(logo->get_alpha(), 0.25, 0.01);
+        }
+        ASSERT_EQ(logo->get_parent(), &platform::Lib::stage()) << "still shown at " << elapsed;
+    }
+    EXPECT_LT(logo->get_alpha(), 0.001);
+    until(640 + 3000 + 20);
+    EXPECT_EQ(logo->get_parent(), nullptr) << "the end of the logo's fade hands over";
+    frame(10);
+    EXPECT_NE(dynamic_cast<FirstState*>(QdrG::get_state()), nullptr);
+}
+
+TEST_F(QdrSplashTest, WithoutATweenManagerItHandsOverAfterTheLastPart) {
+    ASSERT_NE(splash, nullptr);
+    Ref<QdrTweenManager> tweens = QdrTween::globalManager();
+    QdrTween::globalManager() = nullptr;
+    until(650);
+    QdrTween::globalManager() = tweens;
+    frame(10);
+    EXPECT_NE(dynamic_cast<FirstState*>(QdrG::get_state()), nullptr) << "the splash does not hang";
     EXPECT_TRUE(QdrG::keys->enabled);
 }
 
