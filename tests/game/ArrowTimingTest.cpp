@@ -31,6 +31,8 @@ protected:
     }
     void TearDown() override {
         GameFixture::TearDown();
+        // The looping music would play on into the next test.
+        platform::SoundMixer::stopAll();
         platform::SoundMixer::set_manualMode(false);
         platform::Font::clearRegistry();
     }
