@@ -423,7 +423,9 @@ TEST_F(MainPlayTest, TheAudienceFollowsTheRating) {
     };
     for (const Case c : {Case{24, 3}, Case{23, 2}, Case{22, 0}}) {
         m.ratingValue = c.rating;
-        steps(400);
+        // One random member a step is asked to leave, so the last few go slowly.
+        EXPECT_TRUE(stepUntil([&] { return m.audienceGroup->countLiving() <= c.stay; }, 60 * 60)) << c.rating;
+        steps(60);
         EXPECT_EQ(m.audienceGroup->countLiving(), c.stay) << c.rating;
     }
 }
