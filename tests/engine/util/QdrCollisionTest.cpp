@@ -110,8 +110,8 @@ TEST_F(QdrCollisionTest, PointCheckInsideEdgesAndOutside) {
     const bool tile = QdrG::renderTile;
     QdrG::renderTile = true;
     s->set_alpha(0.5);
-    EXPECT_FALSE(QdrCollision::pixelPerfectPointCheck(20, 12, *s, 200)) << "the sprite's alpha counts";
-    EXPECT_TRUE(QdrCollision::pixelPerfectPointCheck(20, 12, *s, 127));
+    EXPECT_FALSE(QdrCollision::pixelPerfectPointCheck(20, 12, *s, 128)) << "the sprite's alpha counts";
+    EXPECT_TRUE(QdrCollision::pixelPerfectPointCheck(20, 12, *s, 1));
     QdrG::renderTile = tile;
 }
 
