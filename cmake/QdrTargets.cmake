@@ -12,6 +12,26 @@ if(QDR_SANITIZE)
     set(QDR_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
 
+# Fuzz builds (tools/fuzz): every target of ours gets libFuzzer's coverage and the sanitizers, and the fuzz
+# targets become libFuzzer programs. Needs a clang whose C++ library this code compiles with.
+option(QDR_FUZZ "Build the fuzz targets under tools/fuzz as libFuzzer programs (clang only)" OFF)
+if(QDR_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "QDR_FUZZ needs clang (-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -std=c++20)
+    check_cxx_source_compiles("#include <source_location>
+        int main() { return static_cast<int>(std::source_location::current().line()); }" QDR_FUZZ_SOURCE_LOCATION)
+    unset(CMAKE_REQUIRED_FLAGS)
+    if(NOT QDR_FUZZ_SOURCE_LOCATION)
+        message(FATAL_ERROR "QDR_FUZZ: this clang cannot compile std::source_location with its C++ library")
+    endif()
+    set(QDR_SANITIZE ON)
+    set(QDR_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+endif()
+
 # Applies the project's flags; sanitizers go on every target of ours, including tests and benches.
 function(qdr_target_defaults target)
     # Our sources are C++; the one C file is a system library compiled in (see platform/CMakeLists.txt).

@@ -13,11 +13,23 @@
 #include "engine/input/keyboard/QdrKey.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/math/QdrRandom.h"
+#include "engine/system/QdrSound.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "engine/tweens/QdrEase.h"
+#include "engine/tweens/QdrTween.h"
+#include "engine/tweens/misc/NumTween.h"
+#include "engine/tweens/misc/VarTween.h"
+#include "engine/util/QdrAxes.h"
+#include "engine/util/QdrColor.h"
+#include "engine/util/QdrRecord.h"
+#include "game/Credits.h"
 #include "game/GraphicsCache.h"
 #include "game/Reg.h"
 #include "platform/assets/Assets.h"
+#include "platform/system/Lib.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -44,6 +56,54 @@ bool keyHas(std::int32_t key, std::int32_t state) {
     return QdrG::keys && QdrG::keys->checkKeyArrayState(std::vector<std::int32_t>{key}, state);
 }
 
+bool keysHave(const std::vector<std::int32_t>& keys, std::int32_t state) {
+    return QdrG::keys && QdrG::keys->checkKeyArrayState(keys, state);
+}
+
+// A confirm (pad START, A or B, or key ENTER, SPACE or X) released on this step.
+bool confirmReleased() {
+    const std::int32_t released = QdrInputState::JUST_RELEASED;
+    return padHas(QdrGamepadInputID::START, released) || padHas(QdrGamepadInputID::A, released) ||
+           padHas(QdrGamepadInputID::B, released) ||
+           keysHave({QdrKey::ENTER, QdrKey::SPACE, QdrKey::X}, released);
+}
+
+// A text of the game's look: outlined in grey, 4 pixels thick.
+Ref<QdrText> text(const std::string& value, std::int32_t size) {
+    Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, value, size);
+    t->setBorderStyle(QdrTextBorderStyle::OUTLINE, QdrColor(0xFF808080u), 4);
+    return t;
+}
+
+// A burst of confetti from (x, -20), launched between the two angles (degrees).
+Ref<QdrTypedEmitter<QdrParticle>> confetti(double x, double minAngle, double maxAngle) {
+    auto e = qdr::make<QdrTypedEmitter<QdrParticle>>();
+    e->loadParticles(QdrGraphicAsset(std::string("assets/images/confetti.png")), 100, 16, true, true);
+    e->x = x;
+    e->y = -20;
+    e->speed->set(1000, 3000);
+    e->angularVelocity->set(-100, 100, -20, 20);
+    e->acceleration->set(0, 500, 0, 1000, 0, 1000, 0, 2000);
+    e->lifespan->set(100);
+    e->alpha->set(1, 1, 0, 0);
+    e->launchMode = QdrEmitterMode::CIRCLE;
+    e->launchAngle->set(minAngle, maxAngle);
+    return e;
+}
+
+// A one-shot tween of the sprite's alpha to 1.
+void fadeIn(const Ref<QdrSprite>& target, double duration, TweenOptions::Ease ease, double delay,
+            TweenOptions::Callback done = nullptr) {
+    TweenOptions o;
+    o.type = QdrTween::ONESHOT;
+    o.ease = std::move(ease);
+    if (delay > 0) {
+        o.startDelay = delay;
+    }
+    o.onComplete = std::move(done);
+    QdrTween::tween(Ref<QdrRefCounted>(target), QdrRecord::of({{"alpha", 1.0}}), duration, o);
+}
+
 void setBodyPosition(physkit::Body& body, double x, double y) {
     body.set_position(physkit::Vec2::weak(x, y));
 }
@@ -51,10 +111,44 @@ void setBodyPosition(physkit::Body& body, double x, double y) {
 } // namespace
 
 double MainState::beatTime(const std::string& field) {
-    const char* begin = field.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    return end == begin ? std::numeric_limits<double>::quiet_NaN() : v;
+    const char* p = field.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') {
+        ++p;
+    }
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') {
+        ++p;
+    }
+    const char* begin = p;
+    auto digits = [&p] {
+        const char* from = p;
+        while (*p >= '0' && *p <= '9') {
+            ++p;
+        }
+        return p - from;
+    };
+    std::ptrdiff_t count = digits();
+    if (*p == '.') {
+        ++p;
+        count += digits();
+    }
+    if (count == 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    // An exponent counts only with digits of its own.
+    if (*p == 'e' || *p == 'E') {
+        const char* mark = p;
+        ++p;
+        if (*p == '-' || *p == '+') {
+            ++p;
+        }
+        if (digits() == 0) {
+            p = mark;
+        }
+    }
+    double v = 0;
+    std::from_chars(begin, p, v);
+    return negative ? -v : v;
 }
 
 std::vector<std::string> MainState::readBeats(std::string_view text) {
@@ -120,10 +214,17 @@ void MainState::create() {
     anchor = QdrPoint::get(W * 0.5, H * 0.8);
     createTorso();
 
+    audienceGroup = qdr::make<QdrTypedGroup<Cat>>(500);
+    add(audienceGroup);
     add(sprite("assets/images/BG_Bottom_Gradient.png"));
     airSpeed = physkit::Vec2::get(0, 0);
     createStrobes();
     createHUD();
+
+    arrowGroup = qdr::make<QdrTypedGroup<Arrow>>(100);
+    add(arrowGroup);
+    arrowGlows = qdr::make<QdrTypedGroup<ArrowGlow>>(100);
+    add(arrowGlows);
 
     rating = sprite("assets/images/rating.png");
     rating->set_x(W * 0.5 - rating->get_width() * 0.5);
@@ -134,9 +235,21 @@ void MainState::create() {
     ratingPointer->set_y(rating->get_y() - 16);
     add(ratingPointer);
 
-    for (const Ref<QdrSprite>& s : strobes) {
-        hudElements.push_back(s);
-    }
+    std::string multiText = "x1";
+    multiText.resize(5, ' ');
+    score = text(scoreText(scoreValue), 48);
+    score->set_color(static_cast<std::int32_t>(0xFFFFFFFFu));
+    add(score);
+    multi = text(multiText, 48);
+    multi->set_color(static_cast<std::int32_t>(0xFFFFFFFFu));
+    add(multi);
+    score->set_x(48);
+    score->set_y(H - 48 - score->get_height());
+    multi->set_x(score->get_x() + score->get_width() + 12);
+    multi->set_y(H - 48 - multi->get_height());
+
+    hudElements.clear();
+    hudElements.insert(hudElements.end(), strobes.begin(), strobes.end());
     hudElements.push_back(hud);
     hudElements.insert(hudElements.end(), leftButtons.begin(), leftButtons.end());
     hudElements.insert(hudElements.end(), rightButtons.begin(), rightButtons.end());
@@ -151,6 +264,54 @@ void MainState::create() {
     logo->set_x(W * 0.5 - logo->get_width() * 0.5);
     logo->set_y(12);
     add(logo);
+    logo->set_alpha(0);
+
+    for (const Ref<QdrText>& t : {score, multi}) {
+        t->set_alpha(0);
+        t->set_visible(false);
+        hudElements.push_back(t);
+    }
+
+    txtBegin = text("Begin", 32);
+    txtBegin->set_x(W - 48 - txtBegin->get_width());
+    txtBegin->set_y(H - 48 - 3 * txtBegin->get_height());
+    add(txtBegin);
+    txtBegin->set_alpha(0);
+    txtCredits = text("Credits", 32);
+    txtCredits->set_x(txtBegin->get_x());
+    txtCredits->set_y(H - 36 - 2 * txtCredits->get_height());
+    add(txtCredits);
+    txtCredits->set_alpha(0);
+    txtExit = text("Quit", 32);
+    txtExit->set_x(txtBegin->get_x());
+    txtExit->set_y(H - 24 - txtExit->get_height());
+    add(txtExit);
+    txtExit->set_alpha(0);
+
+    cursor = sprite("assets/images/rating_pointer.png");
+    cursor->set_angle(-90);
+    cursor->set_x(txtBegin->get_x() - cursor->get_width());
+    cursor->set_y(txtBegin->get_y() - cursor->get_height() * 0.5 + txtBegin->get_height() * 0.5);
+    cursor->set_alpha(0);
+    add(cursor);
+
+    confettiLeft = confetti(-20, 10, 80);
+    add(confettiLeft);
+    confettiRight = confetti(W + 20, 100, 170);
+    add(confettiRight);
+
+    gameOverLogo = sprite("assets/images/gameover.png");
+    gameOverLogo->screenCenter(QdrAxes::XY);
+    gameOverLogo->set_visible(false);
+    gameOverLogo->set_alpha(0);
+    gameOverLogo->set_y(32);
+    add(gameOverLogo);
+    txtRetry = text("Retry?", 32);
+    txtRetry->screenCenter(QdrAxes::XY);
+    txtRetry->set_y(H - 48 - txtRetry->get_height());
+    txtRetry->set_visible(false);
+    txtRetry->set_alpha(0);
+    add(txtRetry);
 
     if (QdrG::camera) {
         QdrG::camera->fade(static_cast<std::int32_t>(0xFF000000u), 2.0, true,
@@ -419,12 +580,293 @@ void MainState::update(double elapsed) {
         }
     }
     if (preGame) {
+        if (!startingGame && finishedFadeIn) {
+            menu();
+        }
     } else if (gameOver) {
+        retryInput();
     } else {
+        audienceSize();
+        updateRating();
+        updateStrobes(elapsed);
+        refillBeats();
+        cycleColours(elapsed);
+        spawnAndBounce();
         blowWind(elapsed);
         kickHands();
     }
     QdrState::update(elapsed);
+}
+
+void MainState::menu() {
+    if (!startCursorIn) {
+        startCursorIn = true;
+        fadeIn(logo, 1.0, &QdrEase::sineOut, 0);
+        fadeIn(txtBegin, 1.0, &QdrEase::sineOut, 1.0);
+        fadeIn(txtCredits, 1.0, &QdrEase::sineOut, 1.1);
+        fadeIn(txtExit, 1.0, &QdrEase::sineOut, 1.2);
+        fadeIn(cursor, 1.0, &QdrEase::sineOut, 1.3, [this](QdrTween&) { finishCursorIn = true; });
+    }
+    if (!finishCursorIn) {
+        return;
+    }
+    const std::int32_t released = QdrInputState::JUST_RELEASED;
+    const bool down = padHas(QdrGamepadInputID::LEFT_STICK_DIGITAL_DOWN, released) ||
+                      keysHave({QdrKey::DOWN, QdrKey::S}, released);
+    const bool up = !down && (keysHave({QdrKey::UP, QdrKey::W}, released) ||
+                              padHas(QdrGamepadInputID::LEFT_STICK_DIGITAL_UP, released));
+    if (down || up) {
+        if (down) {
+            selected = selected == 0 ? 1 : selected == 1 ? 2 : 0;
+        } else {
+            selected = selected == 0 ? 2 : selected == 1 ? 0 : 1;
+        }
+        const Ref<QdrText>& item = selected == 0 ? txtBegin : selected == 1 ? txtCredits : txtExit;
+        cursor->set_y(item->get_y() + item->get_height() * 0.5 - cursor->get_height() * 0.5);
+        return;
+    }
+    if (!confirmReleased()) {
+        return;
+    }
+    if (selected == 0) {
+        startGame();
+    } else if (selected == 1) {
+        openSubState(qdr::make<Credits>());
+    } else if (selected == 2) {
+        quit();
+    }
+}
+
+void MainState::quit() {
+    platform::Lib::exit();
+}
+
+void MainState::startGame() {
+    startingGame = true;
+    TweenOptions out;
+    out.type = QdrTween::ONESHOT;
+    out.ease = &QdrEase::circOut;
+    out.onComplete = [this](QdrTween&) {
+        TweenOptions in;
+        in.type = QdrTween::ONESHOT;
+        in.ease = &QdrEase::circOut;
+        in.onComplete = [this](QdrTween&) {
+            preGame = false;
+            if (QdrG::sound) {
+                QdrG::sound->playMusic(QdrSoundAsset(std::string("assets/music/sonivark-dubstep.ogg")), 1,
+                                       true);
+            }
+        };
+        QdrTween::num(0, 1, 0.66, in, [this](double v) { fadeInHud(v); });
+    };
+    QdrTween::num(1, 0, 0.66, out, [this](double v) { fadeOutIntro(v); });
+}
+
+void MainState::fadeOutIntro(double value) {
+    for (const Ref<QdrSprite>& s :
+         std::initializer_list<Ref<QdrSprite>>{logo, txtBegin, txtCredits, cursor, txtExit}) {
+        s->set_alpha(value);
+    }
+}
+
+void MainState::fadeInHud(double value) {
+    for (std::size_t i = 0; i < hudElements.size(); ++i) {
+        const Ref<QdrSprite> s = hudElements[i];
+        if (!s->get_visible()) {
+            s->set_visible(true);
+        }
+        s->set_alpha(value);
+    }
+    for (const Ref<QdrSprite>& s : strobes) {
+        s->set_alpha(0);
+    }
+}
+
+double MainState::musicTime() {
+    const Ref<QdrSound> music = QdrG::sound ? QdrG::sound->music : nullptr;
+    return music ? music->get_time() * 0.001 : 0;
+}
+
+std::string MainState::scoreText(std::int32_t value) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < 8) {
+        digits.insert(0, 8 - digits.size(), '0');
+    }
+    return digits;
+}
+
+void MainState::audienceSize() {
+    const std::int32_t n = audienceGroup->countLiving();
+    const double target = (ratingValue - 25) * 1.5;
+    if (target > n) {
+        addCat();
+    } else if (n > target + 5) {
+        removeCat();
+    }
+}
+
+void MainState::addCat() {
+    Ref<Cat> cat = audienceGroup->recycle(QdrClass::of<Cat>());
+    if (!cat) {
+        cat = qdr::make<Cat>();
+    }
+    cat->spawn();
+    audienceGroup->add(cat);
+}
+
+void MainState::removeCat() {
+    Ref<Cat> cat = audienceGroup->getRandom();
+    if (cat && cat->get_alive()) {
+        cat->leave();
+    }
+}
+
+void MainState::bounceCat(const Ref<Cat>& cat) {
+    cat->bounce(ratingValue * 0.01 * 15);
+}
+
+void MainState::updateRating() {
+    ratingPointer->set_x(rating->get_x() +
+                         (rating->get_width() - ratingPointer->get_width()) * ratingValue * 0.01);
+}
+
+void MainState::updateStrobes(double elapsed) {
+    for (const Ref<QdrSprite>& s : strobes) {
+        s->set_alpha(ratingValue < 50 ? 0 : (ratingValue - 50) / 50.0);
+        strobeTimer -= elapsed;
+        if (strobeTimer <= 0) {
+            s->angularVelocity = QdrG::random->int_(2, 10) * 30.0;
+        }
+    }
+}
+
+void MainState::refillBeats() {
+    const std::pair<std::vector<std::string>*, const std::vector<std::string>*> lists[] = {
+        {&PreLeftBeats, &BaseLeftBeats},
+        {&PreRightBeats, &BaseRightBeats},
+        {&LeftBeats, &BaseLeftBeats},
+        {&RightBeats, &BaseRightBeats},
+    };
+    for (auto [list, base] : lists) {
+        if (list->empty() && musicTime() < 5.0) {
+            *list = *base;
+        }
+    }
+}
+
+void MainState::cycleColours(double elapsed) {
+    colorTimer -= elapsed;
+    if (colorTimer <= 0) {
+        colorTimer = 0.1;
+        if (ratingValue > 85) {
+            changeColor();
+        }
+    }
+}
+
+void MainState::spawnAndBounce() {
+    for (auto [list, side] : {std::pair{&PreLeftBeats, 0}, std::pair{&PreRightBeats, 1}}) {
+        if (!list->empty() && beatTime(list->front()) <= musicTime() + 2.0) {
+            spawnArrow(side);
+            list->erase(list->begin());
+        }
+    }
+    for (std::vector<std::string>* list : {&LeftBeats, &RightBeats}) {
+        if (!list->empty() && beatTime(list->front()) <= musicTime()) {
+            list->erase(list->begin());
+            audienceGroup->forEachAlive([this](const Ref<Cat>& cat) { bounceCat(cat); });
+        }
+    }
+}
+
+void MainState::spawnArrow(std::int32_t side) {
+    Ref<Arrow> a = arrowGroup->recycle();
+    if (!a) {
+        a = qdr::make<Arrow>(this);
+    }
+    a->spawn(QdrG::random->int_(0, 3), side);
+    a->velocity->set_y(QdrG::height * 0.25);
+    arrowGroup->add(a);
+    Ref<ArrowGlow> g = arrowGlows->recycle();
+    if (!g) {
+        g = qdr::make<ArrowGlow>();
+    }
+    g->spawn(a);
+    arrowGlows->add(g);
+}
+
+void MainState::goodButton(std::int32_t button, std::int32_t side) {
+    if (QdrSprite* b = box(side, button)) {
+        b->animation->play("good", true);
+    }
+    ratingValue = std::clamp(ratingValue + 4, 0, 100);
+    if (QdrG::camera) {
+        const double hue = QdrG::random->int_(0, 24) * 15;
+        QdrG::camera->flash(QdrColor::fromHSB(hue, 1, 1, ratingValue * 0.01), 0.15);
+    }
+    if (face) {
+        face->animation->randomFrame();
+    }
+    scoreValue += multiValue * 5;
+    multiValue += 1;
+    score->set_text(scoreText(scoreValue));
+    multi->set_text("x" + std::to_string(multiValue));
+    if (ratingValue >= 80) {
+        (side == 0 ? confettiLeft : confettiRight)->start(true, 0, 0);
+    }
+    const char* sample = ratingValue >= 100  ? "assets/sounds/PERFECT_edit.wav"
+                         : ratingValue >= 85 ? "assets/sounds/EXCELLENT_edit.wav"
+                         : ratingValue >= 75 ? "assets/sounds/GREAT_edit.wav"
+                                             : nullptr;
+    if (sample && QdrG::sound) {
+        QdrG::sound->play(QdrSoundAsset(std::string(sample)));
+    }
+}
+
+void MainState::badButton() {
+    ratingValue = std::clamp(ratingValue - 5, 0, 100);
+    if (ratingValue <= 0) {
+        triggerGameOver();
+        return;
+    }
+    multiValue = 0;
+    multi->set_text("x0");
+}
+
+void MainState::triggerGameOver() {
+    if (gameOver) {
+        return;
+    }
+    gameOver = true;
+    const Ref<QdrSound> music = QdrG::sound ? QdrG::sound->music : nullptr;
+    if (music) {
+        if (_musicFade) {
+            _musicFade->cancel();
+        }
+        TweenOptions o;
+        o.onComplete = [](QdrTween&) {
+            if (QdrG::sound) {
+                QdrG::sound->play(
+                    QdrSoundAsset(std::string("assets/sounds/vroomcade-15-game-over-yeah1.wav")));
+            }
+        };
+        _musicFade =
+            QdrTween::num(music->get_volume(), 0, 1.0, o, [music](double v) { music->set_volume(v); });
+    }
+    gameOverLogo->set_visible(true);
+    txtRetry->set_visible(true);
+    fadeIn(gameOverLogo, 0.66, &QdrEase::circInOut, 0, [this](QdrTween&) {
+        fadeIn(txtRetry, 0.66, &QdrEase::circInOut, 0, [this](QdrTween&) { readyForRetry = true; });
+    });
+}
+
+void MainState::retryInput() {
+    if (!readyForRetry || !confirmReleased()) {
+        return;
+    }
+    if (QdrG::camera) {
+        QdrG::camera->fade(static_cast<std::int32_t>(0xFF000000u), 0.33, false, [] { QdrG::resetState(); });
+    }
 }
 
 void MainState::draw() {
@@ -475,9 +917,19 @@ void MainState::destroy() {
     rating = nullptr;
     ratingPointer = nullptr;
     logo = nullptr;
+    arrowGroup = nullptr;
+    arrowGlows = nullptr;
+    audienceGroup = nullptr;
+    score = nullptr;
+    multi = nullptr;
+    cursor = nullptr;
+    txtBegin = nullptr;
+    txtCredits = nullptr;
+    txtExit = nullptr;
+    confettiLeft = nullptr;
+    confettiRight = nullptr;
+    gameOverLogo = nullptr;
+    txtRetry = nullptr;
+    _musicFade = nullptr;
     QdrState::destroy();
 }
-
-void MainState::goodButton(std::int32_t /*button*/, std::int32_t /*side*/) {}
-
-void MainState::badButton() {}

@@ -5,7 +5,14 @@
 #include "engine/QdrState.h"
 #include "engine/addons/QdrPhysKit.h"
 #include "engine/addons/phys/QdrPhysSprite.h"
+#include "engine/effects/particles/QdrTypedEmitter.h"
+#include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/text/QdrText.h"
+#include "engine/tweens/misc/NumTween.h"
+#include "game/Arrow.h"
+#include "game/ArrowGlow.h"
+#include "game/Cat.h"
 #include "game/HandSegment.h"
 #include "game/TorsoSegment.h"
 
@@ -15,7 +22,9 @@
 #include <vector>
 
 // The game's one play state: the scene, the menu, play and game over, chosen each frame by its flags.
-// The dancer is a ragdoll of physics segments hanging from its pinned base between two inner walls.
+// The dancer is a ragdoll of physics segments hanging from its pinned base between two inner walls; the
+// arrows of two columns fall on the beats of two beat lists, and one rating drives the meter, the
+// audience, the strobes and the dancer's colours. A retry starts a fresh instance.
 class MainState : public QdrState {
 public:
     static constexpr std::int32_t NUM_TORSO = 10;
@@ -34,20 +43,36 @@ public:
 
     // The next dancer colour on every segment (the face keeps its own).
     virtual void changeColor();
+    // "Begin": the menu fades out, the HUD fades in, then play starts with the music.
+    virtual void startGame();
+    virtual void fadeInHud(double value);
+    virtual void fadeOutIntro(double value);
+    virtual void addCat();
+    virtual void removeCat();
     virtual void createStrobes();
     virtual void createHUD();
     virtual void buildBeats();
     // Reports from the arrows: a hit of lane (button, side), and a miss.
     virtual void goodButton(std::int32_t button, std::int32_t side);
     virtual void badButton();
+    // Once: the music fades, the game-over texts fade in, then a confirm retries.
+    virtual void triggerGameOver();
+    // One arrow with its glow in column `side` (0 left), in a random direction.
+    virtual void spawnArrow(std::int32_t side);
+    virtual void updateRating();
+    virtual void updateStrobes(double elapsed);
+    virtual void bounceCat(const Ref<Cat>& cat);
     virtual void createTorso();
     // The handler of the puppet's pre-collision listeners: the pair passes through each other.
     virtual physkit::PreFlag ignoreCollision(const physkit::PreCallback& callback);
+    // "Quit": ends the platform's frame loop after this frame, so the program closes down normally.
+    virtual void quit();
 
     // The start-time fields of a beat list that survive thinning: a beat is kept only when it comes more
     // than one second after the last kept one (the first must lie beyond 1.0 s).
     static std::vector<std::string> readBeats(std::string_view text);
-    // The leading decimal number of a field (as a C number reader takes it), NaN when there is none.
+    // The longest leading decimal number of a field (white space, sign, digits, point, exponent), NaN when
+    // there is none.
     static double beatTime(const std::string& field);
 
     double frequency = 60.0;
@@ -78,6 +103,8 @@ public:
     std::vector<std::string> RightBeats;
     std::vector<Ref<QdrSprite>> leftButtons;
     std::vector<Ref<QdrSprite>> rightButtons;
+    Ref<QdrTypedGroup<Arrow>> arrowGroup;
+    Ref<QdrTypedGroup<ArrowGlow>> arrowGlows;
     Ref<QdrPhysSprite> face;
     Ref<QdrSprite> rating;
     Ref<QdrSprite> ratingPointer;
@@ -87,18 +114,48 @@ public:
     bool gameOver = false;
     std::int32_t scoreValue = 0;
     std::int32_t multiValue = 1;
+    Ref<QdrText> score;
+    Ref<QdrText> multi;
+    Ref<QdrTypedGroup<Cat>> audienceGroup;
     bool preGame = true;
     Ref<QdrSprite> hud;
     bool finishedFadeIn = false;
     std::vector<Ref<QdrSprite>> hudElements;
     Ref<QdrSprite> logo;
+    Ref<QdrSprite> cursor;
+    Ref<QdrText> txtBegin;
+    Ref<QdrText> txtCredits;
+    Ref<QdrText> txtExit;
+    bool startCursorIn = false;
+    bool finishCursorIn = false;
+    bool startingGame = false;
+    std::int32_t selected = 0;
     double colorTimer = 0;
+    Ref<QdrTypedEmitter<QdrParticle>> confettiLeft;
+    Ref<QdrTypedEmitter<QdrParticle>> confettiRight;
+    bool readyForRetry = false;
+    Ref<QdrSprite> gameOverLogo;
+    Ref<QdrText> txtRetry;
+
+    // The music's position in seconds; 0 without music.
+    static double musicTime();
+    // The score as shown: at least eight digits, zero-padded.
+    static std::string scoreText(std::int32_t value);
 
 private:
     // The box of column `side` (0 left) and direction `button`, null outside the lanes.
     QdrSprite* box(std::int32_t side, std::int32_t button) const;
     void blowWind(double elapsed);
     void kickHands();
+    void menu();
+    void retryInput();
+    void audienceSize();
+    void refillBeats();
+    void cycleColours(double elapsed);
+    void spawnAndBounce();
+
+    // The music's fade-out, null until game over.
+    Ref<NumTween> _musicFade;
 
     // The four pre-collision listeners, taken out of a space that outlives this state.
     std::vector<Ref<physkit::PreListener>> _listeners;

@@ -720,7 +720,10 @@ std::optional<std::vector<std::int32_t>> QdrBaseTilemap::computePathDistance(std
         return std::nullopt;
     }
     const std::int64_t cells = static_cast<std::int64_t>(w) * h;
-    if (startIndex < 0 || startIndex >= cells) {
+    // Sizes come from outside (an array loader checks nothing): a grid far beyond any real map is refused
+    // rather than allocated.
+    constexpr std::int64_t kMaxCells = std::int64_t{1} << 26;
+    if (startIndex < 0 || startIndex >= cells || cells > kMaxCells) {
         return std::nullopt;
     }
     std::vector<std::int32_t> distances(static_cast<std::size_t>(cells));

@@ -289,6 +289,25 @@ void QdrSpriteUtil::space(const std::vector<Ref<QdrObject>>& objects, std::int32
     }
 }
 
+// --- Flicker ---------------------------------------------------------------------------------------
+
+Ref<QdrFlicker> QdrSpriteUtil::flicker(const Ref<QdrObject>& object, double duration, double interval,
+                                       bool endVisibility, bool forceRestart,
+                                       QdrFlicker::Callback completionCallback,
+                                       QdrFlicker::Callback progressCallback) {
+    return QdrFlicker::flicker(object, duration, interval, endVisibility, forceRestart,
+                               std::move(completionCallback), std::move(progressCallback));
+}
+
+bool QdrSpriteUtil::isFlickering(const Ref<QdrObject>& object) {
+    return QdrFlicker::isFlickering(object.get());
+}
+
+const Ref<QdrObject>& QdrSpriteUtil::stopFlickering(const Ref<QdrObject>& object) {
+    QdrFlicker::stopFlickering(object.get());
+    return object;
+}
+
 // --- Fades -------------------------------------------------------------------------------------------
 
 QdrSprite& QdrSpriteUtil::fadeIn(QdrSprite& sprite, double duration, std::optional<bool> resetAlpha,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "engine/effects/QdrFlicker.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/system/QdrAssets.h"
 #include "engine/tweens/TweenOptions.h"
@@ -117,6 +118,15 @@ public:
     static void space(const std::vector<Ref<QdrObject>>& objects, std::int32_t startX, std::int32_t startY,
                       std::optional<std::int32_t> horizontalSpacing = std::nullopt,
                       std::optional<std::int32_t> verticalSpacing = std::nullopt);
+
+    // Flicker effects, forwarded to QdrFlicker with the same defaults.
+    static Ref<QdrFlicker> flicker(const Ref<QdrObject>& object, double duration = 1, double interval = 0.04,
+                                   bool endVisibility = true, bool forceRestart = true,
+                                   QdrFlicker::Callback completionCallback = nullptr,
+                                   QdrFlicker::Callback progressCallback = nullptr);
+    static bool isFlickering(const Ref<QdrObject>& object);
+    // Returns the object it was given.
+    static const Ref<QdrObject>& stopFlickering(const Ref<QdrObject>& object);
 
     // Alpha tweens on the global tween manager; each returns the sprite.
     static QdrSprite& fadeIn(QdrSprite& sprite, double duration = 1,

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +44,25 @@ TEST(MainStateBeats, ThinningKeepsBeatsMoreThanASecondApart) {
     for (const Case& c : cases) {
         EXPECT_EQ(MainState::readBeats(c.text), c.kept) << c.text;
     }
-    EXPECT_DOUBLE_EQ(MainState::beatTime("5.057000"), 5.057);
-    EXPECT_TRUE(std::isnan(MainState::beatTime("B")));
+    // The longest leading decimal number: no hexadecimal, no words for infinity or NaN.
+    struct Number {
+        const char* field;
+        double value; // NaN: none
+    };
+    const double none = std::nan("");
+    const Number numbers[] = {
+        {"5.057000", 5.057}, {"  -2.5x", -2.5}, {"+7", 7},      {".5", 0.5}, {"5.", 5},
+        {"1e2", 100},        {"1e", 1},         {"2E-1B", 0.2}, {"0x10", 0}, {"inf", none},
+        {"nan", none},       {"B", none},       {"", none},     {".", none}, {"-", none},
+    };
+    for (const Number& n : numbers) {
+        const double v = MainState::beatTime(n.field);
+        if (std::isnan(n.value)) {
+            EXPECT_TRUE(std::isnan(v)) << n.field;
+        } else {
+            EXPECT_DOUBLE_EQ(v, n.value) << n.field;
+        }
+    }
 }
 
 using GameStatesTest = MainStateFixture;

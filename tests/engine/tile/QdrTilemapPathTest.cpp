@@ -93,6 +93,11 @@ TEST_F(QdrTilemapPathTest, DistanceFieldMarksWallsAndCanFillPastTheEnd) {
     ASSERT_TRUE(full);
     EXPECT_EQ((*full)[3], 3);
     EXPECT_EQ(map->computePathDistance(99, 0, 0), std::nullopt);
+
+    // Sizes claimed by an array far beyond its data: no search over an absurd grid.
+    Ref<QdrTilemap> claimed = qdr::make<QdrTilemap>();
+    claimed->loadMapFromArray({0, 0}, 100000, 100000, sheet(4), 16, 16);
+    EXPECT_EQ(claimed->computePathDistance(0, 1, 0), std::nullopt);
 }
 
 TEST_F(QdrTilemapPathTest, WalkPrefersOrthogonalNeighboursInOrder) {

@@ -5,6 +5,8 @@
 #include "engine/QdrSprite.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
+#include "engine/util/QdrTimer.h"
+#include "engine/util/QdrTimerManager.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
 
@@ -261,6 +263,31 @@ TEST_F(QdrSpriteUtilTest, WrapBoundAndSpaceKeepObjectsWhereAsked) {
     EXPECT_EQ(row[2]->get_x(), 70);
     EXPECT_EQ(row[0]->get_y(), 20);
     EXPECT_EQ(row[2]->get_y(), 20);
+}
+
+TEST_F(QdrSpriteUtilTest, FlickerForwardsToTheFlickerEffect) {
+    Ref<QdrTimerManager> timers = qdr::make<QdrTimerManager>();
+    QdrTimer::globalManager() = timers;
+    Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
+    int completions = 0;
+    Ref<QdrFlicker> f =
+        QdrSpriteUtil::flicker(object, 0.2, 0.04, false, true, [&](QdrFlicker&) { ++completions; });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->object, object);
+    EXPECT_TRUE(QdrSpriteUtil::isFlickering(object));
+    for (int i = 0; i < 20; ++i) {
+        timers->update(1.0 / 60);
+    }
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(QdrSpriteUtil::isFlickering(object));
+    EXPECT_FALSE(object->get_visible());
+
+    QdrSpriteUtil::flicker(object);
+    EXPECT_EQ(QdrSpriteUtil::stopFlickering(object), object);
+    EXPECT_FALSE(QdrSpriteUtil::isFlickering(object));
+    EXPECT_TRUE(object->get_visible());
+    timers->destroy();
+    QdrTimer::globalManager() = nullptr;
 }
 
 TEST_F(QdrSpriteUtilTest, FadesTweenAlphaAndCallBackAtTheEnd) {

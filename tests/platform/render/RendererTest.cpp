@@ -6,6 +6,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
 #include "platform/render/GLApi.h"
+#include "platform/render/GlslDialect.h"
 #include "platform/render/VectorCache.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
@@ -589,3 +590,43 @@ TEST_F(RendererTest, TextFieldsDrawOnTheDisplayListAndFollowChanges) {
 }
 
 } // namespace
+
+// The older dialect's shaders, mapped, compile and link on the core context: a pass's fixed vertex
+// shader (CR LF lines, a GL ES precision block) and a fragment shader that inverts its image.
+TEST_F(RendererTest, LegacyDialectShadersCompileAndLinkOnTheCoreContext) {
+    app();
+    GLApi& gl = GLApi::get();
+    const std::string vertex =
+        "\r\n#ifdef GL_ES\r\nprecision mediump float;\r\n#endif\r\n"
+        "attribute vec2 aVertex;\r\nattribute vec2 aTexCoord;\r\nvarying vec2 vTexCoord;\r\n"
+        "void main() {\r\n\tvTexCoord = aTexCoord;\r\n\tgl_Position = vec4(aVertex, 0.0, 1.0);\r\n}";
+    const std::string fragment = "varying vec2 vTexCoord;\nuniform sampler2D uImage0;\n"
+                                 "void main() { vec4 c = texture2D(uImage0, vTexCoord);\n"
+                                 "gl_FragColor = vec4(1.0 - c.rgb, c.a); }";
+    auto compile = [&gl](const std::string& src, GLenum type) {
+        const std::string core = toCoreGlsl(src, type == GL_FRAGMENT_SHADER);
+        const char* text = core.c_str();
+        GLuint s = gl.CreateShader(type);
+        gl.ShaderSource(s, 1, &text, nullptr);
+        gl.CompileShader(s);
+        GLint ok = 0;
+        gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        char log[512] = {};
+        gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
+        EXPECT_NE(ok, 0) << log;
+        return s;
+    };
+    GLuint program = gl.CreateProgram();
+    GLuint vs = compile(vertex, GL_VERTEX_SHADER);
+    GLuint fs = compile(fragment, GL_FRAGMENT_SHADER);
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    gl.LinkProgram(program);
+    GLint linked = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    EXPECT_NE(linked, 0);
+    EXPECT_GE(gl.GetUniformLocation(program, "uImage0"), 0);
+    gl.DeleteProgram(program);
+}

@@ -1,0 +1,567 @@
+#include "engine/QdrCamera.h"
+#include "engine/animation/QdrAnimationController.h"
+#include "engine/math/QdrRandom.h"
+#include "engine/system/QdrSound.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "game/Credits.h"
+#include "game/MainState.h"
+#include "game/Reg.h"
+#include "platform/assets/Assets.h"
+#include "tests/game/MainStateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts its quit requests instead of ending the platform's loop.
+class QuitProbeState : public MainState {
+public:
+    const QdrClass* get_qdrClass() const override { return QdrClass::of<QuitProbeState>(); }
+    void quit() override { ++quits; }
+    int quits = 0;
+};
+
+class MainPlayTest : public MainStateFixture {
+protected:
+    static std::string anim(const QdrSprite& s) { return s.animation->get_name().value_or(""); }
+
+    // Steps until the condition holds, at most `limit` steps; false when it never did.
+    template <class F> bool stepUntil(F done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) {
+                return true;
+            }
+            step();
+        }
+        return done();
+    }
+    // Through the fade-in and the menu's appearance to the point where it takes input.
+    MainState& toMenu(const QdrClass* cls = nullptr) {
+        start(cls ? cls : QdrClass::of<MainState>());
+        step();
+        MainState* m = current();
+        EXPECT_NE(m, nullptr);
+        EXPECT_TRUE(stepUntil([m] { return m->finishCursorIn; }, 60 * 6));
+        return *m;
+    }
+    // "Begin" and the transition: play has started.
+    MainState& toPlay() {
+        MainState& m = toMenu();
+        tap(SDLK_RETURN);
+        EXPECT_TRUE(m.startingGame);
+        EXPECT_TRUE(stepUntil([&m] { return !m.preGame; }, 120));
+        return m;
+    }
+    // Play without arrows, so no miss moves the rating under a test.
+    static void noBeats(MainState& m) {
+        for (auto* list : {&m.BaseLeftBeats, &m.BaseRightBeats, &m.PreLeftBeats, &m.PreRightBeats,
+                           &m.LeftBeats, &m.RightBeats}) {
+            list->clear();
+        }
+    }
+    // How many sounds of the asset id play now.
+    static int playing(const char* id) {
+        Ref<platform::Sound> sound = platform::Assets::getSound(id);
+        int n = 0;
+        auto& list = *QdrG::sound->list->get_members();
+        for (const Ref<QdrSound>& s : list) {
+            if (s && s->get_exists() && s->get_playing() && s->get_sound() == sound) {
+                ++n;
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(MainPlayTest, TheSceneStandsInItsDrawingOrderWithTheHudHidden) {
+    MainState& m = *(start(QdrClass::of<MainState>()), step(), current());
+    auto& members = *m.get_members();
+    // After the background, 42 puppet members and the face: the rest of the scene in order.
+    std::size_t i = 1 + 10 + 32 + 2 + 1;
+    ASSERT_EQ(members[i - 1].get(), m.face.get());
+    std::vector<QdrBasic*> expected = {m.audienceGroup.get(), nullptr};
+    for (const auto& s : m.strobes) {
+        expected.push_back(s.get());
+    }
+    expected.push_back(m.hud.get());
+    for (int k = 0; k < 4; ++k) {
+        expected.push_back(m.leftButtons[k].get());
+    }
+    for (int k = 3; k >= 0; --k) {
+        expected.push_back(m.rightButtons[k].get());
+    }
+    for (QdrBasic* b : std::initializer_list<QdrBasic*>{
+             m.arrowGroup.get(), m.arrowGlows.get(), m.rating.get(), m.ratingPointer.get(), m.score.get(),
+             m.multi.get(), m.logo.get(), m.txtBegin.get(), m.txtCredits.get(), m.txtExit.get(),
+             m.cursor.get(), m.confettiLeft.get(), m.confettiRight.get(), m.gameOverLogo.get(),
+             m.txtRetry.get()}) {
+        expected.push_back(b);
+    }
+    ASSERT_EQ(members.size(), i + expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        if (expected[k]) { // the gradient has no field
+            EXPECT_EQ(members[i + k].get(), expected[k]) << k;
+        }
+    }
+    EXPECT_EQ(m.arrowGroup->get_maxSize(), 100);
+    EXPECT_EQ(m.arrowGlows->get_maxSize(), 100);
+    EXPECT_EQ(m.audienceGroup->get_maxSize(), 500);
+
+    // Both columns run left, up, down, right, 48 from their edge and 3 apart, on the target row.
+    const double w = m.leftButtons[0]->get_width();
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_DOUBLE_EQ(m.leftButtons[k]->get_x(), 48 + k * (w + 3)) << k;
+        EXPECT_DOUBLE_EQ(m.rightButtons[3 - k]->get_x(), 1280 - 48 - w - k * (w + 3)) << k;
+        EXPECT_DOUBLE_EQ(m.leftButtons[k]->get_y(), 288);
+        EXPECT_EQ(anim(*m.rightButtons[k]), "off");
+    }
+    EXPECT_NE(m.leftButtons[1]->get_frame()->name->find("Up"), std::string::npos);
+    EXPECT_NE(m.rightButtons[0]->get_frame()->name->find("Left"), std::string::npos);
+
+    EXPECT_EQ(m.score->get_text(), "00000000");
+    EXPECT_EQ(m.multi->get_text(), "x1   ");
+    EXPECT_DOUBLE_EQ(m.score->get_x(), 48);
+    EXPECT_DOUBLE_EQ(m.score->get_y(), 720 - 48 - m.score->get_height());
+    EXPECT_DOUBLE_EQ(m.multi->get_x(), 48 + m.score->get_width() + 12);
+    EXPECT_DOUBLE_EQ(m.txtBegin->get_x() + m.txtBegin->get_width(), 1280 - 48);
+    EXPECT_DOUBLE_EQ(m.txtExit->get_y(), 720 - 24 - m.txtExit->get_height());
+    EXPECT_DOUBLE_EQ(m.txtCredits->get_x(), m.txtBegin->get_x());
+    EXPECT_DOUBLE_EQ(m.cursor->get_angle(), -90);
+    EXPECT_DOUBLE_EQ(m.cursor->get_y() + m.cursor->get_height() * 0.5,
+                     m.txtBegin->get_y() + m.txtBegin->get_height() * 0.5);
+
+    ASSERT_EQ(m.hudElements.size(), 6u + 1 + 8 + 2 + 2);
+    for (const auto& s : m.hudElements) {
+        EXPECT_FALSE(s->get_visible());
+        EXPECT_DOUBLE_EQ(s->get_alpha(), 0);
+    }
+    for (QdrSprite* s :
+         {static_cast<QdrSprite*>(m.logo.get()), static_cast<QdrSprite*>(m.txtBegin.get()),
+          static_cast<QdrSprite*>(m.cursor.get()), static_cast<QdrSprite*>(m.txtRetry.get())}) {
+        EXPECT_DOUBLE_EQ(s->get_alpha(), 0);
+    }
+    EXPECT_FALSE(m.gameOverLogo->get_visible());
+    EXPECT_DOUBLE_EQ(m.gameOverLogo->get_y(), 32);
+    EXPECT_EQ(m.confettiLeft->get_maxSize(), 100);
+    EXPECT_DOUBLE_EQ(m.confettiRight->x, 1280 + 20);
+    EXPECT_DOUBLE_EQ(*m.confettiRight->launchAngle->min, 100);
+    EXPECT_DOUBLE_EQ(*m.confettiLeft->launchAngle->max, 80);
+}
+
+TEST_F(MainPlayTest, MenuNavigatesOnReleasesOnlyOnceItHasFadedIn) {
+    start(QdrClass::of<MainState>());
+    step();
+    MainState& m = *current();
+    // During the fade-in and while the menu appears, input changes nothing.
+    tap(SDLK_DOWN);
+    EXPECT_FALSE(m.finishedFadeIn);
+    EXPECT_EQ(m.selected, 0);
+    ASSERT_TRUE(stepUntil([&m] { return m.startCursorIn; }, 60 * 3));
+    tap(SDLK_s);
+    tap(SDLK_RETURN);
+    EXPECT_EQ(m.selected, 0);
+    EXPECT_FALSE(m.startingGame);
+    ASSERT_TRUE(stepUntil([&m] { return m.finishCursorIn; }, 60 * 3));
+    EXPECT_DOUBLE_EQ(m.cursor->get_alpha(), 1);
+    EXPECT_DOUBLE_EQ(m.txtExit->get_alpha(), 1);
+
+    struct Case {
+        std::vector<SDL_Keycode> taps;
+        std::int32_t selected;
+    };
+    const Case cases[] = {
+        {{SDLK_DOWN}, 1},
+        {{SDLK_DOWN, SDLK_s}, 2},
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN}, 0},
+        {{SDLK_UP}, 2},
+        {{SDLK_w, SDLK_w}, 1},
+        {{SDLK_UP, SDLK_UP, SDLK_UP}, 0},
+        {{SDLK_a, SDLK_RIGHT}, 0},
+    };
+    for (const Case& c : cases) {
+        // Back to "Begin" from wherever the last case ended.
+        while (m.selected != 0) {
+            tap(SDLK_DOWN);
+        }
+        for (SDL_Keycode k : c.taps) {
+            tap(k);
+        }
+        EXPECT_EQ(m.selected, c.selected) << c.taps.size();
+        const Ref<QdrText>& item = c.selected == 0 ? m.txtBegin : c.selected == 1 ? m.txtCredits : m.txtExit;
+        EXPECT_DOUBLE_EQ(m.cursor->get_y(),
+                         item->get_y() + item->get_height() * 0.5 - m.cursor->get_height() * 0.5);
+    }
+    // A held key does nothing until it is released.
+    pushKey(true, SDLK_DOWN);
+    steps(5);
+    EXPECT_EQ(m.selected, 0);
+    // Released together in one step: Down wins over Up, and a move wins over Confirm.
+    pushKey(true, SDLK_UP);
+    pushKey(true, SDLK_RETURN);
+    step();
+    pushKey(false, SDLK_DOWN);
+    pushKey(false, SDLK_UP);
+    pushKey(false, SDLK_RETURN);
+    step();
+    EXPECT_EQ(m.selected, 1);
+    EXPECT_EQ(m.subState, nullptr);
+    EXPECT_FALSE(m.startingGame);
+
+    // The left stick moves too.
+    plug();
+    axis(SDL_CONTROLLER_AXIS_LEFTY, 0.8);
+    steps(2);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    step();
+    EXPECT_EQ(m.selected, 2);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -0.8);
+    steps(2);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    step();
+    EXPECT_EQ(m.selected, 1);
+
+    // Confirm on "Credits" (pad A) opens them over the menu, which takes no input meanwhile.
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    step();
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    step();
+    step();
+    ASSERT_NE(dynamic_cast<Credits*>(m.subState.get()), nullptr);
+    tap(SDLK_DOWN);
+    EXPECT_EQ(m.selected, 1);
+    tap(SDLK_ESCAPE);
+    step();
+    EXPECT_EQ(m.subState, nullptr);
+}
+
+TEST_F(MainPlayTest, QuitAsksTheLoopToEndAndBeginStartsPlayOnce) {
+    QdrClass::define<QuitProbeState>("QuitProbeState");
+    auto* probe = dynamic_cast<QuitProbeState*>(&toMenu(QdrClass::of<QuitProbeState>()));
+    ASSERT_NE(probe, nullptr);
+    tap(SDLK_UP);
+    ASSERT_EQ(probe->selected, 2);
+    tap(SDLK_x);
+    EXPECT_EQ(probe->quits, 1);
+    EXPECT_TRUE(probe->preGame);
+
+    tap(SDLK_DOWN);
+    tap(SDLK_SPACE);
+    EXPECT_TRUE(probe->startingGame);
+    EXPECT_TRUE(probe->preGame);
+    // The menu no longer reads input: a second confirm changes nothing.
+    tap(SDLK_SPACE);
+    EXPECT_EQ(probe->quits, 1);
+    int frames = 0;
+    double lastLogo = 1;
+    while (probe->preGame && frames < 200) {
+        step();
+        ++frames;
+        EXPECT_LE(probe->logo->get_alpha(), lastLogo + 1e-12);
+        lastLogo = probe->logo->get_alpha();
+    }
+    // Two 0.66 s tweens, then play with the music from its start.
+    EXPECT_NEAR((frames + 3) / 60.0, 1.32, 0.1);
+    EXPECT_DOUBLE_EQ(probe->logo->get_alpha(), 0);
+    EXPECT_DOUBLE_EQ(probe->txtExit->get_alpha(), 0);
+    for (const auto& s : probe->hudElements) {
+        EXPECT_TRUE(s->get_visible());
+    }
+    EXPECT_DOUBLE_EQ(probe->rating->get_alpha(), 1);
+    EXPECT_DOUBLE_EQ(probe->strobes[0]->get_alpha(), 0);
+    ASSERT_TRUE(QdrG::sound->music);
+    EXPECT_TRUE(QdrG::sound->music->get_playing());
+    EXPECT_EQ(QdrG::sound->music->get_sound(),
+              platform::Assets::getSound("assets/music/sonivark-dubstep.ogg"));
+}
+
+TEST_F(MainPlayTest, HitsAndMissesMoveRatingScoreAndMultiplier) {
+    MainState& m = toPlay();
+    noBeats(m);
+    struct Case {
+        std::int32_t rating;
+        const char* ops; // g: hit of the left column's up lane, b: miss
+        std::int32_t ratingAfter;
+        std::int32_t scoreAfter;
+        const char* multiText;
+        bool confetti;
+        const char* sample;
+    };
+    const Case cases[] = {
+        {20, "g", 24, 5, "x2", false, nullptr},
+        {20, "gg", 28, 15, "x3", false, nullptr},
+        {20, "gbg", 23, 5, "x1", false, nullptr},
+        {98, "g", 100, 5, "x2", true, "assets/sounds/PERFECT_edit.wav"},
+        {99, "g", 100, 5, "x2", true, "assets/sounds/PERFECT_edit.wav"},
+        {81, "g", 85, 5, "x2", true, "assets/sounds/EXCELLENT_edit.wav"},
+        {76, "g", 80, 5, "x2", true, "assets/sounds/GREAT_edit.wav"},
+        {75, "g", 79, 5, "x2", false, "assets/sounds/GREAT_edit.wav"},
+        {71, "g", 75, 5, "x2", false, "assets/sounds/GREAT_edit.wav"},
+        {70, "g", 74, 5, "x2", false, nullptr},
+        {50, "b", 45, 0, "x0", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rating) + c.ops);
+        steps(20); // earlier flashes and samples run out
+        QdrG::sound->destroy(true);
+        m.confettiLeft->kill();
+        m.ratingValue = c.rating;
+        m.scoreValue = 0;
+        m.multiValue = 1;
+        m.score->set_text(MainState::scoreText(0));
+        for (const char* op = c.ops; *op; ++op) {
+            if (*op == 'g') {
+                m.goodButton(1, 0);
+            } else {
+                m.badButton();
+            }
+        }
+        EXPECT_EQ(m.ratingValue, c.ratingAfter);
+        EXPECT_EQ(m.scoreValue, c.scoreAfter);
+        EXPECT_EQ(m.multi->get_text(), c.multiText);
+        EXPECT_EQ(m.score->get_text(), MainState::scoreText(c.scoreAfter));
+        step(); // the emitter launches in its update
+        EXPECT_EQ(m.confettiLeft->countLiving() > 0, c.confetti);
+        EXPECT_LE(m.confettiRight->countLiving(), 0);
+        for (const char* id : {"assets/sounds/PERFECT_edit.wav", "assets/sounds/EXCELLENT_edit.wav",
+                               "assets/sounds/GREAT_edit.wav"}) {
+            EXPECT_EQ(playing(id), c.sample && std::string(c.sample) == id ? 1 : 0) << id;
+        }
+        if (std::string(c.ops).back() == 'g') {
+            EXPECT_EQ(anim(*m.leftButtons[1]), "good");
+            EXPECT_GT(QdrG::camera->get_fxFlashAlpha(), 0);
+        }
+    }
+    // The right column bursts its own confetti and lights its own box.
+    m.ratingValue = 90;
+    m.goodButton(3, 1);
+    step();
+    EXPECT_GT(m.confettiRight->countLiving(), 0);
+    EXPECT_EQ(anim(*m.rightButtons[3]), "good");
+    // "good" runs its 0.625 s, then the box is "off" again.
+    steps(40);
+    EXPECT_NE(anim(*m.rightButtons[3]), "good");
+
+    EXPECT_EQ(MainState::scoreText(0), "00000000");
+    EXPECT_EQ(MainState::scoreText(1234), "00001234");
+    EXPECT_EQ(MainState::scoreText(123456789), "123456789");
+}
+
+TEST_F(MainPlayTest, RatingMovesThePointerStrobesAndColours) {
+    MainState& m = toPlay();
+    noBeats(m);
+    for (std::int32_t r : {0, 20, 50, 77, 100}) {
+        m.ratingValue = r;
+        step();
+        EXPECT_DOUBLE_EQ(m.ratingPointer->get_x(),
+                         m.rating->get_x() +
+                             (m.rating->get_width() - m.ratingPointer->get_width()) * r * 0.01);
+        for (const auto& s : m.strobes) {
+            EXPECT_DOUBLE_EQ(s->get_alpha(), r < 50 ? 0 : (r - 50) / 50.0);
+            EXPECT_GE(s->angularVelocity, 60);
+            EXPECT_LE(s->angularVelocity, 300);
+            EXPECT_EQ(std::fmod(s->angularVelocity, 30), 0);
+        }
+        // Cats stay out of the way of this check.
+        m.audienceGroup->kill();
+    }
+    // Colour cycling: every 0.1 s above 85, never at 85.
+    struct Case {
+        std::int32_t rating;
+        bool cycles;
+    };
+    for (const Case c : {Case{85, false}, Case{86, true}}) {
+        m.ratingValue = c.rating;
+        const std::int32_t before = Reg::djColorID;
+        int changes = 0;
+        std::int32_t last = before;
+        for (int i = 0; i < 60; ++i) {
+            step();
+            if (Reg::djColorID != last) {
+                ++changes;
+                last = Reg::djColorID;
+            }
+        }
+        if (c.cycles) {
+            // 0.1 s of 60 Hz steps is six steps, or seven when the sum falls short by rounding.
+            EXPECT_GE(changes, 8);
+            EXPECT_LE(changes, 10);
+        } else {
+            EXPECT_EQ(changes, 0);
+            EXPECT_EQ(Reg::djColorID, before);
+        }
+    }
+}
+
+TEST_F(MainPlayTest, TheAudienceFollowsTheRating) {
+    MainState& m = toPlay();
+    noBeats(m);
+    EXPECT_EQ(m.audienceGroup->countLiving(), -1);
+    m.ratingValue = 24;
+    steps(10);
+    EXPECT_EQ(m.audienceGroup->countLiving(), -1);
+    // A group that never had a cat counts -1, so 25 brings exactly one.
+    m.ratingValue = 25;
+    steps(10);
+    EXPECT_EQ(m.audienceGroup->countLiving(), 1);
+    m.ratingValue = 100;
+    int frames = 0;
+    while (m.audienceGroup->countLiving() < 113 && frames < 300) {
+        const std::int32_t before = m.audienceGroup->countLiving();
+        step();
+        ++frames;
+        EXPECT_LE(m.audienceGroup->countLiving() - before, 1);
+    }
+    steps(30);
+    EXPECT_EQ(m.audienceGroup->countLiving(), 113);
+    struct Case {
+        std::int32_t rating;
+        std::int32_t stay;
+    };
+    for (const Case c : {Case{24, 3}, Case{23, 2}, Case{22, 0}}) {
+        m.ratingValue = c.rating;
+        // One random member a step is asked to leave, so the last few go slowly.
+        EXPECT_TRUE(stepUntil([&] { return m.audienceGroup->countLiving() <= c.stay; }, 60 * 60)) << c.rating;
+        steps(60);
+        EXPECT_EQ(m.audienceGroup->countLiving(), c.stay) << c.rating;
+    }
+}
+
+TEST_F(MainPlayTest, BeatsSpawnArrowsTwoSecondsAheadAndRefillWhenTheMusicWraps) {
+    MainState& m = toPlay();
+    const Ref<QdrSound> music = QdrG::sound->music;
+    EXPECT_EQ(m.PreLeftBeats.size(), 66u);
+    EXPECT_EQ(m.RightBeats.size(), 66u);
+    // No arrow before 3.057 s; the first of both columns by the step after it.
+    double spawnedAt = -1;
+    while (music->get_time() < 3500) {
+        step();
+        if (spawnedAt < 0 && m.arrowGroup->length > 0) {
+            spawnedAt = music->get_time() / 1000;
+        }
+    }
+    EXPECT_NEAR(spawnedAt, 3.057, 1.0 / 60 + 0.02);
+    EXPECT_EQ(m.arrowGroup->length, 2);
+    EXPECT_EQ(m.arrowGlows->length, 2);
+    EXPECT_EQ(m.PreLeftBeats.size(), 65u);
+    EXPECT_EQ(m.LeftBeats.size(), 66u);
+    const Ref<Arrow> first = (*m.arrowGroup->get_members())[0];
+    EXPECT_DOUBLE_EQ(first->velocity->get_y(), 180);
+    EXPECT_TRUE(first->side == 0 || first->side == 1);
+    EXPECT_TRUE(first->button >= 0 && first->button <= 3);
+    EXPECT_EQ((*m.arrowGlows->get_members())[0]->parent, first);
+    // The beat itself is consumed at 5.057 s.
+    while (music->get_time() < 5100) {
+        step();
+    }
+    EXPECT_EQ(m.LeftBeats.size(), 65u);
+    EXPECT_EQ(m.RightBeats.size(), 65u);
+
+    // A list used up stays empty while the music is past 5 s, and refills once it starts again.
+    m.PreLeftBeats.clear();
+    m.LeftBeats.clear();
+    steps(10);
+    EXPECT_TRUE(m.PreLeftBeats.empty());
+    EXPECT_TRUE(m.LeftBeats.empty());
+    music->set_time(0);
+    steps(2);
+    EXPECT_EQ(m.PreLeftBeats.size(), 66u);
+    EXPECT_EQ(m.LeftBeats.size(), 66u);
+    EXPECT_EQ(m.PreRightBeats.size(), 64u) << "a list that is not empty is left alone";
+}
+
+TEST_F(MainPlayTest, APlayStepDrawsItsRandomNumbersInOrder) {
+    MainState& m = toPlay();
+    steps(2); // past the first play step, which only clears `starting`
+    ASSERT_FALSE(m.starting);
+    m.airTimer = 0.01;
+    auto replay = qdr::make<QdrRandom>(0);
+    for (int i = 0; i < 30; ++i) {
+        replay->set_currentSeed(QdrG::random->get_currentSeed());
+        double timer = m.airTimer - 1.0 / 60;
+        double windX = m.airSpeed->get_x();
+        double windY = m.airSpeed->get_y();
+        std::vector<double> spins;
+        for (int s = 0; s < 6; ++s) {
+            spins.push_back(replay->int_(2, 10) * 30.0);
+        }
+        if (timer <= 0) {
+            timer = replay->int_(1, 5) * 0.1;
+            windY = -(replay->int_(4, 12) * 15);
+        }
+        const double k = replay->int_(1, 5) * 0.05;
+        windX = std::clamp(windX + (replay->float_(0, 100) < 50 ? 1 : -1) * k, -1.0, 1.0);
+        step();
+        for (int s = 0; s < 6; ++s) {
+            ASSERT_EQ(m.strobes[s]->angularVelocity, spins[s]) << i;
+        }
+        ASSERT_NEAR(m.airTimer, timer, 1e-12) << i;
+        ASSERT_EQ(m.airSpeed->get_y(), windY) << i;
+        ASSERT_NEAR(m.airSpeed->get_x(), windX, 1e-12) << i;
+        ASSERT_EQ(QdrG::random->get_currentSeed(), replay->get_currentSeed()) << i;
+    }
+}
+
+TEST_F(MainPlayTest, AMissAtTheBottomEndsTheGameAndARetryStartsAfresh) {
+    MainState& m = toPlay();
+    const Ref<QdrSound> music = QdrG::sound->music;
+    steps(30);
+    m.ratingValue = 3;
+    m.multiValue = 4;
+    m.badButton();
+    EXPECT_EQ(m.ratingValue, 0);
+    EXPECT_TRUE(m.gameOver);
+    EXPECT_EQ(m.multiValue, 4) << "the game-over miss changes nothing else";
+    EXPECT_TRUE(m.gameOverLogo->get_visible());
+    EXPECT_TRUE(m.txtRetry->get_visible());
+    // Another miss after the end changes nothing: one fade, one voice.
+    m.badButton();
+    m.triggerGameOver();
+    const char* voice = "assets/sounds/vroomcade-15-game-over-yeah1.wav";
+    const std::size_t arrowsAtEnd = m.PreLeftBeats.size();
+    int frames = 0;
+    while (!m.readyForRetry && frames < 200) {
+        if (frames == 30) {
+            // A confirm before the prompt has faded in does nothing and is not remembered.
+            tap(SDLK_RETURN);
+            frames += 2;
+        }
+        step();
+        ++frames;
+        EXPECT_EQ(playing(voice), music->get_volume() > 0 ? 0 : playing(voice));
+    }
+    EXPECT_NEAR(frames / 60.0, 1.32, 0.1);
+    EXPECT_DOUBLE_EQ(m.txtRetry->get_alpha(), 1);
+    EXPECT_DOUBLE_EQ(music->get_volume(), 0);
+    EXPECT_TRUE(music->get_playing()) << "the music runs on, silent";
+    EXPECT_EQ(playing(voice), 1);
+    EXPECT_EQ(m.PreLeftBeats.size(), arrowsAtEnd) << "no arrows after the end";
+    EXPECT_EQ(QdrG::get_state(), &m);
+
+    MainState* old = &m;
+    tap(SDLK_RETURN);
+    tap(SDLK_SPACE); // during the fade: no second fade
+    MainState* fresh = nullptr;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            fresh = current();
+            return fresh && fresh != old;
+        },
+        60));
+    EXPECT_EQ(fresh->ratingValue, 20);
+    EXPECT_EQ(fresh->scoreValue, 0);
+    EXPECT_EQ(fresh->multiValue, 1);
+    EXPECT_TRUE(fresh->preGame);
+    EXPECT_FALSE(fresh->gameOver);
+    EXPECT_EQ(QdrG::sound->music, music);
+    EXPECT_DOUBLE_EQ(music->get_volume(), 0);
+    steps(3);
+    EXPECT_EQ(current(), fresh);
+    EXPECT_EQ(fresh->torso.size(), 10u);
+    EXPECT_EQ(QdrPhysSpace::space->get_constraints().get_length(), 43);
+}
+
+} // namespace
