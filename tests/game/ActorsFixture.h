@@ -12,8 +12,7 @@
 #include "platform/system/Application.h"
 #include "platform/text/Font.h"
 #include "tests/engine/core/GameFixture.h"
-
-#include <SDL.h>
+#include "tests/support/VirtualPad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +42,7 @@ protected:
         step();
     }
     void TearDown() override {
-        for (SDL_Joystick* j : joys) {
-            SDL_JoystickClose(j);
-        }
-        for (int i : indices) {
-            SDL_JoystickDetachVirtual(i);
-        }
-        app->pumpEvents();
+        pads.clear();
         GameFixture::TearDown();
         platform::SoundMixer::set_manualMode(false);
         platform::Font::clearRegistry();
@@ -64,25 +57,11 @@ protected:
     }
     QdrState& state() { return *QdrG::get_state(); }
 
-    // A virtual controller plugged in; returns its handle.
-    SDL_Joystick* plug() {
-        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        app->pumpEvents();
-        SDL_Joystick* joy = SDL_JoystickOpen(index);
-        EXPECT_NE(joy, nullptr);
-        indices.push_back(index);
-        joys.push_back(joy);
-        return joy;
-    }
-    static void axis(SDL_Joystick* joy, SDL_GameControllerAxis a, double v) {
-        SDL_JoystickSetVirtualAxis(joy, a, static_cast<Sint16>(std::lround(v * 32767)));
-        SDL_JoystickUpdate();
-    }
-    static void button(SDL_Joystick* joy, SDL_GameControllerButton b, bool down) {
-        SDL_JoystickSetVirtualButton(joy, b, down ? 1 : 0);
-        SDL_JoystickUpdate();
+    // A virtual controller plugged in, kept until the test ends.
+    VirtualPad& plug() {
+        pads.push_back(std::make_unique<VirtualPad>([this] { app->pumpEvents(); }));
+        pads.back()->plug();
+        return *pads.back();
     }
     static bool listed(const Ref<QdrTween>& t) {
         const auto& all = QdrTween::globalManager()->get_tweens();
@@ -90,6 +69,5 @@ protected:
     }
 
     std::unique_ptr<platform::Application> app;
-    std::vector<int> indices;
-    std::vector<SDL_Joystick*> joys;
+    std::vector<std::unique_ptr<VirtualPad>> pads;
 };

@@ -144,8 +144,8 @@ TEST_F(ArrowTest, BuiltDeadAndSpawnedAboveTheScreenInItsLane) {
 }
 
 TEST_F(ArrowTest, TheRowIncludesBothEndsAndAHeldDirectionScoresAtOnce) {
-    SDL_Joystick* pad = plug();
-    axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -0.9); // left stick up, held from now on
+    VirtualPad& pad = plug();
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -0.9); // left stick up, held from now on
     step(2);
     struct Case {
         double y;
@@ -171,8 +171,8 @@ TEST_F(ArrowTest, TheRowIncludesBothEndsAndAHeldDirectionScoresAtOnce) {
 }
 
 TEST_F(ArrowTest, HeldBeforeArrivalScoresOnTheFirstStepInside) {
-    SDL_Joystick* pad = plug();
-    axis(pad, SDL_CONTROLLER_AXIS_RIGHTX, 0.9); // right stick right
+    VirtualPad& pad = plug();
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 0.9); // right stick right
     step(3);
     Ref<Arrow> a = arrowAt(3, 1, 284, 2);
     step(2); // judged at 284 and 286: outside
@@ -189,9 +189,9 @@ TEST_F(ArrowTest, HeldBeforeArrivalScoresOnTheFirstStepInside) {
 }
 
 TEST_F(ArrowTest, APushOnTheLastStepInsideCountsTooLateAndTheMissIsReported) {
-    SDL_Joystick* pad = plug();
+    VirtualPad& pad = plug();
     Ref<Arrow> a = arrowAt(2, 0, 384, 10);
-    axis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0.9); // left stick down, arriving with this step
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0.9); // left stick down, arriving with this step
     step();
     EXPECT_TRUE(main->hits.empty());
     EXPECT_EQ(main->misses, 0);
@@ -202,9 +202,9 @@ TEST_F(ArrowTest, APushOnTheLastStepInsideCountsTooLateAndTheMissIsReported) {
 }
 
 TEST_F(ArrowTest, OtherDirectionsAndTheOtherStickNeverScoreAndAMissReportsOnce) {
-    SDL_Joystick* pad = plug();
-    axis(pad, SDL_CONTROLLER_AXIS_RIGHTY, -0.9); // right stick up: the other column's "up"
-    axis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0.9);   // left stick right: another direction
+    VirtualPad& pad = plug();
+    pad.axis(SDL_CONTROLLER_AXIS_RIGHTY, -0.9); // right stick up: the other column's "up"
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0.9);   // left stick right: another direction
     step(2);
     Ref<Arrow> a = arrowAt(1, 0, 280, 4);
     step(200); // through the row and far below the screen
@@ -220,17 +220,17 @@ TEST_F(ArrowTest, OtherDirectionsAndTheOtherStickNeverScoreAndAMissReportsOnce) 
 }
 
 TEST_F(ArrowTest, EitherOfTwoGamepadsScores) {
-    SDL_Joystick* first = plug();
-    SDL_Joystick* second = plug();
+    VirtualPad& first = plug();
+    VirtualPad& second = plug();
     ASSERT_EQ(QdrG::gamepads->get_numActiveGamepads(), 2);
-    axis(first, SDL_CONTROLLER_AXIS_RIGHTX, -0.9);
+    first.axis(SDL_CONTROLLER_AXIS_RIGHTX, -0.9);
     step(2);
     arrowAt(0, 1, 300);
     step();
     ASSERT_EQ(main->hits.size(), 1u);
     EXPECT_EQ(main->hits[0], std::make_pair(0, 1));
-    axis(first, SDL_CONTROLLER_AXIS_RIGHTX, 0);
-    axis(second, SDL_CONTROLLER_AXIS_LEFTX, -0.9);
+    first.axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    second.axis(SDL_CONTROLLER_AXIS_LEFTX, -0.9);
     step(2);
     arrowAt(0, 0, 300);
     step();
@@ -280,8 +280,8 @@ TEST_F(ArrowTest, AGlowBlinksTurnedAlongItsArrowThenTurnsSolidPastTheMiddle) {
 }
 
 TEST_F(ArrowTest, AGlowDiesAtItsFirstUpdateAfterItsArrowIsHit) {
-    SDL_Joystick* pad = plug();
-    axis(pad, SDL_CONTROLLER_AXIS_LEFTX, -0.9);
+    VirtualPad& pad = plug();
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -0.9);
     step(2);
     Ref<Arrow> a = arrowAt(0, 0, 250, 10);
     Ref<ArrowGlow> g = glowOn(a);

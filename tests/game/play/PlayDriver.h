@@ -43,6 +43,9 @@ public:
 
     // Runs `entry` (the game's process entry) with the script; returns its exit status.
     int run(const std::function<int()>& entry) {
+        // The offscreen window never has the input focus, and SDL holds back joystick events from
+        // unfocused windows unless told otherwise.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         platform::SoundMixer::set_manualMode(true);
         platform::Lib::set_timerFunction([this] { return (_sim - _base) * 1000.0; });
         platform::Lib::stage().addEventListener(platform::Event::ENTER_FRAME,
@@ -62,6 +65,12 @@ public:
         add(
             std::move(name), [left] { return --*left <= 0; }, frames + 1);
     }
+    // The last step: the game itself ends the main loop within the budget.
+    void awaitEnd(std::string name, int budget) {
+        _endStep = _steps.size();
+        add(
+            std::move(name), [] { return false; }, budget);
+    }
     // A step that runs once.
     void act(std::string name, std::function<void()> fn) {
         add(std::move(name), [fn] {
@@ -77,6 +86,13 @@ public:
         e.key.keysym.sym = sym;
         e.key.keysym.scancode = sc;
         SDL_PushEvent(&e);
+    }
+    // Taps a key: down now, up a few frames later (steps of their own).
+    void tap(const std::string& what, SDL_Keycode sym, SDL_Scancode sc) {
+        act(what + " down", [=] { key(sym, sc, true); });
+        wait(what + " held", 3);
+        act(what + " up", [=] { key(sym, sc, false); });
+        wait(what + " seen", 3);
     }
     void stick(SDL_GameControllerAxis a, double v) {
         if (_joys.empty()) {
@@ -105,8 +121,10 @@ public:
 
     std::uint64_t frames() const { return _frames; }
     double seconds() const { return _sim - _base; }
-    bool finished() const { return _step >= _steps.size(); }
+    // Every step passed, or the loop ended while the script waited for that.
+    bool finished() const { return _failed.empty() && (_step >= _steps.size() || _step == _endStep); }
     const std::string& failedStep() const { return _failed; }
+    std::string currentStep() const { return _step < _steps.size() ? _steps[_step].name : "(done)"; }
 
 private:
     // Keeps every library loaded now (the GL driver among them) mapped until exit, so the leak checker
@@ -197,6 +215,7 @@ private:
 
     std::vector<Step> _steps;
     std::size_t _step = 0;
+    std::size_t _endStep = static_cast<std::size_t>(-1);
     int _inStep = 0;
     std::string _failed;
     std::uint64_t _frames = 0;
