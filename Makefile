@@ -23,9 +23,10 @@ build-run: deps
 run: build-run
 	cmake --build $(RUN_DIR) --target run
 
+# Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
 build-test: deps-test
 	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQDR_SANITIZE=ON -DBUILD_TESTING=ON \
-		-DQDR_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+		-DQDR_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -gz"
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test

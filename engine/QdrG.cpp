@@ -30,6 +30,7 @@
 #include "engine/system/scaleModes/RatioScaleMode.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
+#include "engine/util/QdrCollision.h"
 #include "engine/util/QdrSave.h"
 #include "engine/util/QdrTimer.h"
 #include "engine/util/QdrTimerManager.h"
@@ -212,6 +213,11 @@ void QdrG::resizeGame(std::int32_t w, std::int32_t h) {
 
 void QdrG::resizeWindow(std::int32_t w, std::int32_t h) {
     get_stage().resize(w, h);
+}
+
+bool QdrG::pixelPerfectOverlap(QdrSprite& sprite1, QdrSprite& sprite2, std::int32_t alphaTolerance,
+                               QdrCamera* camera) {
+    return QdrCollision::pixelPerfectCheck(sprite1, sprite2, alphaTolerance, camera);
 }
 
 bool QdrG::overlap(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2, const NotifyCallback& notifyCallback,

@@ -39,6 +39,7 @@ class PluginFrontEnd;
 class PostProcess;
 class QdrBasic;
 class QdrCamera;
+class QdrSprite;
 class QdrGame;
 class QdrGamepadManager;
 class QdrKeyboard;
@@ -127,6 +128,9 @@ public:
     static bool overlap(QdrBasic* objectOrGroup1 = nullptr, QdrBasic* objectOrGroup2 = nullptr,
                         const NotifyCallback& notifyCallback = nullptr,
                         const ProcessCallback& processCallback = nullptr);
+    // Pixel-exact overlap of two sprites as the camera (the default camera when null) shows them.
+    static bool pixelPerfectOverlap(QdrSprite& sprite1, QdrSprite& sprite2, std::int32_t alphaTolerance = 255,
+                                    QdrCamera* camera = nullptr);
     static bool collide(QdrBasic* objectOrGroup1 = nullptr, QdrBasic* objectOrGroup2 = nullptr,
                         const NotifyCallback& notifyCallback = nullptr);
 

@@ -4,7 +4,7 @@
 //
 // For the window check: QDR_DEMO_PACING=1 counts the frames of five seconds at 60 per second (from the
 // 30th frame on), then sets the frame rate to 10, counts five more seconds, prints both counts and exits;
-// QDR_DEMO_SCREENSHOT=<file.bmp> saves the 30th frame.
+// QDR_DEMO_SCREENSHOT=<file.bmp> saves the first frame drawn from the 30th on.
 #include "core/QdrNum.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Shape.h"
@@ -188,10 +188,13 @@ int main(int, char**) {
             vg->drawTiles(sheet, data, true, kFlags);
         });
         if (shot) {
-            app.set_afterDraw([&] {
-                if (frame != 30) {
+            // A late machine can skip drawing frame 30 (the pacer catches up with updates alone), so the
+            // shot is the first frame drawn from the 30th on.
+            app.set_afterDraw([&, taken = false]() mutable {
+                if (frame < 30 || taken) {
                     return;
                 }
+                taken = true;
                 const int w = stage.get_stageWidth();
                 const int h = stage.get_stageHeight();
                 std::vector<std::uint32_t> px = app.readPixels(0, 0, w, h);
