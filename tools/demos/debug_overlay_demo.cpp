@@ -19,9 +19,11 @@
 #include "engine/system/debug/completion/CompletionList.h"
 #include "engine/system/debug/interaction/Interaction.h"
 #include "engine/system/debug/watch/Watch.h"
+#include "platform/assets/Assets.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "platform/text/Font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +40,9 @@ public:
     void create() override {
         for (int i = 0; i < 6; ++i) {
             Ref<QdrSprite> s = qdr::make<QdrSprite>(100 + i * 150, 300);
-            s->makeGraphic(40, 40, static_cast<std::int32_t>(0xFF000000u | (0x3060C0u + static_cast<std::uint32_t>(i) * 0x201008u)));
+            s->makeGraphic(40, 40,
+                           static_cast<std::int32_t>(
+                               0xFF000000u | (0x3060C0u + static_cast<std::uint32_t>(i) * 0x201008u)));
             add(s);
         }
     }
@@ -113,9 +117,10 @@ struct Overlay {
         shell = nullptr;
     }
     bool inPlace() const {
-        return tools && tools->get_windowWidth() == 55 && tools->get_windowHeight() == 35 && watch &&
-               watch->get_windowWidth() == 260 && closable->get_closeButton() && list->get_visible() &&
-               list->items && !list->items->empty() && Tooltip::get_tooltips().size() == 2;
+        return platform::Font::find("Debug Sans") && tools && tools->get_windowWidth() == 55 &&
+               tools->get_windowHeight() == 35 && watch && watch->get_windowWidth() == 260 &&
+               closable->get_closeButton() && list->get_visible() && list->items && !list->items->empty() &&
+               Tooltip::get_tooltips().size() == 2;
     }
 };
 
@@ -125,6 +130,7 @@ int main(int, char**) {
     const char* framesEnv = std::getenv("QDR_DEMO_FRAMES");
     const long frames = framesEnv ? std::max(std::atol(framesEnv), 0L) : 0;
     double simulated = 0;
+    long counted = 0;
     Ref<QdrGame> game;
     Overlay overlay;
     int result = 0;
@@ -143,23 +149,25 @@ int main(int, char**) {
                     app->set_sleep([&](double s) { simulated += std::max(s, 0.0); });
                     game->getTimer = [&] { return simulated * 1000; };
                 }
+                // The default library registers the embedded fonts, "Debug Sans" among them.
+                platform::Assets::initialize();
                 platform::Lib::current()->addChild(game);
                 overlay.open();
-                platform::Lib::stage().addEventListener(
-                    platform::Event::ENTER_FRAME, [&, counted = 0L](platform::Event&) mutable {
-                        overlay.update();
-                        if (frames > 0 && ++counted >= frames) {
-                            const bool ok = overlay.inPlace();
-                            std::printf("Debug overlay demo: %zu tools, %zu items listed, %s\n",
-                                        overlay.tools ? overlay.tools->get_tools().size() : 0U,
-                                        overlay.list && overlay.list->items ? overlay.list->items->size()
-                                                                            : 0U,
-                                        ok ? "overlay in place" : "overlay NOT in place");
-                            std::fflush(stdout);
-                            result = ok ? 0 : 1;
-                            platform::Lib::exit();
-                        }
-                    });
+                // The count lives out here: a dispatch runs a copy of its listener, so state captured by
+                // value in a mutable lambda would start from zero every frame.
+                platform::Lib::stage().addEventListener(platform::Event::ENTER_FRAME, [&](platform::Event&) {
+                    overlay.update();
+                    if (frames > 0 && ++counted >= frames) {
+                        const bool ok = overlay.inPlace();
+                        std::printf("Debug overlay demo: %zu tools, %zu items listed, %s\n",
+                                    overlay.tools ? overlay.tools->get_tools().size() : 0U,
+                                    overlay.list && overlay.list->items ? overlay.list->items->size() : 0U,
+                                    ok ? "overlay in place" : "overlay NOT in place");
+                        std::fflush(stdout);
+                        result = ok ? 0 : 1;
+                        platform::Lib::exit();
+                    }
+                });
                 platform::Lib::stage().addEventListener(
                     platform::KeyboardEvent::KEY_DOWN, [&](platform::Event& e) {
                         if (static_cast<platform::KeyboardEvent&>(e).keyCode == 27 &&
@@ -174,5 +182,6 @@ int main(int, char**) {
     platform::Lib::current()->removeChildren();
     game = nullptr;
     QdrG::shutdown();
+    DefaultAssetLibrary::stopLoader();
     return code != 0 ? code : result;
 }

@@ -24,6 +24,8 @@ protected:
     void SetUp() override {
         EmbeddedCatalogue::registerResources();
         DefaultAssetLibrary::install();
+        // As the program's stage-ready step does: making the default library registers the embedded fonts.
+        platform::Assets::initialize();
         QdrG::staticInit();
         testWindow(kW, kH);
         platform::Lib::current()->removeChildren();
