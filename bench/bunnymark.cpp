@@ -3,6 +3,7 @@
 // group's update, the camera's batch building, the stage render and a GPU finish. Beside it a bare GL loop
 // moves the same quads in one buffer and draws them with one call. Prints ms per frame and the ratio
 // engine / bare at 1,000, 10,000 and 50,000, and the engine's CPU time per frame without GL.
+#include "bench/QuadBench.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrSprite.h"
@@ -30,22 +31,14 @@ using namespace platform;
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+using quadbench::app;
+using quadbench::BareGL;
+using quadbench::kHeight;
+using quadbench::kWidth;
+
 constexpr int kBunnyW = 26;
 constexpr int kBunnyH = 37;
 constexpr double kStep = 1.0 / 60;
-
-Application& app() {
-    static Application& a = *[] {
-        WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.flags = WindowSettings::HARDWARE;
-        return std::make_unique<Application>(ws).release();
-    }();
-    return a;
-}
 
 // A small picture with some structure, so sampling is not trivially uniform.
 Ref<BitmapData>& picture() {
@@ -137,11 +130,6 @@ struct Scene {
     }
 };
 
-std::map<std::string, std::map<int, double>>& results() {
-    static std::map<std::string, std::map<int, double>> r;
-    return r;
-}
-
 void BM_EngineBunnymark(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Scene scene(n);
@@ -165,63 +153,10 @@ void BM_EngineCpuOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-struct BareGL {
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, texture = 0;
-    GLint view = -1;
-};
-
-GLuint shader(GLApi& gl, GLenum type, const char* src) {
-    GLuint s = gl.CreateShader(type);
-    gl.ShaderSource(s, 1, &src, nullptr);
-    gl.CompileShader(s);
-    return s;
-}
-
 BareGL& bare() {
     static BareGL b = [] {
         app();
-        GLApi& gl = GLApi::get();
-        BareGL g;
-        const char* vs = "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
-                         "layout(location=2) in vec4 c; uniform vec2 v; out vec2 vt; out vec4 vc;"
-                         "void main(){ vec2 q = p / v * 2.0 - 1.0; gl_Position = vec4(q.x, -q.y, 0, 1);"
-                         " vt = t; vc = c; }";
-        const char* fs =
-            "#version 330 core\nuniform sampler2D s; in vec2 vt; in vec4 vc; out vec4 o;"
-            "void main(){ vec4 t = texture(s, vt); o = vec4(t.rgb * vc.rgb * vc.a, t.a * vc.a); }";
-        g.program = gl.CreateProgram();
-        gl.AttachShader(g.program, shader(gl, GL_VERTEX_SHADER, vs));
-        gl.AttachShader(g.program, shader(gl, GL_FRAGMENT_SHADER, fs));
-        gl.LinkProgram(g.program);
-        g.view = gl.GetUniformLocation(g.program, "v");
-        gl.GenVertexArrays(1, &g.vao);
-        gl.BindVertexArray(g.vao);
-        gl.GenBuffers(1, &g.vbo);
-        gl.GenBuffers(1, &g.ibo);
-        gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        std::vector<std::uint32_t> idx;
-        for (std::uint32_t q = 0; q < 50000; ++q) {
-            idx.insert(idx.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 2, 4 * q + 3, 4 * q});
-        }
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
-                      GL_STATIC_DRAW);
-        const GLsizei stride = 32;
-        gl.EnableVertexAttribArray(0);
-        gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-        gl.EnableVertexAttribArray(1);
-        gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8));
-        gl.EnableVertexAttribArray(2);
-        gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
-        const BitmapData& bmp = *picture();
-        gl.GenTextures(1, &g.texture);
-        gl.BindTexture(GL_TEXTURE_2D, g.texture);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bmp.get_width(), bmp.get_height(), 0, GL_RGBA,
-                      GL_UNSIGNED_BYTE, bmp.premultipliedRGBA().data());
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        return g;
+        return BareGL::create(*picture());
     }();
     return b;
 }
@@ -281,34 +216,13 @@ BENCHMARK(BM_EngineBunnymark)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark
 BENCHMARK(BM_BareGLBunnymark)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineCpuOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// Keeps the per-frame times so that the ratio can be printed after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0) {
-                continue;
-            }
-            const std::string name = r.benchmark_name();
-            const auto slash = name.find('/');
-            results()[name.substr(0, slash)][std::stoi(name.substr(slash + 1))] = r.GetAdjustedRealTime();
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!SDL_getenv("SDL_VIDEODRIVER")) {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& engine = results()["BM_EngineBunnymark"];
-    auto& bareMs = results()["BM_BareGLBunnymark"];
-    auto& cpu = results()["BM_EngineCpuOnly"];
+    quadbench::Results results = quadbench::runBenchmarks(argc, argv);
+    auto& engine = results["BM_EngineBunnymark"];
+    auto& bareMs = results["BM_BareGLBunnymark"];
+    auto& cpu = results["BM_EngineCpuOnly"];
     std::printf("\n%10s %14s %14s %8s %14s\n", "bunnies", "engine ms", "bare GL ms", "ratio",
                 "engine CPU ms");
     for (const auto& [n, ms] : engine) {

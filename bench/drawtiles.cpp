@@ -2,6 +2,7 @@
 // bare GL loop that builds the same quads into one buffer and draws them with one call. Both draw the same
 // records into the same 1280 x 720 offscreen window and wait for the GPU each frame. Prints ms per frame
 // and the ratio platform / bare at 1,000, 10,000 and 50,000 quads.
+#include "bench/QuadBench.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
@@ -30,14 +31,8 @@ namespace {
 constexpr int kFlags = Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_RECT | Tilesheet::TILE_ALPHA;
 constexpr int kRecord = 11;
 
-Application& app() {
-    static Application& a = *[] {
-        WindowSettings ws;
-        ws.flags = WindowSettings::HARDWARE;
-        return std::make_unique<Application>(ws).release();
-    }();
-    return a;
-}
+using quadbench::app;
+using quadbench::BareGL;
 
 Ref<Tilesheet>& sheet() {
     static Ref<Tilesheet> s = [] {
@@ -62,12 +57,6 @@ std::vector<double> records(int n) {
     return d;
 }
 
-std::map<int, double>& results(bool bare) {
-    static std::map<int, double> platformMs;
-    static std::map<int, double> bareMs;
-    return bare ? bareMs : platformMs;
-}
-
 void BM_PlatformDrawTiles(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Application& a = app();
@@ -87,64 +76,10 @@ void BM_PlatformDrawTiles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-struct BareGL {
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, texture = 0;
-    GLint view = -1;
-};
-
-GLuint shader(GLApi& gl, GLenum type, const char* src) {
-    GLuint s = gl.CreateShader(type);
-    gl.ShaderSource(s, 1, &src, nullptr);
-    gl.CompileShader(s);
-    return s;
-}
-
 BareGL& bare() {
     static BareGL b = [] {
         app();
-        GLApi& gl = GLApi::get();
-        BareGL g;
-        const char* vs = "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
-                         "layout(location=2) in vec4 c; uniform vec2 v; out vec2 vt; out vec4 vc;"
-                         "void main(){ vec2 q = p / v * 2.0 - 1.0; gl_Position = vec4(q.x, -q.y, 0, 1);"
-                         " vt = t; vc = c; }";
-        const char* fs =
-            "#version 330 core\nuniform sampler2D s; in vec2 vt; in vec4 vc; out vec4 o;"
-            "void main(){ vec4 t = texture(s, vt); o = vec4(t.rgb * vc.rgb * vc.a, t.a * vc.a); }";
-        g.program = gl.CreateProgram();
-        gl.AttachShader(g.program, shader(gl, GL_VERTEX_SHADER, vs));
-        gl.AttachShader(g.program, shader(gl, GL_FRAGMENT_SHADER, fs));
-        gl.LinkProgram(g.program);
-        g.view = gl.GetUniformLocation(g.program, "v");
-        gl.GenVertexArrays(1, &g.vao);
-        gl.BindVertexArray(g.vao);
-        gl.GenBuffers(1, &g.vbo);
-        gl.GenBuffers(1, &g.ibo);
-        gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        // A fixed index buffer for the largest run.
-        std::vector<std::uint32_t> idx;
-        for (std::uint32_t q = 0; q < 50000; ++q) {
-            idx.insert(idx.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 2, 4 * q + 3, 4 * q});
-        }
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
-                      GL_STATIC_DRAW);
-        const GLsizei stride = 32;
-        gl.EnableVertexAttribArray(0);
-        gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-        gl.EnableVertexAttribArray(1);
-        gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8));
-        gl.EnableVertexAttribArray(2);
-        gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
-        const BitmapData& bmp = *sheet()->get_bitmapData();
-        gl.GenTextures(1, &g.texture);
-        gl.BindTexture(GL_TEXTURE_2D, g.texture);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bmp.get_width(), bmp.get_height(), 0, GL_RGBA,
-                      GL_UNSIGNED_BYTE, bmp.premultipliedRGBA().data());
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        return g;
+        return BareGL::create(*sheet()->get_bitmapData());
     }();
     return b;
 }
@@ -194,37 +129,16 @@ void BM_BareGLQuads(benchmark::State& state) {
 BENCHMARK(BM_PlatformDrawTiles)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGLQuads)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// Keeps the per-frame times so that the ratio can be printed after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0) {
-                continue;
-            }
-            const std::string name = r.benchmark_name();
-            const auto slash = name.find('/');
-            const int n = std::stoi(name.substr(slash + 1));
-            const double ms = r.GetAdjustedRealTime(); // in the benchmark's unit (ms)
-            results(name.rfind("BM_Bare", 0) == 0)[n] = ms;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!SDL_getenv("SDL_VIDEODRIVER")) {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    quadbench::Results results = quadbench::runBenchmarks(argc, argv);
+    auto& platformMs = results["BM_PlatformDrawTiles"];
+    auto& bareMs = results["BM_BareGLQuads"];
     std::printf("\n%10s %14s %14s %8s\n", "quads", "platform ms", "bare GL ms", "ratio");
-    for (const auto& [n, ms] : results(false)) {
-        const auto it = results(true).find(n);
-        if (it != results(true).end()) {
+    for (const auto& [n, ms] : platformMs) {
+        const auto it = bareMs.find(n);
+        if (it != bareMs.end()) {
             std::printf("%10d %14.3f %14.3f %8.2f\n", n, ms, it->second, ms / it->second);
         }
     }

@@ -275,7 +275,8 @@ void BitmapData::adopt(int width, int height, bool transparent, std::vector<std:
     touch();
 }
 
-Ref<BitmapData> BitmapData::fromBytes(std::span<const std::uint8_t> bytes, std::string* error) {
+Ref<BitmapData> BitmapData::fromBytes(std::span<const std::uint8_t> bytes,
+                                      std::optional<DecodeError>* error) {
     auto bmp = qdr::make<BitmapData>(0, 0);
     if (!bmp->loadFromBytes(bytes, error)) {
         return nullptr;
@@ -283,20 +284,18 @@ Ref<BitmapData> BitmapData::fromBytes(std::span<const std::uint8_t> bytes, std::
     return bmp;
 }
 
-Ref<BitmapData> BitmapData::fromBytes(const ByteArray& bytes, std::string* error) {
+Ref<BitmapData> BitmapData::fromBytes(const ByteArray& bytes, std::optional<DecodeError>* error) {
     return fromBytes(bytes.get_bytes(), error);
 }
 
-bool BitmapData::loadFromBytes(const ByteArray& bytes, std::string* error) {
+bool BitmapData::loadFromBytes(const ByteArray& bytes, std::optional<DecodeError>* error) {
     return loadFromBytes(bytes.get_bytes(), error);
 }
 
-bool BitmapData::loadFromBytes(std::span<const std::uint8_t> bytes, std::string* error) {
+bool BitmapData::loadFromBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
     DecodedImage image = ImageCodec::decode(bytes);
     if (!image.ok()) {
-        if (error) {
-            *error = image.error;
-        }
+        DecodeError::deliver(std::move(*image.error), error, "BitmapData");
         return false;
     }
     adopt(image.width, image.height, image.hasAlpha, std::move(image.argb));

@@ -2,6 +2,7 @@
 
 #include "core/QdrRefCounted.h"
 #include "core/Ref.h"
+#include "platform/core/DecodeError.h"
 #include "platform/display/BitmapDrawable.h"
 #include "platform/display/BlendMode.h"
 #include "platform/display/CoverageMask.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -47,13 +49,14 @@ public:
     // Negative sizes count as 0; a 0 x 0 bitmap is valid and empty.
     void construct(int width, int height, bool transparent = true, std::int32_t fillColor = kOpaqueWhite);
 
-    // Decodes PNG or JPEG bytes. Null on failure, with the reason in `error` when given.
-    static Ref<BitmapData> fromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
-    static Ref<BitmapData> fromBytes(const ByteArray& bytes, std::string* error = nullptr);
+    // Decodes PNG or JPEG bytes. Null on failure, with the reason in `error` when given, else warned once.
+    static Ref<BitmapData> fromBytes(std::span<const std::uint8_t> bytes,
+                                     std::optional<DecodeError>* error = nullptr);
+    static Ref<BitmapData> fromBytes(const ByteArray& bytes, std::optional<DecodeError>* error = nullptr);
     // Replaces size and pixels with the decoded picture (transparent when the file has alpha). On failure
-    // the bitmap is left as it was and false is returned, with the reason in `error` when given.
-    bool loadFromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
-    bool loadFromBytes(const ByteArray& bytes, std::string* error = nullptr);
+    // the bitmap is left as it was and false is returned, the reason reported as by fromBytes.
+    bool loadFromBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error = nullptr);
+    bool loadFromBytes(const ByteArray& bytes, std::optional<DecodeError>* error = nullptr);
 
     int get_width() const { return _width; }
     int get_height() const { return _height; }

@@ -29,9 +29,13 @@ Format sniff(std::span<const std::uint8_t> b) {
     return Format::UNKNOWN;
 }
 
-DecodedImage failure(std::string message) {
+const char* formatName(Format f) {
+    return f == Format::PNG ? "PNG" : f == Format::JPEG ? "JPEG" : "image";
+}
+
+DecodedImage failure(Format f, std::string reason) {
     DecodedImage img;
-    img.error = std::move(message);
+    img.error.emplace(formatName(f), std::move(reason));
     return img;
 }
 
@@ -70,19 +74,19 @@ std::string checkPng(std::span<const std::uint8_t> b, std::uint32_t& width, std:
     bool first = true;
     while (true) {
         if (b.size() - pos < 12) {
-            return "truncated PNG";
+            return "truncated";
         }
         const std::uint32_t length = be32(&b[pos]);
         if (length > b.size() - pos - 12) {
-            return "truncated PNG";
+            return "truncated";
         }
         const std::uint8_t* type = &b[pos + 4];
         if (crc32(type, std::size_t{length} + 4) != be32(&b[pos + 8 + length])) {
-            return "corrupt PNG (chunk checksum mismatch)";
+            return "chunk checksum mismatch";
         }
         if (first) {
             if (std::memcmp(type, "IHDR", 4) != 0 || length < 8) {
-                return "corrupt PNG (no IHDR chunk)";
+                return "no IHDR chunk first";
             }
             width = be32(&b[pos + 8]);
             height = be32(&b[pos + 12]);
@@ -104,10 +108,10 @@ struct StbiFree {
 DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limits& limits) {
     const Format format = sniff(bytes);
     if (format == Format::UNKNOWN) {
-        return failure("not a PNG or JPEG image");
+        return failure(format, "neither a PNG nor a JPEG signature");
     }
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        return failure("image data too large");
+        return failure(format, "image data too large");
     }
     // The size comes from our own walk of the header, so it is checked before the decoder allocates.
     std::uint32_t hw = 0;
@@ -115,33 +119,34 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     std::string problem =
         format == Format::PNG ? checkPng(bytes, hw, hh) : JpegCheck::check(bytes, limits, hw, hh);
     if (!problem.empty()) {
-        return failure(problem);
+        return failure(format, problem);
     }
     if (hw > static_cast<std::uint32_t>(limits.maxSide) || hh > static_cast<std::uint32_t>(limits.maxSide) ||
         std::uint64_t{hw} * hh > static_cast<std::uint64_t>(limits.maxPixels)) {
-        return failure("image size " + qdr::intToText(hw) + " x " + qdr::intToText(hh) +
-                       " exceeds the limit");
+        return failure(format, "image size " + qdr::intToText(hw) + " x " + qdr::intToText(hh) +
+                                   " exceeds the limit");
     }
     const int len = static_cast<int>(bytes.size());
     int w = 0;
     int h = 0;
     int comp = 0;
     if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp)) {
-        return failure("corrupt image header: " + reason());
+        return failure(format, "bad header: " + reason());
     }
     if (w <= 0 || h <= 0 || w > limits.maxSide || h > limits.maxSide ||
         std::int64_t{w} * std::int64_t{h} > limits.maxPixels) {
-        return failure("image size " + qdr::intToText(w) + " x " + qdr::intToText(h) + " exceeds the limit");
+        return failure(format,
+                       "image size " + qdr::intToText(w) + " x " + qdr::intToText(h) + " exceeds the limit");
     }
     int dw = 0;
     int dh = 0;
     int dcomp = 0;
     std::unique_ptr<stbi_uc, StbiFree> data(stbi_load_from_memory(bytes.data(), len, &dw, &dh, &dcomp, 4));
     if (!data) {
-        return failure("corrupt image data: " + reason());
+        return failure(format, "bad image data: " + reason());
     }
     if (dw != w || dh != h) {
-        return failure("image size changed while decoding");
+        return failure(format, "image size changed while decoding");
     }
     DecodedImage img;
     img.width = w;

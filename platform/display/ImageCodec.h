@@ -1,23 +1,25 @@
 #pragma once
 
+#include "platform/core/DecodeError.h"
 #include "platform/display/BitmapData.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// A decoded picture: straight ARGB pixels, row-major; on failure no pixels and a reason in `error`.
+// A decoded picture: straight ARGB pixels, row-major; on failure no pixels and the reason in `error`.
 struct DecodedImage {
     int width = 0;
     int height = 0;
     bool hasAlpha = false;
     std::vector<std::uint32_t> argb;
-    std::string error;
+    std::optional<DecodeError> error;
 
-    bool ok() const { return error.empty(); }
+    bool ok() const { return !error; }
 };
 
 // PNG and JPEG decoding (through stb_image) and PNG encoding. Only PNG and JPEG signatures are accepted.

@@ -11,9 +11,9 @@ namespace platform {
 
 namespace {
 
-const char* const kBadTable = "corrupt JPEG (bad Huffman table)";
-const char* const kScanEnds = "corrupt JPEG (scan data ends inside a code or value)";
-const char* const kBadCode = "corrupt JPEG (invalid code in a scan)";
+const char* const kBadTable = "bad Huffman table";
+const char* const kScanEnds = "scan data ends inside a code or value";
+const char* const kBadCode = "invalid code in a scan";
 
 // A canonical Huffman code as the decoder builds it from the sixteen counts.
 struct Huffman {
@@ -435,19 +435,19 @@ private:
 std::string readFrame(const std::uint8_t* p, std::size_t length, bool progressive, Frame& frame,
                       std::uint32_t& width, std::uint32_t& height) {
     if (length < 8) {
-        return "corrupt JPEG (bad frame header)";
+        return "bad frame header";
     }
     height = (std::uint32_t{p[1]} << 8) | p[2];
     width = (std::uint32_t{p[3]} << 8) | p[4];
     const std::size_t count = p[5];
     if (p[0] != 8) {
-        return "unsupported JPEG (only 8-bit samples)";
+        return "unsupported: only 8-bit samples";
     }
     if (width == 0 || height == 0) {
-        return "unsupported JPEG (no width or height in the frame header)";
+        return "unsupported: no width or height in the frame header";
     }
     if ((count != 1 && count != 3 && count != 4) || length != 6 + 3 * count) {
-        return "corrupt JPEG (bad frame header)";
+        return "bad frame header";
     }
     frame.seen = true;
     frame.progressive = progressive;
@@ -459,7 +459,7 @@ std::string readFrame(const std::uint8_t* p, std::size_t length, bool progressiv
         c.h = p[7 + 3 * i] >> 4;
         c.v = p[7 + 3 * i] & 15;
         if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || p[8 + 3 * i] > 3) {
-            return "corrupt JPEG (bad frame header)";
+            return "bad frame header";
         }
         hMax = std::max(hMax, c.h);
         vMax = std::max(vMax, c.v);
@@ -471,7 +471,7 @@ std::string readFrame(const std::uint8_t* p, std::size_t length, bool progressiv
     frame.mcuY = (h + 8 * vMax - 1) / (8 * vMax);
     for (Component& c : frame.components) {
         if (hMax % c.h != 0 || vMax % c.v != 0) {
-            return "corrupt JPEG (bad frame header)";
+            return "bad frame header";
         }
         c.blocksX = ((w * c.h + hMax - 1) / hMax + 7) / 8;
         c.blocksY = ((h * c.v + vMax - 1) / vMax + 7) / 8;
@@ -484,9 +484,9 @@ std::string readFrame(const std::uint8_t* p, std::size_t length, bool progressiv
 // A scan header, checked as the decoder checks it.
 std::string readScan(const std::uint8_t* p, std::size_t length, Frame& frame,
                      const std::array<Huffman, 4>& dc, const std::array<Huffman, 4>& ac, Scan& scan) {
-    const char* const bad = "corrupt JPEG (bad scan header)";
+    const char* const bad = "bad scan header";
     if (!frame.seen) {
-        return "corrupt JPEG (scan before the frame header)";
+        return "scan before the frame header";
     }
     const std::size_t count = length > 0 ? p[0] : 0;
     if (count < 1 || count > frame.components.size() || length != 4 + 2 * count) {
@@ -525,7 +525,7 @@ std::string readScan(const std::uint8_t* p, std::size_t length, Frame& frame,
         const Component& c = frame.components[static_cast<std::size_t>(n)];
         if ((usesDc && !dc[static_cast<std::size_t>(c.dcTable)].defined) ||
             (usesAc && !ac[static_cast<std::size_t>(c.acTable)].defined)) {
-            return "corrupt JPEG (scan uses a missing Huffman table)";
+            return "scan uses a missing Huffman table";
         }
     }
     return {};
@@ -543,7 +543,7 @@ std::string JpegCheck::check(std::span<const std::uint8_t> b, const ImageCodec::
     const std::size_t n = b.size();
     while (pos < n) {
         if (b[pos] != 0xFF) {
-            return "corrupt JPEG (marker expected)";
+            return "marker expected";
         }
         while (pos < n && b[pos] == 0xFF) {
             ++pos;
@@ -563,7 +563,7 @@ std::string JpegCheck::check(std::span<const std::uint8_t> b, const ImageCodec::
         }
         const std::size_t length = (std::size_t{b[pos]} << 8) | b[pos + 1];
         if (length < 2 || length > n - pos) {
-            return length < 2 ? "corrupt JPEG (bad segment length)" : "truncated JPEG";
+            return length < 2 ? "bad segment length" : "truncated";
         }
         const std::uint8_t* body = &b[pos + 2];
         const std::size_t bodyLength = length - 2;
@@ -572,15 +572,15 @@ std::string JpegCheck::check(std::span<const std::uint8_t> b, const ImageCodec::
             problem = readHuffmanTables(body, bodyLength, dc, ac);
         } else if (marker == 0xDD) {
             if (bodyLength != 2) {
-                return "corrupt JPEG (bad restart interval)";
+                return "bad restart interval";
             }
             restartInterval = (int{body[0]} << 8) | body[1];
         } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
             if (marker > 0xC2) {
-                return "unsupported JPEG (lossless, hierarchical or arithmetic-coded frame)";
+                return "unsupported: lossless, hierarchical or arithmetic-coded frame";
             }
             if (frame.seen) {
-                return "corrupt JPEG (second frame header)";
+                return "second frame header";
             }
             problem = readFrame(body, bodyLength, marker == 0xC2, frame, width, height);
             if (problem.empty() &&
@@ -613,7 +613,7 @@ std::string JpegCheck::check(std::span<const std::uint8_t> b, const ImageCodec::
             }
         }
     }
-    return "truncated JPEG (no end-of-image marker)";
+    return "truncated (no end-of-image marker)";
 }
 
 } // namespace platform

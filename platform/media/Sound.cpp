@@ -60,9 +60,9 @@ std::vector<std::uint8_t> readSoundFile(const std::string& path, std::string& pr
 
 } // namespace
 
-Ref<Sound> Sound::fromBytes(std::span<const std::uint8_t> bytes) {
+Ref<Sound> Sound::fromBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
     Ref<Sound> sound = qdr::make<Sound>();
-    if (!sound->loadCompressedData(bytes)) {
+    if (!sound->loadCompressedData(bytes, error)) {
         return nullptr;
     }
     return sound;
@@ -74,11 +74,11 @@ Ref<Sound> Sound::fromData(std::shared_ptr<const SoundData> data) {
     return sound;
 }
 
-bool Sound::loadCompressedData(std::span<const std::uint8_t> bytes) {
-    std::string error;
-    _data = SoundDecoder::decode(bytes, error);
+bool Sound::loadCompressedData(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
+    std::optional<DecodeError> why;
+    _data = SoundDecoder::decode(bytes, why);
     if (!_data) {
-        Trace::warn("Sound: cannot decode " + std::to_string(bytes.size()) + " bytes: " + error);
+        DecodeError::deliver(std::move(*why), error, "Sound");
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "platform/core/DecodeError.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/media/ID3Info.h"
 #include "platform/media/SoundChannel.h"
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace platform {
@@ -22,13 +24,15 @@ class Sound : public EventDispatcher {
 public:
     void construct() {}
 
-    // Decodes `bytes`; null and one trace message when they are not a sound this platform decodes.
-    static Ref<Sound> fromBytes(std::span<const std::uint8_t> bytes);
+    // Decodes `bytes`; null when they are not a sound this platform decodes, with the reason in `error`
+    // when given, else warned once.
+    static Ref<Sound> fromBytes(std::span<const std::uint8_t> bytes,
+                                std::optional<DecodeError>* error = nullptr);
     // Wraps data decoded elsewhere (the asset loader thread decodes without touching shared objects).
     static Ref<Sound> fromData(std::shared_ptr<const SoundData> data);
-    // Replaces the data with the decoded `bytes`. On failure the sound is left empty, one message is
-    // traced and false comes back.
-    bool loadCompressedData(std::span<const std::uint8_t> bytes);
+    // Replaces the data with the decoded `bytes`. On failure the sound is left empty and false comes back,
+    // the reason reported as by fromBytes.
+    bool loadCompressedData(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error = nullptr);
     // The embedded asset classes' entry point: decodes the first `length` bytes of a byte array (a Ref to
     // anything whose get_bytes() is a byte span, so this header needs no ByteArray). Every sound is
     // decoded whole, so forcePlayAsMusic changes nothing.

@@ -86,35 +86,38 @@ bool endsWithClosingPage(std::span<const std::uint8_t> bytes) {
     return closed;
 }
 
+constexpr const char* kWav = "WAV";
+constexpr const char* kOgg = "Ogg Vorbis";
+
+std::nullptr_t fail(std::optional<DecodeError>& error, const char* format, std::string reason) {
+    error.emplace(format, std::move(reason));
+    return nullptr;
+}
+
 constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
 
 } // namespace
 
 std::shared_ptr<const SoundData> SoundDecoder::decode(std::span<const std::uint8_t> bytes,
-                                                      std::string& error) {
-    try {
-        if (hasTag(bytes, 0, "RIFF")) {
-            return decodeWav(bytes, error);
-        }
-        if (hasTag(bytes, 0, "OggS")) {
-            return decodeOgg(bytes, error);
-        }
-    } catch (const std::bad_alloc&) {
-        error = "not enough memory to decode the sound";
-        return nullptr;
-    } catch (const std::exception& e) {
-        error = std::string("cannot decode the sound: ") + e.what();
-        return nullptr;
+                                                      std::optional<DecodeError>& error) {
+    error.reset();
+    const char* format = hasTag(bytes, 0, "RIFF") ? kWav : hasTag(bytes, 0, "OggS") ? kOgg : nullptr;
+    if (format == nullptr) {
+        return fail(error, "sound", "neither RIFF WAV nor Ogg Vorbis");
     }
-    error = "unknown sound format (neither RIFF WAV nor Ogg Vorbis)";
-    return nullptr;
+    try {
+        return format == kWav ? decodeWav(bytes, error) : decodeOgg(bytes, error);
+    } catch (const std::bad_alloc&) {
+        return fail(error, format, "not enough memory");
+    } catch (const std::exception& e) {
+        return fail(error, format, e.what());
+    }
 }
 
 std::shared_ptr<const SoundData> SoundDecoder::decodeWav(std::span<const std::uint8_t> bytes,
-                                                         std::string& error) {
+                                                         std::optional<DecodeError>& error) {
     if (bytes.size() < 12 || !hasTag(bytes, 0, "RIFF") || !hasTag(bytes, 8, "WAVE")) {
-        error = "not a RIFF WAVE file";
-        return nullptr;
+        return fail(error, kWav, "not a RIFF WAVE file");
     }
     // The RIFF size field is often wrong in the wild; the chunk walk trusts only the bytes present.
     bool haveFormat = false;
@@ -125,21 +128,18 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeWav(std::span<const std::ui
     std::size_t at = 12;
     while (pcm == nullptr || !haveFormat) {
         if (bytes.size() - at < 8) {
-            error = haveFormat ? "truncated WAV: no data chunk" : "truncated WAV: no fmt chunk";
-            return nullptr;
+            return fail(error, kWav, haveFormat ? "no data chunk (truncated)" : "no fmt chunk (truncated)");
         }
         const std::uint8_t* head = bytes.data() + at;
         std::size_t size = readU32(head + 4);
         std::size_t bodyAt = at + 8;
         if (size > bytes.size() - bodyAt) {
-            error = "truncated WAV: a chunk runs past the end of the file";
-            return nullptr;
+            return fail(error, kWav, "a chunk runs past the end of the file (truncated)");
         }
         const std::uint8_t* body = bytes.data() + bodyAt;
         if (std::memcmp(head, "fmt ", 4) == 0 && !haveFormat) {
             if (size < 16) {
-                error = "corrupt WAV: fmt chunk too short";
-                return nullptr;
+                return fail(error, kWav, "fmt chunk too short");
             }
             std::uint16_t tag = readU16(body);
             channels = readU16(body + 2);
@@ -149,29 +149,27 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeWav(std::span<const std::ui
             if (tag == 0xFFFE) {
                 // Extensible: the sub-format GUID sits at offset 24 and must name plain PCM.
                 if (size < 40 || readU16(body + 24) != 1 || std::memcmp(body + 26, kSubFormatTail, 14) != 0) {
-                    error = "unsupported WAV format: only 16-bit PCM is decoded";
-                    return nullptr;
+                    return fail(error, kWav, "unsupported sub-format: only 16-bit PCM is decoded");
                 }
             } else if (tag != 1) {
-                error = "unsupported WAV format " + std::to_string(tag) + ": only 16-bit PCM is decoded";
-                return nullptr;
+                return fail(error, kWav,
+                            "unsupported format " + std::to_string(tag) + ": only 16-bit PCM is decoded");
             }
             if (bits != 16) {
-                error = "unsupported WAV sample size of " + std::to_string(bits) +
-                        " bits: only 16-bit PCM is decoded";
-                return nullptr;
+                return fail(error, kWav,
+                            "unsupported sample size of " + std::to_string(bits) +
+                                " bits: only 16-bit PCM is decoded");
             }
             if (channels != 1 && channels != 2) {
-                error = "unsupported WAV channel count " + std::to_string(channels) + ": mono or stereo only";
-                return nullptr;
+                return fail(error, kWav,
+                            "unsupported channel count " + std::to_string(channels) +
+                                ": mono or stereo only");
             }
             if (rate == 0 || rate > static_cast<std::uint32_t>(MAX_SAMPLE_RATE)) {
-                error = "corrupt WAV: sample rate " + std::to_string(rate);
-                return nullptr;
+                return fail(error, kWav, "bad sample rate " + std::to_string(rate));
             }
             if (blockAlign != channels * 2) {
-                error = "corrupt WAV: block alignment " + std::to_string(blockAlign);
-                return nullptr;
+                return fail(error, kWav, "bad block alignment " + std::to_string(blockAlign));
             }
             haveFormat = true;
         } else if (std::memcmp(head, "data", 4) == 0 && pcm == nullptr) {
@@ -190,8 +188,7 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeWav(std::span<const std::ui
     data->sampleRate = static_cast<int>(rate);
     std::size_t frames = pcmBytes / (static_cast<std::size_t>(channels) * 2);
     if (frames > MAX_FRAMES) {
-        error = "WAV too long";
-        return nullptr;
+        return fail(error, kWav, "too long");
     }
     data->samples.resize(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < data->samples.size(); ++i) {
@@ -201,14 +198,12 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeWav(std::span<const std::ui
 }
 
 std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::uint8_t> bytes,
-                                                         std::string& error) {
+                                                         std::optional<DecodeError>& error) {
     if (!hasTag(bytes, 0, "OggS")) {
-        error = "not an Ogg Vorbis stream";
-        return nullptr;
+        return fail(error, kOgg, "not an Ogg Vorbis stream");
     }
     if (!endsWithClosingPage(bytes)) {
-        error = "truncated Ogg Vorbis stream";
-        return nullptr;
+        return fail(error, kOgg, "truncated");
     }
     MemoryReader reader{bytes, 0};
     ov_callbacks callbacks{&MemoryReader::read, &MemoryReader::seek, nullptr, &MemoryReader::tell};
@@ -221,20 +216,18 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
     } closer{&vf};
     int opened = ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks);
     if (opened < 0) {
-        error = opened == OV_ENOTVORBIS ? "not an Ogg Vorbis stream"
-                : opened == OV_EVERSION ? "unsupported Vorbis version"
-                                        : "corrupt or truncated Ogg Vorbis stream";
-        return nullptr;
+        return fail(error, kOgg,
+                    opened == OV_ENOTVORBIS ? "not an Ogg Vorbis stream"
+                    : opened == OV_EVERSION ? "unsupported Vorbis version"
+                                            : "corrupt or truncated stream");
     }
 
     const vorbis_info* info = ov_info(&vf, -1);
     if (info == nullptr || (info->channels != 1 && info->channels != 2)) {
-        error = "unsupported Ogg Vorbis channel count: mono or stereo only";
-        return nullptr;
+        return fail(error, kOgg, "unsupported channel count: mono or stereo only");
     }
     if (info->rate <= 0 || info->rate > MAX_SAMPLE_RATE) {
-        error = "corrupt Ogg Vorbis stream: sample rate";
-        return nullptr;
+        return fail(error, kOgg, "bad sample rate");
     }
     const int channels = info->channels;
     const long rate = info->rate;
@@ -244,8 +237,7 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
 
     ogg_int64_t total = ov_pcm_total(&vf, -1);
     if (total > static_cast<ogg_int64_t>(MAX_FRAMES)) {
-        error = "Ogg Vorbis stream too long";
-        return nullptr;
+        return fail(error, kOgg, "too long");
     }
     if (total > 0) {
         data->samples.reserve(static_cast<std::size_t>(total) * static_cast<std::size_t>(channels));
@@ -262,27 +254,23 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
             continue;
         }
         if (got < 0) {
-            error = "corrupt Ogg Vorbis stream: decoding failed";
-            return nullptr;
+            return fail(error, kOgg, "corrupt audio packet");
         }
         const vorbis_info* now = ov_info(&vf, section);
         if (now == nullptr || now->channels != channels || now->rate != rate) {
-            error = "unsupported Ogg Vorbis stream: the format changes between chained sections";
-            return nullptr;
+            return fail(error, kOgg, "unsupported: the format changes between chained sections");
         }
         std::size_t samples = static_cast<std::size_t>(got) / 2;
         std::size_t old = data->samples.size();
         if (old + samples > MAX_FRAMES * static_cast<std::size_t>(channels)) {
-            error = "Ogg Vorbis stream too long";
-            return nullptr;
+            return fail(error, kOgg, "too long");
         }
         data->samples.resize(old + samples);
         std::memcpy(data->samples.data() + old, buffer, samples * 2);
     }
     data->samples.resize(data->frames() * static_cast<std::size_t>(channels));
     if (total > 0 && data->frames() < static_cast<std::size_t>(total)) {
-        error = "truncated Ogg Vorbis stream";
-        return nullptr;
+        return fail(error, kOgg, "truncated");
     }
     return data;
 }

@@ -1,25 +1,27 @@
 #pragma once
 
+#include "platform/core/DecodeError.h"
 #include "platform/media/SoundData.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
-#include <string>
 
 namespace platform {
 
 // Decodes whole sound files held in memory: RIFF WAV with 16-bit PCM, and Ogg Vorbis. Mono and stereo
-// only. Every failure gives null and a reason in `error`; no input makes it crash or read out of bounds.
+// only. Every failure gives null and the reason in `error`; no input makes it crash or read out of bounds.
 class SoundDecoder {
 public:
     // Picks the format from the leading bytes. Running out of memory is one more failure: no exception
     // leaves it.
-    static std::shared_ptr<const SoundData> decode(std::span<const std::uint8_t> bytes, std::string& error);
+    static std::shared_ptr<const SoundData> decode(std::span<const std::uint8_t> bytes,
+                                                   std::optional<DecodeError>& error);
     static std::shared_ptr<const SoundData> decodeWav(std::span<const std::uint8_t> bytes,
-                                                      std::string& error);
+                                                      std::optional<DecodeError>& error);
     static std::shared_ptr<const SoundData> decodeOgg(std::span<const std::uint8_t> bytes,
-                                                      std::string& error);
+                                                      std::optional<DecodeError>& error);
 
     // Longest sound accepted, in frames: keeps positions and sizes comfortably inside 32-bit frame counts.
     static constexpr std::size_t MAX_FRAMES = std::size_t{1} << 30;

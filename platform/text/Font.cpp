@@ -73,19 +73,17 @@ const QdrClass& Font::qdrClass() {
     return c;
 }
 
-Ref<Font> Font::fromBytes(std::vector<std::uint8_t> bytes, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) {
-            *error = why;
-        }
+Ref<Font> Font::fromBytes(std::vector<std::uint8_t> bytes, std::optional<DecodeError>* error) {
+    auto fail = [&](const char* why) {
+        DecodeError::deliver(DecodeError("font", why), error, "Font");
         return Ref<Font>();
     };
     FT_Library lib = FreeTypeLibrary::get();
     if (!lib) {
-        return fail("font: FreeType could not be initialised");
+        return fail("FreeType could not be initialised");
     }
     if (bytes.empty()) {
-        return fail("font: no bytes");
+        return fail("no bytes");
     }
     Ref<Font> font = qdr::make<Font>();
     font->_bytes = std::move(bytes);
@@ -93,14 +91,14 @@ Ref<Font> Font::fromBytes(std::vector<std::uint8_t> bytes, std::string* error) {
     if (FT_New_Memory_Face(lib, font->_bytes.data(), static_cast<FT_Long>(font->_bytes.size()), 0, &face) !=
             0 ||
         !face) {
-        return fail("font: the bytes are not a font FreeType can read");
+        return fail("not a font file FreeType reads");
     }
     font->_face.reset(face);
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-        return fail("font: not a scalable outline font");
+        return fail("not a scalable outline font");
     }
     if (face->num_glyphs <= 0) {
-        return fail("font: the font has no glyphs");
+        return fail("no glyphs");
     }
     font->_familyName = face->family_name ? face->family_name : "";
     font->_bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;

@@ -2,9 +2,11 @@
 
 #include "core/QdrClass.h"
 #include "core/Ref.h"
+#include "platform/core/DecodeError.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,8 +34,9 @@ public:
     static const QdrClass& qdrClass();
     const QdrClass* get_qdrClass() const override { return &qdrClass(); }
 
-    // Parses `bytes`; null (and one message in `error`) when they are not a usable font.
-    static Ref<Font> fromBytes(std::vector<std::uint8_t> bytes, std::string* error = nullptr);
+    // Parses `bytes`; null when they are not a usable font, with the reason in `error` when given, else
+    // warned once.
+    static Ref<Font> fromBytes(std::vector<std::uint8_t> bytes, std::optional<DecodeError>* error = nullptr);
 
     // Family name, e.g. "Pixel" or "Debug Sans".
     const std::string& get_fontName() const { return _familyName; }

@@ -4,6 +4,7 @@
 #include "engine/QdrObject.h"
 #include "engine/QdrState.h"
 #include "engine/QdrSubState.h"
+#include "engine/addons/display/QdrSpriteAniRot.h"
 #include "engine/addons/phys/QdrPhysSpace.h"
 #include "engine/addons/phys/QdrPhysSprite.h"
 #include "engine/animation/QdrAnimation.h"
@@ -72,6 +73,7 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.system.QdrSplash", descriptorOf<QdrSplash>},
     {"quadrillo.addons.phys.QdrPhysSpace", descriptorOf<QdrPhysSpace>},
     {"quadrillo.addons.phys.QdrPhysSprite", descriptorOf<QdrPhysSprite>},
+    {"quadrillo.addons.display.QdrSpriteAniRot", descriptorOf<QdrSpriteAniRot>},
     {"quadrillo.system.QdrQuadTree", descriptorOf<QdrQuadTree>},
     {"quadrillo.system.QdrLinkedList", descriptorOf<QdrLinkedList>},
     {"quadrillo.tweens.QdrTweenManager", descriptorOf<QdrTweenManager>},

@@ -3,11 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string error;
-    platform::Font::fromBytes(std::vector<std::uint8_t>(data, data + size), &error);
+    std::optional<platform::DecodeError> error;
+    if (!platform::Font::fromBytes(std::vector<std::uint8_t>(data, data + size), &error) && !error) {
+        std::abort(); // a failure always says why
+    }
     return 0;
 }

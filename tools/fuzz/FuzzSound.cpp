@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string error;
+    std::optional<platform::DecodeError> error;
     const auto sound = platform::SoundDecoder::decode(std::span(data, size), error);
-    if (!sound && error.empty()) {
+    if (!sound && !error) {
         std::abort(); // a failure always says why
     }
     return 0;

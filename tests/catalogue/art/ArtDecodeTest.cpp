@@ -1,6 +1,7 @@
 #include "catalogue/EmbeddedCatalogue.h"
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/display/BitmapData.h"
+#include "tests/support/DecodeErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 namespace {
 
 using platform::BitmapData;
+using platform::DecodeError;
 using platform::EmbeddedResources;
 
 Ref<BitmapData> decode(const std::string& name) {
@@ -18,7 +20,7 @@ Ref<BitmapData> decode(const std::string& name) {
         ADD_FAILURE() << name << " is not embedded";
         return nullptr;
     }
-    std::string error;
+    std::optional<DecodeError> error;
     Ref<BitmapData> bmp = BitmapData::fromBytes(info->bytes, &error);
     EXPECT_TRUE(bmp) << name << ": " << error;
     return bmp;

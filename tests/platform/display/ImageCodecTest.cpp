@@ -1,5 +1,6 @@
 #include "platform/display/ImageCodec.h"
 #include "platform/display/BitmapData.h"
+#include "tests/support/DecodeErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 using platform::BitmapData;
 using platform::DecodedImage;
+using platform::DecodeError;
 using platform::ImageCodec;
 
 namespace {
@@ -143,7 +145,7 @@ TEST(ImageCodec, DecodesBaselineAndProgressiveJpegAsOpaque) {
 TEST(ImageCodec, BitmapFromBytesTakesThePictureSize) {
     auto bmp = qdr::make<BitmapData>(0, 0);
     auto before = bmp->get_version();
-    std::string error;
+    std::optional<DecodeError> error;
     ASSERT_TRUE(bmp->loadFromBytes(fixture("interlaced.png"), &error)) << error;
     EXPECT_EQ(bmp->get_width(), 9);
     EXPECT_EQ(bmp->get_height(), 7);
@@ -158,7 +160,7 @@ TEST(ImageCodec, BitmapFromBytesTakesThePictureSize) {
     // A failed load leaves the bitmap as it was.
     Bytes junk = {1, 2, 3};
     EXPECT_FALSE(bmp->loadFromBytes(junk, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(error);
     EXPECT_EQ(bmp->get_width(), 9);
     EXPECT_FALSE(BitmapData::fromBytes(junk));
 }
@@ -187,7 +189,7 @@ TEST(ImageCodecErrors, EmptyUnknownAndEveryTruncationFailWithAMessage) {
             Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
             DecodedImage img = ImageCodec::decode(cut);
             EXPECT_FALSE(img.ok()) << name << " cut at " << n;
-            EXPECT_FALSE(img.error.empty());
+            EXPECT_TRUE(img.error);
             EXPECT_TRUE(img.argb.empty());
         }
     }
@@ -199,7 +201,7 @@ TEST(ImageCodecErrors, CorruptChecksumAndHugeDimensionsAreRefusedBeforeDecoding)
     flipped[40] ^= 0x55; // inside IDAT
     DecodedImage bad = ImageCodec::decode(flipped);
     EXPECT_FALSE(bad.ok());
-    EXPECT_NE(bad.error.find("checksum"), std::string::npos) << bad.error;
+    EXPECT_NE(text(bad.error).find("checksum"), std::string::npos) << bad.error;
 
     // IHDR claiming 100000 x 100000 with a valid checksum.
     Bytes huge = png;
@@ -208,7 +210,7 @@ TEST(ImageCodecErrors, CorruptChecksumAndHugeDimensionsAreRefusedBeforeDecoding)
     fixPngChecksums(huge);
     DecodedImage h = ImageCodec::decode(huge);
     EXPECT_FALSE(h.ok());
-    EXPECT_NE(h.error.find("limit"), std::string::npos) << h.error;
+    EXPECT_NE(text(h.error).find("limit"), std::string::npos) << h.error;
 
     // Within the side limit but over a caller's pixel limit.
     ImageCodec::Limits small;
@@ -230,7 +232,7 @@ TEST(ImageCodecErrors, CorruptChecksumAndHugeDimensionsAreRefusedBeforeDecoding)
     ASSERT_TRUE(patched);
     DecodedImage j = ImageCodec::decode(jpeg);
     EXPECT_FALSE(j.ok());
-    EXPECT_NE(j.error.find("limit"), std::string::npos) << j.error;
+    EXPECT_NE(text(j.error).find("limit"), std::string::npos) << j.error;
 }
 
 TEST(ImageCodecErrors, BombsAndBadHuffmanTablesAreRefusedBeforeTheDecoderRuns) {
@@ -245,7 +247,7 @@ TEST(ImageCodecErrors, BombsAndBadHuffmanTablesAreRefusedBeforeTheDecoderRuns) {
     fixPngChecksums(bomb);
     DecodedImage png = ImageCodec::decode(bomb);
     EXPECT_FALSE(png.ok());
-    EXPECT_NE(png.error.find("limit"), std::string::npos) << png.error;
+    EXPECT_NE(text(png.error).find("limit"), std::string::npos) << png.error;
 
     // A JPEG frame declaring 16384 x 4096.
     Bytes jpeg = fixture("baseline.jpg");
@@ -260,7 +262,7 @@ TEST(ImageCodecErrors, BombsAndBadHuffmanTablesAreRefusedBeforeTheDecoderRuns) {
     }
     DecodedImage wide = ImageCodec::decode(jpeg);
     EXPECT_FALSE(wide.ok());
-    EXPECT_NE(wide.error.find("limit"), std::string::npos) << wide.error;
+    EXPECT_NE(text(wide.error).find("limit"), std::string::npos) << wide.error;
 
     // A Huffman table segment declaring 264 codes (the decoder's table holds 256), and one whose counts
     // do not fit their code lengths.
@@ -279,7 +281,7 @@ TEST(ImageCodecErrors, BombsAndBadHuffmanTablesAreRefusedBeforeTheDecoderRuns) {
         bad.insert(bad.begin() + 2, dht.begin(), dht.end());
         DecodedImage h = ImageCodec::decode(bad);
         EXPECT_FALSE(h.ok());
-        EXPECT_NE(h.error.find("Huffman table"), std::string::npos) << h.error;
+        EXPECT_NE(text(h.error).find("Huffman table"), std::string::npos) << h.error;
     }
 }
 
@@ -342,7 +344,7 @@ TEST(ImageCodecErrors, FuzzedBytesNeverCrash) {
                           static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
             } else {
                 ++refused;
-                ASSERT_FALSE(img.error.empty());
+                ASSERT_TRUE(img.error);
                 ASSERT_TRUE(img.argb.empty());
             }
         }
@@ -388,7 +390,7 @@ TEST(ImageCodecErrors, ScanDataEndingInsideAValueIsRefused) {
     // Block 1: DC "0", EOB in 15 zero bits. Block 2: DC code 1000000000000, then the data ends.
     DecodedImage cut = ImageCodec::decode(craftedJpeg(16, {0x00, 0x00, 0x80, 0x00}));
     EXPECT_FALSE(cut.ok());
-    EXPECT_NE(cut.error.find("scan"), std::string::npos) << cut.error;
+    EXPECT_NE(text(cut.error).find("scan"), std::string::npos) << cut.error;
     // With its 15 bits of DC difference (all ones: +32767, clamped to white; the 0xFF byte stuffed) and an
     // EOB it is whole.
     DecodedImage whole =
@@ -482,7 +484,7 @@ TEST(ImageCodecErrors, FuzzedScanDataNeverCrash) {
                 ++decoded;
                 ASSERT_EQ(ImageCodec::decode(b).argb, img.argb) << name << " round " << round;
             } else {
-                ASSERT_FALSE(img.error.empty());
+                ASSERT_TRUE(img.error);
             }
         }
         EXPECT_GT(decoded, 0) << name;

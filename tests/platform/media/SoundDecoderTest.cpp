@@ -135,7 +135,7 @@ TEST(WavDecoding, RejectsWhatItCannotPlayWithOneMessage) {
         std::vector<std::uint8_t> bytes;
         const char* expect;
     } cases[] = {
-        {"empty", {}, "unknown sound format"},
+        {"empty", {}, "neither RIFF WAV nor Ogg Vorbis"},
         {"riff without wave",
          [] {
              auto b = std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '};

@@ -4,6 +4,7 @@
 #include "platform/text/FreeTypeLibrary.h"
 #include "platform/text/GlyphRasterizer.h"
 #include "platform/text/Utf8.h"
+#include "tests/support/DecodeErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 namespace {
 
+using platform::DecodeError;
 using platform::Font;
 using platform::ResolvedFormat;
 using platform::TextFormat;
@@ -36,7 +38,7 @@ std::vector<std::uint8_t> readFile(const char* path) {
 class TextLayoutTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
+        std::optional<DecodeError> error;
         font = Font::fromBytes(readFile(kTestFont), &error);
         ASSERT_TRUE(font) << error;
         Font::registerFont(font);
@@ -82,9 +84,9 @@ TEST_F(TextLayoutTest, FontNamesAndRegistry) {
 
 TEST_F(TextLayoutTest, BadFontBytesGiveNullAndAMessage) {
     std::vector<std::uint8_t> good = readFile(kTestFont);
-    std::string error;
+    std::optional<DecodeError> error;
     EXPECT_FALSE(Font::fromBytes({}, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(error);
     EXPECT_FALSE(Font::fromBytes(std::vector<std::uint8_t>(good.begin(), good.begin() + 100), &error));
     std::vector<std::uint8_t> junk(5000, 0xAB);
     EXPECT_FALSE(Font::fromBytes(junk, &error));
@@ -242,7 +244,7 @@ TEST(FontLifetime, TheFreeTypeLibraryOutlivesFontsHeldAtExit) {
             static LibraryProbe probe;
             Font::find("nothing yet"); // the registry, too, is made before the library
             probe.lib = platform::FreeTypeLibrary::get();
-            std::string error;
+            std::optional<DecodeError> error;
             Font::registerFont(Font::fromBytes(readFile(kTestFont), &error));
             std::exit(0);
         },
@@ -268,10 +270,10 @@ TEST(FontFuzz, DamagedFontsAreRefusedOrUsable) {
         if (rng() % 8 == 0) {
             bytes.resize(rng() % bytes.size());
         }
-        std::string error;
+        std::optional<DecodeError> error;
         Ref<Font> font = Font::fromBytes(bytes, &error);
         if (!font) {
-            ASSERT_FALSE(error.empty());
+            ASSERT_TRUE(error);
             continue;
         }
         ++read;

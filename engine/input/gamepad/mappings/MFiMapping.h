@@ -4,10 +4,6 @@
 
 // An MFi pad. Its axes drive the raw buttons of their own index.
 class MFiMapping : public QdrTableMapping {
-public:
-    void initValues() override;
-    std::int32_t axisIndexToRawID(std::int32_t axisID) const override { return axisID; }
-
 protected:
-    const QdrGamepadIdTable& table() const override;
+    const Layout& layout() const override;
 };

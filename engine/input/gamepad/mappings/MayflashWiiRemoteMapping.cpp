@@ -68,92 +68,29 @@ const QdrGamepadIdTable& MayflashWiiRemoteMapping::classicTable() {
     return t;
 }
 
+const QdrWiiAttachmentMapping::Layout& MayflashWiiRemoteMapping::layout() const {
+    static const Layout l{classicTable(),
+                          nunchukTable(),
+                          defaultTable(),
+                          R::REMOTE_DPAD(),
+                          R::LEFT_ANALOG_STICK(),
+                          R::RIGHT_ANALOG_STICK(),
+                          REMOTE_DPAD_X,
+                          REMOTE_DPAD_Y,
+                          LEFT_ANALOG_STICK_FAKE_X,
+                          LEFT_ANALOG_STICK_FAKE_Y,
+                          RIGHT_ANALOG_STICK_FAKE_X,
+                          RIGHT_ANALOG_STICK_FAKE_Y};
+    return l;
+}
+
 void MayflashWiiRemoteMapping::initValues() {
     supportsPointer = true;
-}
-
-QdrGamepadAttachment MayflashWiiRemoteMapping::set_attachment(QdrGamepadAttachment value) {
-    switch (value) {
-    case A::WII_NUNCHUCK:
-        leftStick = &R::LEFT_ANALOG_STICK();
-        rightStick = nullptr;
-        break;
-    case A::WII_CLASSIC_CONTROLLER:
-        leftStick = &R::LEFT_ANALOG_STICK();
-        rightStick = &R::RIGHT_ANALOG_STICK();
-        break;
-    case A::NONE:
-        leftStick = &R::REMOTE_DPAD();
-        rightStick = nullptr;
-        break;
-    }
-    return QdrGamepadMapping::set_attachment(value);
-}
-
-std::int32_t MayflashWiiRemoteMapping::getID(std::int32_t rawID) const {
-    switch (attachment) {
-    case A::WII_NUNCHUCK:
-        return getIDNunchuk(rawID);
-    case A::WII_CLASSIC_CONTROLLER:
-        return getIDClassicController(rawID);
-    case A::NONE:
-        break;
-    }
-    return getIDDefault(rawID);
-}
-
-std::int32_t MayflashWiiRemoteMapping::getRawID(std::int32_t ID) const {
-    switch (attachment) {
-    case A::WII_NUNCHUCK:
-        return getRawNunchuk(ID);
-    case A::WII_CLASSIC_CONTROLLER:
-        return getRawClassicController(ID);
-    case A::NONE:
-        break;
-    }
-    return getRawDefault(ID);
-}
-
-std::int32_t MayflashWiiRemoteMapping::getIDClassicController(std::int32_t rawID) const {
-    const std::int32_t id = classicTable().getID(rawID);
-    return id != ID::NONE ? id : getStickDirectionID(rawID);
-}
-
-std::int32_t MayflashWiiRemoteMapping::getIDNunchuk(std::int32_t rawID) const {
-    return nunchukTable().getID(rawID);
-}
-
-std::int32_t MayflashWiiRemoteMapping::getIDDefault(std::int32_t rawID) const {
-    return defaultTable().getID(rawID);
 }
 
 std::int32_t MayflashWiiRemoteMapping::getRawClassicController(std::int32_t ID) const {
     // Ids the classic table does not list go on to the remote's own table.
     return classicTable().hasID(ID) ? classicTable().getRawID(ID) : getRawDefault(ID);
-}
-
-std::int32_t MayflashWiiRemoteMapping::getRawNunchuk(std::int32_t ID) const {
-    return nunchukTable().getRawID(ID);
-}
-
-std::int32_t MayflashWiiRemoteMapping::getRawDefault(std::int32_t ID) const {
-    return defaultTable().getRawID(ID);
-}
-
-std::int32_t MayflashWiiRemoteMapping::axisIndexToRawID(std::int32_t axisID) const {
-    const bool extension = attachment == A::WII_NUNCHUCK || attachment == A::WII_CLASSIC_CONTROLLER;
-    if (auto raw = extension ? stickAxisToRawID(leftStick, axisID, LEFT_ANALOG_STICK_FAKE_X,
-                                                LEFT_ANALOG_STICK_FAKE_Y)
-                             : stickAxisToRawID(leftStick, axisID, REMOTE_DPAD_X, REMOTE_DPAD_Y)) {
-        return *raw;
-    }
-    // The classic controller's right stick drives its own fake buttons, not the raw buttons of its axis
-    // indices (which are face buttons).
-    if (auto raw =
-            stickAxisToRawID(rightStick, axisID, RIGHT_ANALOG_STICK_FAKE_X, RIGHT_ANALOG_STICK_FAKE_Y)) {
-        return *raw;
-    }
-    return axisID;
 }
 
 std::int32_t MayflashWiiRemoteMapping::checkForFakeAxis(std::int32_t ID) const {

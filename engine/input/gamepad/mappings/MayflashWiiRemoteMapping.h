@@ -1,11 +1,9 @@
 #pragma once
 
-#include "engine/input/gamepad/mappings/QdrGamepadIdTable.h"
-#include "engine/input/gamepad/mappings/QdrGamepadMapping.h"
+#include "engine/input/gamepad/mappings/QdrWiiAttachmentMapping.h"
 
-// A Wii remote reported through a Mayflash adapter, with numbers of its own; like WiiRemoteMapping its
-// sticks and tables follow the attachment.
-class MayflashWiiRemoteMapping : public QdrGamepadMapping {
+// A Wii remote reported through a Mayflash adapter, with numbers of its own.
+class MayflashWiiRemoteMapping : public QdrWiiAttachmentMapping {
 public:
     static constexpr std::int32_t REMOTE_DPAD_X = 16;
     static constexpr std::int32_t REMOTE_DPAD_Y = 17;
@@ -15,20 +13,13 @@ public:
     static constexpr std::int32_t RIGHT_ANALOG_STICK_FAKE_Y = 21;
 
     void initValues() override;
-    std::int32_t getID(std::int32_t rawID) const override;
-    std::int32_t getRawID(std::int32_t ID) const override;
-    std::int32_t axisIndexToRawID(std::int32_t axisID) const override;
     std::int32_t checkForFakeAxis(std::int32_t ID) const override;
-    QdrGamepadAttachment set_attachment(QdrGamepadAttachment value) override;
-
-    virtual std::int32_t getIDClassicController(std::int32_t rawID) const;
-    virtual std::int32_t getIDNunchuk(std::int32_t rawID) const;
-    virtual std::int32_t getIDDefault(std::int32_t rawID) const;
-    virtual std::int32_t getRawClassicController(std::int32_t ID) const;
-    virtual std::int32_t getRawNunchuk(std::int32_t ID) const;
-    virtual std::int32_t getRawDefault(std::int32_t ID) const;
+    std::int32_t getRawClassicController(std::int32_t ID) const override;
 
     static const QdrGamepadIdTable& classicTable();
     static const QdrGamepadIdTable& nunchukTable();
     static const QdrGamepadIdTable& defaultTable();
+
+protected:
+    const Layout& layout() const override;
 };

@@ -1,42 +1,26 @@
 #include "engine/input/gamepad/mappings/OUYAMapping.h"
 
-#include "engine/input/gamepad/QdrGamepadInputID.h"
 #include "engine/input/gamepad/id/OUYAID.h"
 
-void OUYAMapping::initValues() {
-    leftStick = &OUYAID::LEFT_ANALOG_STICK();
-    rightStick = &OUYAID::RIGHT_ANALOG_STICK();
-}
-
-const QdrGamepadIdTable& OUYAMapping::table() const {
+const QdrTableMapping::Layout& OUYAMapping::layout() const {
     using ID = QdrGamepadInputID;
     using R = OUYAID;
-    static const QdrGamepadIdTable t({{ID::A, R::O},
-                                      {ID::X, R::U},
-                                      {ID::Y, R::Y},
-                                      {ID::B, R::A},
-                                      {ID::LEFT_SHOULDER, R::LB},
-                                      {ID::RIGHT_SHOULDER, R::RB},
-                                      {ID::LEFT_STICK_CLICK, R::LEFT_STICK_CLICK},
-                                      {ID::RIGHT_STICK_CLICK, R::RIGHT_STICK_CLICK},
-                                      {ID::GUIDE, R::HOME},
-                                      {ID::LEFT_TRIGGER, R::LEFT_TRIGGER},
-                                      {ID::RIGHT_TRIGGER, R::RIGHT_TRIGGER},
-                                      {ID::DPAD_LEFT, R::DPAD_LEFT},
-                                      {ID::DPAD_RIGHT, R::DPAD_RIGHT},
-                                      {ID::DPAD_DOWN, R::DPAD_DOWN},
-                                      {ID::DPAD_UP, R::DPAD_UP}},
-                                     &R::LEFT_ANALOG_STICK(), &R::RIGHT_ANALOG_STICK());
-    return t;
-}
-
-std::int32_t OUYAMapping::axisIndexToRawID(std::int32_t axisID) const {
-    if (auto raw = stickAxisToRawID(leftStick, axisID, LEFT_ANALOG_STICK_FAKE_X, LEFT_ANALOG_STICK_FAKE_Y)) {
-        return *raw;
-    }
-    if (auto raw =
-            stickAxisToRawID(rightStick, axisID, RIGHT_ANALOG_STICK_FAKE_X, RIGHT_ANALOG_STICK_FAKE_Y)) {
-        return *raw;
-    }
-    return axisID;
+    static const Layout l = Layout::of<R>({{ID::A, R::O},
+                                           {ID::X, R::U},
+                                           {ID::Y, R::Y},
+                                           {ID::B, R::A},
+                                           {ID::LEFT_SHOULDER, R::LB},
+                                           {ID::RIGHT_SHOULDER, R::RB},
+                                           {ID::LEFT_STICK_CLICK, R::LEFT_STICK_CLICK},
+                                           {ID::RIGHT_STICK_CLICK, R::RIGHT_STICK_CLICK},
+                                           {ID::GUIDE, R::HOME},
+                                           {ID::LEFT_TRIGGER, R::LEFT_TRIGGER},
+                                           {ID::RIGHT_TRIGGER, R::RIGHT_TRIGGER},
+                                           {ID::DPAD_LEFT, R::DPAD_LEFT},
+                                           {ID::DPAD_RIGHT, R::DPAD_RIGHT},
+                                           {ID::DPAD_DOWN, R::DPAD_DOWN},
+                                           {ID::DPAD_UP, R::DPAD_UP}},
+                                          FakeAxes{LEFT_ANALOG_STICK_FAKE_X, LEFT_ANALOG_STICK_FAKE_Y,
+                                                   RIGHT_ANALOG_STICK_FAKE_X, RIGHT_ANALOG_STICK_FAKE_Y});
+    return l;
 }

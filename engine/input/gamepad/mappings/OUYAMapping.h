@@ -9,9 +9,7 @@ public:
     static constexpr std::int32_t LEFT_ANALOG_STICK_FAKE_Y = 20;
     static constexpr std::int32_t RIGHT_ANALOG_STICK_FAKE_X = 21;
     static constexpr std::int32_t RIGHT_ANALOG_STICK_FAKE_Y = 22;
-    void initValues() override;
-    std::int32_t axisIndexToRawID(std::int32_t axisID) const override;
 
 protected:
-    const QdrGamepadIdTable& table() const override;
+    const Layout& layout() const override;
 };

@@ -11,9 +11,7 @@ public:
     static constexpr std::int32_t RIGHT_ANALOG_STICK_FAKE_Y = 24;
     static constexpr std::int32_t LEFT_TRIGGER_FAKE = 25;
     static constexpr std::int32_t RIGHT_TRIGGER_FAKE = 26;
-    void initValues() override;
-    std::int32_t axisIndexToRawID(std::int32_t axisID) const override;
 
 protected:
-    const QdrGamepadIdTable& table() const override;
+    const Layout& layout() const override;
 };

@@ -5,9 +5,9 @@
 // A PS Vita. Its axes drive no button; both sticks' y axes run upside down.
 class PSVitaMapping : public QdrTableMapping {
 public:
-    void initValues() override;
     bool isAxisFlipped(std::int32_t axisID) const override;
+    std::int32_t axisIndexToRawID(std::int32_t /*axisID*/) const override { return -1; }
 
 protected:
-    const QdrGamepadIdTable& table() const override;
+    const Layout& layout() const override;
 };

@@ -2,9 +2,11 @@
 
 #include "engine/input/gamepad/QdrGamepadInputID.h"
 
-QdrGamepadIdTable::QdrGamepadIdTable(std::initializer_list<Row> rows, const QdrGamepadAnalogStick* left,
+#include <utility>
+
+QdrGamepadIdTable::QdrGamepadIdTable(std::vector<Row> rows, const QdrGamepadAnalogStick* left,
                                      const QdrGamepadAnalogStick* right)
-    : _rows(rows) {
+    : _rows(std::move(rows)) {
     using ID = QdrGamepadInputID;
     if (left) {
         _rows.push_back({ID::LEFT_STICK_DIGITAL_UP, left->rawUp, Way::ID_TO_RAW});

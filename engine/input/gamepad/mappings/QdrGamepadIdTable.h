@@ -20,7 +20,7 @@ public:
     QdrGamepadIdTable(std::initializer_list<Row> rows) : _rows(rows) {}
     // The table plus the digital directions of the given sticks, from input id to raw id only (the other
     // way goes through the mapping's own sticks).
-    QdrGamepadIdTable(std::initializer_list<Row> rows, const QdrGamepadAnalogStick* left,
+    QdrGamepadIdTable(std::vector<Row> rows, const QdrGamepadAnalogStick* left,
                       const QdrGamepadAnalogStick* right);
 
     // The input id of a raw number; NONE (-1) when the table has none.

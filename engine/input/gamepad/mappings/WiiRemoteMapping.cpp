@@ -70,76 +70,25 @@ const QdrGamepadIdTable& WiiRemoteMapping::classicTable() {
     return t;
 }
 
+const QdrWiiAttachmentMapping::Layout& WiiRemoteMapping::layout() const {
+    static const Layout l{classicTable(),
+                          nunchukTable(),
+                          defaultTable(),
+                          R::REMOTE_DPAD(),
+                          R::LEFT_ANALOG_STICK(),
+                          R::RIGHT_ANALOG_STICK(),
+                          R::REMOTE_DPAD_X,
+                          R::REMOTE_DPAD_Y,
+                          LEFT_ANALOG_STICK_FAKE_X,
+                          LEFT_ANALOG_STICK_FAKE_Y,
+                          RIGHT_ANALOG_STICK_FAKE_X,
+                          RIGHT_ANALOG_STICK_FAKE_Y};
+    return l;
+}
+
 void WiiRemoteMapping::initValues() {
     supportsMotion = true;
     supportsPointer = false;
-}
-
-QdrGamepadAttachment WiiRemoteMapping::set_attachment(QdrGamepadAttachment value) {
-    switch (value) {
-    case A::WII_NUNCHUCK:
-        leftStick = &R::LEFT_ANALOG_STICK();
-        rightStick = nullptr;
-        break;
-    case A::WII_CLASSIC_CONTROLLER:
-        leftStick = &R::LEFT_ANALOG_STICK();
-        rightStick = &R::RIGHT_ANALOG_STICK();
-        break;
-    case A::NONE:
-        leftStick = &R::REMOTE_DPAD();
-        rightStick = nullptr;
-        break;
-    }
-    return QdrGamepadMapping::set_attachment(value);
-}
-
-std::int32_t WiiRemoteMapping::getID(std::int32_t rawID) const {
-    switch (attachment) {
-    case A::WII_NUNCHUCK:
-        return getIDNunchuk(rawID);
-    case A::WII_CLASSIC_CONTROLLER:
-        return getIDClassicController(rawID);
-    case A::NONE:
-        break;
-    }
-    return getIDDefault(rawID);
-}
-
-std::int32_t WiiRemoteMapping::getRawID(std::int32_t ID) const {
-    switch (attachment) {
-    case A::WII_NUNCHUCK:
-        return getRawNunchuk(ID);
-    case A::WII_CLASSIC_CONTROLLER:
-        return getRawClassicController(ID);
-    case A::NONE:
-        break;
-    }
-    return getRawDefault(ID);
-}
-
-std::int32_t WiiRemoteMapping::getIDClassicController(std::int32_t rawID) const {
-    const std::int32_t id = classicTable().getID(rawID);
-    return id != ID::NONE ? id : getStickDirectionID(rawID);
-}
-
-std::int32_t WiiRemoteMapping::getIDNunchuk(std::int32_t rawID) const {
-    return nunchukTable().getID(rawID);
-}
-
-std::int32_t WiiRemoteMapping::getIDDefault(std::int32_t rawID) const {
-    return defaultTable().getID(rawID);
-}
-
-std::int32_t WiiRemoteMapping::getRawClassicController(std::int32_t ID) const {
-    return classicTable().getRawID(ID);
-}
-
-std::int32_t WiiRemoteMapping::getRawNunchuk(std::int32_t ID) const {
-    return nunchukTable().getRawID(ID);
-}
-
-std::int32_t WiiRemoteMapping::getRawDefault(std::int32_t ID) const {
-    return defaultTable().getRawID(ID);
 }
 
 bool WiiRemoteMapping::isAxisForMotion(std::int32_t axisID) const {
@@ -161,17 +110,7 @@ std::int32_t WiiRemoteMapping::axisIndexToRawID(std::int32_t axisID) const {
     if (attachment == A::WII_NUNCHUCK && axisID == R::NUNCHUK_NULL_AXIS) {
         return -1;
     }
-    const bool extension = attachment == A::WII_NUNCHUCK || attachment == A::WII_CLASSIC_CONTROLLER;
-    if (auto raw = extension ? stickAxisToRawID(leftStick, axisID, LEFT_ANALOG_STICK_FAKE_X,
-                                                LEFT_ANALOG_STICK_FAKE_Y)
-                             : stickAxisToRawID(leftStick, axisID, R::REMOTE_DPAD_X, R::REMOTE_DPAD_Y)) {
-        return *raw;
-    }
-    if (auto raw =
-            stickAxisToRawID(rightStick, axisID, RIGHT_ANALOG_STICK_FAKE_X, RIGHT_ANALOG_STICK_FAKE_Y)) {
-        return *raw;
-    }
-    return axisID;
+    return QdrWiiAttachmentMapping::axisIndexToRawID(axisID);
 }
 
 std::int32_t WiiRemoteMapping::checkForFakeAxis(std::int32_t ID) const {
