@@ -204,6 +204,7 @@ Renderer::Renderer() : _vectors(std::make_unique<VectorCache>()), _alive(std::ma
     gl.BindVertexArray(_vao);
     gl.GenBuffers(1, &_vbo);
     gl.GenBuffers(1, &_ibo);
+    gl.GenBuffers(1, &_quadIbo);
     gl.BindBuffer(GL_ARRAY_BUFFER, _vbo);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
@@ -246,6 +247,7 @@ Renderer::~Renderer() {
     gl.DeleteSamplers(4, _samplers);
     gl.DeleteBuffers(1, &_vbo);
     gl.DeleteBuffers(1, &_ibo);
+    gl.DeleteBuffers(1, &_quadIbo);
     gl.DeleteVertexArrays(1, &_vao);
     gl.DeleteVertexArrays(1, &_directVao);
     gl.DeleteProgram(_program);
@@ -484,15 +486,9 @@ void Renderer::drawThrough(const FilterProgram& p, GLuint texture) {
         {w, h, 1, 0, 1, 1, 1, 1},
         {0, h, 0, 0, 1, 1, 1, 1},
     };
-    const std::uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
     gl.BindBuffer(GL_ARRAY_BUFFER, _vbo);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    _vboCapacity = std::max(_vboCapacity, sizeof(quad));
-    _iboCapacity = std::max(_iboCapacity, sizeof(indices));
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboCapacity), nullptr, GL_STREAM_DRAW);
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad), quad);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_iboCapacity), nullptr, GL_STREAM_DRAW);
-    gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, sizeof(indices), indices);
+    gl.BufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
+    ensureQuadIndices(1);
     gl.UseProgram(p.program);
     gl.Uniform2f(p.uView, w, h);
     gl.Uniform1i(p.uImage, 0);
@@ -760,22 +756,75 @@ void Renderer::drawVectorRun(const Graphics& g, std::size_t begin, std::size_t e
     quad(s, world, e->x, e->y, e->x + e->width, e->y + e->height, 0, 0, 1, 1, colour);
 }
 
-std::uint32_t Renderer::reserve(const DrawState& s, std::size_t vertices, std::size_t indices) {
+std::uint32_t Renderer::reserveQuads(const DrawState& s, std::size_t quads) {
+    if (_calls.empty() || !(_calls.back().state == s)) {
+        // Quads from the fixed index buffer start on a whole quad; triangles before may leave a few unused
+        // vertices.
+        _vertices.resize((_vertices.size() + 3) / 4 * 4);
+        DrawCall call;
+        call.state = s;
+        call.quads = true;
+        call.first = static_cast<std::uint32_t>(_vertices.size() / 4 * 6);
+        _calls.push_back(call);
+    }
+    DrawCall& call = _calls.back();
+    const auto base = static_cast<std::uint32_t>(_vertices.size());
+    if (!call.quads) {
+        appendQuadIndices(_indices, base, quads);
+    }
+    call.count += static_cast<std::uint32_t>(quads * 6);
+    return base;
+}
+
+std::uint32_t Renderer::reserveTriangles(const DrawState& s, std::size_t indices) {
     if (_calls.empty() || !(_calls.back().state == s)) {
         DrawCall call;
         call.state = s;
         call.first = static_cast<std::uint32_t>(_indices.size());
         _calls.push_back(call);
+    } else if (_calls.back().quads) {
+        // Triangles join a run of quads: the run streams its indices too, so the batch stays one call.
+        DrawCall& call = _calls.back();
+        const std::uint32_t firstVertex = call.first / 6 * 4;
+        call.first = static_cast<std::uint32_t>(_indices.size());
+        call.quads = false;
+        appendQuadIndices(_indices, firstVertex, call.count / 6);
     }
     _calls.back().count += static_cast<std::uint32_t>(indices);
-    const auto base = static_cast<std::uint32_t>(_vertices.size());
-    _vertices.reserve(_vertices.size() + vertices);
-    return base;
+    return static_cast<std::uint32_t>(_vertices.size());
+}
+
+void Renderer::appendQuadIndices(std::vector<std::uint32_t>& out, std::uint32_t base, std::size_t quads) {
+    const std::size_t first = out.size();
+    out.resize(first + quads * 6);
+    std::uint32_t* ix = out.data() + first;
+    for (std::size_t q = 0; q < quads; ++q, ix += 6) {
+        const auto vi = static_cast<std::uint32_t>(base + q * 4);
+        ix[0] = vi;
+        ix[1] = vi + 1;
+        ix[2] = vi + 2;
+        ix[3] = vi + 2;
+        ix[4] = vi + 3;
+        ix[5] = vi;
+    }
+}
+
+void Renderer::ensureQuadIndices(std::size_t quads) {
+    GLApi& gl = GLApi::get();
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIbo);
+    if (quads <= _quadIboQuads) {
+        return;
+    }
+    _quadIboQuads = std::max({quads, _quadIboQuads * 2, std::size_t{1024}});
+    std::vector<std::uint32_t> idx;
+    appendQuadIndices(idx, 0, _quadIboQuads);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+                  idx.data(), GL_STATIC_DRAW);
 }
 
 void Renderer::quad(const DrawState& s, const Matrix& m, double x0, double y0, double x1, double y1, float u0,
                     float v0, float u1, float v1, const Colour& c) {
-    const std::uint32_t base = reserve(s, 4, 6);
+    reserveQuads(s, 1);
     auto corner = [&](double x, double y, float u, float v) {
         _vertices.push_back(
             Vertex{f(m.a * x + m.c * y + m.tx), f(m.b * x + m.d * y + m.ty), u, v, c.r, c.g, c.b, c.a});
@@ -784,7 +833,6 @@ void Renderer::quad(const DrawState& s, const Matrix& m, double x0, double y0, d
     corner(x1, y0, u1, v0);
     corner(x1, y1, u1, v1);
     corner(x0, y1, u0, v1);
-    _indices.insert(_indices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
 }
 
 void Renderer::solidRect(const Matrix& m, double x, double y, double w, double h, std::uint32_t rgb,
@@ -829,12 +877,9 @@ void Renderer::drawTiles(const Graphics& g, const GraphicsCommand& c, const Matr
     const bool hasTrans = (flags & Tilesheet::TILE_TRANS_2x2) != 0;
     const bool hasRGB = (flags & Tilesheet::TILE_RGB) != 0;
     const bool hasAlpha = (flags & Tilesheet::TILE_ALPHA) != 0;
-    std::uint32_t base = reserve(s, n * 4, n * 6);
+    const std::uint32_t base = reserveQuads(s, n);
     _vertices.resize(_vertices.size() + n * 4);
     Vertex* out = _vertices.data() + base;
-    const std::size_t firstIndex = _indices.size();
-    _indices.resize(firstIndex + n * 6);
-    std::uint32_t* idx = _indices.data() + firstIndex;
     for (std::size_t q = 0; q < n; ++q) {
         const double* r = d.data() + q * len;
         const double tx = r[0];
@@ -884,14 +929,6 @@ void Renderer::drawTiles(const Graphics& g, const GraphicsCommand& c, const Matr
         v[1] = Vertex{f(ma * rw + mtx), f(mb * rw + mty), u1, v0, cr, cg, cb, ca};
         v[2] = Vertex{f(ma * rw + mc * rh + mtx), f(mb * rw + md * rh + mty), u1, v1, cr, cg, cb, ca};
         v[3] = Vertex{f(mc * rh + mtx), f(md * rh + mty), u0, v1, cr, cg, cb, ca};
-        const auto vi = static_cast<std::uint32_t>(base + q * 4);
-        std::uint32_t* ix = idx + q * 6;
-        ix[0] = vi;
-        ix[1] = vi + 1;
-        ix[2] = vi + 2;
-        ix[3] = vi + 2;
-        ix[4] = vi + 3;
-        ix[5] = vi;
     }
 }
 
@@ -920,7 +957,8 @@ void Renderer::drawTriangles(const GraphicsCommand& c, const GraphicsCommand* fi
     s.useOffset = colour.useOffset;
     std::copy_n(colour.offset, 4, s.offset);
     const std::size_t nv = c.vertices.size() / 2;
-    const std::uint32_t first = reserve(s, nv, c.indices.size());
+    const std::uint32_t first = reserveTriangles(s, c.indices.size());
+    _vertices.reserve(_vertices.size() + nv);
     for (std::size_t i = 0; i < nv; ++i) {
         const double x = c.vertices[2 * i];
         const double y = c.vertices[2 * i + 1];
@@ -952,25 +990,37 @@ void Renderer::flush() {
         return;
     }
     GLApi& gl = GLApi::get();
+    // New storage each frame in one step: the driver hands it out while the GPU still reads the old one.
     gl.BindBuffer(GL_ARRAY_BUFFER, _vbo);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    const std::size_t vbytes = _vertices.size() * sizeof(Vertex);
-    const std::size_t ibytes = _indices.size() * sizeof(std::uint32_t);
-    // Orphan and refill: the driver hands out fresh storage while the GPU still reads the old one.
-    if (vbytes > _vboCapacity) {
-        _vboCapacity = std::max(vbytes, _vboCapacity * 2);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                  _vertices.data(), GL_STREAM_DRAW);
+    if (!_indices.empty()) {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                      static_cast<GLsizeiptr>(_indices.size() * sizeof(std::uint32_t)), _indices.data(),
+                      GL_STREAM_DRAW);
     }
-    if (ibytes > _iboCapacity) {
-        _iboCapacity = std::max(ibytes, _iboCapacity * 2);
+    std::size_t quads = 0;
+    for (const DrawCall& call : _calls) {
+        if (call.quads) {
+            quads = std::max(quads, std::size_t{call.first + call.count} / 6);
+        }
     }
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboCapacity), nullptr, GL_STREAM_DRAW);
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), _vertices.data());
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_iboCapacity), nullptr, GL_STREAM_DRAW);
-    gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), _indices.data());
+    if (quads > 0) {
+        ensureQuadIndices(quads);
+    }
     DrawState current;
     bool first = true;
+    bool quadIndices = quads > 0;
+    if (!quadIndices) {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    }
     for (const DrawCall& call : _calls) {
         const DrawState& s = call.state;
+        if (call.quads != quadIndices) {
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, call.quads ? _quadIbo : _ibo);
+            quadIndices = call.quads;
+        }
         if (first || s.blend != current.blend) {
             switch (s.blend) {
             case BLEND_ADD:

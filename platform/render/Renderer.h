@@ -85,8 +85,11 @@ private:
     };
     struct DrawCall {
         DrawState state;
+        // Index of the first index: in the fixed quad index buffer for a call of quads alone, else in the
+        // streamed one.
         std::uint32_t first = 0;
         std::uint32_t count = 0;
+        bool quads = false;
     };
     struct Target {
         GLuint fbo = 0;
@@ -130,9 +133,16 @@ private:
               float v0, float u1, float v1, const Colour& c);
     void solidRect(const Matrix& m, double x, double y, double w, double h, std::uint32_t rgb, double alpha,
                    const Colour& c);
-    // Starts (or continues) a draw call with `s` that will take `indices` more indices; returns the base
-    // vertex number.
-    std::uint32_t reserve(const DrawState& s, std::size_t vertices, std::size_t indices);
+    // Starts (or continues) a draw call with `s` for `quads` more quads; returns the base vertex number.
+    // A call of quads alone draws from the fixed quad index buffer and streams no indices.
+    std::uint32_t reserveQuads(const DrawState& s, std::size_t quads);
+    // Starts (or continues) a draw call with `s` that will take `indices` more streamed indices; returns
+    // the base vertex number.
+    std::uint32_t reserveTriangles(const DrawState& s, std::size_t indices);
+    // Appends to `out` the indices of `quads` quads whose vertices start at `base`.
+    static void appendQuadIndices(std::vector<std::uint32_t>& out, std::uint32_t base, std::size_t quads);
+    // Grows the fixed quad index buffer to hold at least `quads` quads; leaves it bound.
+    void ensureQuadIndices(std::size_t quads);
     void flush();
     void beginTarget(const Target& t);
     OffscreenSurface& surface(int width, int height);
@@ -145,13 +155,13 @@ private:
     GLuint _directVao = 0;
     GLuint _vbo = 0;
     GLuint _ibo = 0;
+    GLuint _quadIbo = 0;
     GLuint _samplers[4] = {0, 0, 0, 0};
     GLuint _white = 0;
     GLint _uView = -1;
     GLint _uOffset = -1;
     GLint _uUseOffset = -1;
-    std::size_t _vboCapacity = 0;
-    std::size_t _iboCapacity = 0;
+    std::size_t _quadIboQuads = 0;
     std::vector<Vertex> _vertices;
     std::vector<std::uint32_t> _indices;
     std::vector<DrawCall> _calls;

@@ -383,6 +383,50 @@ TEST_F(RendererTest, FilledTriangleAndRectCoverWhatTheyShould) {
     EXPECT_TRUE(near(at(75, 205), 0x000000)); // beyond the hypotenuse
 }
 
+// Triangles leave a vertex count that is no whole number of quads; quads after them, quads batched with
+// them and a batch larger than any before must all still land where they belong.
+TEST_F(RendererTest, TrianglesAndQuadsMixInAnyOrder) {
+    auto g = root->get_graphics();
+    const int idx[] = {0, 1, 2};
+    const double left[] = {50, 180, 90, 180, 50, 220};
+    g->beginFill(0x00FFFF);
+    g->drawTriangles(left, idx);
+    g->endFill();
+    g->drawTiles(qdr::make<Tilesheet>(solid(10, 10, 0xFFFF0000)), record(100, 100, 10, 10, 1, 0, 0, 1, 1),
+                 false, kFlags);
+    std::vector<double> many;
+    for (int i = 0; i < 3000; ++i) {
+        auto r = record(120 + i % 2 * 10, 100, 10, 10, 1, 0, 0, 1, 1);
+        many.insert(many.end(), r.begin(), r.end());
+    }
+    g->drawTiles(qdr::make<Tilesheet>(solid(10, 10, 0xFF00FF00)), many, false, kFlags);
+    g->beginFill(0xFFFFFF);
+    g->drawRect(10, 10, 20, 20);
+    g->endFill();
+    const double right[] = {150, 180, 190, 180, 150, 220};
+    g->beginFill(0xFFFF00);
+    g->drawTriangles(right, idx);
+    g->endFill();
+    g->beginFill(0xFF00FF);
+    g->drawRect(200, 10, 20, 20);
+    g->endFill();
+    frame();
+    const std::pair<std::pair<int, int>, std::uint32_t> probes[] = {
+        {{55, 185}, 0x00FFFF},  {{75, 205}, 0x000000},  {{105, 105}, 0xFF0000}, {{125, 105}, 0x00FF00},
+        {{135, 105}, 0x00FF00}, {{145, 105}, 0x000000}, {{15, 15}, 0xFFFFFF},   {{40, 15}, 0x000000},
+        {{155, 185}, 0xFFFF00}, {{185, 215}, 0x000000}, {{205, 15}, 0xFF00FF},  {{225, 15}, 0x000000},
+    };
+    for (const auto& [p, rgb] : probes) {
+        EXPECT_TRUE(near(at(p.first, p.second), rgb)) << p.first << "," << p.second;
+    }
+    EXPECT_EQ(app().renderer()->get_drawCalls(), 4);
+    // The next frame, with the buffers already grown, is the same.
+    frame();
+    for (const auto& [p, rgb] : probes) {
+        EXPECT_TRUE(near(at(p.first, p.second), rgb)) << p.first << "," << p.second;
+    }
+}
+
 TEST_F(RendererTest, VectorShapesAreRasterised) {
     auto shape = qdr::make<Shape>();
     root->addChild(shape);
