@@ -88,8 +88,9 @@ void EventDispatcher::invokeListeners(Event& event, bool capturePhase) {
         if (e->removed) {
             continue;
         }
-        Listener fn = e->fn;
-        fn(event);
+        // The snapshot keeps the entry alive while it runs, even if it removes itself; calling it in
+        // place keeps a stateful listener's state from one dispatch to the next.
+        e->fn(event);
         if (event.isImmediatePropagationStopped()) {
             break;
         }

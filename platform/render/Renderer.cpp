@@ -3,10 +3,12 @@
 #include "core/QdrNum.h"
 #include "platform/core/Error.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/DirectRenderer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
+#include "platform/render/GL.h"
 #include "platform/render/GLApi.h"
 #include "platform/render/VectorCache.h"
 #include "platform/text/TextField.h"
@@ -14,9 +16,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -62,20 +62,6 @@ void main() {
 }
 )";
 
-// The info log of a shader or program object, trimmed.
-template <class GetLength, class GetLog>
-std::string infoLog(GLuint object, GetLength getLength, GetLog getLog) {
-    GLint length = 0;
-    getLength(object, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    getLog(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    log.resize(std::strlen(log.c_str()));
-    while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back()))) {
-        log.pop_back();
-    }
-    return log;
-}
-
 struct TextureSlot {
     GLuint texture = 0;
     int width = 0;
@@ -101,7 +87,7 @@ GLuint compile(GLApi& gl, GLenum type, const char* src) {
     GLint ok = 0;
     gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        const std::string log = infoLog(s, gl.GetShaderiv, gl.GetShaderInfoLog);
+        const std::string log = GL::getShaderInfoLog(s);
         gl.DeleteShader(s);
         throw Error("Renderer: shader does not compile: " + log);
     }
@@ -133,7 +119,7 @@ GLuint Renderer::linkProgram(const char* vertexSource, const char* fragmentSourc
     GLint ok = 0;
     gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        const std::string log = infoLog(program, gl.GetProgramiv, gl.GetProgramInfoLog);
+        const std::string log = GL::getProgramInfoLog(program);
         gl.DeleteProgram(program);
         throw Error("Renderer: shader program does not link: " + log);
     }
@@ -180,6 +166,7 @@ Renderer::Renderer() : _vectors(std::make_unique<VectorCache>()), _alive(std::ma
     gl.UseProgram(_program);
     gl.Uniform1i(gl.GetUniformLocation(_program, "uTexture"), 0);
 
+    gl.GenVertexArrays(1, &_directVao);
     gl.GenVertexArrays(1, &_vao);
     gl.BindVertexArray(_vao);
     gl.GenBuffers(1, &_vbo);
@@ -227,6 +214,7 @@ Renderer::~Renderer() {
     gl.DeleteBuffers(1, &_vbo);
     gl.DeleteBuffers(1, &_ibo);
     gl.DeleteVertexArrays(1, &_vao);
+    gl.DeleteVertexArrays(1, &_directVao);
     gl.DeleteProgram(_program);
     // Textures still held by bitmaps die with the context.
     _alive.reset();
@@ -324,14 +312,24 @@ void Renderer::render(DisplayObject& root, int width, int height, std::uint32_t 
     gl.Disable(GL_CULL_FACE);
     gl.Enable(GL_BLEND);
     gl.ActiveTexture(GL_TEXTURE0);
+    GLint captured = 0;
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &captured);
+    _frameWidth = std::max(width, 1);
+    _frameHeight = std::max(height, 1);
     _targets.clear();
-    beginTarget(Target{0, std::max(width, 1), std::max(height, 1)});
+    beginTarget(Target{0, _frameWidth, _frameHeight});
     gl.ClearColor(f(((clearRGB >> 16) & 0xFF) / 255.0), f(((clearRGB >> 8) & 0xFF) / 255.0),
                   f((clearRGB & 0xFF) / 255.0), 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (captured > 0) {
+        _targets.clear();
+        beginTarget(Target{static_cast<GLuint>(captured), _frameWidth, _frameHeight});
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
     drawObject(root, Matrix(), ColorTransform());
     flush();
     _targets.clear();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     _vectors->endFrame(_frame);
     trimSurfaces();
 }
@@ -470,6 +468,10 @@ void Renderer::drawContent(DisplayObject& obj, const Matrix& world, const ColorT
         std::copy_n(c.offset, 4, s.offset);
         quad(s, world, x, 0, x + data.get_width(), data.get_height(), 0, 0, 1, 1, c);
     };
+    if (auto* direct = dynamic_cast<DirectRenderer*>(&obj)) {
+        drawDirect(*direct);
+        return;
+    }
     if (auto* bmp = dynamic_cast<Bitmap*>(&obj)) {
         if (const Ref<BitmapData>& data = bmp->get_bitmapData()) {
             drawBitmap(*data, bmp->get_smoothing(), 0);
@@ -489,6 +491,45 @@ void Renderer::drawContent(DisplayObject& obj, const Matrix& world, const ColorT
     } else if (auto* sh = dynamic_cast<Shape*>(&obj)) {
         drawGraphics(*sh->get_graphics(), world, colour);
     }
+}
+
+void Renderer::drawDirect(DirectRenderer& obj) {
+    const DirectRenderer::RenderFunction& render = obj.get_render();
+    if (!render) {
+        return;
+    }
+    flush();
+    GLApi& gl = GLApi::get();
+    const Target current = _targets.back();
+    gl.Disable(GL_BLEND);
+    gl.BindSampler(0, 0);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.UseProgram(0);
+    gl.BindVertexArray(_directVao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    // Whatever the callback does, the list goes on drawing with the renderer's own state.
+    struct Restore {
+        Renderer& r;
+        GLApi& gl;
+        Target current;
+        ~Restore() {
+            GLint bound = 0;
+            gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+            gl.UseProgram(r._program);
+            gl.BindVertexArray(r._vao);
+            gl.ActiveTexture(GL_TEXTURE0);
+            gl.Disable(GL_DEPTH_TEST);
+            gl.Disable(GL_SCISSOR_TEST);
+            gl.Disable(GL_CULL_FACE);
+            gl.Enable(GL_BLEND);
+            r._targets.pop_back();
+            r.beginTarget(
+                static_cast<GLuint>(bound) == current.fbo
+                    ? current
+                    : Target{static_cast<GLuint>(std::max(bound, 0)), r._frameWidth, r._frameHeight});
+        }
+    } restore{*this, gl, current};
+    render(Rectangle(0, 0, current.width, current.height));
 }
 
 void Renderer::drawGraphics(const Graphics& g, const Matrix& world, const ColorTransform& colour) {

@@ -15,6 +15,7 @@
 
 namespace platform {
 
+class DirectRenderer;
 class VectorCache;
 
 // Draws a display list with OpenGL 3.3 core. Geometry is built on the CPU in target pixels and streamed
@@ -24,6 +25,11 @@ class VectorCache;
 // A subtree under a scroll rectangle is drawn into its own framebuffer and composited as one quad with
 // its full transform, so the clip stays exact under rotation. Vector paths are rasterised on the CPU
 // into textures cached until their command list changes; solid rectangles go straight to the GPU.
+//
+// A frame is drawn into the framebuffer bound when it starts: the screen, or the target a post-processing
+// pass bound to capture the frame (the screen is then cleared as well, so a pass that never draws leaves
+// the stage colour rather than an old frame). A direct renderer on the list draws itself where it is
+// reached, and the drawing above it goes wherever it leaves bound. The frame ends with the screen bound.
 class Renderer {
 public:
     // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.
@@ -101,6 +107,7 @@ private:
     void drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentColour);
     void drawScrolled(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
     void drawContent(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
+    void drawDirect(DirectRenderer& obj);
     void drawGraphics(const Graphics& g, const Matrix& world, const ColorTransform& colour);
     void drawTiles(const Graphics& g, const GraphicsCommand& c, const Matrix& world, const Colour& colour);
     void drawTriangles(const GraphicsCommand& c, const GraphicsCommand* fill, const Matrix& world,
@@ -123,6 +130,8 @@ private:
 
     GLuint _program = 0;
     GLuint _vao = 0;
+    // Bound for direct renderers, so that their attribute arrays never touch the renderer's.
+    GLuint _directVao = 0;
     GLuint _vbo = 0;
     GLuint _ibo = 0;
     GLuint _samplers[4] = {0, 0, 0, 0};
@@ -140,6 +149,8 @@ private:
     std::unique_ptr<VectorCache> _vectors;
     std::shared_ptr<bool> _alive;
     int _drawCalls = 0;
+    int _frameWidth = 1;
+    int _frameHeight = 1;
     int _maxSurfaceSide = 4096;
     std::uint64_t _frame = 0;
 };

@@ -56,6 +56,8 @@ public:
         }
     }
 
+    double get_time() const { return _time; }
+
 private:
     double _time = 0;
 };
@@ -116,11 +118,15 @@ struct Overlay {
         tooltips = nullptr;
         shell = nullptr;
     }
-    bool inPlace() const {
-        return platform::Font::find("Debug Sans") && tools && tools->get_windowWidth() == 55 &&
-               tools->get_windowHeight() == 35 && watch && watch->get_windowWidth() == 260 &&
-               closable->get_closeButton() && list->get_visible() && list->items && !list->items->empty() &&
-               Tooltip::get_tooltips().size() == 2;
+    // The game state below has run, the overlay's shell lies above the game, and its windows are set up.
+    bool inPlace(const Ref<QdrGame>& game) const {
+        auto* state = dynamic_cast<OverlayDemoState*>(QdrG::get_state());
+        platform::DisplayObjectContainer& root = *platform::Lib::current();
+        return state && state->get_time() > 0 && game && shell &&
+               root.getChildIndex(shell) > root.getChildIndex(game) && platform::Font::find("Debug Sans") &&
+               tools && tools->get_windowWidth() == 55 && tools->get_windowHeight() == 35 && watch &&
+               watch->get_windowWidth() == 260 && closable->get_closeButton() && list->get_visible() &&
+               list->items && !list->items->empty() && Tooltip::get_tooltips().size() == 2;
     }
 };
 
@@ -158,7 +164,7 @@ int main(int, char**) {
                 platform::Lib::stage().addEventListener(platform::Event::ENTER_FRAME, [&](platform::Event&) {
                     overlay.update();
                     if (frames > 0 && ++counted >= frames) {
-                        const bool ok = overlay.inPlace();
+                        const bool ok = overlay.inPlace(game);
                         std::printf("Debug overlay demo: %zu tools, %zu items listed, %s\n",
                                     overlay.tools ? overlay.tools->get_tools().size() : 0U,
                                     overlay.list && overlay.list->items ? overlay.list->items->size() : 0U,

@@ -12,6 +12,7 @@
 #include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/system/frontEnds/VCRFrontEnd.h"
 #include "engine/system/ui/QdrFocusLostScreen.h"
+#include "engine/util/QdrError.h"
 #include "engine/util/QdrListener.h"
 #include "engine/util/QdrTimerManager.h"
 #include "platform/events/FocusEvent.h"
@@ -460,11 +461,19 @@ TEST_F(GameTest, StateBackgroundIsTheCamerasButASubStatesIsItsOwn) {
 
 namespace {
 
+// Made without a shader (no construct): only the game's calls on it are recorded.
 class RecordingPass : public PostProcess {
 public:
     void update(double) override { journal().push_back("pass.update"); }
     void capture() override { journal().push_back("pass.capture"); }
     void rebuild() override { journal().push_back("pass.rebuild"); }
+    Ref<PostProcess> set_to(const Ref<PostProcess>& next) override {
+        to = next;
+        return PostProcess::set_to(next);
+    }
+    const Ref<PostProcess>& get_to() const { return to; }
+
+    Ref<PostProcess> to;
 };
 
 } // namespace
@@ -488,6 +497,22 @@ TEST_F(GameTest, PostProcessChainIsKeptLinkedAndRunsInTheLoop) {
     journal().clear();
     game->resizeGame(800, 600);
     EXPECT_EQ(journal(), (std::vector<std::string>{"pass.rebuild", "pass.rebuild"}));
+}
+
+// Without a GL context (headless) a real pass still joins the chain and the loop: its GL calls do nothing,
+// it traces why its shader failed, and only a uniform by name raises.
+TEST_F(GameTest, APassWithoutAGLContextIsHarmless) {
+    start(QdrClass::of<CountingState>());
+    Ref<PostProcess> p = qdr::make<PostProcess>("no:such-shader");
+    EXPECT_EQ(p->framebuffer, 0u);
+    EXPECT_EQ(p->vertexSlot, -1);
+    QdrG::addPostProcess(p);
+    frame(16);
+    game->resizeGame(320, 200);
+    frame(16);
+    EXPECT_GT(p->time, 0);
+    EXPECT_THROW(p->setUniform("uTime", 1), QdrError);
+    QdrG::removePostProcess(p);
 }
 
 // Every value the start-up sets comes back after shutdown, so one test's settings never leak into the next.

@@ -4,10 +4,17 @@
 #include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
 #include "engine/system/debug/DebuggerUtil.h"
+#include "engine/system/debug/Tooltip.h"
+#include "engine/system/debug/TooltipOverlay.h"
 #include "engine/system/debug/Window.h"
+#include "engine/system/debug/interaction/Interaction.h"
 #include "platform/assets/Assets.h"
 #include "platform/system/Lib.h"
 #include "platform/text/Font.h"
+#include "platform/text/TextField.h"
+#include "platform/text/TextFieldAutoSize.h"
+#include "platform/text/TextFormat.h"
+#include "platform/ui/MouseInput.h"
 #include "tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +39,7 @@ protected:
         platform::Lib::stage().set_color(0x0000FF);
     }
     void TearDown() override {
+        Tooltip::reset();
         platform::Lib::current()->removeChildren();
         QdrG::shutdown();
         platform::Assets::shutdown();
@@ -57,6 +65,26 @@ protected:
             }
         }
         return n;
+    }
+
+    // Pixels in [x0, x1) x [y0, y1) that are neither `a` nor `b`.
+    int otherThan(int x0, int y0, int x1, int y1, std::uint32_t a, std::uint32_t b) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                n += at(x, y) != a && at(x, y) != b ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    std::vector<std::uint32_t> region(int x0, int y0, int x1, int y1) const {
+        std::vector<std::uint32_t> out;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                out.push_back(at(x, y));
+            }
+        }
+        return out;
     }
 
     std::vector<std::uint32_t> pixels;
@@ -101,6 +129,81 @@ TEST_F(DebugOverlayScreenshotTest, WindowBodyHeaderTitleAndCloseButtonAreDrawn) 
     shoot();
     EXPECT_EQ(at(180, 60), 0x0000FFu);
     EXPECT_EQ(at(100, 81), 0u);
+}
+
+TEST_F(DebugOverlayScreenshotTest, TitleIsDrawnInDebugSans) {
+    Ref<Window> w = qdr::make<Window>("Debug Sans", nullptr, 200, 100, true, nullptr, true);
+    w->reposition(20, 20);
+    platform::Lib::current()->addChild(w);
+    const double titleX = w->get_title()->get_x();
+    shoot();
+    // The header rows only: below them the body differs from the stand-in's background.
+    const std::vector<std::uint32_t> title = region(20, 20, 180, 35);
+    ASSERT_GT(brightIn(20, 20, 180, 35, 0xA0), 20);
+
+    // The same header strip with a text field in a named font at the title's place.
+    auto drawn = [&](const char* font) {
+        platform::Lib::current()->removeChildren();
+        Ref<platform::Sprite> standIn = qdr::make<platform::Sprite>();
+        standIn->set_x(20);
+        standIn->set_y(20);
+        standIn->addChild(DebuggerUtil::filledBitmap(200, 15, 0xBB000000u));
+        Ref<platform::TextField> text = qdr::make<platform::TextField>();
+        text->set_x(titleX);
+        text->set_y(-1);
+        text->set_embedFonts(true);
+        text->set_selectable(false);
+        text->set_autoSize(platform::TextFieldAutoSize::LEFT);
+        text->set_defaultTextFormat(platform::TextFormat(std::string(font), 12.0, 0xFFFFFFu));
+        text->set_alpha(0.8);
+        text->set_text("Debug Sans");
+        standIn->addChild(text);
+        platform::Lib::current()->addChild(standIn);
+        shoot();
+        return region(20, 20, 180, 35);
+    };
+    EXPECT_EQ(drawn("Debug Sans"), title);
+    // The comparison tells the fonts apart.
+    ASSERT_NE(platform::Font::find("Pixel"), nullptr);
+    EXPECT_NE(drawn("Pixel"), title);
+}
+
+TEST_F(DebugOverlayScreenshotTest, ToolsWindowButtonsAndAHoveredTooltipAreDrawn) {
+    Ref<platform::Sprite> tips = qdr::make<platform::Sprite>();
+    Tooltip::init(tips);
+    Ref<Interaction> tools = qdr::make<Interaction>();
+    platform::Lib::current()->addChild(tools);
+    platform::Lib::current()->addChild(tips);
+    ASSERT_EQ(tools->get_windowWidth(), 55);
+    ASSERT_EQ(tools->get_windowHeight(), 35);
+    ASSERT_EQ(Tooltip::get_tooltips().size(), 2U);
+    Ref<TooltipOverlay> tip = Tooltip::get_tooltips()[0];
+
+    // The pointer over the first tool's button (window point (10, 20), at (2, 100) on the stage).
+    platform::MouseInput mouse(platform::Lib::stage());
+    mouse.move(16, 124);
+    ASSERT_TRUE(tip->get_visible());
+    EXPECT_EQ(tip->get_x(), 26);
+    EXPECT_EQ(tip->get_y(), 134);
+    EXPECT_LE(tip->get_y() + tip->get_height(), kH);
+    shoot();
+
+    // Header and body of the tools window, right of the buttons and the tooltip.
+    const std::uint32_t header = at(50, 104);
+    EXPECT_EQ((header >> 16) & 0xFF, 0u) << std::hex << header;
+    const std::uint32_t body = at(52, 118);
+    EXPECT_NEAR(static_cast<int>((body >> 16) & 0xFF), 0x52, 3) << std::hex << body;
+    // The "Tools" title after the icon, and the icon itself.
+    EXPECT_GT(brightIn(18, 100, 50, 115, 0xA0), 10);
+    EXPECT_GT(otherThan(7, 102, 18, 113, header, 0x0000FFu), 5);
+    // The second tool's button icon on the body (the first is under the tooltip).
+    EXPECT_GT(otherThan(32, 120, 40, 128, body, body), 3);
+    // The tooltip: its dark box with "Pointer" in white.
+    const int tx = static_cast<int>(tip->get_x());
+    const int ty = static_cast<int>(tip->get_y());
+    EXPECT_EQ(at(tx + 1, ty + 1), 0x3A3A3Au);
+    EXPECT_GT(brightIn(tx, ty, tx + tip->get_boxWidth(), ty + tip->get_boxHeight(), 0xA0), 10);
+    tools->destroy();
 }
 
 } // namespace

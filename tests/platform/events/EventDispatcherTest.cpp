@@ -72,6 +72,25 @@ TEST(EventDispatcher, ChangesDuringDispatchAreSafe) {
     EXPECT_FALSE(victim);
 }
 
+TEST(EventDispatcher, ListenerKeepsItsStateAndMayRemoveItselfWhileRunning) {
+    EventDispatcher d;
+    std::vector<int> seen;
+    d.addEventListener("x", [&seen, count = 0](Event&) mutable { seen.push_back(++count); });
+    platform::ListenerKey self;
+    std::string tail;
+    self = d.addEventListener("x", [&, text = std::string("still here")](Event&) {
+        d.removeEventListener("x", self);
+        tail = text; // the listener's own capture, read after its removal
+    });
+    Event e("x");
+    d.dispatchEvent(e);
+    d.dispatchEvent(e);
+    d.dispatchEvent(e);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(tail, "still here");
+    EXPECT_FALSE(d.hasEventListener("x", self));
+}
+
 TEST(EventDispatcher, StopImmediatePropagation) {
     EventDispatcher d;
     int later = 0;
