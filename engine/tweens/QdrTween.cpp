@@ -17,12 +17,20 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
 // max(a, 0) that lets NaN through.
 double positivePart(double a) {
     return (a > 0 || std::isnan(a)) ? a : 0;
+}
+
+// A factory of the global manager, or null without one.
+template <class T, class... Params, class... Args>
+Ref<T> onGlobalManager(Ref<T> (QdrTweenManager::*factory)(Params...), Args&&... args) {
+    Ref<QdrTweenManager> m = QdrTween::globalManager();
+    return m ? ((*m).*factory)(std::forward<Args>(args)...) : nullptr;
 }
 
 } // namespace
@@ -310,8 +318,7 @@ bool QdrTween::set_active(bool value) {
 
 Ref<VarTween> QdrTween::tween(const Ref<QdrRefCounted>& object, const Value& values, double duration_,
                               const TweenOptions& options) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->tween(object, values, duration_, options) : nullptr;
+    return onGlobalManager(&QdrTweenManager::tween, object, values, duration_, options);
 }
 
 Ref<VarTween> QdrTween::tween(const Ref<QdrRefCounted>& object, const Ref<QdrRecord>& values,
@@ -321,64 +328,56 @@ Ref<VarTween> QdrTween::tween(const Ref<QdrRefCounted>& object, const Ref<QdrRec
 
 Ref<NumTween> QdrTween::num(double fromValue, double toValue, double duration_, const TweenOptions& options,
                             std::function<void(double)> tweenFunction) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->num(fromValue, toValue, duration_, options, std::move(tweenFunction)) : nullptr;
+    return onGlobalManager(&QdrTweenManager::num, fromValue, toValue, duration_, options,
+                           std::move(tweenFunction));
 }
 
 Ref<AngleTween> QdrTween::angle(const Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
                                 double duration_, const TweenOptions& options) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->angle(sprite, fromAngle, toAngle, duration_, options) : nullptr;
+    return onGlobalManager(&QdrTweenManager::angle, sprite, fromAngle, toAngle, duration_, options);
 }
 
 Ref<ColorTween> QdrTween::color(const Ref<QdrSprite>& sprite, double duration_, QdrColor fromColor,
                                 QdrColor toColor, const TweenOptions& options) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->color(sprite, duration_, fromColor, toColor, options) : nullptr;
+    return onGlobalManager(&QdrTweenManager::color, sprite, duration_, fromColor, toColor, options);
 }
 
 Ref<LinearMotion> QdrTween::linearMotion(const Ref<QdrObject>& object, double fromX, double fromY, double toX,
                                          double toY, double durationOrSpeed, bool useDuration,
                                          const TweenOptions& options) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->linearMotion(object, fromX, fromY, toX, toY, durationOrSpeed, useDuration, options)
-             : nullptr;
+    return onGlobalManager(&QdrTweenManager::linearMotion, object, fromX, fromY, toX, toY, durationOrSpeed,
+                           useDuration, options);
 }
 
 Ref<QuadMotion> QdrTween::quadMotion(const Ref<QdrObject>& object, double fromX, double fromY,
                                      double controlX, double controlY, double toX, double toY,
                                      double durationOrSpeed, bool useDuration, const TweenOptions& options) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->quadMotion(object, fromX, fromY, controlX, controlY, toX, toY, durationOrSpeed, useDuration,
-                             options)
-             : nullptr;
+    return onGlobalManager(&QdrTweenManager::quadMotion, object, fromX, fromY, controlX, controlY, toX, toY,
+                           durationOrSpeed, useDuration, options);
 }
 
 Ref<CubicMotion> QdrTween::cubicMotion(const Ref<QdrObject>& object, double fromX, double fromY, double aX,
                                        double aY, double bX, double bY, double toX, double toY,
                                        double duration_, const TweenOptions& options) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->cubicMotion(object, fromX, fromY, aX, aY, bX, bY, toX, toY, duration_, options) : nullptr;
+    return onGlobalManager(&QdrTweenManager::cubicMotion, object, fromX, fromY, aX, aY, bX, bY, toX, toY,
+                           duration_, options);
 }
 
 Ref<CircularMotion> QdrTween::circularMotion(const Ref<QdrObject>& object, double centerX, double centerY,
                                              double radius, double angle_, bool clockwise,
                                              double durationOrSpeed, bool useDuration,
                                              const TweenOptions& options) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->circularMotion(object, centerX, centerY, radius, angle_, clockwise, durationOrSpeed,
-                                 useDuration, options)
-             : nullptr;
+    return onGlobalManager(&QdrTweenManager::circularMotion, object, centerX, centerY, radius, angle_,
+                           clockwise, durationOrSpeed, useDuration, options);
 }
 
 Ref<LinearPath> QdrTween::linearPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
                                      double durationOrSpeed, bool useDuration, const TweenOptions& options) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->linearPath(object, points, durationOrSpeed, useDuration, options) : nullptr;
+    return onGlobalManager(&QdrTweenManager::linearPath, object, points, durationOrSpeed, useDuration,
+                           options);
 }
 
 Ref<QuadPath> QdrTween::quadPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
                                  double durationOrSpeed, bool useDuration, const TweenOptions& options) {
-    Ref<QdrTweenManager> m = globalManager();
-    return m ? m->quadPath(object, points, durationOrSpeed, useDuration, options) : nullptr;
+    return onGlobalManager(&QdrTweenManager::quadPath, object, points, durationOrSpeed, useDuration, options);
 }

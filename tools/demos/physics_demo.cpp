@@ -13,6 +13,7 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "tools/demos/Demo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,17 +24,6 @@
 namespace {
 
 constexpr int kBoxes = 120;
-
-int& exitCode() {
-    static int code = 0;
-    return code;
-}
-
-// Steps left before a simulated-time run gives up (0: a normal run).
-long& stepBudget() {
-    static long steps = 0;
-    return steps;
-}
 
 class PhysDemoState : public QdrState {
 public:
@@ -65,13 +55,13 @@ public:
         }
         if (static_cast<int>(_boxes.size()) == kBoxes && ++_afterLast == 5 * 60) {
             report();
-            if (stepBudget() > 0) {
+            if (Demo::stepBudget() > 0) {
                 platform::Lib::exit();
             }
         }
-        if (stepBudget() > 0 && _steps >= stepBudget()) {
-            std::printf("Physics demo: no result within %ld steps\n", stepBudget());
-            exitCode() = 1;
+        if (Demo::stepBudget() > 0 && _steps >= Demo::stepBudget()) {
+            std::printf("Physics demo: no result within %ld steps\n", Demo::stepBudget());
+            Demo::exitCode() = 1;
             platform::Lib::exit();
         }
     }
@@ -117,7 +107,7 @@ private:
         std::printf("Physics demo: %d boxes, largest speed %.4f px/s, %s\n", kBoxes, fastest,
                     settled ? "settled inside the walls" : "NOT settled");
         std::fflush(stdout);
-        exitCode() = settled ? 0 : 1;
+        Demo::exitCode() = settled ? 0 : 1;
     }
 
     static void outline(platform::Graphics& g, physkit::Body& b, std::uint32_t colour) {
@@ -148,43 +138,18 @@ private:
 } // namespace
 
 int main(int, char**) {
-    const char* framesEnv = std::getenv("QDR_DEMO_FRAMES");
-    const long frames = framesEnv ? std::atol(framesEnv) : 0;
-    stepBudget() = std::max(frames, 0L);
-    double simulated = 0;
-    Ref<QdrGame> game;
-    int code = platform::Lib::runGuarded([&] {
-        QdrClass::define<PhysDemoState>("PhysDemoState");
-        QdrG::staticInit();
-        platform::Lib::create(
-            [&] {
-                game = qdr::make<QdrGame>(1280, 720, QdrClass::of<PhysDemoState>(), 1, 60, 60, true);
-                if (frames > 0) {
-                    platform::Application* app = platform::Application::current();
-                    simulated = app->now();
-                    app->set_clock([&] { return simulated; });
-                    app->set_sleep([&](double s) { simulated += std::max(s, 0.0); });
-                    game->getTimer = [&] { return simulated * 1000; };
-                }
-                platform::Lib::current()->addChild(game);
-                platform::Lib::stage().addEventListener(platform::Event::ENTER_FRAME,
-                                                        [&, counted = 0L](platform::Event&) mutable {
-                                                            if (frames > 0 && ++counted >= frames) {
-                                                                platform::Lib::exit();
-                                                            }
-                                                        });
-                platform::Lib::stage().addEventListener(
-                    platform::KeyboardEvent::KEY_DOWN, [](platform::Event& e) {
-                        if (static_cast<platform::KeyboardEvent&>(e).keyCode == 27) {
-                            platform::Lib::exit();
-                        }
-                    });
-            },
-            1280, 720, 60, 0x000000, platform::WindowSettings::HARDWARE, "Physics demo");
-    });
-    QdrPhysSpace::onStateSwitch();
-    platform::Lib::current()->removeChildren();
-    game = nullptr;
-    QdrG::shutdown();
-    return code != 0 ? code : exitCode();
+    return Demo::run({1280, 720, "Physics demo",
+                      [] {
+                          QdrClass::define<PhysDemoState>("PhysDemoState");
+                          return QdrClass::of<PhysDemoState>();
+                      },
+                      [frames = Demo::frames()] {
+                          platform::Lib::stage().addEventListener(
+                              platform::Event::ENTER_FRAME, [frames, counted = 0L](platform::Event&) mutable {
+                                  if (frames > 0 && ++counted >= frames) {
+                                      platform::Lib::exit();
+                                  }
+                              });
+                      },
+                      [] { QdrPhysSpace::onStateSwitch(); }});
 }

@@ -22,6 +22,7 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "tools/demos/Demo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,16 +37,6 @@ constexpr int kLeft = 37;
 constexpr int kUp = 38;
 constexpr int kRight = 39;
 constexpr int kDown = 40;
-
-long& stepBudget() {
-    static long steps = 0;
-    return steps;
-}
-
-int& exitCode() {
-    static int code = 0;
-    return code;
-}
 
 // Walls round the edge; every tenth row a platform with a gap of 15 tiles in every 45.
 std::vector<std::int32_t> level() {
@@ -117,7 +108,7 @@ public:
         _wasOnFloor = onFloor;
         _floorX = _box->get_x();
         scroll(elapsed);
-        if (stepBudget() > 0 && _steps >= stepBudget()) {
+        if (Demo::stepBudget() > 0 && _steps >= Demo::stepBudget()) {
             report();
             platform::Lib::exit();
         }
@@ -138,7 +129,7 @@ private:
 
     // The headless run presses the right arrow for a second and resizes the follower half way.
     void scripted() {
-        if (stepBudget() <= 0) {
+        if (Demo::stepBudget() <= 0) {
             return;
         }
         if (_steps == 20 || _steps == 80) {
@@ -147,11 +138,11 @@ private:
                                       kRight, 0);
             platform::Lib::stage().dispatchEvent(e);
         }
-        if (_steps == stepBudget() / 2) {
+        if (_steps == Demo::stepBudget() / 2) {
             _columnsBefore = buffer(1) ? buffer(1)->columns : -1;
             _follower->setSize(480, 270);
         }
-        if (_steps == stepBudget() / 2 + 3) {
+        if (_steps == Demo::stepBudget() / 2 + 3) {
             _columnsAfter = buffer(1) ? buffer(1)->columns : -1;
         }
     }
@@ -202,7 +193,7 @@ private:
                     _columnsBefore, _columnsAfter, hiddenNone ? "drew nothing" : "DREW", _maxQuads,
                     _overWindow ? "NO" : "yes", ok ? "all checks held" : "CHECKS FAILED");
         std::fflush(stdout);
-        exitCode() = ok ? 0 : 1;
+        Demo::exitCode() = ok ? 0 : 1;
     }
 
     Ref<QdrTilemap> _map;
@@ -225,39 +216,12 @@ private:
 } // namespace
 
 int main(int, char**) {
-    const char* framesEnv = std::getenv("QDR_DEMO_FRAMES");
-    const long frames = framesEnv ? std::atol(framesEnv) : 0;
-    stepBudget() = std::max(frames, 0L);
-    double simulated = 0;
-    Ref<QdrGame> game;
-    int code = platform::Lib::runGuarded([&] {
-        EmbeddedCatalogue::registerResources();
-        DefaultAssetLibrary::install();
-        QdrClass::define<TilemapDemoState>("TilemapDemoState");
-        QdrG::staticInit();
-        platform::Lib::create(
-            [&] {
-                game = qdr::make<QdrGame>(640, 360, QdrClass::of<TilemapDemoState>(), 1, 60, 60, true);
-                if (frames > 0) {
-                    platform::Application* app = platform::Application::current();
-                    simulated = app->now();
-                    app->set_clock([&] { return simulated; });
-                    app->set_sleep([&](double s) { simulated += std::max(s, 0.0); });
-                    game->getTimer = [&] { return simulated * 1000; };
-                }
-                platform::Lib::current()->addChild(game);
-                platform::Lib::stage().addEventListener(
-                    platform::KeyboardEvent::KEY_DOWN, [](platform::Event& e) {
-                        if (static_cast<platform::KeyboardEvent&>(e).keyCode == 27) {
-                            platform::Lib::exit();
-                        }
-                    });
-            },
-            640, 360, 60, 0x000000, platform::WindowSettings::HARDWARE, "Tilemap demo");
-    });
-    platform::Lib::current()->removeChildren();
-    game = nullptr;
-    QdrG::shutdown();
-    DefaultAssetLibrary::stopLoader();
-    return code != 0 ? code : exitCode();
+    return Demo::run({640, 360, "Tilemap demo",
+                      [] {
+                          EmbeddedCatalogue::registerResources();
+                          DefaultAssetLibrary::install();
+                          QdrClass::define<TilemapDemoState>("TilemapDemoState");
+                          return QdrClass::of<TilemapDemoState>();
+                      },
+                      [] {}, [] {}, [] { DefaultAssetLibrary::stopLoader(); }});
 }

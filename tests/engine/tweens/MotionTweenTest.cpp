@@ -34,6 +34,32 @@ protected:
     Ref<QdrObject> obj;
 };
 
+// The facade's motion factories build on the global manager, and give null without one.
+TEST_F(MotionTest, StaticFactoriesUseTheGlobalManager) {
+    const std::vector<Ref<QdrPoint>> path = pts({{0, 0}, {10, 0}, {10, 10}});
+    const auto makeAll = [&] {
+        return std::vector<Ref<QdrTween>>{
+            QdrTween::linearMotion(obj, 0, 0, 10, 0),
+            QdrTween::quadMotion(obj, 0, 0, 5, 5, 10, 0),
+            QdrTween::cubicMotion(obj, 0, 0, 1, 1, 2, 2, 3, 3),
+            QdrTween::circularMotion(obj, 0, 0, 5, 0, true),
+            QdrTween::linearPath(obj, &path),
+            QdrTween::quadPath(obj, &path),
+        };
+    };
+    for (const Ref<QdrTween>& t : makeAll()) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(listed(t));
+        EXPECT_EQ(t->manager, manager);
+    }
+    EXPECT_EQ(manager->get_tweens().size(), 6u);
+    QdrTween::globalManager() = nullptr;
+    for (const Ref<QdrTween>& t : makeAll()) {
+        EXPECT_EQ(t, nullptr);
+    }
+    EXPECT_EQ(manager->get_tweens().size(), 6u);
+}
+
 } // namespace
 
 TEST_F(MotionTest, LinearMotionPlacesTheObjectOneUpdateBehindAndEndsOnTheEndPoint) {
