@@ -2,6 +2,8 @@
 
 #include "core/QdrClass.h"
 #include "engine/graphics/QdrGraphic.h"
+#include "engine/graphics/atlas/QdrAtlas.h"
+#include "engine/graphics/atlas/QdrNode.h"
 #include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "engine/graphics/frames/QdrFrame.h"
 #include "engine/graphics/frames/QdrFramesCollection.h"
@@ -15,4 +17,6 @@ void qdrRegisterGraphicsClasses() {
     QdrClass::define<QdrAtlasFrames>("quadrillo.graphics.frames.QdrAtlasFrames");
     QdrClass::define<QdrImageFrame>("quadrillo.graphics.frames.QdrImageFrame");
     QdrClass::define<QdrTileFrames>("quadrillo.graphics.frames.QdrTileFrames");
+    QdrClass::define<QdrAtlas>("quadrillo.graphics.atlas.QdrAtlas");
+    QdrClass::define<QdrNode>("quadrillo.graphics.atlas.QdrNode");
 }

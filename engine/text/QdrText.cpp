@@ -4,6 +4,9 @@
 #include "core/QdrNum.h"
 #include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
+#include "engine/graphics/atlas/QdrAtlas.h"
+#include "engine/graphics/atlas/QdrNode.h"
+#include "engine/graphics/frames/QdrImageFrame.h"
 #include "engine/system/QdrAssets.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/text/QdrTextAlign.h"
@@ -153,7 +156,8 @@ std::int32_t QdrText::set_color(std::int32_t value) {
 Ref<QdrGraphic> QdrText::set_graphic(const Ref<QdrGraphic>& value) {
     Ref<QdrGraphic> old = graphic; // kept alive while the cache lets go of it
     Ref<QdrGraphic> result = QdrSprite::set_graphic(value);
-    if (QdrG::bitmap && old && old != value) {
+    // An atlas's graphic is the atlas's to release, not the text's.
+    if (QdrG::bitmap && old && old != value && !_onAtlas) {
         QdrG::bitmap->removeIfNoUse(old.get());
     }
     return result;
@@ -163,6 +167,22 @@ Ref<QdrFramesCollection> QdrText::set_frames(const Ref<QdrFramesCollection>& val
     QdrSprite::set_frames(value);
     _regen = false;
     return value;
+}
+
+bool QdrText::stampOnAtlas(QdrAtlas& atlas) {
+    regenGraphic();
+    if (!graphic || !graphic->bitmap) {
+        return false;
+    }
+    Ref<QdrNode> node = atlas.addNode(graphic->bitmap, graphic->key);
+    if (!node) {
+        return false;
+    }
+    if (Ref<QdrImageFrame> packed = node->getImageFrame()) {
+        set_frames(packed);
+        _onAtlas = true;
+    }
+    return true;
 }
 
 // --- Formats -----------------------------------------------------------------------------------------
@@ -512,10 +532,12 @@ void QdrText::regenGraphic() {
     // Compared as the bitmap would be sized: a fractional measure must not cost a new bitmap every time.
     const std::int32_t iw = qdr::toInt32(w1);
     const std::int32_t ih = qdr::toInt32(h1);
-    if (!graphic || !graphic->bitmap || w0 != iw || h0 != ih) {
+    // A text shown from an atlas must not redraw into the atlas's shared bitmap.
+    if (!graphic || !graphic->bitmap || w0 != iw || h0 != ih || _onAtlas) {
         set_height(h1);
         const std::string key = QdrG::bitmap ? QdrG::bitmap->getUniqueKey("text") : std::string("text");
         makeGraphic(iw, ih, 0x00000000, false, key);
+        _onAtlas = false;
         if (!graphic || !graphic->bitmap) {
             _regen = false;
             return;

@@ -25,6 +25,8 @@
 // The bitmap is reused (cleared and redrawn) while the measured size stays; a new size makes a new graphic
 // under a fresh "text" key, and the superseded one leaves the cache. The text takes its colour from the
 // formats: the sprite's `color` is remembered but never tints the rendering again.
+class QdrAtlas;
+
 class QdrText : public QdrSprite {
 public:
     // Pixels added below the text height when the graphic is sized.
@@ -56,6 +58,10 @@ public:
     std::int32_t set_color(std::int32_t value) override;
     Ref<QdrGraphic> set_graphic(const Ref<QdrGraphic>& value) override;
     Ref<QdrFramesCollection> set_frames(const Ref<QdrFramesCollection>& value) override;
+
+    // Renders the text if stale and packs it into the atlas, then shows the packed copy. False (and the
+    // frames kept) when the atlas has no room or the graphic has no key.
+    virtual bool stampOnAtlas(QdrAtlas& atlas);
 
     // Formats of character ranges; each returns the sprite itself.
     // Turns the text between pairs of markers into ranges of the rules' formats and shows the text
@@ -142,6 +148,8 @@ protected:
     std::vector<Ref<QdrTextFormatRange>> _formatRanges;
     std::optional<std::string> _font;
     bool _regen = true;
+    // The frames shown are a packed copy in an atlas, not the text's own graphic.
+    bool _onAtlas = false;
     Ref<platform::BitmapData> _borderPixels;
     std::optional<platform::ColorTransform> _borderColorTransform;
     bool _hasBorderAlpha = false;

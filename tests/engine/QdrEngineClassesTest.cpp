@@ -12,6 +12,8 @@
 #include "engine/animation/QdrPrerotatedAnimation.h"
 #include "engine/effects/particles/QdrParticle.h"
 #include "engine/effects/particles/QdrTypedEmitter.h"
+#include "engine/graphics/atlas/QdrAtlas.h"
+#include "engine/graphics/atlas/QdrNode.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
@@ -82,6 +84,8 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.animation.QdrAnimation", descriptorOf<QdrAnimation>},
     {"quadrillo.animation.QdrAnimationController", descriptorOf<QdrAnimationController>},
     {"quadrillo.animation.QdrPrerotatedAnimation", descriptorOf<QdrPrerotatedAnimation>},
+    {"quadrillo.graphics.atlas.QdrAtlas", descriptorOf<QdrAtlas>},
+    {"quadrillo.graphics.atlas.QdrNode", descriptorOf<QdrNode>},
     {"quadrillo.text.QdrText", descriptorOf<QdrText>},
     {"quadrillo.text.QdrTextFormat", descriptorOf<QdrTextFormat>},
     {"quadrillo.text.QdrTextFormatMarkerPair", descriptorOf<QdrTextFormatMarkerPair>},
