@@ -2,14 +2,17 @@
 
 #include "core/QdrNum.h"
 #include "platform/core/Error.h"
+#include "platform/core/Trace.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DirectRenderer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
+#include "platform/filters/ShaderFilter.h"
 #include "platform/render/GL.h"
 #include "platform/render/GLApi.h"
+#include "platform/render/GlslDialect.h"
 #include "platform/render/VectorCache.h"
 #include "platform/text/TextField.h"
 
@@ -62,6 +65,19 @@ void main() {
 }
 )";
 
+// Shader filters: pixel positions on the target to clip space, as the main program does.
+const char* kFilterVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+uniform vec2 uView;
+out vec2 vTexCoord;
+void main() {
+    vec2 p = aPos / uView * 2.0 - 1.0;
+    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    vTexCoord = aUV;
+}
+)";
+
 struct TextureSlot {
     GLuint texture = 0;
     int width = 0;
@@ -75,6 +91,23 @@ struct TextureSlot {
         }
     }
 };
+
+} // namespace
+
+struct Renderer::FilterProgram {
+    GLuint program = 0;
+    GLint uView = -1;
+    GLint uImage = -1;
+    GLint uResolution = -1;
+    std::weak_ptr<bool> alive;
+    ~FilterProgram() {
+        if (program && !alive.expired()) {
+            GLApi::get().DeleteProgram(program);
+        }
+    }
+};
+
+namespace {
 
 float f(double v) {
     return static_cast<float>(v);
@@ -351,6 +384,14 @@ void Renderer::drawObject(DisplayObject& obj, const Matrix& parent, const ColorT
     ColorTransform colour = obj.colorTransform();
     colour.alphaMultiplier *= obj.get_alpha();
     colour.concat(parentColour);
+    if (!obj.get_filters().empty()) {
+        drawFiltered(obj, world, colour);
+        return;
+    }
+    drawUnfiltered(obj, world, colour);
+}
+
+void Renderer::drawUnfiltered(DisplayObject& obj, const Matrix& world, const ColorTransform& colour) {
     if (obj.hasScrollRect()) {
         drawScrolled(obj, world, colour);
         return;
@@ -361,6 +402,108 @@ void Renderer::drawObject(DisplayObject& obj, const Matrix& parent, const ColorT
             drawObject(*c->children()[static_cast<std::size_t>(i)], world, colour);
         }
     }
+}
+
+const Renderer::FilterProgram* Renderer::filterProgram(const ShaderFilter& filter) {
+    auto* slot = static_cast<FilterProgram*>(filter.get_programSlot().get());
+    if (slot && !slot->alive.expired()) {
+        return slot->program ? slot : nullptr;
+    }
+    auto fresh = std::make_shared<FilterProgram>();
+    fresh->alive = _alive;
+    filter.set_programSlot(std::shared_ptr<void>(fresh, fresh.get()));
+    try {
+        const std::string fragment = toCoreGlsl(filter.get_fragmentSource(), true);
+        fresh->program = linkProgram(kFilterVertexShader, fragment.c_str());
+    } catch (const Error& e) {
+        Trace::warn(std::string("ShaderFilter: drawn unfiltered: ") + e.what());
+        return nullptr;
+    }
+    GLApi& gl = GLApi::get();
+    fresh->uView = gl.GetUniformLocation(fresh->program, "uView");
+    fresh->uImage = gl.GetUniformLocation(fresh->program, "uImage0");
+    fresh->uResolution = gl.GetUniformLocation(fresh->program, "uResolution");
+    return fresh.get();
+}
+
+void Renderer::drawFiltered(DisplayObject& obj, const Matrix& world, const ColorTransform& colour) {
+    std::vector<const FilterProgram*> programs;
+    for (const Ref<BitmapFilter>& filter : obj.get_filters()) {
+        if (auto* shader = dynamic_cast<const ShaderFilter*>(filter.get())) {
+            if (const FilterProgram* p = filterProgram(*shader)) {
+                programs.push_back(p);
+            }
+        }
+    }
+    if (programs.empty()) {
+        drawUnfiltered(obj, world, colour);
+        return;
+    }
+    flush();
+    GLApi& gl = GLApi::get();
+    const Target outer = _targets.back();
+    auto take = [&]() -> OffscreenSurface& {
+        OffscreenSurface& s = surface(outer.width, outer.height);
+        s.inUse = true;
+        s.lastUsed = _frame;
+        beginTarget(Target{s.fbo, s.width, s.height});
+        gl.ClearColor(0, 0, 0, 0);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        return s;
+    };
+    // The object at its place on a transparent copy of the target, then through each filter in turn.
+    OffscreenSurface* source = &take();
+    drawUnfiltered(obj, world, colour);
+    flush();
+    _targets.pop_back();
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        OffscreenSurface* next = nullptr;
+        if (i + 1 < programs.size()) {
+            next = &take();
+        } else {
+            _targets.pop_back();
+            beginTarget(outer);
+        }
+        drawThrough(*programs[i], source->texture);
+        if (next) {
+            _targets.pop_back();
+            source = next;
+        }
+    }
+}
+
+void Renderer::drawThrough(const FilterProgram& p, GLuint texture) {
+    GLApi& gl = GLApi::get();
+    const Target& t = _targets.back();
+    const float w = f(t.width);
+    const float h = f(t.height);
+    // The surface's bottom row is its first texture row.
+    const Vertex quad[4] = {
+        {0, 0, 0, 1, 1, 1, 1, 1},
+        {w, 0, 1, 1, 1, 1, 1, 1},
+        {w, h, 1, 0, 1, 1, 1, 1},
+        {0, h, 0, 0, 1, 1, 1, 1},
+    };
+    const std::uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
+    gl.BindBuffer(GL_ARRAY_BUFFER, _vbo);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    _vboCapacity = std::max(_vboCapacity, sizeof(quad));
+    _iboCapacity = std::max(_iboCapacity, sizeof(indices));
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboCapacity), nullptr, GL_STREAM_DRAW);
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad), quad);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_iboCapacity), nullptr, GL_STREAM_DRAW);
+    gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, sizeof(indices), indices);
+    gl.UseProgram(p.program);
+    gl.Uniform2f(p.uView, w, h);
+    gl.Uniform1i(p.uImage, 0);
+    gl.Uniform2f(p.uResolution, w, h);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.BindSampler(0, _samplers[0]);
+    gl.BlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    ++_drawCalls;
+    gl.UseProgram(_program);
 }
 
 void Renderer::drawScrolled(DisplayObject& obj, const Matrix& world, const ColorTransform& colour) {

@@ -16,6 +16,7 @@
 namespace platform {
 
 class DirectRenderer;
+class ShaderFilter;
 class VectorCache;
 
 // Draws a display list with OpenGL 3.3 core. Geometry is built on the CPU in target pixels and streamed
@@ -104,7 +105,15 @@ private:
         float offset[4] = {0, 0, 0, 0};
     };
 
+    struct FilterProgram;
+
     void drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentColour);
+    void drawUnfiltered(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
+    void drawFiltered(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
+    // The linked program of `filter`, or null when it does not build (reported once).
+    const FilterProgram* filterProgram(const ShaderFilter& filter);
+    // Draws `texture` over the whole current target through `program`.
+    void drawThrough(const FilterProgram& program, GLuint texture);
     void drawScrolled(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
     void drawContent(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
     void drawDirect(DirectRenderer& obj);

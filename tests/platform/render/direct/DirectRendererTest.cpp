@@ -1,7 +1,10 @@
 // Display objects that draw themselves with GL, in a real offscreen window: where the renderer calls them,
 // in what state, and where the drawing around them lands.
 #include "platform/display/DirectRenderer.h"
+#include "platform/core/Trace.h"
 #include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/filters/ShaderFilter.h"
 #include "platform/render/GLApi.h"
 #include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
@@ -12,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -198,6 +202,56 @@ TEST_F(DirectRendererTest, DrawingGoesToTheFramebufferBoundAtTheStartAndAfterACa
     EXPECT_EQ(redirected.rgb(2, 2), 0x00FF00u);
     EXPECT_EQ(redirected.rgb(20, 20), 0x000000u);
     EXPECT_EQ(boundFramebuffer(), 0);
+}
+
+// Shader filters: the object's drawing, alone on a transparent target, goes through each filter in list
+// order and blends onto what lies below; kinds the renderer does not draw and broken shaders leave the
+// drawing unfiltered (the latter reported).
+TEST_F(DirectRendererTest, ShaderFiltersDrawTheObjectThroughTheirShadersInOrder) {
+    const std::string invert =
+        "varying vec2 vTexCoord;\nuniform sampler2D uImage0;\nvoid main() {\n"
+        "  vec4 c = texture2D(uImage0, vTexCoord);\n  gl_FragColor = vec4(c.a - c.rgb, c.a);\n}\n";
+    const std::string greenOnly =
+        "varying vec2 vTexCoord;\nuniform sampler2D uImage0;\nvoid main() {\n"
+        "  vec4 c = texture2D(uImage0, vTexCoord);\n  gl_FragColor = vec4(0.0, c.g, 0.0, c.a);\n}\n";
+    auto filter = [](const std::string& src) -> Ref<BitmapFilter> { return qdr::make<ShaderFilter>(src); };
+    struct Case {
+        const char* name;
+        std::vector<Ref<BitmapFilter>> filters;
+        std::uint32_t inside;
+    };
+    const Case cases[] = {
+        {"invert", {filter(invert)}, 0x00FFFF},
+        {"invert, then green only", {filter(invert), filter(greenOnly)}, 0x00FF00},
+        {"green only, then invert", {filter(greenOnly), filter(invert)}, 0xFFFFFF},
+        {"not a shader filter", {qdr::make<BitmapFilter>()}, 0xFF0000},
+        {"does not compile", {filter("void main() { gl_FragColor = nothing; }")}, 0xFF0000},
+    };
+    std::vector<std::string> warnings;
+    const Trace::Function previous = Trace::get_function();
+    Trace::set_function([&](const std::string& v, const PosInfos&) { warnings.push_back(v); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        Lib::current()->removeChildren();
+        Ref<Sprite> filtered = qdr::make<Sprite>();
+        filtered->set_x(8);
+        filtered->set_y(8);
+        filtered->addChild(rect(0, 0, 16, 12, 0xFF0000));
+        filtered->set_filters(c.filters);
+        Lib::current()->addChild(rect(0, 40, kSize, 24, 0x0000FF));
+        Lib::current()->addChild(filtered);
+        frame();
+        EXPECT_EQ(rgb(10, 10), c.inside);
+        EXPECT_EQ(rgb(30, 30), 0x000080u); // transparent around the drawing: the stage shows
+        EXPECT_EQ(rgb(30, 50), 0x0000FFu); // what lies below is not filtered
+        EXPECT_EQ(rgb(23, 19), c.inside);  // the drawing stays in place
+        EXPECT_EQ(rgb(25, 21), 0x000080u);
+        EXPECT_EQ(warnings.size(), std::string(c.name) == "does not compile" ? 1u : 0u);
+        frame(); // a broken shader is reported once
+        EXPECT_LE(warnings.size(), 1u);
+    }
+    Trace::set_function(previous);
 }
 
 } // namespace
