@@ -13,6 +13,7 @@
 #include "engine/math/QdrRect.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/BitmapData.h"
+#include "tests/engine/core/FacadeSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,7 @@ namespace {
 class QdrAnimationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QdrG::staticInit();
-        QdrG::initRenderMethod();
-        QdrG::set_updateFramerate(60);
-        QdrG::initialZoom = 1;
-        QdrCamera::defaultZoom() = 1;
-        QdrG::width = 200;
-        QdrG::height = 100;
+        setUpFacade(200, 100);
         QdrG::cameras->reset();
     }
     void TearDown() override {

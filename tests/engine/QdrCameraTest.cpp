@@ -5,6 +5,7 @@
 #include "engine/QdrSprite.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/Graphics.h"
+#include "tests/engine/core/FacadeSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,7 @@ namespace {
 
 class QdrCameraTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QdrG::staticInit();
-        QdrG::initRenderMethod();
-        QdrG::set_updateFramerate(60);
-        QdrG::initialZoom = 1;
-        QdrCamera::defaultZoom() = 1;
-        QdrG::width = 640;
-        QdrG::height = 480;
-        QdrG::get_scaleMode()->scale->set(1, 1);
-    }
+    void SetUp() override { setUpFacade(640, 480); }
     void TearDown() override {
         QdrCamera::defaultZoom() = 0;
         QdrG::shutdown();

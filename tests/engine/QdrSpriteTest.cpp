@@ -13,6 +13,7 @@
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/BitmapData.h"
+#include "tests/engine/core/FacadeSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,7 @@ constexpr std::int32_t kWhite = static_cast<std::int32_t>(0xFFFFFFFFu);
 class QdrSpriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QdrG::staticInit();
-        QdrG::initRenderMethod();
-        QdrG::set_updateFramerate(60);
-        QdrG::initialZoom = 1;
-        QdrCamera::defaultZoom() = 1;
-        QdrG::width = 200;
-        QdrG::height = 100;
-        QdrG::get_scaleMode()->scale->set(1, 1);
+        setUpFacade(200, 100);
         QdrG::cameras->reset();
     }
     void TearDown() override {

@@ -5,11 +5,11 @@
 #include "engine/QdrState.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // A game in a real offscreen window of W x H pixels, with a test clock: each `frame` runs one game frame
@@ -20,16 +20,7 @@ protected:
     static constexpr int kW = W;
     static constexpr int kH = H;
 
-    static platform::Application& app() {
-        static platform::Application& a = *[] {
-            platform::WindowSettings ws;
-            ws.width = W;
-            ws.height = H;
-            ws.flags = platform::WindowSettings::HARDWARE;
-            return std::make_unique<platform::Application>(ws).release();
-        }();
-        return a;
-    }
+    static platform::Application& app() { return testWindow(W, H); }
 
     void SetUp() override {
         app();

@@ -10,7 +10,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
-#include "tests/support/TestWindow.h"
+#include "tests/engine/core/WindowGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,50 +20,17 @@
 
 namespace {
 
-constexpr int kW = 160;
-constexpr int kH = 120;
-
-platform::Application& app() {
-    return testWindow(kW, kH);
-}
-
-class CameraRenderTest : public ::testing::Test {
+// The game's frames, the window's pixels; the stage frame rate is put back for the next test.
+class CameraRenderTest : public WindowGameFixture<160, 120> {
 protected:
-    void SetUp() override {
-        app();
-        platform::Lib::current()->removeChildren();
-        QdrG::staticInit();
-        game = qdr::make<QdrGame>(0, 0, nullptr, 1, 60, 60, true);
-        game->getTimer = [this] { return now; };
-        platform::Lib::current()->addChild(game);
-        frame(); // the first step creates the state and the default camera
-    }
     void TearDown() override {
-        if (game && game->get_parent()) {
-            platform::Lib::current()->removeChild(game);
-        }
-        if (game && game->get_state()) {
-            game->get_state()->destroy();
-        }
-        game = nullptr;
-        QdrG::shutdown();
+        WindowGameFixture::TearDown();
         platform::Lib::stage().set_frameRate(60);
     }
 
-    // One game frame of 1/60 s, then the stage is drawn and read back.
-    void frame() {
-        now += 1000.0 / 60;
-        platform::Event e(platform::Event::ENTER_FRAME);
-        game->onEnterFrame(e);
-        app().renderStage();
-        pixels = app().readPixels(0, 0, kW, kH);
-    }
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] & 0xFFFFFF;
-    }
-    static int channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+    static int channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
     ::testing::AssertionResult near(int x, int y, std::uint32_t want, int tol = 3) const {
-        const std::uint32_t got = at(x, y);
+        const std::uint32_t got = rgb(x, y);
         for (int shift : {16, 8, 0}) {
             if (std::abs(channel(got, shift) - channel(want, shift)) > tol) {
                 return ::testing::AssertionFailure()
@@ -78,10 +45,6 @@ protected:
         game->get_state()->add(s);
         return s;
     }
-
-    Ref<QdrGame> game;
-    double now = 1000;
-    std::vector<std::uint32_t> pixels;
 };
 
 constexpr std::int32_t kRed = static_cast<std::int32_t>(0xFFFF0000u);
@@ -152,11 +115,11 @@ TEST_F(CameraRenderTest, FlashFadesOutInHalfASecondWithOneCallback) {
     int done = 0;
     QdrG::cameras->flash(kWhite, 0.5, [&done] { ++done; });
     frame();
-    EXPECT_GT(channel(at(80, 60), 16), 240);
+    EXPECT_GT(channel(rgb(80, 60), 16), 240);
     for (int i = 0; i < 14; ++i) {
         frame();
     }
-    EXPECT_NEAR(channel(at(0, 0), 16), 128, 12); // half way
+    EXPECT_NEAR(channel(rgb(0, 0), 16), 128, 12); // half way
     EXPECT_EQ(done, 0);
     for (int i = 0; i < 16; ++i) {
         frame();

@@ -12,6 +12,7 @@
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/Graphics.h"
+#include "tests/engine/core/FacadeSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,7 @@ namespace {
 class QdrDrawItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QdrG::staticInit();
-        QdrG::initRenderMethod();
-        QdrG::set_updateFramerate(60);
-        QdrG::initialZoom = 1;
-        QdrCamera::defaultZoom() = 1;
-        QdrG::width = 100;
-        QdrG::height = 100;
-        QdrG::get_scaleMode()->scale->set(1, 1);
+        setUpFacade(100, 100);
         cam = qdr::make<QdrCamera>(0, 0, 100, 100, 1);
         a = graphicFrame(4, 4, 1);
         b = graphicFrame(4, 4, 2);
