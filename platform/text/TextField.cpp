@@ -16,6 +16,19 @@ Ref<Font>& fallbackFont() {
     return font;
 }
 
+// A character range as the format calls take it: a negative begin means the whole text, an end that is
+// negative or past the text means to its end.
+void clampRange(int& begin, int& end, int n) {
+    if (begin < 0) {
+        begin = 0;
+        end = n;
+    }
+    if (end < 0 || end > n) {
+        end = n;
+    }
+    begin = std::min(begin, n);
+}
+
 template <class T> void keepShared(std::optional<T>& acc, const std::optional<T>& v) {
     if (acc && acc != v) {
         acc.reset();
@@ -60,15 +73,7 @@ void TextField::set_defaultTextFormat(const TextFormat& f) {
 }
 
 void TextField::setTextFormat(const TextFormat& f, int begin, int end) {
-    const int n = get_length();
-    if (begin < 0) {
-        begin = 0;
-        end = n;
-    }
-    if (end < 0 || end > n) {
-        end = n;
-    }
-    begin = std::min(begin, n);
+    clampRange(begin, end, get_length());
     if (begin >= end) {
         return;
     }
@@ -79,15 +84,7 @@ void TextField::setTextFormat(const TextFormat& f, int begin, int end) {
 }
 
 TextFormat TextField::getTextFormat(int begin, int end) const {
-    const int n = get_length();
-    if (begin < 0) {
-        begin = 0;
-        end = n;
-    }
-    if (end < 0 || end > n) {
-        end = n;
-    }
-    begin = std::min(begin, n);
+    clampRange(begin, end, get_length());
     if (begin >= end) {
         return _defaultFormat;
     }
