@@ -2,15 +2,12 @@
 // spawns, measured against the music's playing position at the spawn: the game steps at 60 Hz and the
 // mixer plays 1/60 s of samples per frame, in manual mode. Reports the largest offset and the mean over
 // the pass (target: under one step, 16.7 ms), and the time one pass of play takes to run.
-#include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
+#include "bench/PlayBench.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/system/QdrSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
-#include "game/ApplicationMain.h"
 #include "game/MainState.h"
-#include "platform/assets/Assets.h"
 #include "platform/events/Event.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/system/Lib.h"
@@ -23,12 +20,7 @@
 namespace {
 
 void BM_ArrowSpawnTimingOnePass(benchmark::State& state) {
-    EmbeddedCatalogue::registerResources();
-    DefaultAssetLibrary::install();
-    platform::Assets::initialize();
-    ApplicationMain::registerClasses();
-    QdrG::staticInit();
-    platform::SoundMixer::set_manualMode(true);
+    playbench::setUp();
     ArrowTiming timing;
     for (auto _ : state) {
         Ref<QdrGame> game = qdr::make<QdrGame>(1280, 720, QdrClass::of<MainState>(), 1, 60, 60, true);
@@ -42,29 +34,20 @@ void BM_ArrowSpawnTimingOnePass(benchmark::State& state) {
             platform::Event e(platform::Event::ENTER_FRAME);
             game->onEnterFrame(e);
         };
-        step();
-        step();
-        auto* main = dynamic_cast<MainState*>(QdrG::get_state());
+        MainState* main = playbench::startPlay(step);
         if (!main) {
             state.SkipWithError("no main state");
             break;
         }
-        main->startGame();
-        for (int i = 0; i < 200 && main->preGame; ++i) {
-            step();
-        }
         timing = measureArrowTiming(*main, step, 130 * 60);
-        platform::Lib::current()->removeChild(game);
-        game->get_state()->destroy();
-        game = nullptr;
+        playbench::stopGame(game);
     }
     state.counters["arrows"] = static_cast<double>(timing.offsetsMs.size());
     state.counters["max_offset_ms"] = timing.maxAbs();
     state.counters["mean_offset_ms"] = timing.mean();
     std::printf("arrow spawn offsets: %zu arrows, max %.3f ms, mean %.3f ms (one step: %.3f ms)\n",
                 timing.offsetsMs.size(), timing.maxAbs(), timing.mean(), 1000.0 / 60);
-    platform::SoundMixer::set_manualMode(false);
-    QdrG::shutdown();
+    playbench::tearDown();
 }
 BENCHMARK(BM_ArrowSpawnTimingOnePass)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -2,17 +2,14 @@
 // audience of a rating of 100, the strobes lit and both confetti bursts in the air. A frame is the engine
 // step (input, tweens, physics, sounds, the state's update) and the draw that builds the cameras' batches;
 // no GL. Prints the CPU time of one frame (target: under 4 ms in the Release build).
-#include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
+#include "bench/PlayBench.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/group/QdrTypedGroup.h"
-#include "game/ApplicationMain.h"
 #include "game/Arrow.h"
 #include "game/ArrowGlow.h"
 #include "game/Cat.h"
 #include "game/MainState.h"
-#include "platform/assets/Assets.h"
 #include "platform/events/Event.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/system/Lib.h"
@@ -31,12 +28,7 @@ double threadCpuMs() {
 }
 
 void BM_PlayFrameFullScene(benchmark::State& state) {
-    EmbeddedCatalogue::registerResources();
-    DefaultAssetLibrary::install();
-    platform::Assets::initialize();
-    ApplicationMain::registerClasses();
-    QdrG::staticInit();
-    platform::SoundMixer::set_manualMode(true);
+    playbench::setUp();
     Ref<QdrGame> game = qdr::make<QdrGame>(1280, 720, QdrClass::of<MainState>(), 1, 60, 60, true);
     double now = 0;
     game->getTimer = [&now] { return now; };
@@ -46,16 +38,10 @@ void BM_PlayFrameFullScene(benchmark::State& state) {
         platform::Event e(platform::Event::ENTER_FRAME);
         game->onEnterFrame(e);
     };
-    frame();
-    frame();
-    auto* main = dynamic_cast<MainState*>(QdrG::get_state());
+    MainState* main = playbench::startPlay(frame);
     if (!main) {
         state.SkipWithError("no main state");
         return;
-    }
-    main->startGame();
-    for (int i = 0; i < 200 && main->preGame; ++i) {
-        frame();
     }
     const double H = QdrG::height;
     // A full meter: the audience grows to its size one cat per frame, the strobes shine.
@@ -103,11 +89,8 @@ void BM_PlayFrameFullScene(benchmark::State& state) {
     std::printf("frame of play, full scene (%d arrows, %d glows, %d cats): %.3f ms CPU (target under 4 ms)\n",
                 main->arrowGroup->countLiving(), main->arrowGlows->countLiving(),
                 main->audienceGroup->countLiving(), perFrame);
-    platform::Lib::current()->removeChild(game);
-    game->get_state()->destroy();
-    game = nullptr;
-    platform::SoundMixer::set_manualMode(false);
-    QdrG::shutdown();
+    playbench::stopGame(game);
+    playbench::tearDown();
 }
 BENCHMARK(BM_PlayFrameFullScene)->Unit(benchmark::kMillisecond);
 
