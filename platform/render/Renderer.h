@@ -31,6 +31,8 @@ class VectorCache;
 // pass bound to capture the frame (the screen is then cleared as well, so a pass that never draws leaves
 // the stage colour rather than an old frame). A direct renderer on the list draws itself where it is
 // reached, and the drawing above it goes wherever it leaves bound. The frame ends with the screen bound.
+// An object with shader filters is drawn alone into a transparent surface the size of its target, which
+// each filter in turn draws through its shader; the last draws onto the target.
 class Renderer {
 public:
     // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.
