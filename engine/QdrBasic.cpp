@@ -68,7 +68,7 @@ Ref<QdrCamera> QdrBasic::set_camera(Ref<QdrCamera> value) {
     return value;
 }
 
-QdrCameraList QdrBasic::get_cameras() {
+const QdrCameraList& QdrBasic::get_cameras() {
     return _cameras ? _cameras : QdrCamera::defaultCameras();
 }
 

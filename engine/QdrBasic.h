@@ -55,7 +55,8 @@ public:
     // Replaces only the first own camera (making a one-element list when there is none).
     virtual Ref<QdrCamera> set_camera(Ref<QdrCamera> value);
     // The own list, or the default list when the own list is null (an empty own list is returned as is).
-    virtual QdrCameraList get_cameras();
+    // The object's own list, or the default list object when it has none.
+    virtual const QdrCameraList& get_cameras();
     virtual QdrCameraList set_cameras(QdrCameraList value);
     virtual std::string toString();
 

@@ -653,7 +653,7 @@ template <class Item> Ref<Item> QdrCamera::newItem(Ref<Item>& storageHead, Ref<I
 Ref<QdrDrawTilesItem> QdrCamera::startQuadBatch(QdrGraphic* graphic, bool colored, bool hasColorOffsets,
                                                 std::optional<platform::BlendMode> blend, bool smooth,
                                                 const Shader& shader) {
-    const std::int32_t blendCode = QdrDrawBaseItem::blendToInt(blend);
+    const std::int32_t blendCode = blend ? QdrDrawBaseItem::blendToInt(blend) : 0;
     if (_currentDrawItem && _currentDrawItem->type == QdrDrawItemType::TILES && _headTiles &&
         _headTiles->graphics.get() == graphic && _headTiles->colored == colored &&
         _headTiles->hasColorOffsets == hasColorOffsets && _headTiles->blending == blendCode &&

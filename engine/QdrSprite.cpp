@@ -421,7 +421,9 @@ void QdrSprite::draw() {
     if (dirty) {
         calcFrame(useFramePixels);
     }
-    const QdrCameraList list = get_cameras();
+    // Read through the owner on every pass instead of copied (a copy costs two atomic count changes per
+    // sprite): a list replaced while drawing is then never read after it is freed.
+    const QdrCameraList& list = get_cameras();
     for (std::size_t i = 0; list && i < list->size(); ++i) {
         Ref<QdrCamera> camera = (*list)[i];
         if (!camera || !camera->get_visible() || !camera->get_exists() || !isOnScreen(camera.get())) {

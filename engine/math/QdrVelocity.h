@@ -26,8 +26,31 @@ public:
     static Ref<QdrPoint> velocityFromFacing(const QdrSprite& sprite, double speed);
     // One axis of one motion step: acceleration (drag ignored while accelerating), else drag toward 0, then
     // the cap (max 0 means no cap).
+    // Inline: every moving object runs it three times a step.
     static double computeVelocity(double velocity, double acceleration, double drag, double max,
-                                  double elapsed);
+                                  double elapsed) {
+        double v = velocity;
+        if (acceleration != 0) {
+            v = velocity + acceleration * elapsed;
+        } else if (drag != 0) {
+            const double g = drag * elapsed;
+            if (velocity - g > 0) {
+                v = velocity - g;
+            } else if (velocity + g < 0) {
+                v = velocity + g;
+            } else {
+                return 0;
+            }
+        }
+        if (v != 0 && max != 0) {
+            if (v > max) {
+                v = max;
+            } else if (v < -max) {
+                v = -max;
+            }
+        }
+        return v;
+    }
     // A new pooled point (not weak) holding the velocity along angle degrees.
     static Ref<QdrPoint> velocityFromAngle(double angle, double speed);
     // Sets the object's acceleration along angle radians and caps its speed per axis to the maximum's

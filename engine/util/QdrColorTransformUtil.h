@@ -12,8 +12,17 @@ public:
                                                     double green, double blue, double alpha) noexcept;
     static platform::ColorTransform& setOffsets(platform::ColorTransform& transform, int red, int green,
                                                 int blue, int alpha) noexcept;
-    static bool hasRGBMultipliers(const platform::ColorTransform& transform) noexcept;
-    static bool hasRGBAMultipliers(const platform::ColorTransform& transform) noexcept;
-    static bool hasRGBOffsets(const platform::ColorTransform& transform) noexcept;
-    static bool hasRGBAOffsets(const platform::ColorTransform& transform) noexcept;
+    // Inline: every drawn quad asks. Written as negations so that NaN counts as different.
+    static bool hasRGBMultipliers(const platform::ColorTransform& t) noexcept {
+        return !(t.redMultiplier == 1) || !(t.greenMultiplier == 1) || !(t.blueMultiplier == 1);
+    }
+    static bool hasRGBAMultipliers(const platform::ColorTransform& t) noexcept {
+        return hasRGBMultipliers(t) || !(t.alphaMultiplier == 1);
+    }
+    static bool hasRGBOffsets(const platform::ColorTransform& t) noexcept {
+        return !(t.redOffset == 0) || !(t.greenOffset == 0) || !(t.blueOffset == 0);
+    }
+    static bool hasRGBAOffsets(const platform::ColorTransform& t) noexcept {
+        return hasRGBOffsets(t) || !(t.alphaOffset == 0);
+    }
 };
