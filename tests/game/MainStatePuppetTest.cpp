@@ -398,6 +398,8 @@ TEST_F(PuppetPlayTest, OutsidePlayThePuppetOnlyHangs) {
 
 TEST_F(PuppetPlayTest, TheWindWalksWithinItsBoundsAndSwaysTheHead) {
     MainState& m = play();
+    // The wind is a random walk: seeded, so that ten seconds of it reach both sides every run.
+    QdrG::random->set_initialSeed(20261215);
     double minX = 0, maxX = 0;
     double headMinX = 1e9, headMaxX = -1e9, headMinY = 1e9;
     for (int i = 0; i < 60 * 10; ++i) {
@@ -423,8 +425,8 @@ TEST_F(PuppetPlayTest, TheWindWalksWithinItsBoundsAndSwaysTheHead) {
     EXPECT_GT(headMaxX - headMinX, 1.0);
     // The upward part lifts the head well above its base.
     EXPECT_LT(headMinY, m.torso[0]->body->get_position()->get_y() - 100);
-    std::printf("wind: head x %.1f..%.1f, highest y %.1f (base at %.1f)\n", headMinX, headMaxX, headMinY,
-                m.torso[0]->body->get_position()->get_y());
+    std::printf("wind: x %.2f..%.2f, head x %.1f..%.1f, highest y %.1f (base at %.1f)\n", minX, maxX,
+                headMinX, headMaxX, headMinY, m.torso[0]->body->get_position()->get_y());
 }
 
 TEST_F(PuppetPlayTest, ChangeColorCyclesEverySegmentButTheFace) {
