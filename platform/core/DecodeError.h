@@ -3,7 +3,6 @@
 #include "platform/core/Error.h"
 
 #include <optional>
-#include <source_location>
 #include <string>
 
 namespace platform {
@@ -22,8 +21,7 @@ public:
 
     // How a loader (a bitmap, a sound, a font from bytes) passes a failure on: to the caller through
     // `out` when it asked for it, else as one warning "<who>: <message>" on the warning channel.
-    static void deliver(DecodeError error, std::optional<DecodeError>* out, const char* who,
-                        std::source_location loc = std::source_location::current());
+    static void deliver(DecodeError error, std::optional<DecodeError>* out, const char* who);
 
 private:
     std::string _format;

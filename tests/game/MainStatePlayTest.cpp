@@ -386,9 +386,9 @@ TEST_F(MainPlayTest, RatingMovesThePointerStrobesAndColours) {
             }
         }
         if (c.cycles) {
-            // 0.1 s of 60 Hz steps is six steps, or seven when the sum falls short by rounding.
-            EXPECT_GE(changes, 8);
-            EXPECT_LE(changes, 10);
+            // 0.1 s of 60 Hz steps is six steps, or seven when the sum falls short by rounding; the
+            // scripted clock makes the count exact.
+            EXPECT_EQ(changes, 8);
         } else {
             EXPECT_EQ(changes, 0);
             EXPECT_EQ(Reg::djColorID, before);

@@ -107,8 +107,7 @@ TEST_F(QdrFlickerTest, IntervalOfZeroTogglesOncePerStepAlsoBeforeTheFirstStep) {
     EXPECT_EQ(toggles, 3);
     steps(10);
     EXPECT_EQ(completions, 1);
-    EXPECT_GE(toggles, 5);
-    EXPECT_LE(toggles, 7);
+    EXPECT_EQ(toggles, 6); // one a step until the 0.1 s run completes
 }
 
 TEST_F(QdrFlickerTest, CallbacksThatStopOrRestartTheirOwnFlickerLeaveEveryRecordIntact) {

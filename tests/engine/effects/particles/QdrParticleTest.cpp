@@ -55,9 +55,8 @@ TEST_F(QdrParticleTest, DiesOnTheFirstStepThatReachesItsLifespanAndThatStepMoves
         p->update(1.0 / 60);
         ++steps;
     }
-    // 180 steps of 1/60 sum to a little under 3 in floating point, so the kill comes on 180 or 181.
-    EXPECT_GE(steps, 180);
-    EXPECT_LE(steps, 181);
+    // 180 steps of 1/60 sum to a little under 3 in floating point, so the kill comes on the 181st.
+    EXPECT_EQ(steps, 181);
     EXPECT_FALSE(p->get_alive());
     EXPECT_GE(p->age, 3);
     EXPECT_LT(p->age, 3 + 1.0 / 60 + 1e-9);
