@@ -1,6 +1,7 @@
 // Tile maps: a full-screen 1280 x 720 view of 16 x 16 tiles of a 1000 x 1000 map, drawn as whole game frames
 // into an offscreen window (ms per frame, waiting for the GPU) and as the map's own draw into the camera's
 // batch; and findPath across the whole map in the three diagonal modes.
+#include "bench/QuadBench.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
@@ -19,19 +20,9 @@
 namespace {
 
 constexpr int kSide = 1000;
-constexpr int kW = 1280;
-constexpr int kH = 720;
-
-platform::Application& app() {
-    static platform::Application& a = *[] {
-        platform::WindowSettings ws;
-        ws.width = kW;
-        ws.height = kH;
-        ws.flags = platform::WindowSettings::HARDWARE;
-        return std::make_unique<platform::Application>(ws).release();
-    }();
-    return a;
-}
+using quadbench::app;
+constexpr int kW = quadbench::kWidth;
+constexpr int kH = quadbench::kHeight;
 
 // Scattered walls (about one cell in seven), auto-tiled; the corners stay open.
 std::vector<std::int32_t> level() {
