@@ -12,6 +12,7 @@
 #include "platform/system/Application.h"
 #include "platform/text/Font.h"
 #include "tests/engine/core/GameFixture.h"
+#include "tests/game/GameAssetsSetUp.h"
 #include "tests/support/VirtualPad.h"
 
 #include <algorithm>
@@ -30,10 +31,7 @@ protected:
         ws.headless = true;
         app = std::make_unique<platform::Application>(ws);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        EmbeddedCatalogue::registerResources();
-        DefaultAssetLibrary::install();
-        platform::Assets::initialize();
-        ApplicationMain::registerClasses();
+        setUpGameAssetsAndClasses();
         GameFixture::SetUp();
         platform::SoundMixer::set_manualMode(true);
         start(nullptr, 50, 50);

@@ -10,6 +10,7 @@
 #include "platform/media/SoundMixer.h"
 #include "platform/text/Font.h"
 #include "tests/engine/core/GameFixture.h"
+#include "tests/game/GameAssetsSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,7 @@ namespace {
 class ArrowTimingTest : public GameFixture {
 protected:
     void SetUp() override {
-        EmbeddedCatalogue::registerResources();
-        DefaultAssetLibrary::install();
-        platform::Assets::initialize();
-        ApplicationMain::registerClasses();
+        setUpGameAssetsAndClasses();
         GameFixture::SetUp();
         platform::SoundMixer::set_manualMode(true);
     }

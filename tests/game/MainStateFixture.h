@@ -13,6 +13,7 @@
 #include "platform/system/Application.h"
 #include "platform/text/Font.h"
 #include "tests/engine/core/GameFixture.h"
+#include "tests/game/GameAssetsSetUp.h"
 #include "tests/support/VirtualPad.h"
 
 #include <SDL.h>
@@ -31,10 +32,7 @@ protected:
         app = std::make_unique<platform::Application>(ws);
         pad = std::make_unique<VirtualPad>([this] { app->pumpEvents(); });
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        EmbeddedCatalogue::registerResources();
-        DefaultAssetLibrary::install();
-        platform::Assets::initialize();
-        ApplicationMain::registerClasses();
+        setUpGameAssetsAndClasses();
         GameFixture::SetUp();
         platform::SoundMixer::set_manualMode(true);
     }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "catalogue/DefaultAssetLibrary.h"
+#include "catalogue/EmbeddedCatalogue.h"
+#include "game/ApplicationMain.h"
+#include "platform/assets/Assets.h"
+
+// What the program's start-up and stage-ready step do before the first state: the embedded files, the
+// default library (which registers the embedded fonts) and the game's classes.
+inline void setUpGameAssetsAndClasses() {
+    EmbeddedCatalogue::registerResources();
+    DefaultAssetLibrary::install();
+    platform::Assets::initialize();
+    ApplicationMain::registerClasses();
+}
