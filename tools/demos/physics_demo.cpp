@@ -143,13 +143,5 @@ int main(int, char**) {
                           QdrClass::define<PhysDemoState>("PhysDemoState");
                           return QdrClass::of<PhysDemoState>();
                       },
-                      [frames = Demo::frames()] {
-                          platform::Lib::stage().addEventListener(
-                              platform::Event::ENTER_FRAME, [frames, counted = 0L](platform::Event&) mutable {
-                                  if (frames > 0 && ++counted >= frames) {
-                                      platform::Lib::exit();
-                                  }
-                              });
-                      },
-                      [] { QdrPhysSpace::onStateSwitch(); }});
+                      [] {}, [] { QdrPhysSpace::onStateSwitch(); }});
 }
