@@ -194,7 +194,7 @@ std::int32_t QdrCamera::set_width(std::int32_t value) {
         updateScrollRect();
         updateInternalSpritePositions();
         if (QdrG::cameras && QdrG::cameras->cameraResized) {
-            Ref<QdrCamera> self(this);
+            Ref<QdrCamera> self = qdr::self(this);
             QdrG::cameras->cameraResized->dispatch(self);
         }
     }
@@ -208,7 +208,7 @@ std::int32_t QdrCamera::set_height(std::int32_t value) {
         updateScrollRect();
         updateInternalSpritePositions();
         if (QdrG::cameras && QdrG::cameras->cameraResized) {
-            Ref<QdrCamera> self(this);
+            Ref<QdrCamera> self = qdr::self(this);
             QdrG::cameras->cameraResized->dispatch(self);
         }
     }
@@ -588,7 +588,7 @@ void QdrCamera::updateShake(double elapsed) {
 }
 
 void QdrCamera::update(double elapsed) {
-    Ref<QdrCamera> self(this); // an effect callback may remove this camera
+    Ref<QdrCamera> self = qdr::self(this); // an effect callback may remove this camera
     if (target) {
         updateFollow();
     }
@@ -661,7 +661,7 @@ Ref<QdrDrawTilesItem> QdrCamera::startQuadBatch(QdrGraphic* graphic, bool colore
         return _headTiles;
     }
     Ref<QdrDrawTilesItem> item = newItem(storageTilesHead(), _headTiles);
-    item->graphics = Ref<QdrGraphic>(graphic);
+    item->graphics = qdr::self<QdrGraphic>(graphic);
     item->antialiasing = smooth;
     item->colored = colored;
     item->hasColorOffsets = hasColorOffsets;
@@ -685,7 +685,7 @@ Ref<QdrDrawTrianglesItem> QdrCamera::startTrianglesBatch(QdrGraphic* graphic, bo
 Ref<QdrDrawTrianglesItem> QdrCamera::getNewDrawTrianglesItem(QdrGraphic* graphic, bool smooth, bool colored,
                                                              std::optional<platform::BlendMode> blend) {
     Ref<QdrDrawTrianglesItem> item = newItem(storageTrianglesHead(), _headTriangles);
-    item->graphics = Ref<QdrGraphic>(graphic);
+    item->graphics = qdr::self<QdrGraphic>(graphic);
     item->antialiasing = smooth;
     item->colored = colored;
     item->blending = QdrDrawBaseItem::blendToInt(blend);

@@ -1,5 +1,6 @@
 #include "engine/system/QdrQuadTree.h"
 
+#include "core/QdrAssert.h"
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "engine/QdrObject.h"
@@ -8,7 +9,6 @@
 #include "engine/util/QdrDestroyUtil.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <utility>
 
 struct QdrQuadTree::Statics {
@@ -44,8 +44,13 @@ QdrQuadTree::Statics& QdrQuadTree::statics() {
 
 namespace {
 
-void refuseNesting() {
-    throw std::logic_error("QdrQuadTree: an overlap query cannot start inside another query's callback.");
+// The trees, lists and the current pair are shared by every query: a second one started from a callback
+// would rebuild them under the first. Where the check is compiled out, the inner query is refused (no
+// pair overlaps) rather than run.
+bool nestedQuery() {
+    const bool nested = QdrQuadTree::get_queryRunning();
+    QDR_ASSERT(!nested, "QdrQuadTree: an overlap query cannot start inside another query's callback.");
+    return nested;
 }
 
 } // namespace
@@ -91,8 +96,8 @@ bool QdrQuadTree::get_queryRunning() noexcept {
 bool QdrQuadTree::overlap(const QdrRect& bounds, std::int32_t divisions, QdrBasic* objectOrGroup1,
                           QdrBasic* objectOrGroup2, const NotifyCallback& notifyCallback,
                           const ProcessCallback& processCallback) {
-    if (statics().running) {
-        refuseNesting();
+    if (nestedQuery()) {
+        return false;
     }
     if (!objectOrGroup1) {
         return false;
@@ -185,8 +190,8 @@ void QdrQuadTree::reset(double x_, double y_, double width_, double height_, Qdr
 void QdrQuadTree::load(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2, NotifyCallback notifyCallback,
                        ProcessCallback processCallback) {
     Statics& s = statics();
-    if (s.running) {
-        refuseNesting();
+    if (nestedQuery()) {
+        return;
     }
     add(objectOrGroup1, A_LIST);
     if (objectOrGroup2) {
@@ -213,7 +218,7 @@ void QdrQuadTree::add(QdrBasic* objectOrGroup, std::int32_t list) {
                 add(basic, list);
             } else if (auto* member = dynamic_cast<QdrObject*>(basic)) {
                 // Members that are neither groups nor objects take no part.
-                s.object = Ref<QdrObject>(member);
+                s.object = qdr::self<QdrObject>(member);
                 if (member->get_allowCollisions() != 0) {
                     s.objectLeftEdge = member->get_x();
                     s.objectTopEdge = member->get_y();
@@ -229,7 +234,7 @@ void QdrQuadTree::add(QdrBasic* objectOrGroup, std::int32_t list) {
     if (!object) {
         return;
     }
-    s.object = Ref<QdrObject>(object);
+    s.object = qdr::self<QdrObject>(object);
     if (object->get_exists() && object->get_allowCollisions() != 0) {
         s.objectLeftEdge = object->get_x();
         s.objectTopEdge = object->get_y();
@@ -421,7 +426,7 @@ void QdrQuadTree::destroy() {
         return; // already on the free list
     }
     exists = false;
-    Ref<QdrQuadTree> self(this);
+    Ref<QdrQuadTree> self = qdr::self(this);
     next = s.cachedTreesHead;
     s.cachedTreesHead = std::move(self);
     ++s.numCachedQuadTrees;

@@ -11,8 +11,13 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace platform {
+
+// Identity objects, shared through Ref: neither copied nor moved.
+static_assert(!std::is_copy_constructible_v<BitmapData> && !std::is_copy_assignable_v<BitmapData> &&
+              !std::is_move_constructible_v<BitmapData> && !std::is_move_assignable_v<BitmapData>);
 
 namespace {
 

@@ -178,7 +178,7 @@ public:
         }
         if (!initSubsystem(nullptr)) {
             Trace::warn(std::string("Sound: no audio driver (") + SDL_GetError() +
-                         "); using the dummy driver");
+                        "); using the dummy driver");
             if (!initSubsystem("dummy")) {
                 Trace::warn(std::string("Sound: no audio at all (") + SDL_GetError() + ")");
                 return false;
@@ -187,7 +187,7 @@ public:
         _device = openDevice();
         if (_device == 0 && !isDummy()) {
             Trace::warn(std::string("Sound: no audio device (") + SDL_GetError() +
-                         "); using the dummy driver");
+                        "); using the dummy driver");
             quitSubsystem();
             if (initSubsystem("dummy")) {
                 _device = openDevice();
@@ -350,8 +350,8 @@ void SoundMixer::poll() {
         }
     }
     for (const Ref<SoundChannel>& channel : ended) {
-        Ref<Event> event = qdr::make<Event>(Event::SOUND_COMPLETE);
-        channel->dispatchEvent(*event);
+        Event event(Event::SOUND_COMPLETE);
+        channel->dispatchEvent(event);
     }
 }
 

@@ -131,9 +131,9 @@ class GamepadManagerTest : public InputFixture {
 protected:
     static void send(const char* type, int device, int id = 0, double x = 0, double y = 0,
                      std::vector<double> axes = {}) {
-        auto e = qdr::make<JE>(type, device, id, x, y);
+        auto e = std::make_unique<JE>(type, device, id, x, y);
         e->axis = std::move(axes);
-        platform::Lib::injectEvent(e);
+        platform::Lib::injectEvent(std::move(e));
     }
     QdrGamepadManager& pads() { return *QdrG::gamepads; }
 };
