@@ -27,9 +27,12 @@ constexpr int kHeight = 720;
 // The bare loops' index buffer holds this many quads: the largest run.
 constexpr std::uint32_t kMaxQuads = 50000;
 
-// One window for the whole program, never closed.
+// One window for the whole program, never closed; offscreen unless another video driver is asked for.
 inline platform::Application& app() {
     static platform::Application& a = *[] {
+        if (!SDL_getenv("SDL_VIDEODRIVER")) {
+            SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        }
         platform::WindowSettings ws;
         ws.width = kWidth;
         ws.height = kHeight;
@@ -239,11 +242,9 @@ private:
     std::vector<std::string> failures;
 };
 
-// Runs the benchmarks in the offscreen window unless another video driver is asked for.
+// Runs the benchmarks in the window.
 inline Results runBenchmarks(int& argc, char** argv) {
-    if (!SDL_getenv("SDL_VIDEODRIVER")) {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
+    app();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
