@@ -109,7 +109,7 @@ TEST_F(GamepadTest, UnpluggingRemovesThePad) {
     plug();
     button(SDL_CONTROLLER_BUTTON_A, true);
     step();
-    Ref<QdrGamepad> pad(pads().getByID(0));
+    Ref<QdrGamepad> pad = qdr::self(pads().getByID(0));
     ASSERT_TRUE(pad);
     EXPECT_EQ(pads().firstActive, pad);
     unplug();
