@@ -1,5 +1,6 @@
 #include "platform/render/Renderer.h"
 
+#include "core/QdrAssert.h"
 #include "core/QdrNum.h"
 #include "platform/core/Error.h"
 #include "platform/core/Trace.h"
@@ -363,6 +364,7 @@ void Renderer::render(DisplayObject& root, int width, int height, std::uint32_t 
     }
     drawObject(root, Matrix(), ColorTransform());
     flush();
+    QDR_ASSERT(_targets.size() == 1, "Renderer: every target pushed during the frame is popped again");
     _targets.clear();
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     _vectors->endFrame(_frame);
