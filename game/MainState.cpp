@@ -504,20 +504,15 @@ void MainState::triggerGameOver() {
         return;
     }
     gameOver = true;
+    // The music's own fade: it cancels any fade still running on the music, which would lift it again.
     const Ref<QdrSound> music = QdrG::sound ? QdrG::sound->music : nullptr;
     if (music) {
-        if (_musicFade) {
-            _musicFade->cancel();
-        }
-        TweenOptions o;
-        o.onComplete = [](QdrTween&) {
+        music->fadeOut(1.0, 0, [](QdrTween&) {
             if (QdrG::sound) {
                 QdrG::sound->play(
                     QdrSoundAsset(std::string("assets/sounds/vroomcade-15-game-over-yeah1.wav")));
             }
-        };
-        _musicFade =
-            QdrTween::num(music->get_volume(), 0, 1.0, o, [music](double v) { music->set_volume(v); });
+        });
     }
     gameOverLogo->set_visible(true);
     txtRetry->set_visible(true);

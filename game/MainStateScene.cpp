@@ -403,6 +403,5 @@ void MainState::destroy() {
     confettiRight = nullptr;
     gameOverLogo = nullptr;
     txtRetry = nullptr;
-    _musicFade = nullptr;
     QdrState::destroy();
 }
