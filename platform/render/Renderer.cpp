@@ -27,7 +27,36 @@ namespace platform {
 
 namespace {
 
+// The vertex colour holds straight multipliers (rgb, alpha); textures are premultiplied. The plain
+// program premultiplies the colour once a vertex, so a fragment is one product: with rgb multipliers
+// within 0..1 that is exact (the target clamps what exceeds 1).
 const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColour;
+uniform vec2 uView;
+out vec2 vUV;
+out vec4 vColour;
+void main() {
+    vec2 p = aPos / uView * 2.0 - 1.0;
+    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    vUV = aUV;
+    vColour = vec4(aColour.rgb * aColour.a, aColour.a);
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+uniform sampler2D uTexture;
+in vec2 vUV;
+in vec4 vColour;
+out vec4 fragColour;
+void main() {
+    fragColour = texture(uTexture, vUV) * vColour;
+}
+)";
+
+// Colour transforms with offsets (or multipliers above 1) work on straight colour.
+const char* kOffsetVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColour;
@@ -42,26 +71,18 @@ void main() {
 }
 )";
 
-// Textures are premultiplied; the vertex colour holds straight multipliers (rgb, alpha).
-const char* kFragmentShader = R"(#version 330 core
+const char* kOffsetFragmentShader = R"(#version 330 core
 uniform sampler2D uTexture;
 uniform vec4 uOffset;
-uniform int uUseOffset;
 in vec2 vUV;
 in vec4 vColour;
 out vec4 fragColour;
 void main() {
     vec4 t = texture(uTexture, vUV);
-    if (uUseOffset == 0) {
-        float a = clamp(t.a * vColour.a, 0.0, 1.0);
-        vec3 c = clamp(t.rgb * vColour.rgb * vColour.a, 0.0, 1.0);
-        fragColour = vec4(min(c, vec3(a)), a);
-    } else {
-        vec3 straight = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
-        float a = clamp(t.a * vColour.a + uOffset.a, 0.0, 1.0);
-        vec3 c = clamp(straight * vColour.rgb + uOffset.rgb, 0.0, 1.0);
-        fragColour = vec4(c * a, a);
-    }
+    vec3 straight = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
+    float a = clamp(t.a * vColour.a + uOffset.a, 0.0, 1.0);
+    vec3 c = clamp(straight * vColour.rgb + uOffset.rgb, 0.0, 1.0);
+    fragColour = vec4(c * a, a);
 }
 )";
 
@@ -111,6 +132,11 @@ namespace {
 
 float f(double v) {
     return static_cast<float>(v);
+}
+
+// Whether the plain program draws these multipliers exactly.
+bool plainMultipliers(float r, float g, float b) {
+    return r >= 0 && r <= 1 && g >= 0 && g <= 1 && b >= 0 && b <= 1;
 }
 
 GLuint compile(GLApi& gl, GLenum type, const char* src) {
@@ -192,10 +218,13 @@ Renderer::Renderer() : _vectors(std::make_unique<VectorCache>()), _alive(std::ma
         throw Error(std::string("Renderer: OpenGL entry point missing: ") + (missing ? missing : "?"));
     }
     _program = linkProgram(kVertexShader, kFragmentShader);
+    _offsetProgram = linkProgram(kOffsetVertexShader, kOffsetFragmentShader);
     _maxSurfaceSide = surfaceSizeLimit();
     _uView = gl.GetUniformLocation(_program, "uView");
-    _uOffset = gl.GetUniformLocation(_program, "uOffset");
-    _uUseOffset = gl.GetUniformLocation(_program, "uUseOffset");
+    _uOffsetView = gl.GetUniformLocation(_offsetProgram, "uView");
+    _uOffset = gl.GetUniformLocation(_offsetProgram, "uOffset");
+    gl.UseProgram(_offsetProgram);
+    gl.Uniform1i(gl.GetUniformLocation(_offsetProgram, "uTexture"), 0);
     gl.UseProgram(_program);
     gl.Uniform1i(gl.GetUniformLocation(_program, "uTexture"), 0);
 
@@ -251,6 +280,7 @@ Renderer::~Renderer() {
     gl.DeleteVertexArrays(1, &_vao);
     gl.DeleteVertexArrays(1, &_directVao);
     gl.DeleteProgram(_program);
+    gl.DeleteProgram(_offsetProgram);
     // Textures still held by bitmaps die with the context.
     _alive.reset();
 }
@@ -323,8 +353,9 @@ Renderer::Colour Renderer::colourOf(const ColorTransform& ct) {
     c.g = f(ct.greenMultiplier);
     c.b = f(ct.blueMultiplier);
     c.a = f(ct.alphaMultiplier);
-    c.useOffset = ct.redOffset != 0 || ct.greenOffset != 0 || ct.blueOffset != 0 || ct.alphaOffset != 0;
-    if (c.useOffset) {
+    const bool offset = ct.redOffset != 0 || ct.greenOffset != 0 || ct.blueOffset != 0 || ct.alphaOffset != 0;
+    c.useOffset = offset || !plainMultipliers(c.r, c.g, c.b);
+    if (offset) {
         c.offset[0] = f(ct.redOffset / 255);
         c.offset[1] = f(ct.greenOffset / 255);
         c.offset[2] = f(ct.blueOffset / 255);
@@ -364,6 +395,7 @@ void Renderer::render(DisplayObject& root, int width, int height, std::uint32_t 
     drawObject(root, Matrix(), ColorTransform());
     flush();
     _targets.clear();
+    gl.Disable(GL_SCISSOR_TEST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     _vectors->endFrame(_frame);
     trimSurfaces();
@@ -374,7 +406,33 @@ void Renderer::beginTarget(const Target& t) {
     _targets.push_back(t);
     gl.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     gl.Viewport(0, 0, t.width, t.height);
+    if (t.clip) {
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(t.clipX, t.height - t.clipY - t.clipHeight, t.clipWidth, t.clipHeight);
+    } else {
+        gl.Disable(GL_SCISSOR_TEST);
+    }
+    gl.UseProgram(_offsetProgram);
+    gl.Uniform2f(_uOffsetView, f(t.width), f(t.height));
+    gl.UseProgram(_program);
     gl.Uniform2f(_uView, f(t.width), f(t.height));
+}
+
+void Renderer::endTarget() {
+    _targets.pop_back();
+    const Target below = _targets.back();
+    _targets.pop_back();
+    beginTarget(below);
+}
+
+void Renderer::clearTarget(float r, float g, float b, float a) {
+    GLApi& gl = GLApi::get();
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ClearColor(r, g, b, a);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (_targets.back().clip) {
+        gl.Enable(GL_SCISSOR_TEST);
+    }
 }
 
 void Renderer::drawObject(DisplayObject& obj, const Matrix& parent, const ColorTransform& parentColour) {
@@ -399,6 +457,10 @@ void Renderer::drawUnfiltered(DisplayObject& obj, const Matrix& world, const Col
         return;
     }
     drawContent(obj, world, colour);
+    drawChildren(obj, world, colour);
+}
+
+void Renderer::drawChildren(DisplayObject& obj, const Matrix& world, const ColorTransform& colour) {
     if (DisplayObjectContainer* c = obj.asContainer()) {
         for (int i = 0; i < c->get_numChildren(); ++i) {
             drawObject(*c->children()[static_cast<std::size_t>(i)], world, colour);
@@ -442,15 +504,16 @@ void Renderer::drawFiltered(DisplayObject& obj, const Matrix& world, const Color
         return;
     }
     flush();
-    GLApi& gl = GLApi::get();
     const Target outer = _targets.back();
     auto take = [&]() -> OffscreenSurface& {
         OffscreenSurface& s = surface(outer.width, outer.height);
         s.inUse = true;
         s.lastUsed = _frame;
-        beginTarget(Target{s.fbo, s.width, s.height});
-        gl.ClearColor(0, 0, 0, 0);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
+        // The same place as the target, under the same clip.
+        Target t = outer;
+        t.fbo = s.fbo;
+        beginTarget(t);
+        clearTarget(0, 0, 0, 0);
         return s;
     };
     // The object at its place on a transparent copy of the target, then through each filter in turn.
@@ -507,6 +570,13 @@ void Renderer::drawScrolled(DisplayObject& obj, const Matrix& world, const Color
     if (!(r.width > 0 && r.height > 0)) {
         return;
     }
+    const bool axisAligned = world.b == 0 && world.c == 0 && std::isfinite(world.a) &&
+                             std::isfinite(world.d) && std::isfinite(world.tx) && std::isfinite(world.ty) &&
+                             std::isfinite(r.x) && std::isfinite(r.y);
+    if (_scissorClipping && axisAligned && colour.alphaMultiplier == 1) {
+        drawClipped(obj, r, world, colour);
+        return;
+    }
     // Resolution of the offscreen copy: the larger axis scale of the object on its target.
     const double sx = std::hypot(world.a, world.b);
     const double sy = std::hypot(world.c, world.d);
@@ -517,29 +587,59 @@ void Renderer::drawScrolled(DisplayObject& obj, const Matrix& world, const Color
     OffscreenSurface& s = surface(w, h);
     s.inUse = true;
     s.lastUsed = _frame;
-    const Target outer = _targets.back();
     beginTarget(Target{s.fbo, w, h});
-    GLApi& gl = GLApi::get();
-    gl.ClearColor(0, 0, 0, 0);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
+    clearTarget(0, 0, 0, 0);
     // Content space: the scroll rectangle's top-left at the origin, scaled to the surface.
     Matrix inner(w / r.width, 0, 0, h / r.height, -r.x * (w / r.width), -r.y * (h / r.height));
     drawContent(obj, inner, colour);
-    if (DisplayObjectContainer* c = obj.asContainer()) {
-        for (int i = 0; i < c->get_numChildren(); ++i) {
-            drawObject(*c->children()[static_cast<std::size_t>(i)], inner, colour);
-        }
-    }
+    drawChildren(obj, inner, colour);
     flush();
-    _targets.pop_back();
-    _targets.pop_back();
-    beginTarget(outer);
+    endTarget();
     // The surface's bottom row is its first texture row.
     DrawState st;
     st.texture = s.texture;
     const bool exact = world.b == 0 && world.c == 0 && world.a == w / r.width && world.d == h / r.height;
     st.sampler = exact ? 0 : 1;
     quad(st, world, 0, 0, r.width, r.height, 0, 1, 1, 0, Colour());
+}
+
+void Renderer::drawClipped(DisplayObject& obj, const Rectangle& r, const Matrix& world,
+                           const ColorTransform& colour) {
+    const Target& outer = _targets.back();
+    // The pixels whose centres lie inside the rectangle, as a quad over it would cover them.
+    auto edge = [](double v, int limit) { return qdr::clampedInt(std::ceil(v - 0.5), 0, limit); };
+    const double x0 = world.tx;
+    const double x1 = world.tx + world.a * r.width;
+    const double y0 = world.ty;
+    const double y1 = world.ty + world.d * r.height;
+    int left = edge(std::min(x0, x1), outer.width);
+    int right = edge(std::max(x0, x1), outer.width);
+    int top = edge(std::min(y0, y1), outer.height);
+    int bottom = edge(std::max(y0, y1), outer.height);
+    if (outer.clip) {
+        left = std::max(left, outer.clipX);
+        top = std::max(top, outer.clipY);
+        right = std::min(right, outer.clipX + outer.clipWidth);
+        bottom = std::min(bottom, outer.clipY + outer.clipHeight);
+    }
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    flush();
+    Target clipped = outer;
+    clipped.clip = true;
+    clipped.clipX = left;
+    clipped.clipY = top;
+    clipped.clipWidth = right - left;
+    clipped.clipHeight = bottom - top;
+    beginTarget(clipped);
+    // Content space: the scroll rectangle's top-left at the object's origin.
+    Matrix inner(1, 0, 0, 1, -r.x, -r.y);
+    inner.concat(world);
+    drawContent(obj, inner, colour);
+    drawChildren(obj, inner, colour);
+    flush();
+    endTarget();
 }
 
 Renderer::OffscreenSurface& Renderer::surface(int width, int height) {
@@ -877,6 +977,13 @@ void Renderer::drawTiles(const Graphics& g, const GraphicsCommand& c, const Matr
     const bool hasTrans = (flags & Tilesheet::TILE_TRANS_2x2) != 0;
     const bool hasRGB = (flags & Tilesheet::TILE_RGB) != 0;
     const bool hasAlpha = (flags & Tilesheet::TILE_ALPHA) != 0;
+    if (hasRGB && !s.useOffset) {
+        const std::size_t at = hasRect ? 6 + (hasTrans ? 4 : 0) : 3 + (hasTrans ? 4 : 0);
+        for (std::size_t q = 0; q < n && !s.useOffset; ++q) {
+            const double* r = d.data() + q * len + at;
+            s.useOffset = !plainMultipliers(colour.r * f(r[0]), colour.g * f(r[1]), colour.b * f(r[2]));
+        }
+    }
     const std::uint32_t base = reserveQuads(s, n);
     _vertices.resize(_vertices.size() + n * 4);
     Vertex* out = _vertices.data() + base;
@@ -1051,8 +1158,10 @@ void Renderer::flush() {
         if (first || s.sampler != current.sampler) {
             gl.BindSampler(0, _samplers[s.sampler]);
         }
-        if (first || s.useOffset != current.useOffset || !(s == current)) {
-            gl.Uniform1i(_uUseOffset, s.useOffset ? 1 : 0);
+        if (first || s.useOffset != current.useOffset) {
+            gl.UseProgram(s.useOffset ? _offsetProgram : _program);
+        }
+        if (s.useOffset && (first || !(s == current))) {
             gl.Uniform4f(_uOffset, s.offset[0], s.offset[1], s.offset[2], s.offset[3]);
         }
         // An offset into the bound index buffer, passed as GL's pointer argument.
@@ -1062,6 +1171,9 @@ void Renderer::flush() {
         ++_drawCalls;
         current = s;
         first = false;
+    }
+    if (current.useOffset) {
+        gl.UseProgram(_program);
     }
     _calls.clear();
     _vertices.clear();

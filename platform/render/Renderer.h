@@ -23,9 +23,12 @@ class VectorCache;
 // into one vertex buffer per pass; consecutive draws with the same texture, sampling, blend mode and
 // colour offset share one draw call. Textures hold premultiplied alpha and follow their bitmap's version;
 // vertex colours carry the multipliers (the composed colour transform and alpha, and per-tile colours).
-// A subtree under a scroll rectangle is drawn into its own framebuffer and composited as one quad with
-// its full transform, so the clip stays exact under rotation. Vector paths are rasterised on the CPU
-// into textures cached until their command list changes; solid rectangles go straight to the GPU.
+// A subtree under a scroll rectangle whose full transform is an axis-aligned translate and scale, at
+// alpha 1, draws straight into its target under a scissor rectangle; any other is drawn into its own
+// framebuffer and composited as one quad with its full transform, so the clip stays exact under rotation.
+// Quads whose colour needs no offset (nor a multiplier above 1) take a shader that only multiplies the
+// texture by the vertex colour. Vector paths are rasterised on the CPU into textures cached until their
+// command list changes; solid rectangles go straight to the GPU.
 //
 // A frame is drawn into the framebuffer bound when it starts: the screen, or the target a post-processing
 // pass bound to capture the frame (the screen is then cleared as well, so a pass that never draws leaves
@@ -49,6 +52,10 @@ public:
 
     // Draw calls issued by the last render.
     int get_drawCalls() const { return _drawCalls; }
+    // Scroll rectangles that can clip with a scissor do (the default); off, every one goes through an
+    // offscreen surface, which is what the scissor path is compared against.
+    void set_scissorClipping(bool on) { _scissorClipping = on; }
+    bool get_scissorClipping() const { return _scissorClipping; }
     // GL_MAX_TEXTURE_SIZE of the current context, or 4096 without one.
     static int maxTextureSize();
     // The largest side of an offscreen surface on the current context: the smallest of the maximum
@@ -79,6 +86,7 @@ private:
         GLuint texture = 0;
         int sampler = 0; // 0 nearest clamp, 1 linear clamp, 2 nearest repeat, 3 linear repeat
         Blend blend = BLEND_NORMAL;
+        // The colour-transform shader: an offset, or multipliers the plain one cannot take.
         bool useOffset = false;
         float offset[4] = {0, 0, 0, 0};
         bool operator==(const DrawState& o) const;
@@ -95,6 +103,12 @@ private:
         GLuint fbo = 0;
         int width = 0;
         int height = 0;
+        // Scissor rectangle in target pixels, top row first.
+        bool clip = false;
+        int clipX = 0;
+        int clipY = 0;
+        int clipWidth = 0;
+        int clipHeight = 0;
     };
     struct OffscreenSurface {
         GLuint fbo = 0;
@@ -120,6 +134,10 @@ private:
     // Draws `texture` over the whole current target through `program`.
     void drawThrough(const FilterProgram& program, GLuint texture);
     void drawScrolled(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
+    // The scroll rectangle `r` of `obj` as a scissor on the current target; `world` is axis-aligned.
+    void drawClipped(DisplayObject& obj, const Rectangle& r, const Matrix& world,
+                     const ColorTransform& colour);
+    void drawChildren(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
     void drawContent(DisplayObject& obj, const Matrix& world, const ColorTransform& colour);
     void drawDirect(DirectRenderer& obj);
     void drawGraphics(const Graphics& g, const Matrix& world, const ColorTransform& colour);
@@ -145,11 +163,18 @@ private:
     void ensureQuadIndices(std::size_t quads);
     void flush();
     void beginTarget(const Target& t);
+    // Leaves the current target for the one below it.
+    void endTarget();
+    // Clears the whole current target, scissor or not.
+    void clearTarget(float r, float g, float b, float a);
     OffscreenSurface& surface(int width, int height);
     void trimSurfaces();
     static Colour colourOf(const ColorTransform& ct);
 
     GLuint _program = 0;
+    GLuint _offsetProgram = 0;
+    GLint _uOffsetView = -1;
+    bool _scissorClipping = true;
     GLuint _vao = 0;
     // Bound for direct renderers, so that their attribute arrays never touch the renderer's.
     GLuint _directVao = 0;
@@ -160,7 +185,6 @@ private:
     GLuint _white = 0;
     GLint _uView = -1;
     GLint _uOffset = -1;
-    GLint _uUseOffset = -1;
     std::size_t _quadIboQuads = 0;
     std::vector<Vertex> _vertices;
     std::vector<std::uint32_t> _indices;
