@@ -478,13 +478,12 @@ std::uint32_t texel(GLuint texture, int x, int y) {
 // A Graphics made where a freed one lived, with as many edits, is a different drawing: the cache must
 // not hand back the old raster (a blue circle drawn red).
 TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) {
-    Renderer& renderer = *app().renderer();
     VectorCache cache;
     std::optional<Graphics> slot(std::in_place);
     const Graphics* first = &*slot;
     slot->beginFill(0x0000FF);
     slot->drawCircle(8, 8, 6);
-    const VectorCache::Entry* e = cache.get(*slot, 0, 2, Matrix(), 1, renderer);
+    const VectorCache::Entry* e = cache.get(*slot, 0, 2, Matrix(), 1);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(texel(e->texture, 8, 8), 0xFF0000FFu);
     const std::uint64_t oldVersion = slot->get_version();
@@ -495,7 +494,7 @@ TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) 
     slot->beginFill(0xFF0000);
     slot->drawCircle(8, 8, 6);
     EXPECT_NE(slot->get_version(), oldVersion);
-    e = cache.get(*slot, 0, 2, Matrix(), 2, renderer);
+    e = cache.get(*slot, 0, 2, Matrix(), 2);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(texel(e->texture, 8, 8), 0xFFFF0000u);
 }
