@@ -4,6 +4,7 @@
 #include "platform/text/Utf8.h"
 
 #include <algorithm>
+#include <optional>
 
 // --- Formats -----------------------------------------------------------------------------------------
 
@@ -14,9 +15,15 @@ QdrText& QdrText::applyMarkup(const std::string& input,
     }
     clearFormats();
     std::u32string chars = platform::Utf8::decode(input);
-    std::vector<std::int32_t> starts;
-    std::vector<std::int32_t> ends;
-    std::vector<Ref<QdrTextFormatMarkerPair>> pairs;
+    // Blocks are found in the input as given: a start marker's position, its length, and the end
+    // marker's position (none for a block left open to the end).
+    struct Block {
+        std::size_t start;
+        std::size_t length;
+        std::optional<std::size_t> end;
+        Ref<QdrTextFormatMarkerPair> pair;
+    };
+    std::vector<Block> blocks;
     std::vector<std::u32string> markers(rules.size());
     for (std::size_t r = 0; r < rules.size(); ++r) {
         const Ref<QdrTextFormatMarkerPair>& rule = rules[r];
@@ -34,56 +41,50 @@ QdrText& QdrText::applyMarkup(const std::string& input,
                 continue;
             }
             if (open) {
-                ends.push_back(static_cast<std::int32_t>(i));
+                blocks.back().end = i;
                 open = false;
             } else {
-                starts.push_back(static_cast<std::int32_t>(i));
-                pairs.push_back(rule);
+                blocks.push_back(Block{i, m.size(), std::nullopt, rule});
                 open = true;
             }
         }
-        if (open) {
-            ends.push_back(-1);
-        }
+    }
+    // Every rule's markers go, rule after rule. Each kept character remembers where it stood in the
+    // input, so a block maps to the kept characters between its markers whatever the other rules removed.
+    std::vector<std::size_t> from(chars.size());
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        from[i] = i;
     }
     for (const std::u32string& m : markers) {
         if (m.empty()) {
             continue;
         }
         std::u32string out;
+        std::vector<std::size_t> kept;
         out.reserve(chars.size());
+        kept.reserve(chars.size());
         for (std::size_t i = 0; i < chars.size();) {
             if (chars.compare(i, m.size(), m) == 0) {
                 i += m.size();
             } else {
+                kept.push_back(from[i]);
                 out.push_back(chars[i++]);
             }
         }
         chars = std::move(out);
+        from = std::move(kept);
     }
-    // Each removed marker pulls every later index back by its length. Shifting never makes an index -1
-    // (that would read as "to the end"), and an open block has no closing marker to remove.
-    auto shiftAfter = [&](std::int32_t d, std::int32_t m) {
-        for (std::size_t j = 0; j < starts.size(); ++j) {
-            if (starts[j] > d) {
-                starts[j] = std::max(0, starts[j] - m);
-            }
-            if (ends[j] > d) {
-                ends[j] = std::max(0, ends[j] - m);
-            }
-        }
+    // The number of kept characters that stood before an input position.
+    auto shown = [&from](std::size_t inputPosition) {
+        return static_cast<std::int32_t>(std::lower_bound(from.begin(), from.end(), inputPosition) -
+                                         from.begin());
     };
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const auto m =
-            static_cast<std::int32_t>(platform::Utf8::decode(pairs[i]->marker.value_or("")).size());
-        shiftAfter(starts[i], m);
-        if (ends[i] >= 0) {
-            shiftAfter(ends[i], m);
-        }
-    }
     set_text(platform::Utf8::encode(chars));
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        addFormat(pairs[i]->format, starts[i], ends[i]);
+    for (const Block& b : blocks) {
+        const std::int32_t start = shown(b.start + b.length);
+        // Overlapping markers can put the end before the start's marker ends: the block is empty.
+        const std::int32_t end = b.end ? std::max(start, shown(*b.end)) : -1;
+        addFormat(b.pair->format, start, end);
     }
     return *this;
 }

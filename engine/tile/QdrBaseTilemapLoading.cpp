@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -167,6 +168,7 @@ QdrBaseTilemap& QdrBaseTilemap::loadMapFromCSV(const std::string& mapData, const
             data.push_back(*value < 0 ? 0 : *value);
         }
     }
+    checkStartingIndex(data.size(), startingIndex, autoTile_);
     _data = std::move(data);
     heightInTiles = static_cast<std::int32_t>(std::min<std::size_t>(rows.size(), 1u << 30));
     widthInTiles = width_;
@@ -181,6 +183,7 @@ QdrBaseTilemap& QdrBaseTilemap::loadMapFromArray(const std::vector<std::int32_t>
                                                  std::optional<QdrTilemapAutoTiling> autoTile_,
                                                  std::int32_t startingIndex, std::int32_t drawIndex,
                                                  std::int32_t collideIndex) {
+    checkStartingIndex(mapData.size(), startingIndex, autoTile_);
     widthInTiles = widthInTiles_;
     heightInTiles = heightInTiles_;
     _data = mapData;
@@ -194,10 +197,12 @@ QdrBaseTilemap& QdrBaseTilemap::loadMapFrom2DArray(const std::vector<std::vector
                                                    std::optional<QdrTilemapAutoTiling> autoTile_,
                                                    std::int32_t startingIndex, std::int32_t drawIndex,
                                                    std::int32_t collideIndex) {
+    std::vector<std::int32_t> data = QdrArrayUtil::flatten2DArray(mapData);
+    checkStartingIndex(data.size(), startingIndex, autoTile_);
     // No rows at all: an empty 0 x 0 map.
     widthInTiles = mapData.empty() ? 0 : static_cast<std::int32_t>(mapData.front().size());
     heightInTiles = static_cast<std::int32_t>(mapData.size());
-    _data = QdrArrayUtil::flatten2DArray(mapData);
+    _data = std::move(data);
     loadMapHelper(tileGraphic, tileWidth, tileHeight, autoTile_, startingIndex, drawIndex, collideIndex);
     return *this;
 }
@@ -219,6 +224,7 @@ void QdrBaseTilemap::loadMapHelper(const QdrTileGraphic& tileGraphic, std::int32
                                    std::int32_t tileHeight, std::optional<QdrTilemapAutoTiling> autoTile_,
                                    std::int32_t startingIndex, std::int32_t drawIndex,
                                    std::int32_t collideIndex) {
+    checkStartingIndex(_data.size(), startingIndex, autoTile_);
     totalTiles = static_cast<std::int32_t>(std::min<std::size_t>(_data.size(), 1u << 30));
     autoTiling = autoTile_.value_or(QdrTilemapAutoTiling::OFF);
     _startingIndex = startingIndex > 0 ? startingIndex : 0;
@@ -234,6 +240,19 @@ void QdrBaseTilemap::loadMapHelper(const QdrTileGraphic& tileGraphic, std::int32
     randomizeIndices();
     cacheGraphics(tileWidth, tileHeight, tileGraphic);
     postGraphicLoad();
+}
+
+void QdrBaseTilemap::checkStartingIndex(std::size_t cells, std::int32_t startingIndex,
+                                        std::optional<QdrTilemapAutoTiling> autoTile_) {
+    // Auto-tiling starts at 1 whatever was passed.
+    if (autoTile_.value_or(QdrTilemapAutoTiling::OFF) != QdrTilemapAutoTiling::OFF ||
+        startingIndex <= kFreeStartingIndex || static_cast<std::uint64_t>(startingIndex) <= cells) {
+        return;
+    }
+    throw QdrError("Starting index " + std::to_string(startingIndex) + " is more than a map of " +
+                   std::to_string(cells) + " cells can use (at most " +
+                   std::to_string(std::max<std::size_t>(cells, kFreeStartingIndex)) +
+                   "): the map was not loaded.");
 }
 
 void QdrBaseTilemap::postGraphicLoad() {
