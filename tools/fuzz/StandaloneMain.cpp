@@ -1,9 +1,11 @@
 // Runs a fuzz target over the files (or every file in the directories) named on the command line, for
 // builds without libFuzzer: it replays a corpus or a crash the fuzzer found. With -runs=N it then feeds the
 // target N inputs mutated from those files by a seeded generator (-seed=S, default 1), so the bounded runs
-// in the test suite repeat exactly. When a run dies (a broken contract, a sanitizer report), the input it
-// was on is written to the file -save=PATH names, for replay.
+// in the test suite repeat exactly; -max_total_time=T stops the mutated inputs after T seconds (longer runs
+// by hand, with the count they reached). When a run dies (a broken contract, a sanitizer report), the input
+// it was on is written to the file -save=PATH names, for replay.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -221,6 +223,7 @@ int main(int argc, char** argv) {
     std::vector<Bytes> seeds;
     long runs = 0;
     unsigned seed = 1;
+    double maxSeconds = 0;
     std::string save;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -228,6 +231,8 @@ int main(int argc, char** argv) {
             runs = std::strtol(argv[i] + 6, nullptr, 10);
         } else if (arg.starts_with("-seed=")) {
             seed = static_cast<unsigned>(std::strtoul(argv[i] + 6, nullptr, 10));
+        } else if (arg.starts_with("-max_total_time=")) {
+            maxSeconds = std::strtod(argv[i] + 16, nullptr);
         } else if (arg.starts_with("-save=")) {
             save = std::string(arg.substr(6));
         } else {
@@ -249,12 +254,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     Mutator mutator(seeds, seed);
-    for (long i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    auto late = [&] {
+        return maxSeconds > 0 &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > maxSeconds;
+    };
+    long i = 0;
+    for (; i < runs && !late(); ++i) {
         const Bytes input = mutator.next(static_cast<std::size_t>(i));
         run(input);
     }
     if (runs > 0) {
-        std::printf("%ld mutated inputs ran (seed %u)\n", runs, seed);
+        std::printf("%ld mutated inputs ran (seed %u)\n", i, seed);
     }
     return 0;
 }
