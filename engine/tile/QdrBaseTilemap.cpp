@@ -3,11 +3,11 @@
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRandom.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrArrayUtil.h"
 #include "engine/util/QdrError.h"
 #include "engine/util/QdrStringUtil.h"
@@ -382,7 +382,7 @@ void QdrBaseTilemap::randomizeIndices() {
     }
     RandomLambda random = _randomLambda;
     if (!random) {
-        random = [] { return QdrG::random ? QdrG::random->float_() : 0.0; };
+        random = [] { return QdrEngineState::random() ? QdrEngineState::random()->float_() : 0.0; };
     }
     const std::vector<std::int32_t>& indices = *_randomIndices;
     for (std::int32_t i = 0; i < totalTiles && static_cast<std::size_t>(i) < _data.size(); ++i) {
@@ -628,7 +628,7 @@ bool QdrBaseTilemap::tilemapOverlapsAtCallback(QdrBasic* objectOrGroup, double x
 bool QdrBaseTilemap::overlapsPoint(QdrPoint& point, bool inScreenSpace, QdrCamera* camera) {
     if (inScreenSpace) {
         if (!camera) {
-            camera = QdrG::camera.get();
+            camera = QdrEngineState::camera().get();
         }
         if (camera && camera->scroll) {
             point.subtract(camera->scroll->get_x(), camera->scroll->get_y());
