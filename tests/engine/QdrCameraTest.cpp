@@ -3,6 +3,7 @@
 #include "engine/QdrG.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrSprite.h"
+#include "engine/math/QdrRect.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/Graphics.h"
 #include "tests/engine/core/FacadeSetUp.h"

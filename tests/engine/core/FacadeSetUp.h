@@ -2,6 +2,7 @@
 
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
 
 #include <cstdint>
 

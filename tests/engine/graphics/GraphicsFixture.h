@@ -2,6 +2,7 @@
 
 #include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/BitmapData.h"
 #include "tests/support/DirectoryAssetLibrary.h"

@@ -5,6 +5,7 @@
 #include "engine/math/QdrRect.h"
 #include "tests/engine/graphics/GraphicsFixture.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {

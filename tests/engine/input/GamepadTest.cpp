@@ -1,3 +1,4 @@
+#include "engine/QdrGame.h"
 #include "engine/input/gamepad/QdrGamepad.h"
 #include "engine/input/gamepad/QdrGamepadInputID.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"

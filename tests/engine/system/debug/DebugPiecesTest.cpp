@@ -7,6 +7,7 @@
 #include "engine/system/debug/watch/Tracker.h"
 #include "engine/system/debug/watch/TrackerProfile.h"
 #include "engine/system/debug/watch/Watch.h"
+#include "engine/system/frontEnds/DebuggerFrontEnd.h"
 #include "platform/text/TextFieldAutoSize.h"
 #include "tests/engine/system/debug/DebugFixture.h"
 

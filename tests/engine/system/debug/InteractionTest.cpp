@@ -1,4 +1,6 @@
 #include "engine/system/debug/interaction/Interaction.h"
+#include "engine/system/frontEnds/DebuggerFrontEnd.h"
+#include "engine/system/frontEnds/SignalFrontEnd.h"
 
 #include "engine/QdrSprite.h"
 #include "engine/QdrState.h"

@@ -1,4 +1,5 @@
 #include "engine/system/debug/Window.h"
+#include "engine/util/QdrSave.h"
 
 #include "engine/math/QdrMath.h"
 #include "engine/system/ui/QdrSystemButton.h"
