@@ -8,7 +8,7 @@
 #include "engine/system/debug/watch/TrackerProfile.h"
 #include "engine/system/debug/watch/Watch.h"
 #include "platform/text/TextFieldAutoSize.h"
-#include "tests/engine/system/debug/DebugFixture.h"
+#include "tests/support/DebugFixture.h"
 
 namespace {
 
