@@ -1,8 +1,9 @@
 #pragma once
 
 // Set-up shared by the benches that draw quads through the engine or platform and, beside that, through a
-// bare GL loop: the 1280 x 720 offscreen window, the bare loop's program, buffers and texture, and a
-// reporter that keeps each run's time per frame for the table printed after the runs.
+// bare GL loop: the 1280 x 720 offscreen window, the bare loops' programs, buffers and textures, the
+// read-back checks of what a frame drew, and a reporter that keeps each run's figures for the table printed
+// after the runs (and remembers failed checks, so the program ends with an error).
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
 #include "platform/system/Application.h"
@@ -11,7 +12,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,12 +24,15 @@ namespace quadbench {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-// The bare loop's index buffer holds this many quads: the largest run.
+// The bare loops' index buffer holds this many quads: the largest run.
 constexpr std::uint32_t kMaxQuads = 50000;
 
-// One window for the whole program, never closed.
+// One window for the whole program, never closed; offscreen unless another video driver is asked for.
 inline platform::Application& app() {
     static platform::Application& a = *[] {
+        if (!SDL_getenv("SDL_VIDEODRIVER")) {
+            SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        }
         platform::WindowSettings ws;
         ws.width = kWidth;
         ws.height = kHeight;
@@ -36,11 +42,14 @@ inline platform::Application& app() {
     return a;
 }
 
-// A GL program that draws textured, tinted quads given in window pixels: 8 floats a vertex (x, y, u, v,
-// r, g, b, a), 4 vertices a quad, indexed from a fixed buffer.
+// A bare GL program drawing textured quads given in window pixels, 4 vertices a quad, indexed from a fixed
+// buffer, with nearest sampling and premultiplied blending: one buffer upload and one draw call a frame.
+// The minimal kind has 4 floats a vertex (x, y, u, v) and a fragment shader that only samples; the
+// tinted kind adds r, g, b, a multipliers for records that carry them.
 struct BareGL {
     GLuint program = 0, vao = 0, vbo = 0, ibo = 0, texture = 0;
     GLint view = -1;
+    int floatsPerVertex = 4;
 
     static GLuint shader(platform::GLApi& gl, GLenum type, const char* src) {
         GLuint s = gl.CreateShader(type);
@@ -49,17 +58,57 @@ struct BareGL {
         return s;
     }
 
-    static BareGL create(const platform::BitmapData& bmp) {
+    static BareGL minimal(const platform::BitmapData& bmp) {
+        return create(
+            bmp, false,
+            "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
+            "uniform vec2 v; out vec2 vt;"
+            "void main(){ vec2 q = p / v * 2.0 - 1.0; gl_Position = vec4(q.x, -q.y, 0, 1); vt = t; }",
+            "#version 330 core\nuniform sampler2D s; in vec2 vt; out vec4 o;"
+            "void main(){ o = texture(s, vt); }");
+    }
+
+    static BareGL tinted(const platform::BitmapData& bmp) {
+        return create(
+            bmp, true,
+            "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
+            "layout(location=2) in vec4 c; uniform vec2 v; out vec2 vt; out vec4 vc;"
+            "void main(){ vec2 q = p / v * 2.0 - 1.0; gl_Position = vec4(q.x, -q.y, 0, 1); vt = t; vc = c; }",
+            "#version 330 core\nuniform sampler2D s; in vec2 vt; in vec4 vc; out vec4 o;"
+            "void main(){ vec4 t = texture(s, vt); o = vec4(t.rgb * vc.rgb * vc.a, t.a * vc.a); }");
+    }
+
+    // Clears the window to black and draws the first `quads` quads of `v` (4 * floatsPerVertex floats
+    // each), then waits for the GPU.
+    void drawFrame(const std::vector<float>& v, int quads) const {
+        platform::GLApi& gl = platform::GLApi::get();
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Viewport(0, 0, kWidth, kHeight);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.Enable(GL_BLEND);
+        gl.BlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+        gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl.UseProgram(program);
+        gl.Uniform2f(view, kWidth, kHeight);
+        gl.BindVertexArray(vao);
+        gl.BindSampler(0, 0);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+        const std::size_t floats =
+            static_cast<std::size_t>(quads) * 4 * static_cast<std::size_t>(floatsPerVertex);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats * sizeof(float)), v.data(),
+                      GL_STREAM_DRAW);
+        gl.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
+        gl.Finish();
+    }
+
+private:
+    static BareGL create(const platform::BitmapData& bmp, bool tint, const char* vs, const char* fs) {
         app();
         platform::GLApi& gl = platform::GLApi::get();
         BareGL g;
-        const char* vs = "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
-                         "layout(location=2) in vec4 c; uniform vec2 v; out vec2 vt; out vec4 vc;"
-                         "void main(){ vec2 q = p / v * 2.0 - 1.0; gl_Position = vec4(q.x, -q.y, 0, 1);"
-                         " vt = t; vc = c; }";
-        const char* fs =
-            "#version 330 core\nuniform sampler2D s; in vec2 vt; in vec4 vc; out vec4 o;"
-            "void main(){ vec4 t = texture(s, vt); o = vec4(t.rgb * vc.rgb * vc.a, t.a * vc.a); }";
+        g.floatsPerVertex = tint ? 8 : 4;
         g.program = gl.CreateProgram();
         gl.AttachShader(g.program, shader(gl, GL_VERTEX_SHADER, vs));
         gl.AttachShader(g.program, shader(gl, GL_FRAGMENT_SHADER, fs));
@@ -77,13 +126,15 @@ struct BareGL {
         }
         gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
                       GL_STATIC_DRAW);
-        const GLsizei stride = 32;
+        const GLsizei stride = g.floatsPerVertex * 4;
         gl.EnableVertexAttribArray(0);
         gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
         gl.EnableVertexAttribArray(1);
         gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8));
-        gl.EnableVertexAttribArray(2);
-        gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
+        if (tint) {
+            gl.EnableVertexAttribArray(2);
+            gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
+        }
         gl.GenTextures(1, &g.texture);
         gl.BindTexture(GL_TEXTURE_2D, g.texture);
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bmp.get_width(), bmp.get_height(), 0, GL_RGBA,
@@ -95,37 +146,118 @@ struct BareGL {
     }
 };
 
-// Each run's time per frame in the benchmark's unit, by benchmark name and argument.
-using Results = std::map<std::string, std::map<int, double>>;
+// The last frame drawn in the window (ARGB, top row first).
+struct Frame {
+    std::vector<std::uint32_t> pixels = app().readPixels(0, 0, kWidth, kHeight);
 
-// Keeps the per-frame times so that the ratio can be printed after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
+    // A pixel is lit when one of its colour channels is at least half on; the benches clear to black.
+    static bool lit(std::uint32_t argb) {
+        return ((argb >> 16) & 0xFFu) >= 0x80 || ((argb >> 8) & 0xFFu) >= 0x80 || (argb & 0xFFu) >= 0x80;
+    }
+    bool litAt(int x, int y) const {
+        return x >= 0 && y >= 0 && x < kWidth && y < kHeight &&
+               lit(pixels[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)]);
+    }
+    std::size_t litCount() const {
+        return static_cast<std::size_t>(std::count_if(pixels.begin(), pixels.end(), lit));
+    }
+};
+
+// Fails the run with `message` (printed at once, and again in the summary) when `ok` is false.
+inline bool check(benchmark::State& state, bool ok, const std::string& message) {
+    if (!ok) {
+        std::fprintf(stderr, "CHECK FAILED: %s\n", message.c_str());
+        state.SkipWithError(message.c_str());
+    }
+    return ok;
+}
+
+// One run's figures: wall and CPU time per frame (in the benchmark's unit) and its counters.
+struct Figures {
+    double realTime = 0;
+    double cpuTime = 0;
+    std::map<std::string, double> counters;
+    double counter(const std::string& name) const {
+        const auto it = counters.find(name);
+        return it == counters.end() ? 0 : it->second;
+    }
+};
+
+// Figures by benchmark name and argument (the median run when repeated), and the failed checks.
+struct Results {
+    std::map<std::string, std::map<int, Figures>> runs;
+    std::vector<std::string> failures;
+    const Figures* find(const std::string& name, int arg) const {
+        const auto byName = runs.find(name);
+        if (byName == runs.end()) {
+            return nullptr;
+        }
+        const auto it = byName->second.find(arg);
+        return it == byName->second.end() ? nullptr : &it->second;
+    }
+};
+
+// Keeps every run's figures so that the table can be printed after the runs.
+class TableReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            if (r.error_occurred) {
+                failures.push_back(r.benchmark_name() + ": " + r.error_message);
+                continue;
+            }
             if (r.run_type != Run::RT_Iteration || r.iterations == 0) {
                 continue;
             }
             const std::string name = r.benchmark_name();
             const auto slash = name.find('/');
-            results[name.substr(0, slash)][std::stoi(name.substr(slash + 1))] = r.GetAdjustedRealTime();
+            Figures f;
+            f.realTime = r.GetAdjustedRealTime();
+            f.cpuTime = r.GetAdjustedCPUTime();
+            for (const auto& [key, counter] : r.counters) {
+                f.counters[key] = counter.value;
+            }
+            const int arg = slash == std::string::npos ? 0 : std::stoi(name.substr(slash + 1));
+            samples[name.substr(0, slash)][arg].push_back(f);
         }
     }
 
-    Results results;
+    Results results() const {
+        Results out;
+        out.failures = failures;
+        for (const auto& [name, byArg] : samples) {
+            for (const auto& [arg, list] : byArg) {
+                std::vector<Figures> sorted = list;
+                std::sort(sorted.begin(), sorted.end(),
+                          [](const Figures& a, const Figures& b) { return a.realTime < b.realTime; });
+                out.runs[name][arg] = sorted[sorted.size() / 2];
+            }
+        }
+        return out;
+    }
+
+private:
+    std::map<std::string, std::map<int, std::vector<Figures>>> samples;
+    std::vector<std::string> failures;
 };
 
-// Runs the benchmarks in the offscreen window unless another video driver is asked for; the results of
-// the runs, for the table.
+// Runs the benchmarks in the window.
 inline Results runBenchmarks(int& argc, char** argv) {
-    if (!SDL_getenv("SDL_VIDEODRIVER")) {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
+    app();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    return reporter.results;
+    return reporter.results();
+}
+
+// Prints the failed checks; the program's exit status.
+inline int finish(const Results& results) {
+    for (const std::string& f : results.failures) {
+        std::fprintf(stderr, "FAILED %s\n", f.c_str());
+    }
+    benchmark::Shutdown();
+    return results.failures.empty() ? 0 : 1;
 }
 
 } // namespace quadbench

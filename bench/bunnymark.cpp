@@ -1,28 +1,32 @@
 // The engine's bunnymark: N sprites of one 26 x 37 picture in a typed group, each with its own velocity,
 // bouncing off the edges of a 1280 x 720 offscreen window, drawn by the default camera. One frame is the
-// group's update, the camera's batch building, the stage render and a GPU finish. Beside it a bare GL loop
-// moves the same quads in one buffer and draws them with one call. Prints ms per frame and the ratio
-// engine / bare at 1,000, 10,000 and 50,000, and the engine's CPU time per frame without GL.
+// group's update, the camera's batch building, the stage render and a GPU finish. Beside it a minimal GL
+// loop moves the same untinted bunnies: 16 floats a quad (position and texture coordinates), nearest
+// sampling, a fragment shader that only samples, one buffer upload and one draw call a frame.
+//
+// Every run checks what it drew after its timed frames: N quads submitted in the last frame, and a read-back
+// of that frame lit at every bunny and about as much as the bunnies cover. A failed check fails the run
+// and the program. Prints, at 1,000, 10,000 and 50,000 bunnies, ms per frame (update + draw + GPU
+// finished) for the engine and the bare loop, their ratio, the engine's CPU time per frame without GL
+// (update + batch building) and per sprite, and the verified quad count.
 #include "bench/QuadBench.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrSprite.h"
+#include "engine/graphics/QdrGraphic.h"
+#include "engine/graphics/tile/QdrDrawTilesItem.h"
 #include "engine/graphics/tile/QdrTilesheet.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
-#include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
+#include <cmath>
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,22 +37,24 @@ namespace {
 
 using quadbench::app;
 using quadbench::BareGL;
+using quadbench::check;
+using quadbench::Frame;
 using quadbench::kHeight;
 using quadbench::kWidth;
 
 constexpr int kBunnyW = 26;
 constexpr int kBunnyH = 37;
 constexpr double kStep = 1.0 / 60;
+// The opaque body of the picture; the rest is transparent.
+constexpr int kBodyX = 3, kBodyY = 2, kBodyW = 20, kBodyH = 33;
 
-// A small picture with some structure, so sampling is not trivially uniform.
-Ref<BitmapData>& picture() {
-    static Ref<BitmapData> b = [] {
-        auto bmp = qdr::make<BitmapData>(kBunnyW, kBunnyH, true, 0);
-        bmp->fillRect(Rectangle(3, 2, 20, 33), static_cast<std::int32_t>(0xFFFFFFFFu));
-        bmp->fillRect(Rectangle(8, 8, 10, 6), static_cast<std::int32_t>(0xFFFF80C0u));
-        return bmp;
-    }();
-    return b;
+// A small picture with some structure, so sampling is not trivially uniform. Each user makes its own: the
+// engine disposes a picture when the last sprite using its graphic goes.
+Ref<BitmapData> makePicture() {
+    auto bmp = qdr::make<BitmapData>(kBunnyW, kBunnyH, true, 0);
+    bmp->fillRect(Rectangle(kBodyX, kBodyY, kBodyW, kBodyH), static_cast<std::int32_t>(0xFFFFFFFFu));
+    bmp->fillRect(Rectangle(8, 8, 10, 6), static_cast<std::int32_t>(0xFFFF80C0u));
+    return bmp;
 }
 
 struct Start {
@@ -63,6 +69,45 @@ std::vector<Start> starts(int n) {
         b = {px(rng), py(rng), v(rng), v(rng)};
     }
     return s;
+}
+
+struct Place {
+    double x, y;
+};
+
+// Checks the last frame drawn against the bunnies' places: `quads` quads submitted, every bunny's middle
+// lit, and the lit area within 10 % of the area the bunnies' bodies cover.
+bool checkFrame(benchmark::State& state, const std::vector<Place>& bunnies, int quads) {
+    const int n = static_cast<int>(bunnies.size());
+    state.counters["quads"] = quads;
+    if (!check(state, quads == n,
+               std::to_string(quads) + " quads submitted for " + std::to_string(n) + " bunnies")) {
+        return false;
+    }
+    const Frame frame;
+    std::vector<bool> covered(static_cast<std::size_t>(kWidth) * kHeight, false);
+    int unlit = 0;
+    for (const Place& b : bunnies) {
+        if (!frame.litAt(static_cast<int>(b.x) + kBunnyW / 2, static_cast<int>(b.y) + kBunnyH / 2)) {
+            ++unlit;
+        }
+        // Pixels whose centres fall on the body.
+        const int x0 = static_cast<int>(std::ceil(b.x + kBodyX - 0.5));
+        const int y0 = static_cast<int>(std::ceil(b.y + kBodyY - 0.5));
+        for (int y = std::max(y0, 0); y < std::min(y0 + kBodyH, kHeight); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x0 + kBodyW, kWidth); ++x) {
+                covered[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] = true;
+            }
+        }
+    }
+    const double expected = static_cast<double>(std::count(covered.begin(), covered.end(), true));
+    const double lit = static_cast<double>(frame.litCount());
+    state.counters["lit_pixels"] = lit;
+    return check(state, unlit == 0,
+                 std::to_string(unlit) + " of " + std::to_string(n) + " bunnies not drawn") &&
+           check(state, std::abs(lit - expected) <= 0.1 * expected,
+                 std::to_string(static_cast<long>(lit)) + " pixels lit where the bunnies cover " +
+                     std::to_string(static_cast<long>(expected)));
 }
 
 // A sprite that turns back at the window's edges.
@@ -87,7 +132,8 @@ public:
     }
 };
 
-// The engine set up without a game object: the facade, one default camera on the stage, N bunnies.
+// The engine set up without a game object: the facade, one default camera on the stage, N bunnies drawn
+// from the scene's own picture.
 struct Scene {
     Ref<QdrTypedGroup<Bunny>> group;
 
@@ -105,9 +151,10 @@ struct Scene {
         Lib::current()->removeChildren();
         Lib::current()->addChild(QdrG::camera->flashSprite);
         group = qdr::make<QdrTypedGroup<Bunny>>();
+        const Ref<BitmapData> picture = makePicture();
         for (const Start& s : starts(n)) {
             Ref<Bunny> b = qdr::make<Bunny>(s.x, s.y);
-            b->loadGraphic(picture());
+            b->loadGraphic(picture);
             b->velocity->set(s.vx, s.vy);
             group->add(b);
         }
@@ -128,6 +175,25 @@ struct Scene {
         QdrG::cameras->render();
         QdrG::cameras->unlock();
     }
+    // Quads of live pictures in the camera's batches of the last frame.
+    static int submittedQuads() {
+        int quads = 0;
+        for (Ref<QdrDrawBaseItem> item = QdrG::camera->get_headOfDrawStack(); item; item = item->next) {
+            if (item->type == QdrDrawItemType::TILES && item->graphics && item->graphics->bitmap &&
+                !item->graphics->bitmap->isDisposed() && item->graphics->bitmap->get_width() > 0) {
+                quads += static_cast<const QdrDrawTilesItem&>(*item).get_numTiles();
+            }
+        }
+        return quads;
+    }
+    std::vector<Place> places() const {
+        std::vector<Place> out;
+        auto* members = group->get_members();
+        for (std::size_t i = 0; i < members->size(); ++i) {
+            out.push_back({(*members)[i]->get_x(), (*members)[i]->get_y()});
+        }
+        return out;
+    }
 };
 
 void BM_EngineBunnymark(benchmark::State& state) {
@@ -140,33 +206,37 @@ void BM_EngineBunnymark(benchmark::State& state) {
         gl.Finish();
     }
     state.counters["drawcalls"] = QdrTilesheet::_DRAWCALLS;
+    checkFrame(state, scene.places(), Scene::submittedQuads());
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-// The engine's own share: update and batch building, the canvas command list included, no GL.
+// The engine's own share: update and batch building, the canvas command list included, no GL. The last
+// frame is drawn after the timed ones, for the check.
 void BM_EngineCpuOnly(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Scene scene(n);
     for (auto _ : state) {
         scene.updateAndBatch();
     }
+    app().renderStage();
+    GLApi::get().Finish();
+    checkFrame(state, scene.places(), Scene::submittedQuads());
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-BareGL& bare() {
-    static BareGL b = [] {
+const BareGL& bare() {
+    static const BareGL b = [] {
         app();
-        return BareGL::create(*picture());
+        return BareGL::minimal(*makePicture());
     }();
     return b;
 }
 
 void BM_BareGLBunnymark(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    BareGL& g = bare();
-    GLApi& gl = GLApi::get();
+    const BareGL& g = bare();
     std::vector<Start> bunnies = starts(n);
-    std::vector<float> v(static_cast<std::size_t>(n) * 32);
+    std::vector<float> v(static_cast<std::size_t>(n) * 16);
     const float us[4] = {0, kBunnyW, kBunnyW, 0};
     const float vs[4] = {0, 0, kBunnyH, kBunnyH};
     for (auto _ : state) {
@@ -182,33 +252,22 @@ void BM_BareGLBunnymark(benchmark::State& state) {
                 b.y = b.y < 0 ? 0 : kHeight - kBunnyH;
                 b.vy = -b.vy;
             }
-            float* o = v.data() + static_cast<std::size_t>(q) * 32;
+            float* o = v.data() + static_cast<std::size_t>(q) * 16;
             for (int k = 0; k < 4; ++k) {
-                float* p = o + static_cast<std::ptrdiff_t>(k) * 8;
+                float* p = o + static_cast<std::ptrdiff_t>(k) * 4;
                 p[0] = static_cast<float>(b.x) + us[k];
                 p[1] = static_cast<float>(b.y) + vs[k];
                 p[2] = us[k] / kBunnyW;
                 p[3] = vs[k] / kBunnyH;
-                p[4] = p[5] = p[6] = p[7] = 1;
             }
         }
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.Viewport(0, 0, kWidth, kHeight);
-        gl.ClearColor(0, 0, 0, 1);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        gl.Enable(GL_BLEND);
-        gl.BlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-        gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        gl.UseProgram(g.program);
-        gl.Uniform2f(g.view, kWidth, kHeight);
-        gl.BindVertexArray(g.vao);
-        gl.BindSampler(0, 0);
-        gl.BindTexture(GL_TEXTURE_2D, g.texture);
-        gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * 4), v.data(), GL_STREAM_DRAW);
-        gl.DrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_INT, nullptr);
-        gl.Finish();
+        g.drawFrame(v, n);
     }
+    std::vector<Place> places;
+    for (const Start& b : bunnies) {
+        places.push_back({b.x, b.y});
+    }
+    checkFrame(state, places, static_cast<int>(v.size() / 16));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -219,20 +278,19 @@ BENCHMARK(BM_EngineCpuOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::
 } // namespace
 
 int main(int argc, char** argv) {
-    quadbench::Results results = quadbench::runBenchmarks(argc, argv);
-    auto& engine = results["BM_EngineBunnymark"];
-    auto& bareMs = results["BM_BareGLBunnymark"];
-    auto& cpu = results["BM_EngineCpuOnly"];
-    std::printf("\n%10s %14s %14s %8s %14s\n", "bunnies", "engine ms", "bare GL ms", "ratio",
-                "engine CPU ms");
-    for (const auto& [n, ms] : engine) {
-        const auto it = bareMs.find(n);
-        if (it != bareMs.end()) {
-            const auto c = cpu.find(n);
-            std::printf("%10d %14.3f %14.3f %8.2f %14.3f\n", n, ms, it->second, ms / it->second,
-                        c != cpu.end() ? c->second : 0.0);
+    const quadbench::Results results = quadbench::runBenchmarks(argc, argv);
+    std::printf("\n%8s %11s %11s %7s %15s %14s %8s\n", "bunnies", "engine ms", "bare GL ms", "ratio",
+                "engine CPU ms", "CPU ns/sprite", "quads");
+    for (const int n : {1000, 10000, 50000}) {
+        const quadbench::Figures* engine = results.find("BM_EngineBunnymark", n);
+        const quadbench::Figures* bareGL = results.find("BM_BareGLBunnymark", n);
+        const quadbench::Figures* cpu = results.find("BM_EngineCpuOnly", n);
+        if (!engine || !bareGL) {
+            continue;
         }
+        const double cpuMs = cpu ? cpu->cpuTime : NAN;
+        std::printf("%8d %11.3f %11.3f %7.2f %15.3f %14.1f %8.0f\n", n, engine->realTime, bareGL->realTime,
+                    engine->realTime / bareGL->realTime, cpuMs, cpuMs * 1e6 / n, engine->counter("quads"));
     }
-    benchmark::Shutdown();
-    return 0;
+    return quadbench::finish(results);
 }

@@ -62,7 +62,7 @@ void BM_CatalogueImagesDecodedAndUploaded(benchmark::State& state) {
             embedded += r.bytes.size();
         }
         std::printf("process start to every catalogue image decoded and uploaded: %.1f ms (%zu bytes "
-                    "embedded, target 300 ms in Release)\n",
+                    "embedded, target 150 ms in Release)\n",
                     ms, embedded);
     }
     std::size_t pixels = 0;

@@ -1,7 +1,9 @@
 // Graphics.drawTiles through the platform (command list, display list walk, batching, streaming) against a
 // bare GL loop that builds the same quads into one buffer and draws them with one call. Both draw the same
-// records into the same 1280 x 720 offscreen window and wait for the GPU each frame. Prints ms per frame
-// and the ratio platform / bare at 1,000, 10,000 and 50,000 quads.
+// records into the same 1280 x 720 offscreen window and wait for the GPU each frame. After its timed
+// frames each run checks what it drew (N quads submitted, the middle of every quad lit in a read-back of
+// the last frame) and fails otherwise. Prints ms per frame, the ratio platform / bare and the platform's
+// CPU time per frame at 1,000, 10,000 and 50,000 quads.
 #include "bench/QuadBench.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
@@ -33,14 +35,14 @@ constexpr int kRecord = 11;
 
 using quadbench::app;
 using quadbench::BareGL;
+using quadbench::check;
+using quadbench::Frame;
 
-Ref<Tilesheet>& sheet() {
-    static Ref<Tilesheet> s = [] {
-        auto b = qdr::make<BitmapData>(64, 64, true, static_cast<std::int32_t>(0xFFFFFFFFu));
-        b->fillRect(Rectangle(16, 16, 32, 32), static_cast<std::int32_t>(0xFFFF8040u));
-        return qdr::make<Tilesheet>(b);
-    }();
-    return s;
+// Each run makes its own sheet, so no run draws from what another left behind.
+Ref<Tilesheet> makeSheet() {
+    auto b = qdr::make<BitmapData>(64, 64, true, static_cast<std::int32_t>(0xFFFFFFFFu));
+    b->fillRect(Rectangle(16, 16, 32, 32), static_cast<std::int32_t>(0xFFFF8040u));
+    return qdr::make<Tilesheet>(b);
 }
 
 // Small rotated quads of 8 x 8 pixels spread over the window.
@@ -57,10 +59,44 @@ std::vector<double> records(int n) {
     return d;
 }
 
+// Checks the last frame drawn: `quads` quads submitted and the middle of every quad inside the window lit.
+bool checkFrame(benchmark::State& state, const std::vector<double>& data, int quads) {
+    const int n = static_cast<int>(data.size() / kRecord);
+    state.counters["quads"] = quads;
+    if (!check(state, quads == n, std::to_string(quads) + " quads submitted for " + std::to_string(n))) {
+        return false;
+    }
+    const Frame frame;
+    int unlit = 0;
+    for (int q = 0; q < n; ++q) {
+        const double* r = data.data() + static_cast<std::size_t>(q) * kRecord;
+        const double cx = r[0] + 4 * (r[6] + r[8]);
+        const double cy = r[1] + 4 * (r[7] + r[9]);
+        const bool inside = cx >= 0 && cy >= 0 && cx < quadbench::kWidth && cy < quadbench::kHeight;
+        if (inside && !frame.litAt(static_cast<int>(std::floor(cx)), static_cast<int>(std::floor(cy)))) {
+            ++unlit;
+        }
+    }
+    return check(state, unlit == 0, std::to_string(unlit) + " of " + std::to_string(n) + " quads not drawn");
+}
+
+// Quads of live sheets in the drawTiles commands of `g`.
+int submittedQuads(const Graphics& g) {
+    int quads = 0;
+    for (const GraphicsCommand& c : g.get_commands()) {
+        if (c.op == GraphicsOp::DrawTiles && c.sheet && c.sheet->get_bitmapData() &&
+            !c.sheet->get_bitmapData()->isDisposed()) {
+            quads += static_cast<int>(g.tileData(c).size()) / Tilesheet::recordLength(c.flags);
+        }
+    }
+    return quads;
+}
+
 void BM_PlatformDrawTiles(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Application& a = app();
     const std::vector<double> data = records(n);
+    const Ref<Tilesheet> tiles = makeSheet();
     Lib::current()->removeChildren();
     auto canvas = qdr::make<Sprite>();
     Lib::current()->addChild(canvas);
@@ -68,26 +104,26 @@ void BM_PlatformDrawTiles(benchmark::State& state) {
     for (auto _ : state) {
         // What a camera does every frame: clear its canvas, hand over its batch, then the stage draws.
         canvas->get_graphics()->clear();
-        canvas->get_graphics()->drawTiles(sheet(), data, false, kFlags, static_cast<int>(data.size()));
+        canvas->get_graphics()->drawTiles(tiles, data, false, kFlags, static_cast<int>(data.size()));
         a.renderStage();
         gl.Finish();
     }
+    checkFrame(state, data, submittedQuads(*canvas->get_graphics()));
     Lib::current()->removeChildren();
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-BareGL& bare() {
-    static BareGL b = [] {
+const BareGL& bare() {
+    static const BareGL b = [] {
         app();
-        return BareGL::create(*sheet()->get_bitmapData());
+        return BareGL::tinted(*makeSheet()->get_bitmapData());
     }();
     return b;
 }
 
 void BM_BareGLQuads(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    BareGL& g = bare();
-    GLApi& gl = GLApi::get();
+    const BareGL& g = bare();
     const std::vector<double> data = records(n);
     std::vector<float> v(static_cast<std::size_t>(n) * 32);
     for (auto _ : state) {
@@ -106,23 +142,9 @@ void BM_BareGLQuads(benchmark::State& state) {
                 p[7] = static_cast<float>(r[10]);
             }
         }
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.Viewport(0, 0, 1280, 720);
-        gl.ClearColor(0, 0, 0, 1);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        gl.Enable(GL_BLEND);
-        gl.BlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-        gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        gl.UseProgram(g.program);
-        gl.Uniform2f(g.view, 1280, 720);
-        gl.BindVertexArray(g.vao);
-        gl.BindSampler(0, 0);
-        gl.BindTexture(GL_TEXTURE_2D, g.texture);
-        gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * 4), v.data(), GL_STREAM_DRAW);
-        gl.DrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_INT, nullptr);
-        gl.Finish();
+        g.drawFrame(v, n);
     }
+    checkFrame(state, data, static_cast<int>(v.size() / 32));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -132,16 +154,17 @@ BENCHMARK(BM_BareGLQuads)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kM
 } // namespace
 
 int main(int argc, char** argv) {
-    quadbench::Results results = quadbench::runBenchmarks(argc, argv);
-    auto& platformMs = results["BM_PlatformDrawTiles"];
-    auto& bareMs = results["BM_BareGLQuads"];
-    std::printf("\n%10s %14s %14s %8s\n", "quads", "platform ms", "bare GL ms", "ratio");
-    for (const auto& [n, ms] : platformMs) {
-        const auto it = bareMs.find(n);
-        if (it != bareMs.end()) {
-            std::printf("%10d %14.3f %14.3f %8.2f\n", n, ms, it->second, ms / it->second);
+    const quadbench::Results results = quadbench::runBenchmarks(argc, argv);
+    std::printf("\n%8s %12s %11s %7s %15s %8s\n", "quads", "platform ms", "bare GL ms", "ratio",
+                "platform CPU ms", "quads");
+    for (const int n : {1000, 10000, 50000}) {
+        const quadbench::Figures* platformRun = results.find("BM_PlatformDrawTiles", n);
+        const quadbench::Figures* bareGL = results.find("BM_BareGLQuads", n);
+        if (platformRun && bareGL) {
+            std::printf("%8d %12.3f %11.3f %7.2f %15.3f %8.0f\n", n, platformRun->realTime, bareGL->realTime,
+                        platformRun->realTime / bareGL->realTime, platformRun->cpuTime,
+                        platformRun->counter("quads"));
         }
     }
-    benchmark::Shutdown();
-    return 0;
+    return quadbench::finish(results);
 }

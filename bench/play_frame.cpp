@@ -1,8 +1,12 @@
 // One frame of play with the full scene: the puppet, 100 arrows with their glows in flight, the full
-// audience of a rating of 100, the strobes lit and both confetti bursts in the air. A frame is the engine
-// step (input, tweens, physics, sounds, the state's update) and the draw that builds the cameras' batches;
-// no GL. Prints the CPU time of one frame (target: under 4 ms in the Release build).
+// audience of a rating of 100, the strobes lit and both confetti bursts in the air, in a 1280 x 720
+// offscreen window. A frame is the engine step (input, tweens, physics, sounds, the state's update) and the
+// draw that builds the cameras' batches; with GL it also renders the stage and waits for the GPU. Prints the
+// CPU time of a frame without GL (target: under 4 ms in the Release build) and the time of a frame with GL
+// (target: under 8 ms, so the game holds 60 frames a second on the software rasteriser). The GL run reads
+// back its last frame and fails when nothing was drawn.
 #include "bench/PlayBench.h"
+#include "bench/QuadBench.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/group/QdrTypedGroup.h"
@@ -12,14 +16,19 @@
 #include "game/MainState.h"
 #include "platform/events/Event.h"
 #include "platform/media/SoundMixer.h"
+#include "platform/render/GLApi.h"
 #include "platform/system/Lib.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <ctime>
+#include <set>
+#include <string>
 
 namespace {
+
+using quadbench::app;
 
 double threadCpuMs() {
     timespec ts{};
@@ -27,73 +36,133 @@ double threadCpuMs() {
     return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-void BM_PlayFrameFullScene(benchmark::State& state) {
-    playbench::setUp();
-    Ref<QdrGame> game = qdr::make<QdrGame>(1280, 720, QdrClass::of<MainState>(), 1, 60, 60, true);
-    double now = 0;
-    game->getTimer = [&now] { return now; };
-    platform::Lib::current()->addChild(game);
-    auto frame = [&] {
+// The game started into play with the full scene on screen, on a test clock.
+class PlayScene {
+public:
+    PlayScene() {
+        playbench::setUp();
+        game = qdr::make<QdrGame>(quadbench::kWidth, quadbench::kHeight, QdrClass::of<MainState>(), 1, 60, 60,
+                                  true);
+        game->getTimer = [this] { return now; };
+        platform::Lib::current()->addChild(game);
+        auto step = [this] { frame(); };
+        main = playbench::startPlay(step);
+        if (!main) {
+            return;
+        }
+        const double H = QdrG::height;
+        // A full meter: the audience grows to its size one cat per frame, the strobes shine.
+        for (int i = 0; i < 200; ++i) {
+            main->ratingValue = 100;
+            frame();
+        }
+        for (int i = 0; i < 100; ++i) {
+            main->spawnArrow(i % 2);
+        }
+        // Spread over the screen rather than in one row.
+        auto* arrows = main->arrowGroup->get_members();
+        for (std::size_t i = 0; i < arrows->size(); ++i) {
+            (*arrows)[i]->set_y(-96 + static_cast<double>(i) * (H + 96) / 100);
+        }
+        main->ratingValue = 100;
+        main->goodButton(0, 0);
+        main->goodButton(0, 1);
+    }
+    ~PlayScene() {
+        playbench::stopGame(game);
+        playbench::tearDown();
+    }
+    PlayScene(const PlayScene&) = delete;
+    PlayScene& operator=(const PlayScene&) = delete;
+
+    void frame() {
         now += 1000.0 / 60;
         platform::Event e(platform::Event::ENTER_FRAME);
         game->onEnterFrame(e);
-    };
-    MainState* main = playbench::startPlay(frame);
-    if (!main) {
-        state.SkipWithError("no main state");
-        return;
     }
-    const double H = QdrG::height;
-    // A full meter: the audience grows to its size one cat per frame, the strobes shine.
-    for (int i = 0; i < 200; ++i) {
-        main->ratingValue = 100;
-        frame();
-    }
-    for (int i = 0; i < 100; ++i) {
-        main->spawnArrow(i % 2);
-    }
-    // Spread over the screen rather than in one row.
-    auto* arrows = main->arrowGroup->get_members();
-    for (std::size_t i = 0; i < arrows->size(); ++i) {
-        (*arrows)[i]->set_y(-96 + static_cast<double>(i) * (H + 96) / 100);
-    }
-    main->ratingValue = 100;
-    main->goodButton(0, 0);
-    main->goodButton(0, 1);
     // Held in flight: an arrow leaving the bottom comes back in at the top.
-    auto keepInFlight = [&] {
+    void keepInFlight() {
+        const double H = QdrG::height;
         main->ratingValue = 100;
+        auto* arrows = main->arrowGroup->get_members();
         for (std::size_t i = 0; i < arrows->size(); ++i) {
             Arrow& a = *(*arrows)[i];
             if (a.get_y() > H) {
                 a.set_y(a.get_y() - (H + 96));
             }
         }
-    };
+    }
+    void count(benchmark::State& state) const {
+        state.counters["arrows"] = main->arrowGroup->countLiving();
+        state.counters["glows"] = main->arrowGlows->countLiving();
+        state.counters["cats"] = main->audienceGroup->countLiving();
+    }
+
+    Ref<QdrGame> game;
+    MainState* main = nullptr;
+    double now = 0;
+};
+
+void BM_PlayFrameFullScene(benchmark::State& state) {
+    PlayScene scene;
+    if (!scene.main) {
+        state.SkipWithError("no main state");
+        return;
+    }
     double cpu = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        keepInFlight();
+        scene.keepInFlight();
         state.ResumeTiming();
         const double t0 = threadCpuMs();
-        frame();
+        scene.frame();
         cpu += threadCpuMs() - t0;
         ++frames;
     }
     const double perFrame = frames ? cpu / static_cast<double>(frames) : 0;
     state.counters["cpu_ms_per_frame"] = perFrame;
-    state.counters["arrows"] = main->arrowGroup->countLiving();
-    state.counters["glows"] = main->arrowGlows->countLiving();
-    state.counters["cats"] = main->audienceGroup->countLiving();
+    scene.count(state);
     std::printf("frame of play, full scene (%d arrows, %d glows, %d cats): %.3f ms CPU (target under 4 ms)\n",
-                main->arrowGroup->countLiving(), main->arrowGlows->countLiving(),
-                main->audienceGroup->countLiving(), perFrame);
-    playbench::stopGame(game);
-    playbench::tearDown();
+                scene.main->arrowGroup->countLiving(), scene.main->arrowGlows->countLiving(),
+                scene.main->audienceGroup->countLiving(), perFrame);
 }
 BENCHMARK(BM_PlayFrameFullScene)->Unit(benchmark::kMillisecond);
 
+void BM_PlayFrameWithGL(benchmark::State& state) {
+    PlayScene scene;
+    if (!scene.main) {
+        state.SkipWithError("no main state");
+        return;
+    }
+    platform::GLApi& gl = platform::GLApi::get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.keepInFlight();
+        state.ResumeTiming();
+        scene.frame();
+        app().renderStage();
+        gl.Finish();
+    }
+    scene.count(state);
+    // The scene draws the puppet, arrows, cats and lights: a frame of a handful of colours drew nothing.
+    const quadbench::Frame frame;
+    const std::set<std::uint32_t> colours(frame.pixels.begin(), frame.pixels.end());
+    state.counters["colours"] = static_cast<double>(colours.size());
+    quadbench::check(state, colours.size() > 64,
+                     "the last frame has only " + std::to_string(colours.size()) + " colours");
+}
+BENCHMARK(BM_PlayFrameWithGL)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    app(); // the window first: the stage the game is put on is the window's
+    const quadbench::Results results = quadbench::runBenchmarks(argc, argv);
+    if (const quadbench::Figures* gl = results.find("BM_PlayFrameWithGL", 0)) {
+        std::printf("frame of play with GL, full scene, %d x %d (update + draw + GPU finished): %.3f ms "
+                    "(target under 8 ms)\n",
+                    quadbench::kWidth, quadbench::kHeight, gl->realTime);
+    }
+    return quadbench::finish(results);
+}
