@@ -13,11 +13,6 @@
 
 namespace {
 
-using platform::Event;
-using platform::Sound;
-using platform::SoundChannel;
-using platform::SoundMixer;
-using platform::SoundTransform;
 using namespace soundtest;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
