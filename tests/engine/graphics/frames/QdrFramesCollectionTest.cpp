@@ -3,10 +3,10 @@
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/util/QdrError.h"
 #include "tests/support/GraphicsFixture.h"
 
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_F(FramesCollection, NamesAreUniqueAndIndexesFollowTheOrderOfAdding) {
     EXPECT_EQ(frames->get_numFrames(), 4);
 
     auto border = QdrPoint::get(1, 1);
-    EXPECT_THROW(frames->addBorder(*border), std::logic_error);
+    EXPECT_THROW(frames->addBorder(*border), QdrError);
     EXPECT_NE(frames->toString().find("type: ATLAS"), std::string::npos);
 
     frames->destroy();
