@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -77,6 +78,13 @@ void main() {
     vTexCoord = aUV;
 }
 )";
+
+// A straight ARGB pixel with its colour scaled by its alpha, rounded to nearest.
+std::uint32_t premultiply(std::uint32_t p) {
+    const std::uint32_t a = p >> 24;
+    auto scaled = [a](std::uint32_t c) { return ((c & 0xFFu) * a + 127) / 255; };
+    return (a << 24) | (scaled(p >> 16) << 16) | (scaled(p >> 8) << 8) | scaled(p);
+}
 
 struct TextureSlot {
     GLuint texture = 0;
@@ -300,15 +308,25 @@ GLuint Renderer::textureOf(const BitmapData& bitmap) {
     // A changed bitmap is drawn by the batch that follows: earlier draws must not see the new pixels.
     flush();
     GLApi& gl = GLApi::get();
-    const std::vector<std::uint8_t>& rgba = bitmap.premultipliedRGBA();
+    // ARGB words as GL_BGRA with GL_UNSIGNED_INT_8_8_8_8_REV reads them: straight from the bitmap when no
+    // pixel needs premultiplying, else from a premultiplied copy left uncleared (every word is written).
+    const std::vector<std::uint32_t>& pixels = bitmap.pixels();
+    std::unique_ptr<std::uint32_t[]> premultiplied;
+    const std::uint32_t* argb = pixels.data();
+    if (bitmap.get_transparent() &&
+        !std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFFu; })) {
+        premultiplied = std::make_unique_for_overwrite<std::uint32_t[]>(pixels.size());
+        std::transform(pixels.begin(), pixels.end(), premultiplied.get(), premultiply);
+        argb = premultiplied.get();
+    }
     if (!slot->texture) {
         gl.GenTextures(1, &slot->texture);
     }
     gl.BindTexture(GL_TEXTURE_2D, slot->texture);
     if (slot->width == w && slot->height == h) {
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     } else {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         slot->width = w;
         slot->height = h;
