@@ -3,10 +3,7 @@
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/addons/QdrPhysKit.h"
-#include "engine/addons/phys/QdrPhysSpace.h"
 #include "engine/animation/QdrAnimationController.h"
-#include "engine/graphics/QdrGraphic.h"
-#include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "engine/input/QdrInputState.h"
 #include "engine/input/gamepad/QdrGamepadInputID.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
@@ -19,11 +16,9 @@
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/misc/NumTween.h"
 #include "engine/tweens/misc/VarTween.h"
-#include "engine/util/QdrAxes.h"
 #include "engine/util/QdrColor.h"
 #include "engine/util/QdrRecord.h"
 #include "game/Credits.h"
-#include "game/GraphicsCache.h"
 #include "game/Reg.h"
 #include "platform/assets/Assets.h"
 #include "platform/system/Lib.h"
@@ -37,16 +32,6 @@
 #include <utility>
 
 namespace {
-
-Ref<QdrSprite> sprite(const char* id) {
-    return qdr::make<QdrSprite>(0, 0, QdrGraphicAsset(std::string(id)));
-}
-
-// The atlas frames of a cached atlas, none when it cannot be read.
-Ref<QdrFramesCollection> atlas(const char* key, const char* image, const char* description) {
-    Ref<QdrGraphic> graphic = GraphicsCache::loadGraphicFromAtlas(key, image, description);
-    return graphic ? Ref<QdrFramesCollection>(graphic->get_atlasFrames()) : nullptr;
-}
 
 bool padHas(std::int32_t id, std::int32_t state) {
     return QdrG::gamepads && QdrG::gamepads->anyHasState(id, state);
@@ -68,29 +53,6 @@ bool confirmReleased() {
            keysHave({QdrKey::ENTER, QdrKey::SPACE, QdrKey::X}, released);
 }
 
-// A text of the game's look: outlined in grey, 4 pixels thick.
-Ref<QdrText> text(const std::string& value, std::int32_t size) {
-    Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, value, size);
-    t->setBorderStyle(QdrTextBorderStyle::OUTLINE, QdrColor(0xFF808080u), 4);
-    return t;
-}
-
-// A burst of confetti from (x, -20), launched between the two angles (degrees).
-Ref<QdrTypedEmitter<QdrParticle>> confetti(double x, double minAngle, double maxAngle) {
-    auto e = qdr::make<QdrTypedEmitter<QdrParticle>>();
-    e->loadParticles(QdrGraphicAsset(std::string("assets/images/confetti.png")), 100, 16, true, true);
-    e->x = x;
-    e->y = -20;
-    e->speed->set(1000, 3000);
-    e->angularVelocity->set(-100, 100, -20, 20);
-    e->acceleration->set(0, 500, 0, 1000, 0, 1000, 0, 2000);
-    e->lifespan->set(100);
-    e->alpha->set(1, 1, 0, 0);
-    e->launchMode = QdrEmitterMode::CIRCLE;
-    e->launchAngle->set(minAngle, maxAngle);
-    return e;
-}
-
 // A one-shot tween of the sprite's alpha to 1.
 void fadeIn(const Ref<QdrSprite>& target, double duration, TweenOptions::Ease ease, double delay,
             TweenOptions::Callback done = nullptr) {
@@ -102,10 +64,6 @@ void fadeIn(const Ref<QdrSprite>& target, double duration, TweenOptions::Ease ea
     }
     o.onComplete = std::move(done);
     QdrTween::tween(Ref<QdrRefCounted>(target), QdrRecord::of({{"alpha", 1.0}}), duration, o);
-}
-
-void setBodyPosition(physkit::Body& body, double x, double y) {
-    body.set_position(physkit::Vec2::weak(x, y));
 }
 
 } // namespace
@@ -195,274 +153,6 @@ void MainState::buildBeats() {
     RightBeats.clear();
 }
 
-void MainState::create() {
-    QdrState::create();
-    const double W = QdrG::width;
-    const double H = QdrG::height;
-
-    if (QdrG::random && !Reg::djColors.empty()) {
-        Reg::djColorID = QdrG::random->int_(0, static_cast<std::int32_t>(Reg::djColors.size()) - 1);
-    }
-    add(sprite("assets/images/bg.jpg"));
-    buildBeats();
-
-    QdrPhysSpace::init();
-    QdrPhysSpace::createWalls(0, 0, W, H * 0.8 + 10, 50);
-    if (QdrPhysSpace::space) {
-        QdrPhysSpace::space->set_gravity(physkit::Vec2::weak(0, 500));
-    }
-    anchor = QdrPoint::get(W * 0.5, H * 0.8);
-    createTorso();
-
-    audienceGroup = qdr::make<QdrTypedGroup<Cat>>(500);
-    add(audienceGroup);
-    add(sprite("assets/images/BG_Bottom_Gradient.png"));
-    airSpeed = physkit::Vec2::get(0, 0);
-    createStrobes();
-    createHUD();
-
-    arrowGroup = qdr::make<QdrTypedGroup<Arrow>>(100);
-    add(arrowGroup);
-    arrowGlows = qdr::make<QdrTypedGroup<ArrowGlow>>(100);
-    add(arrowGlows);
-
-    rating = sprite("assets/images/rating.png");
-    rating->set_x(W * 0.5 - rating->get_width() * 0.5);
-    rating->set_y(24);
-    add(rating);
-    ratingPointer = sprite("assets/images/rating_pointer.png");
-    ratingPointer->set_x(rating->get_x());
-    ratingPointer->set_y(rating->get_y() - 16);
-    add(ratingPointer);
-
-    std::string multiText = "x1";
-    multiText.resize(5, ' ');
-    score = text(scoreText(scoreValue), 48);
-    score->set_color(static_cast<std::int32_t>(0xFFFFFFFFu));
-    add(score);
-    multi = text(multiText, 48);
-    multi->set_color(static_cast<std::int32_t>(0xFFFFFFFFu));
-    add(multi);
-    score->set_x(48);
-    score->set_y(H - 48 - score->get_height());
-    multi->set_x(score->get_x() + score->get_width() + 12);
-    multi->set_y(H - 48 - multi->get_height());
-
-    hudElements.clear();
-    hudElements.insert(hudElements.end(), strobes.begin(), strobes.end());
-    hudElements.push_back(hud);
-    hudElements.insert(hudElements.end(), leftButtons.begin(), leftButtons.end());
-    hudElements.insert(hudElements.end(), rightButtons.begin(), rightButtons.end());
-    hudElements.push_back(rating);
-    hudElements.push_back(ratingPointer);
-    for (const Ref<QdrSprite>& s : hudElements) {
-        s->set_visible(false);
-        s->set_alpha(0);
-    }
-
-    logo = sprite("assets/images/LOGO.png");
-    logo->set_x(W * 0.5 - logo->get_width() * 0.5);
-    logo->set_y(12);
-    add(logo);
-    logo->set_alpha(0);
-
-    for (const Ref<QdrText>& t : {score, multi}) {
-        t->set_alpha(0);
-        t->set_visible(false);
-        hudElements.push_back(t);
-    }
-
-    txtBegin = text("Begin", 32);
-    txtBegin->set_x(W - 48 - txtBegin->get_width());
-    txtBegin->set_y(H - 48 - 3 * txtBegin->get_height());
-    add(txtBegin);
-    txtBegin->set_alpha(0);
-    txtCredits = text("Credits", 32);
-    txtCredits->set_x(txtBegin->get_x());
-    txtCredits->set_y(H - 36 - 2 * txtCredits->get_height());
-    add(txtCredits);
-    txtCredits->set_alpha(0);
-    txtExit = text("Quit", 32);
-    txtExit->set_x(txtBegin->get_x());
-    txtExit->set_y(H - 24 - txtExit->get_height());
-    add(txtExit);
-    txtExit->set_alpha(0);
-
-    cursor = sprite("assets/images/rating_pointer.png");
-    cursor->set_angle(-90);
-    cursor->set_x(txtBegin->get_x() - cursor->get_width());
-    cursor->set_y(txtBegin->get_y() - cursor->get_height() * 0.5 + txtBegin->get_height() * 0.5);
-    cursor->set_alpha(0);
-    add(cursor);
-
-    confettiLeft = confetti(-20, 10, 80);
-    add(confettiLeft);
-    confettiRight = confetti(W + 20, 100, 170);
-    add(confettiRight);
-
-    gameOverLogo = sprite("assets/images/gameover.png");
-    gameOverLogo->screenCenter(QdrAxes::XY);
-    gameOverLogo->set_visible(false);
-    gameOverLogo->set_alpha(0);
-    gameOverLogo->set_y(32);
-    add(gameOverLogo);
-    txtRetry = text("Retry?", 32);
-    txtRetry->screenCenter(QdrAxes::XY);
-    txtRetry->set_y(H - 48 - txtRetry->get_height());
-    txtRetry->set_visible(false);
-    txtRetry->set_alpha(0);
-    add(txtRetry);
-
-    if (QdrG::camera) {
-        QdrG::camera->fade(static_cast<std::int32_t>(0xFF000000u), 2.0, true,
-                           [this] { finishedFadeIn = true; });
-    }
-}
-
-void MainState::createHUD() {
-    const double W = QdrG::width;
-    hud = sprite("assets/images/hud_back.png");
-    add(hud);
-    leftButtons.clear();
-    rightButtons.clear();
-    struct Direction {
-        const char* off;
-        const char* on;
-        const char* good;
-    };
-    static const Direction directions[] = {
-        {"ArrowBoxLeft.png", "ArrowBoxLeft_Glow.png", "ArrowBoxLeft_Goal.png"},
-        {"ArrowBoxUp.png", "ArrowBoxUp_Glow.png", "ArrowBoxUp_Goal.png"},
-        {"ArrowBoxDown.png", "ArrowBoxDown_Glow.png", "ArrowBoxDown_Goal.png"},
-        {"ArrowBoxRight.png", "ArrowBoxRight_Glow.png", "ArrowBoxRight_Goal.png"},
-    };
-    auto makeBox = [](const Direction& d) {
-        Ref<QdrSprite> b = qdr::make<QdrSprite>();
-        b->set_frames(atlas("arrow_boxes", "assets/images/arrow_boxes.png", "assets/images/arrow_boxes.xml"));
-        b->animation->addByNames("off", {d.off, d.off}, 60, false);
-        b->animation->addByNames("on", {d.on, d.on}, 60, false);
-        b->animation->addByNames("good", std::vector<std::string>(10, d.good), 16, false);
-        b->animation->play("off");
-        b->set_y(288);
-        return b;
-    };
-    for (int k = 0; k < 4; ++k) {
-        Ref<QdrSprite> b = makeBox(directions[k]);
-        b->set_x(48 + k * (b->get_width() + 3));
-        leftButtons.push_back(b);
-        add(b);
-    }
-    // Made right to left, stored left to right like the left column.
-    for (int k = 0; k < 4; ++k) {
-        Ref<QdrSprite> b = makeBox(directions[3 - k]);
-        b->set_x(W - 48 - b->get_width() - k * (b->get_width() + 3));
-        rightButtons.insert(rightButtons.begin(), b);
-        add(b);
-    }
-}
-
-void MainState::createTorso() {
-    using physkit::BodyType;
-    const double W = QdrG::width;
-    const double H = QdrG::height;
-    const Ref<physkit::Space>& space = QdrPhysSpace::space;
-
-    torsoCompound = qdr::make<physkit::Compound>();
-    leftArmCompound = qdr::make<physkit::Compound>();
-    rightArmCompound = qdr::make<physkit::Compound>();
-    for (const Ref<physkit::Compound>& c : {torsoCompound, leftArmCompound, rightArmCompound}) {
-        c->set_space(space);
-    }
-    torsoType = qdr::make<physkit::CbType>();
-    wallType = qdr::make<physkit::CbType>();
-    handType = qdr::make<physkit::CbType>();
-
-    auto spring = [&](const Ref<physkit::Body>& a, const Ref<physkit::Body>& b, double anchorX, double max) {
-        Ref<physkit::DistanceJoint> j = qdr::make<physkit::DistanceJoint>(
-            a, b, physkit::Vec2::weak(anchorX, 0), physkit::Vec2::weak(0, 0), 0, max);
-        j->set_stiff(false);
-        j->set_frequency(frequency);
-        j->set_space(space);
-    };
-
-    torso.clear();
-    for (int i = 0; i < NUM_TORSO; ++i) {
-        Ref<TorsoSegment> t = qdr::make<TorsoSegment>(false, i == NUM_TORSO - 1);
-        t->body->get_cbTypes().add(torsoType);
-        t->body->set_allowRotation(false);
-        torso.push_back(t);
-        add(t);
-        setBodyPosition(*t->body, W * 0.5, H * 0.8 - 48);
-        t->body->set_compound(torsoCompound);
-    }
-    for (int i = 0; i + 1 < NUM_TORSO; ++i) {
-        spring(torso[i]->body, torso[i + 1]->body, 0, 46);
-    }
-
-    leftArm.clear();
-    rightArm.clear();
-    for (int i = 0; i < NUM_ARM; ++i) {
-        for (auto [arm, compound] :
-             {std::pair{&leftArm, leftArmCompound}, std::pair{&rightArm, rightArmCompound}}) {
-            Ref<HandSegment> h = qdr::make<HandSegment>();
-            h->body->get_cbTypes().add(handType);
-            h->body->set_allowRotation(false);
-            arm->push_back(h);
-            add(h);
-            setBodyPosition(*h->body, W * 0.5, H * 0.8 - 40);
-            h->body->set_compound(compound);
-        }
-    }
-    for (std::vector<Ref<HandSegment>>* arm : {&leftArm, &rightArm}) {
-        for (int i = 0; i + 1 < NUM_ARM; ++i) {
-            spring((*arm)[i]->body, (*arm)[i + 1]->body, 0, 16);
-        }
-    }
-
-    midPoint = torso[7];
-    leftHand = leftArm.back();
-    rightHand = rightArm.back();
-    spring(leftArm[0]->body, midPoint->body, -48, 2);
-    spring(rightArm[0]->body, midPoint->body, 48, 2);
-    spring(leftHand->body, midPoint->body, -288, 128);
-    spring(rightHand->body, midPoint->body, 288, 128);
-
-    for (auto [wall, x] : {std::pair{&bound_left, W * 0.5 - 154}, std::pair{&bound_right, W * 0.5 + 144}}) {
-        *wall = qdr::make<QdrPhysSprite>(x, H * 0.5, std::nullopt, false, false);
-        (*wall)->createRectangularBody(10, H, BodyType::STATIC);
-        (*wall)->body->set_space(space);
-        (*wall)->set_visible(false);
-        (*wall)->body->get_cbTypes().add(wallType);
-        add(*wall);
-    }
-
-    torso[0]->body->set_allowMovement(false);
-
-    _listeners.clear();
-    for (auto [a, b] : {std::pair{torsoType, torsoType}, std::pair{handType, wallType},
-                        std::pair{handType, torsoType}, std::pair{handType, handType}}) {
-        Ref<physkit::PreListener> l = qdr::make<physkit::PreListener>(
-            physkit::InteractionType::COLLISION, a, b,
-            [this](const physkit::PreCallback& cb) { return ignoreCollision(cb); }, 0, true);
-        l->set_space(space);
-        _listeners.push_back(l);
-    }
-
-    face = qdr::make<QdrPhysSprite>();
-    face->set_frames(atlas("faces", "assets/images/faces.png", "assets/images/faces.xml"));
-    face->animation->randomFrame();
-    face->createRectangularBody(96, 96, BodyType::KINEMATIC);
-    face->body->get_cbTypes().add(torsoType);
-    face->body->set_allowRotation(false);
-    const Ref<physkit::Vec2> head = torso.back()->body->get_position();
-    setBodyPosition(*face->body, head->get_x(), head->get_y());
-    add(face);
-}
-
-physkit::PreFlag MainState::ignoreCollision(const physkit::PreCallback& /*callback*/) {
-    return physkit::PreFlag::IGNORE;
-}
-
 void MainState::changeColor() {
     ++Reg::djColorID;
     if (Reg::djColorID >= static_cast<std::int32_t>(Reg::djColors.size())) {
@@ -545,30 +235,6 @@ void MainState::kickHands() {
     };
     chain(viewerLeft, rightHand.get(), 0);
     chain(viewerRight, leftHand.get(), 1);
-}
-
-void MainState::createStrobes() {
-    strobes.clear();
-    const double W = QdrG::width;
-    const char* pictures[] = {"assets/images/strobe_blue.png", "assets/images/strobe_pink.png",
-                              "assets/images/strobe_yellow.png"};
-    for (int side = 0; side < 2; ++side) {
-        for (const char* id : pictures) {
-            Ref<QdrSprite> s = sprite(id);
-            if (side == 0) {
-                s->set_x(-s->get_width() * 0.5);
-            } else {
-                s->set_x(W - s->get_width() * 0.5);
-                s->set_flipX(true);
-            }
-            s->set_y(-s->get_height() * 0.5);
-            s->set_angle(QdrG::random->float_(0, 360));
-            s->set_alpha(0);
-            s->angularVelocity = QdrG::random->int_(2, 10) * 30.0;
-            add(s);
-            strobes.push_back(s);
-        }
-    }
 }
 
 void MainState::update(double elapsed) {
@@ -838,20 +504,15 @@ void MainState::triggerGameOver() {
         return;
     }
     gameOver = true;
+    // The music's own fade: it cancels any fade still running on the music, which would lift it again.
     const Ref<QdrSound> music = QdrG::sound ? QdrG::sound->music : nullptr;
     if (music) {
-        if (_musicFade) {
-            _musicFade->cancel();
-        }
-        TweenOptions o;
-        o.onComplete = [](QdrTween&) {
+        music->fadeOut(1.0, 0, [](QdrTween&) {
             if (QdrG::sound) {
                 QdrG::sound->play(
                     QdrSoundAsset(std::string("assets/sounds/vroomcade-15-game-over-yeah1.wav")));
             }
-        };
-        _musicFade =
-            QdrTween::num(music->get_volume(), 0, 1.0, o, [music](double v) { music->set_volume(v); });
+        });
     }
     gameOverLogo->set_visible(true);
     txtRetry->set_visible(true);
@@ -877,59 +538,4 @@ void MainState::draw() {
         position->set_y(head->get_y());
     }
     QdrState::draw();
-}
-
-void MainState::destroy() {
-    // A space that outlives the state (no switch dropped it) must not call back into it.
-    for (const Ref<physkit::PreListener>& l : _listeners) {
-        l->set_space(nullptr);
-    }
-    _listeners.clear();
-    // Pooled values go back, once per state.
-    if (anchor) {
-        anchor->put();
-        anchor = nullptr;
-    }
-    if (airSpeed) {
-        airSpeed->dispose();
-        airSpeed = nullptr;
-    }
-    torso.clear();
-    leftArm.clear();
-    rightArm.clear();
-    leftHand = nullptr;
-    rightHand = nullptr;
-    midPoint = nullptr;
-    bound_left = nullptr;
-    bound_right = nullptr;
-    face = nullptr;
-    torsoCompound = nullptr;
-    leftArmCompound = nullptr;
-    rightArmCompound = nullptr;
-    torsoType = nullptr;
-    wallType = nullptr;
-    handType = nullptr;
-    leftButtons.clear();
-    rightButtons.clear();
-    strobes.clear();
-    hudElements.clear();
-    hud = nullptr;
-    rating = nullptr;
-    ratingPointer = nullptr;
-    logo = nullptr;
-    arrowGroup = nullptr;
-    arrowGlows = nullptr;
-    audienceGroup = nullptr;
-    score = nullptr;
-    multi = nullptr;
-    cursor = nullptr;
-    txtBegin = nullptr;
-    txtCredits = nullptr;
-    txtExit = nullptr;
-    confettiLeft = nullptr;
-    confettiRight = nullptr;
-    gameOverLogo = nullptr;
-    txtRetry = nullptr;
-    _musicFade = nullptr;
-    QdrState::destroy();
 }

@@ -9,7 +9,6 @@
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/text/QdrText.h"
-#include "engine/tweens/misc/NumTween.h"
 #include "game/Arrow.h"
 #include "game/ArrowGlow.h"
 #include "game/Cat.h"
@@ -153,9 +152,6 @@ private:
     void refillBeats();
     void cycleColours(double elapsed);
     void spawnAndBounce();
-
-    // The music's fade-out, null until game over.
-    Ref<NumTween> _musicFade;
 
     // The four pre-collision listeners, taken out of a space that outlives this state.
     std::vector<Ref<physkit::PreListener>> _listeners;

@@ -3,6 +3,7 @@
 #include "engine/math/QdrRandom.h"
 #include "engine/system/QdrSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "engine/tweens/QdrTween.h"
 #include "game/Credits.h"
 #include "game/MainState.h"
 #include "game/Reg.h"
@@ -562,6 +563,40 @@ TEST_F(MainPlayTest, AMissAtTheBottomEndsTheGameAndARetryStartsAfresh) {
     EXPECT_EQ(current(), fresh);
     EXPECT_EQ(fresh->torso.size(), 10u);
     EXPECT_EQ(QdrPhysSpace::space->get_constraints().get_length(), 43);
+}
+
+TEST_F(MainPlayTest, GameOverFadesTheMusicOutByItsOwnFadeOverOneStillRunning) {
+    MainState& m = toPlay();
+    noBeats(m);
+    const Ref<QdrSound> music = QdrG::sound->music;
+    ASSERT_TRUE(music);
+    // A slow fade-in is still lifting the music when the game ends.
+    music->fadeIn(5, 0, 1);
+    const Ref<QdrTween> rising = music->fadeTween;
+    ASSERT_TRUE(rising);
+    steps(30);
+    const double atEnd = music->get_volume();
+    EXPECT_GT(atEnd, 0.05);
+    m.triggerGameOver();
+    ASSERT_TRUE(music->fadeTween);
+    EXPECT_NE(music->fadeTween, rising) << "the game over's fade is the music's own";
+    const char* voice = "assets/sounds/vroomcade-15-game-over-yeah1.wav";
+    double last = atEnd;
+    // One second, a step's rounding either way.
+    for (int i = 0; i < 61; ++i) {
+        step();
+        EXPECT_LE(music->get_volume(), last) << "the cancelled fade-in lifts nothing, step " << i;
+        last = music->get_volume();
+    }
+    EXPECT_DOUBLE_EQ(music->get_volume(), 0);
+    steps(1);
+    EXPECT_EQ(playing(voice), 1) << "the voice follows the fade";
+    // 2.5 s after the fade-in began, and long after: silent.
+    steps(58);
+    EXPECT_DOUBLE_EQ(music->get_volume(), 0);
+    steps(180);
+    EXPECT_DOUBLE_EQ(music->get_volume(), 0);
+    EXPECT_TRUE(music->get_playing());
 }
 
 } // namespace
