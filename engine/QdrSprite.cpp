@@ -1,3 +1,4 @@
+// Long by design: one class's members (graphic loading, frames, stamping, drawing) sharing private state.
 #include "engine/QdrSprite.h"
 
 #include "core/QdrClass.h"

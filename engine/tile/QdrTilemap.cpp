@@ -1,3 +1,4 @@
+// Long by design: the map's tile objects, buffers, drawing and queries share one class's private state.
 #include "engine/tile/QdrTilemap.h"
 
 #include "core/QdrClass.h"

@@ -1,3 +1,4 @@
+// Long by design: every GL call of the renderer lives here and nowhere else.
 #include "platform/render/GLBackend.h"
 
 #include "platform/core/Error.h"

@@ -1,3 +1,4 @@
+// Long: the rules of play on one shared fixture; golden sequences take room.
 #include "engine/QdrCamera.h"
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/system/QdrSound.h"
