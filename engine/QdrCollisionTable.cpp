@@ -16,7 +16,7 @@ bool never(const Side&, const Side&, const Overlap&) {
 
 // Self's own test against an object (boxes for an object, the solid tiles for a tile map).
 bool selfTestsTheObject(const Side&, const Side& other, const Overlap& test) {
-    return test.objects(*other.object);
+    return test.objects(*other.object, test);
 }
 
 bool eachMember(const Side&, const Side& other, const Overlap& test) {
@@ -47,13 +47,14 @@ std::optional<bool> otherTakesOver(const Side& self, const Side& other, PairRout
     return other.tilemap->overlapsWithCallback(*self.object, routine, true);
 }
 
-// Separation sees every object as what it is on its own: a sprite group there is the object it is.
+// An object as what it is on its own (separation sees a sprite group so too). Only a tile map is cast.
 Side resolveObject(QdrObject& object) {
-    Side side = QdrCollisionTable::resolve(&object);
-    if (side.kind == QdrCollisionTable::Kind::Group) {
-        side = Side{QdrCollisionTable::Kind::Object, &object, nullptr, nullptr};
+    if (object.quadrilloType == QdrBasic::TYPE_TILEMAP) {
+        if (auto* tilemap = dynamic_cast<IQdrTilemapCollision*>(&object)) {
+            return {QdrCollisionTable::Kind::Tilemap, &object, tilemap, nullptr};
+        }
     }
-    return side;
+    return {QdrCollisionTable::Kind::Object, &object, nullptr, nullptr};
 }
 
 } // namespace
@@ -66,15 +67,7 @@ QdrCollisionTable::Side QdrCollisionTable::resolve(QdrBasic* objectOrGroup) {
         return {Kind::Group, nullptr, nullptr, group};
     }
     auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
-    if (!object) {
-        return {};
-    }
-    if (objectOrGroup->quadrilloType == QdrBasic::TYPE_TILEMAP) {
-        if (auto* tilemap = dynamic_cast<IQdrTilemapCollision*>(objectOrGroup)) {
-            return {Kind::Tilemap, object, tilemap, nullptr};
-        }
-    }
-    return {Kind::Object, object, nullptr, nullptr};
+    return object ? resolveObject(*object) : Side{};
 }
 
 const QdrCollisionTable::Table& QdrCollisionTable::table() {

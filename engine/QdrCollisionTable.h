@@ -33,7 +33,8 @@ public:
 
     // An overlap test of `self` (an object or a tile map) against another side. With `at` the test is made
     // as though self stood at (x, y). `eachMember` runs the test again for a member of a group (self's own
-    // callback); `objects` is self's own test against an object.
+    // callback); `objects` is self's own test against an object, given the test. Both are meant to hold
+    // lambdas that capture only `this`, which std::function keeps without allocating.
     struct Overlap {
         bool at = false;
         double x = 0;
@@ -41,7 +42,7 @@ public:
         bool inScreenSpace = false;
         QdrCamera* camera = nullptr;
         QdrTypedGroupBase::OverlapCallback eachMember;
-        std::function<bool(QdrObject&)> objects;
+        std::function<bool(QdrObject&, const Overlap&)> objects;
     };
     static bool overlaps(const Side& self, const Side& other, const Overlap& test);
 

@@ -133,12 +133,12 @@ bool QdrObject::overlaps(QdrBasic* objectOrGroup, bool inScreenSpace, QdrCamera*
     test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
         return overlapsCallback(member, px, py, screen, cam);
     };
-    test.objects = [&](QdrObject& object) {
-        if (!inScreenSpace) {
+    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
+        if (!t.inScreenSpace) {
             return boxesOverlap(get_x(), get_y(), get_width(), get_height(), object.get_x(), object.get_y(),
                                 object.get_width(), object.get_height());
         }
-        return overlapsOnScreen(object, camera);
+        return overlapsOnScreen(object, t.camera);
     };
     return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Object, this, nullptr, nullptr},
                                        QdrCollisionTable::resolve(objectOrGroup), test);
@@ -181,13 +181,13 @@ bool QdrObject::overlapsAt(double atX, double atY, QdrBasic* objectOrGroup, bool
     test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
         return overlapsAtCallback(member, px, py, screen, cam);
     };
-    test.objects = [&](QdrObject& object) {
-        if (!inScreenSpace) {
-            return boxesOverlap(atX, atY, get_width(), get_height(), object.get_x(), object.get_y(),
+    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
+        if (!t.inScreenSpace) {
+            return boxesOverlap(t.x, t.y, get_width(), get_height(), object.get_x(), object.get_y(),
                                 object.get_width(), object.get_height());
         }
         // In screen space the given position plays no part: this object's own screen position is compared.
-        return overlapsOnScreen(object, camera);
+        return overlapsOnScreen(object, t.camera);
     };
     return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Object, this, nullptr, nullptr},
                                        QdrCollisionTable::resolve(objectOrGroup), test);

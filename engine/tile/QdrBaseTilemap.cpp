@@ -231,7 +231,7 @@ bool QdrBaseTilemap::overlaps(QdrBasic* objectOrGroup, bool inScreenSpace, QdrCa
     test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
         return tilemapOverlapsCallback(member, px, py, screen, cam);
     };
-    test.objects = [this](QdrObject& object) {
+    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap&) {
         return overlapsWithCallback(object, nullptr, false, nullptr);
     };
     return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Tilemap, this, this, nullptr},
@@ -257,8 +257,8 @@ bool QdrBaseTilemap::overlapsAt(double x_, double y_, QdrBasic* objectOrGroup, b
     test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
         return tilemapOverlapsAtCallback(member, px, py, screen, cam);
     };
-    test.objects = [this, x_, y_](QdrObject& object) {
-        _point->set(x_, y_);
+    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
+        _point->set(t.x, t.y);
         return overlapsWithCallback(object, nullptr, false, _point.get());
     };
     return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Tilemap, this, this, nullptr},
