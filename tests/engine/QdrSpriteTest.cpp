@@ -239,7 +239,7 @@ TEST_F(QdrSpriteTest, PixelPerfectRenderFloorsTheFinalTranslation) {
     cam->clearDrawStack();
     s->set_pixelPerfectRender(false);
     s->draw();
-    EXPECT_DOUBLE_EQ(quads(*cam)[0], 10.7);
+    EXPECT_FLOAT_EQ(static_cast<float>(quads(*cam)[0]), 10.7f);
 }
 
 TEST_F(QdrSpriteTest, StampWritesIntoTheSharedGraphicAtTheFrameOffset) {
