@@ -216,7 +216,7 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
     }
 
     // Drawing a bitmap into itself reads from a snapshot.
-    std::vector<std::uint32_t> snapshot;
+    PixelBuffer snapshot;
     const std::uint32_t* src = _pixels.data();
     if (&target == this) {
         snapshot = _pixels;
@@ -323,7 +323,7 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
     if (area.empty()) {
         return;
     }
-    std::vector<std::uint32_t> snapshot;
+    PixelBuffer snapshot;
     const std::uint32_t* src = pattern._pixels.data();
     if (&pattern == this) {
         snapshot = _pixels;

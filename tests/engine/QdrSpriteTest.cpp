@@ -239,7 +239,7 @@ TEST_F(QdrSpriteTest, PixelPerfectRenderFloorsTheFinalTranslation) {
     cam->clearDrawStack();
     s->set_pixelPerfectRender(false);
     s->draw();
-    EXPECT_FLOAT_EQ(static_cast<float>(quads(*cam)[0]), 10.7f);
+    EXPECT_EQ(quads(*cam)[0], static_cast<float>(10.7)); // the record's float, unfloored
 }
 
 TEST_F(QdrSpriteTest, StampWritesIntoTheSharedGraphicAtTheFrameOffset) {
