@@ -4,11 +4,19 @@
 #include "engine/system/QdrSplash.h"
 #include "game/DocumentClass.h"
 #include "game/IntroState.h"
+#include "game/MainState.h"
+#include "platform/core/Trace.h"
+#include "platform/net/SharedObject.h"
 #include "platform/system/Lib.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +59,31 @@ TEST_F(ApplicationMainTest, StageReadyRunsThroughMainAndTheSplashIntoTheIntro) {
     frame(17);
     EXPECT_NE(dynamic_cast<IntroState*>(QdrG::get_state()), nullptr);
     EXPECT_EQ(platform::Lib::stage().get_frameRate(), 60);
+}
+
+// A normal first start (no saved copy of the slot yet, a working sound device) has nothing to tell the
+// user: from the splash through the intro into the menu nothing reaches the trace hook.
+TEST_F(ApplicationMainTest, AFirstStartSaysNothing) {
+    const std::string dir = testing::TempDir() + "qdr-first-start-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    platform::SharedObject::set_baseDirectory(dir);
+    std::vector<std::string> said;
+    platform::Trace::set_function([&](const std::string& v, const platform::PosInfos& at) {
+        said.push_back(at.fileName + ":" + std::to_string(at.lineNumber) + ": " + v);
+    });
+    ApplicationMain::onStageReady();
+    for (int i = 0; i < 2000 && !dynamic_cast<MainState*>(QdrG::get_state()); ++i) {
+        frame(17);
+    }
+    EXPECT_NE(dynamic_cast<MainState*>(QdrG::get_state()), nullptr);
+    for (int i = 0; i < 1200; ++i) {
+        frame(17);
+    }
+    platform::Trace::set_function(nullptr);
+    platform::SharedObject::set_baseDirectory(std::nullopt);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(said.empty()) << said.size() << " lines, the first: " << said.front();
 }
 
 TEST_F(ApplicationMainTest, DocumentClassAnswersTheStageBeforeItIsOnTheList) {
