@@ -6,6 +6,7 @@
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
 #include "platform/display/BitmapData.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"

@@ -18,6 +18,7 @@
 #include "engine/graphics/tile/QdrTilesheet.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
 #include "platform/system/Application.h"

@@ -6,6 +6,7 @@
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrState.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/tile/QdrTilemap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/system/Application.h"

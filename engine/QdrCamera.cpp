@@ -1,7 +1,7 @@
+// Long by design: the camera's follow, effects (flash, fade, shake) and its display tree share private state.
 #include "engine/QdrCamera.h"
 
 #include "core/QdrClass.h"
-#include "engine/QdrG.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrSprite.h"
 #include "engine/graphics/QdrGraphic.h"
@@ -10,7 +10,10 @@
 #include "engine/graphics/tile/QdrDrawTrianglesItem.h"
 #include "engine/math/QdrMath.h"
 #include "engine/math/QdrRandom.h"
+#include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
 #include "engine/util/QdrColorTransformUtil.h"
 #include "engine/util/QdrDestroyUtil.h"
 #include "platform/display/Graphics.h"
@@ -23,17 +26,17 @@
 namespace {
 
 double windowScaleX() {
-    const Ref<BaseScaleMode>& mode = QdrG::get_scaleMode();
+    const Ref<BaseScaleMode>& mode = QdrEngineState::scaleMode();
     return mode && mode->scale ? mode->scale->get_x() : 1.0;
 }
 
 double windowScaleY() {
-    const Ref<BaseScaleMode>& mode = QdrG::get_scaleMode();
+    const Ref<BaseScaleMode>& mode = QdrEngineState::scaleMode();
     return mode && mode->scale ? mode->scale->get_y() : 1.0;
 }
 
 double maxLerp() {
-    return 60.0 / QdrG::get_updateFramerate();
+    return 60.0 / QdrEngineState::updateFramerate;
 }
 
 } // namespace
@@ -74,11 +77,11 @@ void QdrCamera::construct(std::int32_t x_, std::int32_t y_, std::int32_t width_,
     QdrBasic::construct();
     set_x(x_);
     set_y(y_);
-    set_width(width_ > 0 ? width_ : QdrG::width);
-    set_height(height_ > 0 ? height_ : QdrG::height);
+    set_width(width_ > 0 ? width_ : QdrEngineState::width());
+    set_height(height_ > 0 ? height_ : QdrEngineState::height());
     flashSprite->addChild(_scrollRect);
     _scrollRect->set_scrollRect(qdr::make<platform::Rectangle>(0, 0, 0, 0));
-    pixelPerfectRender = QdrG::renderBlit;
+    pixelPerfectRender = QdrEngineState::renderBlit;
     canvas = qdr::make<platform::Sprite>();
     _scrollRect->addChild(canvas);
     _transform.identity();
@@ -89,7 +92,8 @@ void QdrCamera::construct(std::int32_t x_, std::int32_t y_, std::int32_t width_,
     updateFlashOffset();
     updateFlashSpritePosition();
     updateInternalSpritePositions();
-    bgColor = QdrG::cameras ? QdrG::cameras->get_bgColor() : static_cast<std::int32_t>(0xFF000000u);
+    bgColor = QdrEngineState::cameras() ? QdrEngineState::cameras()->get_bgColor()
+                                        : static_cast<std::int32_t>(0xFF000000u);
 }
 
 const QdrClass* QdrCamera::get_qdrClass() const {
@@ -193,9 +197,9 @@ std::int32_t QdrCamera::set_width(std::int32_t value) {
         updateFlashOffset();
         updateScrollRect();
         updateInternalSpritePositions();
-        if (QdrG::cameras && QdrG::cameras->cameraResized) {
+        if (QdrEngineState::cameras() && QdrEngineState::cameras()->cameraResized) {
             Ref<QdrCamera> self(this);
-            QdrG::cameras->cameraResized->dispatch(self);
+            QdrEngineState::cameras()->cameraResized->dispatch(self);
         }
     }
     return value;
@@ -207,9 +211,9 @@ std::int32_t QdrCamera::set_height(std::int32_t value) {
         updateFlashOffset();
         updateScrollRect();
         updateInternalSpritePositions();
-        if (QdrG::cameras && QdrG::cameras->cameraResized) {
+        if (QdrEngineState::cameras() && QdrEngineState::cameras()->cameraResized) {
             Ref<QdrCamera> self(this);
-            QdrG::cameras->cameraResized->dispatch(self);
+            QdrEngineState::cameras()->cameraResized->dispatch(self);
         }
     }
     return value;
@@ -400,7 +404,7 @@ void QdrCamera::updateFollow() {
     if (followLerp >= maxLerp()) {
         scroll->copyFrom(*_scrollTarget);
     } else {
-        const double k = followLerp * QdrG::get_updateFramerate() / 60.0;
+        const double k = followLerp * QdrEngineState::updateFramerate / 60.0;
         scroll->set_x(scroll->get_x() + (_scrollTarget->get_x() - scroll->get_x()) * k);
         scroll->set_y(scroll->get_y() + (_scrollTarget->get_y() - scroll->get_y()) * k);
     }
@@ -427,7 +431,7 @@ void QdrCamera::updateScroll() {
     if (!scroll) {
         return;
     }
-    const double z = zoom / QdrG::initialZoom;
+    const double z = zoom / QdrEngineState::initialZoom;
     const double w = width;
     const double h = height;
     const double marginX = (z - 1) * w / (2 * z);
@@ -459,8 +463,8 @@ void QdrCamera::setScrollBounds(std::optional<double> minX, std::optional<double
 }
 
 void QdrCamera::setScrollBoundsRect(double x_, double y_, double width_, double height_, bool updateWorld) {
-    if (updateWorld && QdrG::worldBounds) {
-        QdrG::worldBounds->set(x_, y_, width_, height_);
+    if (updateWorld && QdrEngineState::worldBounds()) {
+        QdrEngineState::worldBounds()->set(x_, y_, width_, height_);
     }
     setScrollBounds(x_, x_ + width_, y_, y_ + height_);
 }
@@ -580,12 +584,12 @@ void QdrCamera::updateShake(double elapsed) {
     if (_fxShakeAxes != QdrAxes::Y) {
         const double range = _fxShakeIntensity * width;
         flashSprite->set_x(flashSprite->get_x() +
-                           QdrG::random->float_(-range, range) * zoom * windowScaleX());
+                           QdrEngineState::random()->float_(-range, range) * zoom * windowScaleX());
     }
     if (_fxShakeAxes != QdrAxes::X) {
         const double range = _fxShakeIntensity * height;
         flashSprite->set_y(flashSprite->get_y() +
-                           QdrG::random->float_(-range, range) * zoom * windowScaleY());
+                           QdrEngineState::random()->float_(-range, range) * zoom * windowScaleY());
     }
 }
 

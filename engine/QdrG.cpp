@@ -42,6 +42,21 @@
 #include <cmath>
 #include <cstdlib>
 
+Ref<QdrVersion> QdrG::VERSION;
+Ref<QdrGame> QdrG::game;
+Ref<QdrSave> QdrG::save;
+Ref<QdrKeyboard> QdrG::keys;
+Ref<QdrGamepadManager> QdrG::gamepads;
+Ref<ConsoleFrontEnd> QdrG::console;
+Ref<LogFrontEnd> QdrG::log;
+Ref<BitmapLogFrontEnd> QdrG::bitmapLog;
+Ref<WatchFrontEnd> QdrG::watch;
+Ref<DebuggerFrontEnd> QdrG::debugger;
+Ref<VCRFrontEnd> QdrG::vcr;
+Ref<PluginFrontEnd> QdrG::plugins;
+Ref<SoundFrontEnd> QdrG::sound;
+Ref<SignalFrontEnd> QdrG::signals;
+
 void QdrG::staticInit() {
     qdrRegisterEngineClasses();
     restoreDefaults();

@@ -2,31 +2,15 @@
 
 #include "core/Ref.h"
 #include "engine/QdrGDefaults.h"
-#include "engine/QdrGame.h"
 #include "engine/QdrRenderMethod.h"
-#include "engine/input/gamepad/QdrGamepadManager.h"
-#include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/system/QdrEngineState.h"
-#include "engine/system/QdrVersion.h"
-#include "engine/system/frontEnds/BitmapFrontEnd.h"
-#include "engine/system/frontEnds/BitmapLogFrontEnd.h"
-#include "engine/system/frontEnds/CameraFrontEnd.h"
-#include "engine/system/frontEnds/ConsoleFrontEnd.h"
-#include "engine/system/frontEnds/DebuggerFrontEnd.h"
-#include "engine/system/frontEnds/InputFrontEnd.h"
-#include "engine/system/frontEnds/LogFrontEnd.h"
-#include "engine/system/frontEnds/PluginFrontEnd.h"
-#include "engine/system/frontEnds/SignalFrontEnd.h"
-#include "engine/system/frontEnds/SoundFrontEnd.h"
-#include "engine/system/frontEnds/VCRFrontEnd.h"
-#include "engine/system/frontEnds/WatchFrontEnd.h"
-#include "engine/system/scaleModes/BaseScaleMode.h"
-#include "engine/util/QdrSave.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+// Only names: a source that reaches into a service includes that service's header itself, so a change to
+// one front end rebuilds only the sources that use it.
 class BaseScaleMode;
 class BitmapFrontEnd;
 class BitmapLogFrontEnd;
@@ -39,7 +23,6 @@ class PluginFrontEnd;
 class PostProcess;
 class QdrBasic;
 class QdrCamera;
-class QdrSprite;
 class QdrGame;
 class QdrGamepadManager;
 class QdrKeyboard;
@@ -47,6 +30,7 @@ class QdrObject;
 class QdrRandom;
 class QdrRect;
 class QdrSave;
+class QdrSprite;
 class QdrState;
 class QdrVersion;
 class SignalFrontEnd;
@@ -74,37 +58,38 @@ public:
     static inline bool fixedTimestep = defaults.fixedTimestep;
     static inline double timeScale = defaults.timeScale;
     static inline std::int32_t worldDivisions = defaults.worldDivisions;
-    // Shared with the object model (QdrEngineState), so objects read the same slots.
+    // The slots bound to QdrEngineState are shared with the object model, so objects read the same values.
+    // The services are defined in QdrG.cpp: this header names their types only.
     static inline Ref<QdrCamera>& camera = QdrEngineState::camera();
-    static inline Ref<QdrVersion> VERSION;
-    static inline Ref<QdrGame> game;
+    static Ref<QdrVersion> VERSION;
+    static Ref<QdrGame> game;
     static inline QdrRenderMethod renderMethod = defaults.renderMethod;
-    static inline bool renderBlit = defaults.renderBlit;
-    static inline bool renderTile = defaults.renderTile;
+    static inline bool& renderBlit = QdrEngineState::renderBlit;
+    static inline bool& renderTile = QdrEngineState::renderTile;
     static inline double elapsed = defaults.elapsed;
     static inline double maxElapsed = defaults.maxElapsed;
     static inline std::int32_t& width = QdrEngineState::width();
     static inline std::int32_t& height = QdrEngineState::height();
     static inline Ref<QdrRect>& worldBounds = QdrEngineState::worldBounds();
-    static inline Ref<QdrSave> save;
+    static Ref<QdrSave> save;
     static inline Ref<QdrRandom>& random = QdrEngineState::random();
-    static inline Ref<QdrKeyboard> keys;
-    static inline Ref<QdrGamepadManager> gamepads;
-    static inline Ref<InputFrontEnd> inputs;
-    static inline Ref<ConsoleFrontEnd> console;
-    static inline Ref<LogFrontEnd> log;
-    static inline Ref<BitmapLogFrontEnd> bitmapLog;
-    static inline Ref<WatchFrontEnd> watch;
-    static inline Ref<DebuggerFrontEnd> debugger;
-    static inline Ref<VCRFrontEnd> vcr;
-    static inline Ref<BitmapFrontEnd> bitmap;
-    static inline Ref<CameraFrontEnd> cameras;
-    static inline Ref<PluginFrontEnd> plugins;
+    static Ref<QdrKeyboard> keys;
+    static Ref<QdrGamepadManager> gamepads;
+    static inline Ref<InputFrontEnd>& inputs = QdrEngineState::inputs();
+    static Ref<ConsoleFrontEnd> console;
+    static Ref<LogFrontEnd> log;
+    static Ref<BitmapLogFrontEnd> bitmapLog;
+    static Ref<WatchFrontEnd> watch;
+    static Ref<DebuggerFrontEnd> debugger;
+    static Ref<VCRFrontEnd> vcr;
+    static inline Ref<BitmapFrontEnd>& bitmap = QdrEngineState::bitmap();
+    static inline Ref<CameraFrontEnd>& cameras = QdrEngineState::cameras();
+    static Ref<PluginFrontEnd> plugins;
     static inline std::int32_t initialWidth = defaults.initialWidth;
     static inline std::int32_t initialHeight = defaults.initialHeight;
-    static inline double initialZoom = defaults.initialZoom;
-    static inline Ref<SoundFrontEnd> sound;
-    static inline Ref<SignalFrontEnd> signals;
+    static inline double& initialZoom = QdrEngineState::initialZoom;
+    static Ref<SoundFrontEnd> sound;
+    static Ref<SignalFrontEnd> signals;
 
     // The start-up values, in their order; registers the engine's classes first. Run once, before any
     // game object exists, inside the start-up guard.
@@ -160,7 +145,7 @@ private:
     // Puts every plain value back to `defaults` and drops every service the facade holds.
     static void restoreDefaults();
 
-    static inline Ref<BaseScaleMode> _scaleMode;
-    static inline std::int32_t _updateFramerate = defaults.updateFramerate;
+    static inline Ref<BaseScaleMode>& _scaleMode = QdrEngineState::scaleMode();
+    static inline std::int32_t& _updateFramerate = QdrEngineState::updateFramerate;
     static inline std::int32_t _drawFramerate = defaults.drawFramerate;
 };

@@ -1,26 +1,27 @@
+// Long by design: one class's members (graphic loading, frames, stamping, drawing) sharing private state.
 #include "engine/QdrSprite.h"
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/frames/QdrFrame.h"
 #include "engine/graphics/frames/QdrFramesCollection.h"
 #include "engine/graphics/frames/QdrImageFrame.h"
 #include "engine/graphics/frames/QdrTileFrames.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrBitmapDataUtil.h"
 #include "engine/util/QdrColorTransformUtil.h"
 #include "engine/util/QdrDestroyUtil.h"
+#include "engine/util/QdrError.h"
 #include "engine/util/QdrStringUtil.h"
 #include "platform/display/BitmapData.h"
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -35,7 +36,7 @@ QdrSprite::~QdrSprite() = default;
 
 void QdrSprite::construct(double x_, double y_, const std::optional<QdrGraphicAsset>& graphic_) {
     QdrObject::construct(x_, y_, 0, 0);
-    set_useFramePixels(QdrG::renderBlit);
+    set_useFramePixels(QdrEngineState::renderBlit);
     if (graphic_) {
         loadGraphic(*graphic_);
     }
@@ -111,7 +112,8 @@ QdrSprite& QdrSprite::loadGraphicFromSprite(QdrSprite& source) {
 
 QdrSprite& QdrSprite::loadGraphic(const QdrGraphicAsset& asset, bool animated, std::int32_t width_,
                                   std::int32_t height_, bool unique, const std::optional<std::string>& key) {
-    Ref<QdrGraphic> graph = QdrG::bitmap ? QdrG::bitmap->add(asset, unique, key) : nullptr;
+    Ref<QdrGraphic> graph =
+        QdrEngineState::bitmap() ? QdrEngineState::bitmap()->add(asset, unique, key) : nullptr;
     if (!graph) {
         return *this;
     }
@@ -135,10 +137,10 @@ QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int3
                                          std::int32_t frame_, bool antiAliasing, bool autoBuffer,
                                          const std::optional<std::string>& key) {
     // No rotations means no sheet (and no angle step to divide by).
-    if (rotations < 1 || !QdrG::bitmap) {
+    if (rotations < 1 || !QdrEngineState::bitmap()) {
         return *this;
     }
-    Ref<QdrGraphic> brushGraphic = QdrG::bitmap->add(asset, false, key);
+    Ref<QdrGraphic> brushGraphic = QdrEngineState::bitmap()->add(asset, false, key);
     if (!brushGraphic || !brushGraphic->bitmap) {
         return *this;
     }
@@ -163,7 +165,7 @@ QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int3
     sheetKey += ':';
     sheetKey += std::to_string(rotations);
     sheetKey += autoBuffer ? ":true" : ":false";
-    Ref<QdrGraphic> sheet = QdrG::bitmap->get(sheetKey);
+    Ref<QdrGraphic> sheet = QdrEngineState::bitmap()->get(sheetKey);
     if (!sheet) {
         sheet = QdrGraphic::fromBitmapData(
             QdrBitmapDataUtil::generateRotations(*brush, rotations, antiAliasing, autoBuffer), false,
@@ -191,12 +193,12 @@ QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int3
 
 QdrSprite& QdrSprite::loadRotatedFrame(const Ref<QdrFrame>& frame_, std::int32_t rotations, bool antiAliasing,
                                        bool autoBuffer) {
-    if (!frame_ || !frame_->parent || !QdrG::bitmap) {
+    if (!frame_ || !frame_->parent || !QdrEngineState::bitmap()) {
         return *this;
     }
     const std::string key = frame_->parent->key.value_or("") + ":" +
                             (frame_->name ? *frame_->name : (frame_->frame ? frame_->frame->toString() : ""));
-    Ref<QdrGraphic> graph = QdrG::bitmap->get(key);
+    Ref<QdrGraphic> graph = QdrEngineState::bitmap()->get(key);
     if (!graph) {
         graph = QdrGraphic::fromBitmapData(frame_->paint(), false, key);
     }
@@ -208,8 +210,9 @@ QdrSprite& QdrSprite::loadRotatedFrame(const Ref<QdrFrame>& frame_, std::int32_t
 
 QdrSprite& QdrSprite::makeGraphic(std::int32_t width_, std::int32_t height_, std::int32_t color_, bool unique,
                                   const std::optional<std::string>& key) {
-    Ref<QdrGraphic> graph =
-        QdrG::bitmap ? QdrG::bitmap->create(width_, height_, color_, unique, key) : nullptr;
+    Ref<QdrGraphic> graph = QdrEngineState::bitmap()
+                                ? QdrEngineState::bitmap()->create(width_, height_, color_, unique, key)
+                                : nullptr;
     if (graph) {
         set_frames(graph->get_imageFrame());
     }
@@ -266,7 +269,7 @@ Ref<QdrFrame> QdrSprite::set_frame(const Ref<QdrFrame>& value) {
     } else {
         return nullptr;
     }
-    if (QdrG::renderTile && _frameGraphic) {
+    if (QdrEngineState::renderTile && _frameGraphic) {
         _frameGraphic = QdrDestroyUtil::destroy(_frameGraphic);
     }
     if (!frame) {
@@ -336,7 +339,7 @@ void QdrSprite::resetHelpers() {
         _flashRect2.height = graphic->height;
     }
     centerOrigin();
-    if (QdrG::renderBlit) {
+    if (QdrEngineState::renderBlit) {
         dirty = true;
         updateFramePixels();
     }
@@ -447,7 +450,7 @@ void QdrSprite::draw() {
 
 bool QdrSprite::isOnScreen(QdrCamera* camera) {
     if (!camera) {
-        camera = QdrG::camera.get();
+        camera = QdrEngineState::camera().get();
     }
     if (!camera || !camera->scroll || !offset || !origin || !scale || !scrollFactor) {
         return false;
@@ -475,7 +478,7 @@ bool QdrSprite::isOnScreen(QdrCamera* camera) {
 }
 
 bool QdrSprite::isSimpleRender(QdrCamera* camera) {
-    return QdrG::renderTile ? false : isSimpleRenderBlit(camera);
+    return QdrEngineState::renderTile ? false : isSimpleRenderBlit(camera);
 }
 
 bool QdrSprite::isSimpleRenderBlit(QdrCamera* camera) {
@@ -555,7 +558,7 @@ bool QdrSprite::checkFlipY() {
 }
 
 bool QdrSprite::set_flipX(bool value) {
-    if (QdrG::renderTile) {
+    if (QdrEngineState::renderTile) {
         _facingHorizontalMult = value ? -1 : 1;
     }
     dirty = dirty || flipX != value;
@@ -564,7 +567,7 @@ bool QdrSprite::set_flipX(bool value) {
 }
 
 bool QdrSprite::set_flipY(bool value) {
-    if (QdrG::renderTile) {
+    if (QdrEngineState::renderTile) {
         _facingVerticalMult = value ? -1 : 1;
     }
     dirty = dirty || flipY != value;
@@ -629,7 +632,7 @@ void QdrSprite::setColorTransform(double redMultiplier, double greenMultiplier, 
 // --- Pixels ------------------------------------------------------------------------------------------
 
 void QdrSprite::drawFrame(bool force) {
-    if (QdrG::renderTile) {
+    if (QdrEngineState::renderTile) {
         dirty = true;
         calcFrame(true);
     } else if (force || dirty) {
@@ -640,7 +643,7 @@ void QdrSprite::drawFrame(bool force) {
 
 void QdrSprite::calcFrame(bool runOnCpp) {
     checkEmptyFrame();
-    if (QdrG::renderTile && !runOnCpp) {
+    if (QdrEngineState::renderTile && !runOnCpp) {
         return;
     }
     updateFramePixels();
@@ -650,7 +653,7 @@ Ref<platform::BitmapData> QdrSprite::updateFramePixels() {
     if (!_frame || !dirty) {
         return framePixels;
     }
-    if (QdrG::renderTile && _frameGraphic) {
+    if (QdrEngineState::renderTile && _frameGraphic) {
         dirty = false;
         return framePixels;
     }
@@ -664,7 +667,7 @@ Ref<platform::BitmapData> QdrSprite::updateFramePixels() {
     if (framePixels && useColorTransform) {
         framePixels->colorTransform(_flashRect, colorTransform);
     }
-    if (QdrG::renderTile && useFramePixels && framePixels) {
+    if (QdrEngineState::renderTile && useFramePixels && framePixels) {
         _frameGraphic = QdrDestroyUtil::destroy(_frameGraphic);
         // Outside the cache, over a copy: the private graphic disposes its bitmap when it goes, and the
         // sprite's own pixels must outlive it.
@@ -681,7 +684,7 @@ Ref<platform::BitmapData> QdrSprite::updateFramePixels() {
 }
 
 bool QdrSprite::set_useFramePixels(bool value) {
-    if (!QdrG::renderTile) {
+    if (!QdrEngineState::renderTile) {
         useFramePixels = true;
         return true;
     }
@@ -700,14 +703,14 @@ Ref<platform::BitmapData> QdrSprite::get_pixels() const {
 }
 
 Ref<platform::BitmapData> QdrSprite::set_pixels(const Ref<platform::BitmapData>& pixels) {
-    if (!QdrG::bitmap) {
+    if (!QdrEngineState::bitmap()) {
         return pixels;
     }
-    const std::optional<std::string> key = QdrG::bitmap->findKeyForBitmap(pixels.get());
+    const std::optional<std::string> key = QdrEngineState::bitmap()->findKeyForBitmap(pixels.get());
     if (!key) {
-        set_graphic(QdrG::bitmap->add(pixels, false, QdrG::bitmap->getUniqueKey()));
+        set_graphic(QdrEngineState::bitmap()->add(pixels, false, QdrEngineState::bitmap()->getUniqueKey()));
     } else {
-        set_graphic(QdrG::bitmap->get(*key));
+        set_graphic(QdrEngineState::bitmap()->get(*key));
     }
     if (graphic) {
         set_frames(graphic->get_imageFrame());
@@ -718,7 +721,7 @@ Ref<platform::BitmapData> QdrSprite::set_pixels(const Ref<platform::BitmapData>&
 void QdrSprite::stamp(QdrSprite& brush, std::int32_t x_, std::int32_t y_) {
     brush.drawFrame();
     if (!graphic || !brush.graphic) {
-        throw std::runtime_error("Cannot stamp to or from a QdrSprite with no graphics.");
+        throw QdrError("Cannot stamp to or from a QdrSprite with no graphics.");
     }
     Ref<platform::BitmapData> bitmapData = brush.framePixels;
     if (!bitmapData || !frame || !frame->frame || !graphic->bitmap) {
@@ -745,7 +748,7 @@ void QdrSprite::stamp(QdrSprite& brush, std::int32_t x_, std::int32_t y_) {
         graphic->bitmap->draw(*bitmapData, &_matrix, nullptr,
                               brush.blend.value_or(platform::BlendMode::NORMAL), nullptr, brush.antialiasing);
     }
-    if (QdrG::renderBlit) {
+    if (QdrEngineState::renderBlit) {
         dirty = true;
         calcFrame();
     }
@@ -753,7 +756,7 @@ void QdrSprite::stamp(QdrSprite& brush, std::int32_t x_, std::int32_t y_) {
 
 bool QdrSprite::pixelsOverlapPoint(QdrPoint& point, std::int32_t mask, QdrCamera* camera) {
     if (!camera) {
-        camera = QdrG::camera.get();
+        camera = QdrEngineState::camera().get();
     }
     if (!camera || !camera->scroll || !_point || !offset) {
         point.putWeak();

@@ -1,10 +1,10 @@
 #include "engine/QdrState.h"
 
 #include "core/QdrClass.h"
-#include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrSubState.h"
 #include "engine/system/QdrBGSprite.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/system/frontEnds/InputFrontEnd.h"
 #include "engine/util/QdrDestroyUtil.h"
@@ -74,8 +74,8 @@ void QdrState::resetSubState() {
     subState = _requestedSubState;
     _requestedSubState = nullptr;
     if (subState) {
-        if (!persistentUpdate && QdrG::inputs) {
-            QdrG::inputs->onStateSwitch();
+        if (!persistentUpdate && QdrEngineState::inputs()) {
+            QdrEngineState::inputs()->onStateSwitch();
         }
         subState->_parentState = this;
         if (!subState->_created) {
@@ -100,18 +100,18 @@ void QdrState::tryUpdate(double elapsed) {
 }
 
 std::int32_t QdrState::get_bgColor() const {
-    return QdrG::cameras ? QdrG::cameras->get_bgColor() : 0;
+    return QdrEngineState::cameras() ? QdrEngineState::cameras()->get_bgColor() : 0;
 }
 
 std::int32_t QdrState::set_bgColor(std::int32_t value) {
-    return QdrG::cameras ? QdrG::cameras->set_bgColor(value) : value;
+    return QdrEngineState::cameras() ? QdrEngineState::cameras()->set_bgColor(value) : value;
 }
 
 void QdrSubState::construct(std::int32_t bgColor) {
     _created = false;
     QdrState::construct();
     closeCallback = nullptr;
-    if (QdrG::renderTile) {
+    if (QdrEngineState::renderTile) {
         _bgSprite = qdr::make<QdrBGSprite>();
     }
     set_bgColor(bgColor);
@@ -138,7 +138,7 @@ void QdrSubState::draw() {
 
 std::int32_t QdrSubState::set_bgColor(std::int32_t value) {
     Ref<platform::BitmapData> pixels = _bgSprite ? _bgSprite->get_pixels() : nullptr;
-    if (QdrG::renderTile && pixels) {
+    if (QdrEngineState::renderTile && pixels) {
         pixels->setPixel32(0, 0, value);
     }
     _bgColor = value;

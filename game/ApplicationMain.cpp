@@ -4,6 +4,7 @@
 #include "catalogue/EmbeddedCatalogue.h"
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
+#include "engine/QdrGame.h"
 #include "game/Arrow.h"
 #include "game/ArrowGlow.h"
 #include "game/Cat.h"

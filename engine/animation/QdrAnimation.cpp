@@ -1,9 +1,9 @@
 #include "engine/animation/QdrAnimation.h"
 
 #include "core/QdrClass.h"
-#include "engine/QdrG.h"
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/math/QdrRandom.h"
+#include "engine/system/QdrEngineState.h"
 
 void QdrAnimation::construct(QdrAnimationController* parent_, const std::string& name_, FrameList frames_,
                              std::int32_t frameRate_, bool looped_, bool flipX_, bool flipY_) {
@@ -51,7 +51,7 @@ void QdrAnimation::play(bool force, bool reversed_, std::int32_t frame) {
     finished = delay == 0;
     const std::int32_t max = get_numFrames() - 1;
     if (frame < 0) {
-        set_curFrame(QdrG::random->int_(0, max));
+        set_curFrame(QdrEngineState::random()->int_(0, max));
     } else {
         if (frame > max) {
             frame = max;
@@ -112,7 +112,7 @@ std::int32_t QdrAnimation::set_curFrame(std::int32_t frame) {
     const std::int32_t directed = reversed ? max - frame : frame;
     if (directed < 0) {
         // An empty list has no position to draw from.
-        curFrame = max >= 0 ? QdrG::random->int_(0, max) : 0;
+        curFrame = max >= 0 ? QdrEngineState::random()->int_(0, max) : 0;
     } else if (!looped && directed > max) {
         finished = true;
         curFrame = reversed ? 0 : max;

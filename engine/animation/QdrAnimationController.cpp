@@ -1,11 +1,12 @@
+// Long by design: one class's members (playing, frame names, callbacks) sharing private state.
 #include "engine/animation/QdrAnimationController.h"
 
 #include "core/QdrClass.h"
-#include "engine/QdrG.h"
 #include "engine/QdrSprite.h"
 #include "engine/graphics/frames/QdrFrame.h"
 #include "engine/graphics/frames/QdrFramesCollection.h"
 #include "engine/math/QdrRandom.h"
+#include "engine/system/QdrEngineState.h"
 
 #include <algorithm>
 #include <cctype>
@@ -511,7 +512,7 @@ void QdrAnimationController::randomFrame() {
         old->stop();
     }
     const std::int32_t count = _sprite ? _sprite->numFrames : 0;
-    set_frameIndex(QdrG::random->int_(0, count - 1));
+    set_frameIndex(QdrEngineState::random()->int_(0, count - 1));
 }
 
 void QdrAnimationController::fireCallback() {

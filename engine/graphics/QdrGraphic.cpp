@@ -2,13 +2,13 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "engine/graphics/frames/QdrFrame.h"
 #include "engine/graphics/frames/QdrFramesCollection.h"
 #include "engine/graphics/frames/QdrImageFrame.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrDestroyUtil.h"
@@ -56,7 +56,7 @@ void QdrGraphic::construct(std::optional<std::string> key_, Ref<platform::Bitmap
 namespace {
 
 BitmapFrontEnd* cacheFrontEnd() {
-    return QdrG::bitmap.get();
+    return QdrEngineState::bitmap().get();
 }
 
 } // namespace
@@ -236,7 +236,7 @@ Ref<QdrGraphic> QdrGraphic::fromRectangle(std::int32_t width_, std::int32_t heig
 }
 
 void QdrGraphic::dump() {
-    if (QdrG::renderTile && get_canBeDumped() && bitmap) {
+    if (QdrEngineState::renderTile && get_canBeDumped() && bitmap) {
         bitmap->dumpBits();
         isDumped = true;
     }
@@ -271,7 +271,7 @@ void QdrGraphic::destroy() {
     Ref<QdrGraphic> keep(this);
     _destroyed = true;
     set_bitmap(QdrDestroyUtil::dispose(bitmap));
-    if (QdrG::renderTile) {
+    if (QdrEngineState::renderTile) {
         _tilesheet = nullptr;
     }
     key.reset();
@@ -389,7 +389,7 @@ const Ref<platform::BitmapData>& QdrGraphic::set_bitmap(const Ref<platform::Bitm
         bitmap = value;
         width = bitmap->get_width();
         height = bitmap->get_height();
-        if (QdrG::renderTile && _tilesheet) {
+        if (QdrEngineState::renderTile && _tilesheet) {
             _tilesheet = qdr::make<platform::Tilesheet>(bitmap);
         }
     }

@@ -1,10 +1,10 @@
 #include "engine/input/QdrPointer.h"
 
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrStringUtil.h"
@@ -16,7 +16,7 @@
 namespace {
 
 QdrCamera* orDefault(QdrCamera* camera) {
-    return camera ? camera : QdrG::camera.get();
+    return camera ? camera : QdrEngineState::camera().get();
 }
 
 Ref<QdrPoint> orNew(Ref<QdrPoint> point) {
@@ -112,7 +112,7 @@ bool QdrPointer::overlaps(QdrBasic* objectOrGroup, QdrCamera* camera) {
 }
 
 void QdrPointer::setGlobalScreenPositionUnsafe(double newX, double newY) {
-    const Ref<BaseScaleMode>& mode = QdrG::get_scaleMode();
+    const Ref<BaseScaleMode>& mode = QdrEngineState::scaleMode();
     const double sx = mode && mode->scale ? mode->scale->get_x() : 1;
     const double sy = mode && mode->scale ? mode->scale->get_y() : 1;
     _globalScreenX = truncToInt32(newX / sx);

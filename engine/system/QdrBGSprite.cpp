@@ -2,13 +2,13 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 
 void QdrBGSprite::construct() {
     QdrSprite::construct();
-    const std::string key =
-        QdrG::bitmap ? QdrG::bitmap->getUniqueKey("bg_graphic_") : std::string("bg_graphic_");
+    const std::string key = QdrEngineState::bitmap() ? QdrEngineState::bitmap()->getUniqueKey("bg_graphic_")
+                                                     : std::string("bg_graphic_");
     makeGraphic(1, 1, static_cast<std::int32_t>(0xFFFFFFFFu), true, key);
     if (scrollFactor) {
         scrollFactor->set(0, 0);

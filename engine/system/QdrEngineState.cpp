@@ -3,6 +3,10 @@
 #include "engine/QdrCamera.h"
 #include "engine/math/QdrRandom.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/frontEnds/InputFrontEnd.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
 
 Ref<QdrCamera>& QdrEngineState::camera() {
     static Ref<QdrCamera> value;
@@ -26,5 +30,25 @@ Ref<QdrRect>& QdrEngineState::worldBounds() {
 
 Ref<QdrRandom>& QdrEngineState::random() {
     static Ref<QdrRandom> value = qdr::make<QdrRandom>();
+    return value;
+}
+
+Ref<BaseScaleMode>& QdrEngineState::scaleMode() {
+    static Ref<BaseScaleMode> value;
+    return value;
+}
+
+Ref<BitmapFrontEnd>& QdrEngineState::bitmap() {
+    static Ref<BitmapFrontEnd> value;
+    return value;
+}
+
+Ref<CameraFrontEnd>& QdrEngineState::cameras() {
+    static Ref<CameraFrontEnd> value;
+    return value;
+}
+
+Ref<InputFrontEnd>& QdrEngineState::inputs() {
+    static Ref<InputFrontEnd> value;
     return value;
 }

@@ -1,17 +1,23 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "engine/QdrGDefaults.h"
 
 #include <cstdint>
 
+class BaseScaleMode;
+class BitmapFrontEnd;
+class CameraFrontEnd;
+class InputFrontEnd;
 class QdrCamera;
 class QdrRandom;
 class QdrRect;
 
 // The facade values that the object model reads: the default camera (QdrG.camera), the game size
-// (QdrG.width, QdrG.height), the collision area (QdrG.worldBounds) and the shared generator (QdrG.random).
-// They live here so that objects, groups and the quad tree do not depend on the game object; the facade's
-// statics are these same slots.
+// (QdrG.width, QdrG.height), the collision area (QdrG.worldBounds), the shared generator (QdrG.random),
+// the render method's flags, the start zoom, the step rate, the scale mode and the services objects draw
+// and register through. They live here so that objects, groups, cameras and the quad tree depend neither
+// on the game object nor on the facade's header; the facade's statics are these same slots.
 class QdrEngineState {
 public:
     QdrEngineState() = delete;
@@ -24,4 +30,15 @@ public:
     static Ref<QdrRect>& worldBounds();
     // Made with a random seed on first use.
     static Ref<QdrRandom>& random();
+    // Null outside a started facade.
+    static Ref<BaseScaleMode>& scaleMode();
+    static Ref<BitmapFrontEnd>& bitmap();
+    static Ref<CameraFrontEnd>& cameras();
+    static Ref<InputFrontEnd>& inputs();
+
+    static inline bool renderBlit = QdrGDefaults{}.renderBlit;
+    static inline bool renderTile = QdrGDefaults{}.renderTile;
+    static inline double initialZoom = QdrGDefaults{}.initialZoom;
+    // Set through QdrG::set_updateFramerate.
+    static inline std::int32_t updateFramerate = QdrGDefaults{}.updateFramerate;
 };

@@ -5,6 +5,7 @@
 #include "engine/QdrObject.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/system/QdrSoundGroup.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/misc/NumTween.h"
 #include "engine/util/LabelValuePair.h"

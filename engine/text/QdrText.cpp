@@ -4,12 +4,12 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/atlas/QdrAtlas.h"
 #include "engine/graphics/atlas/QdrNode.h"
 #include "engine/graphics/frames/QdrImageFrame.h"
 #include "engine/system/QdrAssets.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/text/QdrTextAlign.h"
 #include "engine/util/QdrDestroyUtil.h"
@@ -112,7 +112,7 @@ void QdrText::calcFrame(bool runOnCpp) {
     if (!textField) {
         return;
     }
-    if (QdrG::renderTile && !runOnCpp) {
+    if (QdrEngineState::renderTile && !runOnCpp) {
         return;
     }
     regenGraphic();
@@ -149,8 +149,8 @@ Ref<QdrGraphic> QdrText::set_graphic(const Ref<QdrGraphic>& value) {
     Ref<QdrGraphic> old = graphic; // kept alive while the cache lets go of it
     Ref<QdrGraphic> result = QdrSprite::set_graphic(value);
     // An atlas's graphic is the atlas's to release, not the text's.
-    if (QdrG::bitmap && old && old != value && !_onAtlas) {
-        QdrG::bitmap->removeIfNoUse(old.get());
+    if (QdrEngineState::bitmap() && old && old != value && !_onAtlas) {
+        QdrEngineState::bitmap()->removeIfNoUse(old.get());
     }
     return result;
 }
@@ -370,7 +370,8 @@ void QdrText::regenGraphic() {
     // A text shown from an atlas must not redraw into the atlas's shared bitmap.
     if (!graphic || !graphic->bitmap || w0 != iw || h0 != ih || _onAtlas) {
         set_height(h1);
-        const std::string key = QdrG::bitmap ? QdrG::bitmap->getUniqueKey("text") : std::string("text");
+        const std::string key =
+            QdrEngineState::bitmap() ? QdrEngineState::bitmap()->getUniqueKey("text") : std::string("text");
         makeGraphic(iw, ih, 0x00000000, false, key);
         _onAtlas = false;
         if (!graphic || !graphic->bitmap) {

@@ -4,10 +4,10 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrError.h"
 
 #include <string>
@@ -279,7 +279,7 @@ bool QdrBaseTilemap::tilemapOverlapsAtCallback(QdrBasic* objectOrGroup, double x
 bool QdrBaseTilemap::overlapsPoint(QdrPoint& point, bool inScreenSpace, QdrCamera* camera) {
     if (inScreenSpace) {
         if (!camera) {
-            camera = QdrG::camera.get();
+            camera = QdrEngineState::camera().get();
         }
         if (camera && camera->scroll) {
             point.subtract(camera->scroll->get_x(), camera->scroll->get_y());

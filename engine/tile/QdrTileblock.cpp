@@ -2,9 +2,9 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/math/QdrRandom.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/geom/Rectangle.h"
 
@@ -33,7 +33,7 @@ void QdrTileblock::destroy() {
 
 QdrTileblock& QdrTileblock::loadTiles(const QdrGraphicAsset& tileGraphic, std::int32_t tileWidth,
                                       std::int32_t tileHeight, std::int32_t empties) {
-    if (!QdrG::bitmap) {
+    if (!QdrEngineState::bitmap()) {
         return *this;
     }
     bool null = std::visit(
@@ -48,7 +48,7 @@ QdrTileblock& QdrTileblock::loadTiles(const QdrGraphicAsset& tileGraphic, std::i
     if (null) {
         return *this;
     }
-    Ref<QdrGraphic> graph = QdrG::bitmap->add(tileGraphic);
+    Ref<QdrGraphic> graph = QdrEngineState::bitmap()->add(tileGraphic);
     if (!graph) {
         return *this;
     }
@@ -96,7 +96,7 @@ QdrTileblock& QdrTileblock::loadFrames(const Ref<QdrTileFrames>& tiles, std::int
     const std::int32_t rows = h / tileHeight;
     for (std::int32_t row = 0; row < rows; ++row) {
         for (std::int32_t column = 0; column < columns; ++column) {
-            const double r = QdrG::random ? QdrG::random->float_() : 0;
+            const double r = QdrEngineState::random() ? QdrEngineState::random()->float_() : 0;
             if (r * total > empties) {
                 tileSprite->animation->randomFrame();
                 tileSprite->drawFrame();

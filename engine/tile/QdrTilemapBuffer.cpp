@@ -2,7 +2,7 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
+#include "engine/system/QdrEngineState.h"
 
 #include <cmath>
 
@@ -56,7 +56,7 @@ void QdrTilemapBuffer::updateRows(std::int32_t tileHeight, std::int32_t heightIn
 void QdrTilemapBuffer::recount(std::int32_t& count, double& size, std::int32_t tile, std::int32_t mapTiles,
                                double scale, QdrCamera* camera, bool horizontal) {
     if (!camera) {
-        camera = QdrG::camera.get();
+        camera = QdrEngineState::camera().get();
     }
     const std::int32_t view = camera ? (horizontal ? camera->width : camera->height) : 0;
     count = fit(view, tile, scale, mapTiles);
@@ -66,7 +66,7 @@ void QdrTilemapBuffer::recount(std::int32_t& count, double& size, std::int32_t t
 
 bool QdrTilemapBuffer::isPixelPerfectRender(QdrCamera* camera) {
     if (!camera) {
-        camera = QdrG::camera.get();
+        camera = QdrEngineState::camera().get();
     }
     if (pixelPerfectRender) {
         return *pixelPerfectRender;

@@ -2,11 +2,11 @@
 
 #include "core/QdrNum.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
 #include "engine/QdrSprite.h"
 #include "engine/math/QdrMatrix.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/tile/QdrTileblock.h"
 #include "engine/util/QdrBitmapDataPool.h"
 #include "platform/display/BitmapData.h"
@@ -68,7 +68,7 @@ bool QdrCollision::pixelPerfectCheck(QdrSprite& first, QdrSprite& second, std::i
     Scratch& k = scratch();
     const bool rotated = first.get_angle() != 0 || second.get_angle() != 0;
     if (!camera) {
-        camera = QdrG::camera.get();
+        camera = QdrEngineState::camera().get();
     }
     if (!camera) {
         return false;
@@ -145,7 +145,7 @@ bool QdrCollision::pixelPerfectPointCheck(std::int32_t px, std::int32_t py, QdrS
     if (!(px >= left && px <= right && py >= top && py <= bottom)) {
         return false;
     }
-    if (QdrG::renderTile) {
+    if (QdrEngineState::renderTile) {
         sprite.drawFrame();
     }
     if (!sprite.framePixels) {
@@ -155,7 +155,7 @@ bool QdrCollision::pixelPerfectPointCheck(std::int32_t px, std::int32_t py, QdrS
     const auto argb = static_cast<std::uint32_t>(sprite.framePixels->getPixel32(
         qdr::toInt32(std::floor(px - sprite.get_x())), qdr::toInt32(std::floor(py - sprite.get_y()))));
     std::int32_t alpha = static_cast<std::int32_t>(argb >> 24);
-    if (QdrG::renderTile) {
+    if (QdrEngineState::renderTile) {
         alpha = qdr::toInt32(alpha * sprite.get_alpha());
     }
     return alpha >= alphaTolerance;
@@ -181,11 +181,11 @@ Ref<QdrTypedGroup<QdrTileblock>> QdrCollision::createCameraWall(QdrCamera& camer
         top = qdr::make<QdrTileblock>(fl(cx), fl(cy), w, t);
         bottom = qdr::make<QdrTileblock>(fl(cx), fl(cy + h - t), w, t);
     }
-    if (setWorldBounds && QdrG::worldBounds) {
+    if (setWorldBounds && QdrEngineState::worldBounds()) {
         if (outside) {
-            QdrG::worldBounds->set(cx - t, cy - t, w + 2 * t, h + 2 * t);
+            QdrEngineState::worldBounds()->set(cx - t, cy - t, w + 2 * t, h + 2 * t);
         } else {
-            QdrG::worldBounds->set(cx, cy, w, h);
+            QdrEngineState::worldBounds()->set(cx, cy, w, h);
         }
     }
     Ref<QdrTypedGroup<QdrTileblock>> walls = qdr::make<QdrTypedGroup<QdrTileblock>>();

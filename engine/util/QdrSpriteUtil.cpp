@@ -1,8 +1,9 @@
 #include "engine/util/QdrSpriteUtil.h"
 
-#include "engine/QdrG.h"
+#include "core/QdrNum.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrSprite.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/misc/NumTween.h"
 #include "platform/display/BitmapData.h"
@@ -243,13 +244,13 @@ QdrSprite& QdrSpriteUtil::alphaMaskQdrSprite(QdrSprite& sprite, QdrSprite& mask,
 
 QdrSprite& QdrSpriteUtil::screenWrap(QdrSprite& sprite, bool left, bool right, bool top, bool bottom) {
     if (left && sprite.get_x() + sprite.frameWidth * 0.5 <= 0) {
-        sprite.set_x(QdrG::width);
-    } else if (right && sprite.get_x() >= QdrG::width) {
+        sprite.set_x(QdrEngineState::width());
+    } else if (right && sprite.get_x() >= QdrEngineState::width()) {
         sprite.set_x(0);
     }
     if (top && sprite.get_y() + sprite.frameHeight * 0.5 <= 0) {
-        sprite.set_y(QdrG::height);
-    } else if (bottom && sprite.get_y() >= QdrG::height) {
+        sprite.set_y(QdrEngineState::height());
+    } else if (bottom && sprite.get_y() >= QdrEngineState::height()) {
         sprite.set_y(0);
     }
     return sprite;
@@ -257,10 +258,10 @@ QdrSprite& QdrSpriteUtil::screenWrap(QdrSprite& sprite, bool left, bool right, b
 
 QdrSprite& QdrSpriteUtil::bound(QdrSprite& sprite, double minX, double maxX, double minY, double maxY) {
     if (maxX <= 0) {
-        maxX = QdrG::width;
+        maxX = QdrEngineState::width();
     }
     if (maxY <= 0) {
-        maxY = QdrG::height;
+        maxY = QdrEngineState::height();
     }
     maxX -= sprite.frameWidth;
     maxY -= sprite.frameHeight;

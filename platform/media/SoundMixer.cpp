@@ -6,6 +6,7 @@
 #include "platform/events/Event.h"
 #include "platform/media/AlsaErrorSilencer.h"
 #include "platform/media/MixerVoice.h"
+#include "platform/media/SoftLimiter.h"
 
 #include <SDL.h>
 
@@ -135,7 +136,7 @@ public:
                 }
             }
             for (int i = 0; i < 2 * n; ++i) {
-                block[i] = std::clamp(block[i], -1.0f, 1.0f);
+                block[i] = SoftLimiter::apply(block[i]);
             }
             done += n;
             _framesMixed.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);

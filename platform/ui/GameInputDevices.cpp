@@ -1,6 +1,9 @@
 #include "platform/ui/GameInputDevices.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -64,6 +67,17 @@ int controllerButtonId(Uint8 b) {
 
 } // namespace
 
+struct GameInputDevices::Device {
+    SDL_JoystickID instance = -1;
+    SDL_Joystick* joystick = nullptr;
+    SDL_GameController* controller = nullptr;
+    std::vector<double> axes;
+    int hatX = 0;
+    int hatY = 0;
+};
+
+GameInputDevices::GameInputDevices(Sink sink) : _sink(std::move(sink)) {}
+
 GameInputDevices::~GameInputDevices() {
     for (Device& d : _slots) {
         if (d.controller) {
@@ -79,7 +93,7 @@ int GameInputDevices::numDevices() const {
         std::count_if(_slots.begin(), _slots.end(), [](const Device& d) { return d.instance >= 0; }));
 }
 
-int GameInputDevices::slotOf(SDL_JoystickID instance) const {
+int GameInputDevices::slotOf(std::int32_t instance) const {
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         if (_slots[i].instance == instance) {
             return static_cast<int>(i);
@@ -138,7 +152,7 @@ void GameInputDevices::open(int deviceIndex) {
     emit(JoystickEvent::DEVICE_ADDED, slot, 0, d.controller ? 0 : 1, 0);
 }
 
-void GameInputDevices::close(SDL_JoystickID instance) {
+void GameInputDevices::close(std::int32_t instance) {
     const int slot = slotOf(instance);
     if (slot < 0) {
         return;
@@ -153,7 +167,7 @@ void GameInputDevices::close(SDL_JoystickID instance) {
     emit(JoystickEvent::DEVICE_REMOVED, slot);
 }
 
-void GameInputDevices::dpad(int slot, Uint8 button, bool down) {
+void GameInputDevices::dpad(int slot, int button, bool down) {
     Device& d = _slots[static_cast<std::size_t>(slot)];
     const int v = down ? 1 : 0;
     int x = d.hatX;

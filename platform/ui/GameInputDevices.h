@@ -3,11 +3,11 @@
 #include "core/Ref.h"
 #include "platform/events/JoystickEvent.h"
 
-#include <SDL.h>
-
-#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
+
+union SDL_Event;
 
 namespace platform {
 
@@ -22,7 +22,7 @@ public:
     static constexpr int kMaxAxes = 6;
     using Sink = std::function<void(const Ref<JoystickEvent>&)>;
 
-    explicit GameInputDevices(Sink sink) : _sink(std::move(sink)) {}
+    explicit GameInputDevices(Sink sink);
     ~GameInputDevices();
     GameInputDevices(const GameInputDevices&) = delete;
     GameInputDevices& operator=(const GameInputDevices&) = delete;
@@ -32,20 +32,14 @@ public:
     int numDevices() const;
 
 private:
-    struct Device {
-        SDL_JoystickID instance = -1;
-        SDL_Joystick* joystick = nullptr;
-        SDL_GameController* controller = nullptr;
-        std::vector<double> axes;
-        int hatX = 0;
-        int hatY = 0;
-    };
+    // An open device with SDL's handles; defined beside the code that talks to SDL.
+    struct Device;
     void open(int deviceIndex);
-    void close(SDL_JoystickID instance);
-    int slotOf(SDL_JoystickID instance) const;
+    void close(std::int32_t instance);
+    int slotOf(std::int32_t instance) const;
     void emit(const char* type, int slot, int id = 0, double x = 0, double y = 0);
     void emitAxes(int slot);
-    void dpad(int slot, Uint8 button, bool down);
+    void dpad(int slot, int button, bool down);
 
     Sink _sink;
     std::vector<Device> _slots;

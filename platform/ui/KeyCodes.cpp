@@ -1,11 +1,13 @@
 #include "platform/ui/KeyCodes.h"
 
+#include <SDL.h>
+
 namespace platform {
 
 namespace {
 
 // Letters and digits by physical position, for layouts whose symbols are not ASCII.
-int fromScancode(SDL_Scancode sc) {
+int fromScancode(int sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
         return 'A' + (sc - SDL_SCANCODE_A);
     }
@@ -20,7 +22,7 @@ int fromScancode(SDL_Scancode sc) {
 
 } // namespace
 
-int KeyCodes::keyCode(SDL_Keycode sym, SDL_Scancode scancode) {
+int KeyCodes::keyCode(std::int32_t sym, int scancode) {
     if (sym >= SDLK_a && sym <= SDLK_z) {
         return 'A' + (sym - SDLK_a);
     }
@@ -119,7 +121,7 @@ int KeyCodes::keyCode(SDL_Keycode sym, SDL_Scancode scancode) {
     return fromScancode(scancode);
 }
 
-int KeyCodes::charCode(SDL_Keycode sym, SDL_Scancode scancode) {
+int KeyCodes::charCode(std::int32_t sym, int scancode) {
     if (sym >= 32 && sym <= 126) {
         return sym;
     }

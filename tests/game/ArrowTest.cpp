@@ -3,6 +3,7 @@
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/input/gamepad/QdrGamepadInputID.h"
+#include "engine/input/gamepad/QdrGamepadManager.h"
 #include "engine/tweens/QdrTween.h"
 #include "game/ArrowGlow.h"
 #include "game/MainState.h"

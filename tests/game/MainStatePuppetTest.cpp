@@ -3,6 +3,7 @@
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/graphics/frames/QdrFrame.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/math/QdrRandom.h"
 #include "game/HandSegment.h"
 #include "game/MainState.h"
 #include "game/Reg.h"

@@ -19,6 +19,7 @@
 #include "engine/system/debug/completion/CompletionList.h"
 #include "engine/system/debug/interaction/Interaction.h"
 #include "engine/system/debug/watch/Watch.h"
+#include "engine/system/frontEnds/DebuggerFrontEnd.h"
 #include "platform/assets/Assets.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/system/Application.h"

@@ -2,11 +2,11 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/frames/QdrFrame.h"
 #include "engine/graphics/frames/QdrFramesCollection.h"
+#include "engine/system/QdrEngineState.h"
 
 #include <cmath>
 
@@ -98,7 +98,7 @@ void QdrSpriteAniRot::calcFrame(bool runOnCpp) {
                                               : nullptr;
         set_frame(turned ? turned->getByIndex(angleIndex) : nullptr);
     }
-    if (!QdrG::renderTile || runOnCpp) {
+    if (!QdrEngineState::renderTile || runOnCpp) {
         QdrSprite::calcFrame();
     }
 }

@@ -3,7 +3,6 @@
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "core/Ref.h"
-#include "engine/QdrG.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrSprite.h"
 #include "engine/animation/QdrAnimation.h"
@@ -14,6 +13,7 @@
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRandom.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrColor.h"
 #include "engine/util/QdrDestroyUtil.h"
 #include "engine/util/helpers/QdrBounds.h"
@@ -180,8 +180,8 @@ public:
                                 std::int32_t bakedRotationAngles, bool multipleFrames = false,
                                 bool autoBuffer = false, std::int32_t totalFrames = 1) {
         Ref<T> particle = newParticle();
-        const std::int32_t frame = multipleFrames ? QdrG::random->int_(0, totalFrames - 1) : -1;
-        if (QdrG::renderBlit && bakedRotationAngles > 0) {
+        const std::int32_t frame = multipleFrames ? QdrEngineState::random()->int_(0, totalFrames - 1) : -1;
+        if (QdrEngineState::renderBlit && bakedRotationAngles > 0) {
             particle->loadRotatedGraphic(graphic, bakedRotationAngles, frame, false, autoBuffer);
         } else {
             particle->loadGraphic(graphic, multipleFrames);
@@ -268,7 +268,7 @@ public:
         if (!p || !p->velocityRange) {
             return nullptr;
         }
-        QdrRandom& random = *QdrG::random;
+        QdrRandom& random = *QdrEngineState::random();
         p->reset(0, 0);
 
         p->set_blend(blend);

@@ -2,7 +2,6 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/atlas/QdrAtlas.h"
 #include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "engine/graphics/frames/QdrFrame.h"
@@ -10,6 +9,7 @@
 #include "engine/graphics/frames/QdrTileFrames.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/QdrDestroyUtil.h"
 
@@ -74,8 +74,8 @@ Ref<QdrFrame> QdrNode::findAtlasFrame() {
     if (!atlas) {
         return nullptr;
     }
-    if (QdrG::bitmap && atlas->bitmapData) {
-        QdrG::bitmap->add(atlas->bitmapData, false, atlas->name);
+    if (QdrEngineState::bitmap() && atlas->bitmapData) {
+        QdrEngineState::bitmap()->add(atlas->bitmapData, false, atlas->name);
     }
     Ref<QdrAtlasFrames> frames = atlas->getAtlasFrames();
     return frames ? frames->getByName(key) : nullptr;

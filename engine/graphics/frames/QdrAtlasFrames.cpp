@@ -2,10 +2,10 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/QdrStringUtil.h"
 #include "platform/assets/Assets.h"
@@ -87,7 +87,7 @@ Ref<QdrAtlasFrames> readAtlas(const char* format, const QdrGraphicAsset& source,
     if (error != nullptr) {
         error->clear();
     }
-    Ref<QdrGraphic> graphic = QdrG::bitmap ? QdrG::bitmap->add(source) : nullptr;
+    Ref<QdrGraphic> graphic = QdrEngineState::bitmap() ? QdrEngineState::bitmap()->add(source) : nullptr;
     if (!graphic) {
         return report("the image is not available");
     }

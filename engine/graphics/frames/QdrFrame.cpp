@@ -2,10 +2,10 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrDestroyUtil.h"
 #include "engine/util/QdrStringUtil.h"
@@ -33,7 +33,7 @@ void QdrFrame::construct(QdrGraphic* parent_, std::int32_t angle_, bool flipX_, 
     sourceSize = QdrPoint::get(0, 0);
     offset = QdrPoint::get(0, 0);
     blitMatrix = Matrix6{};
-    if (QdrG::renderTile) {
+    if (QdrEngineState::renderTile) {
         tileMatrix = Matrix6{};
     }
 }
@@ -72,7 +72,7 @@ void QdrFrame::cacheFrameMatrix() {
         return;
     }
     blitMatrix = toArray(prepareBlitMatrix(*matrix, true));
-    if (QdrG::renderTile) {
+    if (QdrEngineState::renderTile) {
         tileMatrix = toArray(prepareBlitMatrix(*matrix, false));
     }
 }
@@ -124,7 +124,7 @@ QdrMatrix& QdrFrame::rotateAndFlip(QdrMatrix& mat, std::int32_t rotation, bool f
 }
 
 QdrMatrix& QdrFrame::prepareMatrix(QdrMatrix& mat, std::int32_t rotation, bool flipX_, bool flipY_) {
-    if (QdrG::renderBlit) {
+    if (QdrEngineState::renderBlit) {
         mat.identity();
         return mat;
     }

@@ -1,10 +1,10 @@
 #include "engine/graphics/frames/QdrImageFrame.h"
 
 #include "core/QdrClass.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/QdrBitmapDataUtil.h"
 #include "platform/display/BitmapData.h"
@@ -111,10 +111,10 @@ Ref<QdrImageFrame> QdrImageFrame::fromGraphic(const Ref<QdrGraphic>& graphic, Re
 }
 
 Ref<QdrImageFrame> QdrImageFrame::fromRectangle(const QdrGraphicAsset& source, Ref<QdrRect> region) {
-    if (!QdrG::bitmap) {
+    if (!QdrEngineState::bitmap()) {
         return nullptr;
     }
-    return fromGraphic(QdrG::bitmap->add(source), std::move(region));
+    return fromGraphic(QdrEngineState::bitmap()->add(source), std::move(region));
 }
 
 Ref<QdrImageFrame> QdrImageFrame::fromImage(const QdrGraphicAsset& source) {
@@ -148,23 +148,23 @@ Ref<QdrImageFrame> QdrImageFrame::fromEmptyFrame(const Ref<QdrGraphic>& graphic,
 
 Ref<QdrImageFrame> QdrImageFrame::fromBitmapAddSpacesAndBorders(const QdrGraphicAsset& source,
                                                                 QdrPoint& frameBorder, Ref<QdrRect> region) {
-    if (!QdrG::bitmap) {
+    if (!QdrEngineState::bitmap()) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = QdrG::bitmap->add(source);
+    Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(source);
     if (!graphic) {
         return nullptr;
     }
-    std::string k = QdrG::bitmap->getKeyWithSpacesAndBorders(graphic->key.value_or(""), nullptr, nullptr,
-                                                             &frameBorder, region.get());
-    Ref<QdrGraphic> bordered = QdrG::bitmap->get(k);
+    std::string k = QdrEngineState::bitmap()->getKeyWithSpacesAndBorders(graphic->key.value_or(""), nullptr,
+                                                                         nullptr, &frameBorder, region.get());
+    Ref<QdrGraphic> bordered = QdrEngineState::bitmap()->get(k);
     if (!bordered) {
         Ref<platform::BitmapData> padded = QdrBitmapDataUtil::addSpacesAndBorders(
             graphic->bitmap, nullptr, nullptr, &frameBorder, region.get());
         if (!padded) {
             return nullptr;
         }
-        bordered = QdrG::bitmap->add(padded, false, k);
+        bordered = QdrEngineState::bitmap()->add(padded, false, k);
     }
     Ref<QdrImageFrame> whole = fromGraphic(bordered);
     if (!whole) {

@@ -2,11 +2,11 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/QdrBitmapDataUtil.h"
 #include "engine/util/QdrDestroyUtil.h"
@@ -197,10 +197,10 @@ Ref<QdrTileFrames> QdrTileFrames::fromGraphic(const Ref<QdrGraphic>& graphic, Re
 
 Ref<QdrTileFrames> QdrTileFrames::fromRectangle(const QdrGraphicAsset& source, Ref<QdrPoint> tileSize_,
                                                 Ref<QdrRect> region_, Ref<QdrPoint> tileSpacing_) {
-    if (!QdrG::bitmap) {
+    if (!QdrEngineState::bitmap()) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = QdrG::bitmap->add(source);
+    Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(source);
     if (!graphic) {
         return nullptr;
     }
@@ -303,7 +303,8 @@ Ref<QdrTileFrames> QdrTileFrames::fromAtlasByPrefix(const Ref<QdrAtlasFrames>& f
 
 Ref<QdrTileFrames> QdrTileFrames::combineTileFrames(const std::vector<Ref<QdrTileFrames>>& tileframes,
                                                     const QdrPoint* spacing, const QdrPoint* border_) {
-    if (tileframes.empty() || !tileframes.front() || tileframes.front()->frames.empty() || !QdrG::bitmap) {
+    if (tileframes.empty() || !tileframes.front() || tileframes.front()->frames.empty() ||
+        !QdrEngineState::bitmap()) {
         return nullptr;
     }
     const Ref<QdrFrame>& firstFrame = tileframes.front()->frames.front();
@@ -339,7 +340,7 @@ Ref<QdrTileFrames> QdrTileFrames::combineTileFrames(const std::vector<Ref<QdrTil
         return nullptr;
     }
     auto bitmap = qdr::make<platform::BitmapData>(static_cast<int>(width), static_cast<int>(height), true, 0);
-    Ref<QdrGraphic> graphic = QdrG::bitmap->add(bitmap);
+    Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(bitmap);
     if (!graphic) {
         return nullptr;
     }
@@ -392,23 +393,23 @@ Ref<QdrTileFrames> QdrTileFrames::combineTileSets(const std::vector<QdrGraphicAs
 Ref<QdrTileFrames> QdrTileFrames::fromBitmapAddSpacesAndBorders(const QdrGraphicAsset& source,
                                                                 QdrPoint& tileSize_, QdrPoint* tileSpacing_,
                                                                 QdrPoint* tileBorder, QdrRect* region_) {
-    if (!QdrG::bitmap) {
+    if (!QdrEngineState::bitmap()) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = QdrG::bitmap->add(source);
+    Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(source);
     if (!graphic) {
         return nullptr;
     }
-    std::string k = QdrG::bitmap->getKeyWithSpacesAndBorders(graphic->key.value_or(""), &tileSize_,
-                                                             tileSpacing_, tileBorder, region_);
-    Ref<QdrGraphic> bordered = QdrG::bitmap->get(k);
+    std::string k = QdrEngineState::bitmap()->getKeyWithSpacesAndBorders(
+        graphic->key.value_or(""), &tileSize_, tileSpacing_, tileBorder, region_);
+    Ref<QdrGraphic> bordered = QdrEngineState::bitmap()->get(k);
     if (!bordered) {
         Ref<platform::BitmapData> padded = QdrBitmapDataUtil::addSpacesAndBorders(
             graphic->bitmap, &tileSize_, tileSpacing_, tileBorder, region_);
         if (!padded) {
             return nullptr;
         }
-        bordered = QdrG::bitmap->add(padded, false, k);
+        bordered = QdrEngineState::bitmap()->add(padded, false, k);
     }
     double bx = tileBorder ? qdr::toInt32(tileBorder->get_x()) : 0;
     double by = tileBorder ? qdr::toInt32(tileBorder->get_y()) : 0;

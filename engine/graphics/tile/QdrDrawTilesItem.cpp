@@ -2,11 +2,11 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/frames/QdrFrame.h"
 #include "engine/graphics/tile/QdrTilesheet.h"
 #include "engine/math/QdrMatrix.h"
+#include "engine/system/QdrEngineState.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Tilesheet.h"
 
@@ -78,7 +78,7 @@ void QdrDrawTilesItem::addQuad(QdrFrame& frame, const QdrMatrix& matrix,
 }
 
 void QdrDrawTilesItem::render(QdrCamera& camera) {
-    if (!QdrG::renderTile || position <= 0 || !graphics || !camera.canvas) {
+    if (!QdrEngineState::renderTile || position <= 0 || !graphics || !camera.canvas) {
         return;
     }
     int flags = platform::Tilesheet::TILE_TRANS_2x2 | platform::Tilesheet::TILE_RECT |

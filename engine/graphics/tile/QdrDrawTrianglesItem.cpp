@@ -2,12 +2,12 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/frames/QdrFrame.h"
 #include "engine/graphics/tile/QdrTilesheet.h"
 #include "engine/math/QdrMatrix.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrDestroyUtil.h"
 #include "platform/display/Graphics.h"
 
@@ -100,7 +100,7 @@ void QdrDrawTrianglesItem::addTriangles(std::span<const double> vertices_,
     QdrPoint& pos = position ? *position : scratchPoint().set(0, 0);
     QdrRect* camBounds = cameraBounds;
     if (!camBounds) {
-        camBounds = &scratchRect().set(0, 0, QdrG::width, QdrG::height);
+        camBounds = &scratchRect().set(0, 0, QdrEngineState::width(), QdrEngineState::height());
     }
     if (!bounds) {
         bounds = QdrRect::get(0, 0, 0, 0);
@@ -190,7 +190,7 @@ void QdrDrawTrianglesItem::addQuad(QdrFrame& frame, const QdrMatrix& matrix,
 }
 
 void QdrDrawTrianglesItem::render(QdrCamera& camera) {
-    if (!QdrG::renderTile || get_numTriangles() <= 0 || !graphics || !camera.canvas) {
+    if (!QdrEngineState::renderTile || get_numTriangles() <= 0 || !graphics || !camera.canvas) {
         return;
     }
     platform::Graphics& g = *camera.canvas->get_graphics();

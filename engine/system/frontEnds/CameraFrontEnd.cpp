@@ -1,5 +1,6 @@
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 
+#include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/util/QdrDestroyUtil.h"

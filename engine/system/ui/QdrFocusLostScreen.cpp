@@ -1,9 +1,9 @@
 #include "engine/system/ui/QdrFocusLostScreen.h"
 
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/system/QdrAssets.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
 #include "platform/display/Stage.h"
 #include "platform/system/Lib.h"
@@ -44,7 +44,7 @@ void QdrFocusLostScreen::draw() {
     g.lineTo(hw - s, hh - s);
     g.endFill();
 
-    const Ref<BaseScaleMode>& mode = QdrG::get_scaleMode();
+    const Ref<BaseScaleMode>& mode = QdrEngineState::scaleMode();
     if (mode && mode->offset) {
         set_x(-mode->offset->get_x());
         set_y(-mode->offset->get_y());

@@ -3,6 +3,7 @@
 #include "engine/QdrG.h"
 #include "engine/QdrObject.h"
 #include "engine/group/IQdrGroupHolder.h"
+#include "engine/math/QdrRandom.h"
 #include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrSort.h"
 

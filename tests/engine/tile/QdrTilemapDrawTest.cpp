@@ -2,6 +2,10 @@
 // cell geometry, sprites from tiles and the camera bounds. Pixels are checked in QdrTilemapRenderTest.
 #include "engine/QdrSprite.h"
 #include "engine/graphics/frames/QdrTileFrames.h"
+#include "engine/math/QdrRect.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/util/QdrSignal2.h"
 #include "tests/engine/tile/TilemapFixture.h"
 

@@ -1,11 +1,13 @@
 // A tile map drawn by cameras into a real offscreen window and read back: placement, scrolling, tint and
 // a second camera showing its own window of the map.
+#include "engine/QdrCamera.h"
 #include "engine/QdrGame.h"
 #include "engine/QdrState.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
-#include "tests/engine/core/GameFixture.h"
 #include "tests/engine/tile/TilemapFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/TestWindow.h"
 
 #include <cstdlib>

@@ -21,11 +21,6 @@
 // audio thread back only makes them wait longer; the waits are bounded.
 namespace {
 
-using platform::Event;
-using platform::Sound;
-using platform::SoundChannel;
-using platform::SoundMixer;
-using platform::SoundTransform;
 using namespace soundtest;
 using Clock = std::chrono::steady_clock;
 

@@ -1,6 +1,7 @@
 #include "engine/system/debug/interaction/Interaction.h"
 
 #include "core/QdrClass.h"
+#include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrSprite.h"
 #include "engine/QdrState.h"
@@ -9,6 +10,9 @@
 #include "engine/system/debug/interaction/tools/Eraser.h"
 #include "engine/system/debug/interaction/tools/Mover.h"
 #include "engine/system/debug/interaction/tools/Pointer.h"
+#include "engine/system/frontEnds/DebuggerFrontEnd.h"
+#include "engine/system/frontEnds/SignalFrontEnd.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
 #include "engine/util/QdrDestroyUtil.h"
 #include "engine/util/QdrListener.h"
 #include "platform/display/Bitmap.h"

@@ -7,8 +7,9 @@
 #include "engine/system/debug/watch/Tracker.h"
 #include "engine/system/debug/watch/TrackerProfile.h"
 #include "engine/system/debug/watch/Watch.h"
+#include "engine/system/frontEnds/DebuggerFrontEnd.h"
 #include "platform/text/TextFieldAutoSize.h"
-#include "tests/engine/system/debug/DebugFixture.h"
+#include "tests/support/DebugFixture.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include "engine/system/debug/Window.h"
+#include "engine/util/QdrSave.h"
 
 #include "engine/math/QdrMath.h"
 #include "engine/system/ui/QdrSystemButton.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/net/SharedObject.h"
-#include "tests/engine/system/debug/DebugFixture.h"
+#include "tests/support/DebugFixture.h"
 
 #include <nlohmann/json.hpp>
 

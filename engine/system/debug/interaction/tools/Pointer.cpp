@@ -1,6 +1,7 @@
 #include "engine/system/debug/interaction/tools/Pointer.h"
 
 #include "core/QdrClass.h"
+#include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrState.h"
