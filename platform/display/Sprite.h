@@ -2,6 +2,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Graphics.h"
+#include "platform/display/LoaderInfo.h"
 
 namespace platform {
 
@@ -17,6 +18,13 @@ private:
 };
 
 // The root movie clip (`Lib.current`).
-class MovieClip : public Sprite {};
+class MovieClip : public Sprite {
+public:
+    const Ref<LoaderInfo>& get_loaderInfo() const { return _loaderInfo; }
+    void set_loaderInfo(const Ref<LoaderInfo>& value) { _loaderInfo = value; }
+
+private:
+    Ref<LoaderInfo> _loaderInfo;
+};
 
 } // namespace platform

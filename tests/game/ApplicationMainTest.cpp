@@ -4,6 +4,8 @@
 #include "engine/system/QdrSplash.h"
 #include "game/DocumentClass.h"
 #include "game/IntroState.h"
+#include "platform/display/LoaderInfo.h"
+#include "platform/display/Sprite.h"
 #include "platform/system/Lib.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,15 @@ TEST_F(ApplicationMainTest, StageReadyRunsThroughMainAndTheSplashIntoTheIntro) {
     frame(17);
     EXPECT_NE(dynamic_cast<IntroState*>(QdrG::get_state()), nullptr);
     EXPECT_EQ(platform::Lib::stage().get_frameRate(), 60);
+}
+
+TEST_F(ApplicationMainTest, StageReadyGivesTheRootClipALoaderInfoOfItsOwn) {
+    const Ref<platform::MovieClip>& root = platform::Lib::current();
+    root->set_loaderInfo(nullptr);
+    ApplicationMain::onStageReady();
+    const Ref<platform::LoaderInfo> info = root->get_loaderInfo();
+    ASSERT_TRUE(info);
+    EXPECT_NE(platform::LoaderInfo::create(), info);
 }
 
 TEST_F(ApplicationMainTest, DocumentClassAnswersTheStageBeforeItIsOnTheList) {
