@@ -16,7 +16,7 @@
 #include "game/TorsoSegment.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/LoaderInfo.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/system/Lib.h"
 

@@ -2,7 +2,6 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Graphics.h"
-#include "platform/display/LoaderInfo.h"
 
 namespace platform {
 
@@ -15,16 +14,6 @@ public:
 
 private:
     Ref<Graphics> _graphics;
-};
-
-// The root movie clip (`Lib.current`).
-class MovieClip : public Sprite {
-public:
-    const Ref<LoaderInfo>& get_loaderInfo() const { return _loaderInfo; }
-    void set_loaderInfo(const Ref<LoaderInfo>& value) { _loaderInfo = value; }
-
-private:
-    Ref<LoaderInfo> _loaderInfo;
 };
 
 } // namespace platform

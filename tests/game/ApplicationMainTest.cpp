@@ -5,7 +5,7 @@
 #include "game/DocumentClass.h"
 #include "game/IntroState.h"
 #include "platform/display/LoaderInfo.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/MovieClip.h"
 #include "platform/system/Lib.h"
 
 #include <gtest/gtest.h>
