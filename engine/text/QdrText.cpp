@@ -1,3 +1,5 @@
+// The text object: the sprite side, its properties and drawing the text field into its graphic. The
+// markup is in QdrTextMarkup.cpp, the border styles in QdrTextBorders.cpp.
 #include "engine/text/QdrText.h"
 
 #include "core/QdrClass.h"
@@ -13,7 +15,6 @@
 #include "engine/util/QdrDestroyUtil.h"
 #include "platform/assets/Assets.h"
 #include "platform/text/TextFieldAutoSize.h"
-#include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +23,6 @@ namespace {
 
 std::uint32_t rgbOf(QdrColor c) {
     return static_cast<std::uint32_t>(c.get_value()) & 0xFFFFFFu;
-}
-
-std::uint32_t alphaOf(QdrColor c) {
-    return (static_cast<std::uint32_t>(c.get_value()) >> 24) & 0xFFu;
 }
 
 // A graphic side the bitmap layer accepts: larger texts are cut off rather than refused.
@@ -185,120 +182,6 @@ bool QdrText::stampOnAtlas(QdrAtlas& atlas) {
     return true;
 }
 
-// --- Formats -----------------------------------------------------------------------------------------
-
-QdrText& QdrText::applyMarkup(const std::string& input,
-                              const std::vector<Ref<QdrTextFormatMarkerPair>>& rules) {
-    if (rules.empty()) {
-        return *this;
-    }
-    clearFormats();
-    std::u32string chars = platform::Utf8::decode(input);
-    std::vector<std::int32_t> starts;
-    std::vector<std::int32_t> ends;
-    std::vector<Ref<QdrTextFormatMarkerPair>> pairs;
-    std::vector<std::u32string> markers(rules.size());
-    for (std::size_t r = 0; r < rules.size(); ++r) {
-        const Ref<QdrTextFormatMarkerPair>& rule = rules[r];
-        if (rule && rule->marker) {
-            markers[r] = platform::Utf8::decode(*rule->marker);
-        }
-        const std::u32string& m = markers[r];
-        // An empty marker would match everywhere: it is no marker at all.
-        if (!rule || !rule->format || m.empty() || chars.find(m) == std::u32string::npos) {
-            continue;
-        }
-        bool open = false;
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            if (chars.compare(i, m.size(), m) != 0) {
-                continue;
-            }
-            if (open) {
-                ends.push_back(static_cast<std::int32_t>(i));
-                open = false;
-            } else {
-                starts.push_back(static_cast<std::int32_t>(i));
-                pairs.push_back(rule);
-                open = true;
-            }
-        }
-        if (open) {
-            ends.push_back(-1);
-        }
-    }
-    for (const std::u32string& m : markers) {
-        if (m.empty()) {
-            continue;
-        }
-        std::u32string out;
-        out.reserve(chars.size());
-        for (std::size_t i = 0; i < chars.size();) {
-            if (chars.compare(i, m.size(), m) == 0) {
-                i += m.size();
-            } else {
-                out.push_back(chars[i++]);
-            }
-        }
-        chars = std::move(out);
-    }
-    // Each removed marker pulls every later index back by its length. Shifting never makes an index -1
-    // (that would read as "to the end"), and an open block has no closing marker to remove.
-    auto shiftAfter = [&](std::int32_t d, std::int32_t m) {
-        for (std::size_t j = 0; j < starts.size(); ++j) {
-            if (starts[j] > d) {
-                starts[j] = std::max(0, starts[j] - m);
-            }
-            if (ends[j] > d) {
-                ends[j] = std::max(0, ends[j] - m);
-            }
-        }
-    };
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const auto m =
-            static_cast<std::int32_t>(platform::Utf8::decode(pairs[i]->marker.value_or("")).size());
-        shiftAfter(starts[i], m);
-        if (ends[i] >= 0) {
-            shiftAfter(ends[i], m);
-        }
-    }
-    set_text(platform::Utf8::encode(chars));
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        addFormat(pairs[i]->format, starts[i], ends[i]);
-    }
-    return *this;
-}
-
-QdrText& QdrText::addFormat(const Ref<QdrTextFormat>& format, std::int32_t start, std::int32_t end) {
-    _formatRanges.push_back(qdr::make<QdrTextFormatRange>(format, start, end));
-    std::stable_sort(_formatRanges.begin(), _formatRanges.end(),
-                     [](const Ref<QdrTextFormatRange>& a, const Ref<QdrTextFormatRange>& b) {
-                         return a->get_start() < b->get_start();
-                     });
-    _regen = true;
-    return *this;
-}
-
-QdrText& QdrText::removeFormat(const Ref<QdrTextFormat>& format, std::optional<std::int32_t> start,
-                               std::optional<std::int32_t> end) {
-    std::erase_if(_formatRanges, [&](const Ref<QdrTextFormatRange>& r) {
-        if (r->format != format) {
-            return false;
-        }
-        if (start && end && (*start > r->get_end() || *end < r->get_start())) {
-            return false;
-        }
-        return true;
-    });
-    _regen = true;
-    return *this;
-}
-
-QdrText& QdrText::clearFormats() {
-    _formatRanges.clear();
-    updateDefaultFormat();
-    return *this;
-}
-
 QdrText& QdrText::setFormat(const std::optional<std::string>& font, std::int32_t size_, QdrColor color_,
                             const std::optional<std::string>& alignment,
                             std::optional<QdrTextBorderStyle> style, QdrColor borderColor_, bool embedded) {
@@ -320,15 +203,6 @@ QdrText& QdrText::setFormat(const std::optional<std::string>& font, std::int32_t
     set_borderSize(1);
     set_borderQuality(1);
     updateDefaultFormat();
-    return *this;
-}
-
-QdrText& QdrText::setBorderStyle(std::optional<QdrTextBorderStyle> style, QdrColor color_, double thickness,
-                                 double quality) {
-    set_borderStyle(style);
-    set_borderColor(color_);
-    set_borderSize(thickness);
-    set_borderQuality(quality);
     return *this;
 }
 
@@ -480,40 +354,6 @@ bool QdrText::set_autoSize(bool value) {
     return value;
 }
 
-std::optional<QdrTextBorderStyle> QdrText::set_borderStyle(std::optional<QdrTextBorderStyle> value) {
-    if (value != borderStyle) {
-        _regen = true;
-    }
-    borderStyle = value;
-    return value;
-}
-
-QdrColor QdrText::set_borderColor(QdrColor value) {
-    if (value.get_value() != borderColor.get_value() && hasBorder()) {
-        _regen = true;
-    }
-    _hasBorderAlpha = alphaOf(value) / 255.0 < 1;
-    borderColor = value;
-    return value;
-}
-
-double QdrText::set_borderSize(double value) {
-    if (value != borderSize && hasBorder()) {
-        _regen = true;
-    }
-    borderSize = value;
-    return value;
-}
-
-double QdrText::set_borderQuality(double value) {
-    value = std::clamp(value, 0.0, 1.0);
-    if (value != borderQuality && hasBorder()) {
-        _regen = true;
-    }
-    borderQuality = value;
-    return value;
-}
-
 // --- Rendering ---------------------------------------------------------------------------------------
 
 void QdrText::regenGraphic() {
@@ -577,81 +417,6 @@ void QdrText::regenGraphic() {
 void QdrText::drawTextFieldTo(platform::BitmapData& bitmap) {
     if (textField) {
         bitmap.draw(*textField, &_matrix, nullptr, platform::BlendMode::NORMAL, nullptr, false);
-    }
-}
-
-void QdrText::applyBorderStyle() {
-    if (!borderStyle || *borderStyle == QdrTextBorderStyle::NONE || !_formatAdjusted) {
-        return;
-    }
-    std::int32_t passes = qdr::toInt32(borderSize * borderQuality);
-    if (passes <= 0) {
-        passes = 1;
-    }
-    const double step = borderSize / passes;
-    applyFormats(*_formatAdjusted, true);
-    switch (*borderStyle) {
-    case QdrTextBorderStyle::SHADOW: {
-        for (std::int32_t k = 0; k < passes; ++k) {
-            copyTextWithOffset(step, step);
-        }
-        const double sx = shadowOffset ? shadowOffset->get_x() : 1;
-        const double sy = shadowOffset ? shadowOffset->get_y() : 1;
-        _matrix.translate(-sx * borderSize, -sy * borderSize);
-        break;
-    }
-    case QdrTextBorderStyle::OUTLINE: {
-        double c = step;
-        for (std::int32_t k = 0; k < passes; ++k) {
-            copyTextWithOffset(-c, -c); // upper left
-            copyTextWithOffset(c, 0);   // upper middle
-            copyTextWithOffset(c, 0);   // upper right
-            copyTextWithOffset(0, c);   // middle right
-            copyTextWithOffset(0, c);   // lower right
-            copyTextWithOffset(-c, 0);  // lower middle
-            copyTextWithOffset(-c, 0);  // lower left
-            copyTextWithOffset(0, -c);  // middle left
-            _matrix.translate(c, 0);
-            c += step;
-        }
-        break;
-    }
-    case QdrTextBorderStyle::OUTLINE_FAST: {
-        double c = step;
-        for (std::int32_t k = 0; k < passes; ++k) {
-            copyTextWithOffset(-c, -c);    // upper left
-            copyTextWithOffset(2 * c, 0);  // upper right
-            copyTextWithOffset(0, 2 * c);  // lower right
-            copyTextWithOffset(-2 * c, 0); // lower left
-            _matrix.translate(c, -c);
-            c += step;
-        }
-        break;
-    }
-    case QdrTextBorderStyle::NONE:
-        break;
-    }
-}
-
-void QdrText::applyBorderTransparency() {
-    if (!_hasBorderAlpha || !_borderPixels || !graphic || !graphic->bitmap) {
-        return;
-    }
-    if (!_borderColorTransform) {
-        _borderColorTransform.emplace();
-    }
-    _borderColorTransform->alphaMultiplier = alphaOf(borderColor) / 255.0;
-    _borderPixels->colorTransform(*_borderPixels->get_rect(), *_borderColorTransform);
-    graphic->bitmap->draw(static_cast<const platform::BitmapDrawable&>(*_borderPixels), nullptr, nullptr,
-                          platform::BlendMode::NORMAL, nullptr, false);
-}
-
-void QdrText::copyTextWithOffset(double dx, double dy) {
-    platform::BitmapData* target =
-        _hasBorderAlpha ? _borderPixels.get() : (graphic ? graphic->bitmap.get() : nullptr);
-    _matrix.translate(dx, dy);
-    if (target) {
-        drawTextFieldTo(*target);
     }
 }
 

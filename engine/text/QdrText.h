@@ -65,7 +65,8 @@ public:
 
     // Formats of character ranges; each returns the sprite itself.
     // Turns the text between pairs of markers into ranges of the rules' formats and shows the text
-    // without the markers. An empty rule list changes nothing.
+    // without the markers of any rule. Each range covers the shown characters between its markers, so it
+    // lies inside the shown text (an open block ends at -1). An empty rule list changes nothing.
     virtual QdrText& applyMarkup(const std::string& input,
                                  const std::vector<Ref<QdrTextFormatMarkerPair>>& rules);
     virtual QdrText& addFormat(const Ref<QdrTextFormat>& format, std::int32_t start = -1,

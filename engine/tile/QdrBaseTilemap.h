@@ -66,6 +66,12 @@ public:
 
     // Loaders; each returns the map. A CSV cell that is missing or not an integer raises QdrError with
     // "String in row R, column C is not a valid integer: "..."" and leaves the map as it was.
+    //
+    // A load builds one tile object per tile index below the starting index plus the graphic's frame
+    // count. The indices below the starting index are the ones cells name to stay without a picture, and a
+    // map cannot name more of them than it has cells: a starting index above the cell count (and above
+    // kFreeStartingIndex, which any map may use) raises QdrError before the load changes anything.
+    static constexpr std::int32_t kFreeStartingIndex = 1024;
     virtual QdrBaseTilemap& loadMapFromCSV(const std::string& mapData, const QdrTileGraphic& tileGraphic,
                                            std::int32_t tileWidth = 0, std::int32_t tileHeight = 0,
                                            std::optional<QdrTilemapAutoTiling> autoTile = std::nullopt,
@@ -187,6 +193,9 @@ protected:
     std::int32_t _collideIndex = 0;
 
 private:
+    // Raises QdrError when a load of `cells` cells may not use the starting index (see the loaders).
+    static void checkStartingIndex(std::size_t cells, std::int32_t startingIndex,
+                                   std::optional<QdrTilemapAutoTiling> autoTile);
     void checkFilterRange(std::int32_t tile, std::int32_t range, const char* verb, std::int32_t& end) const;
     std::vector<std::int32_t> _simpleData;
 };

@@ -211,8 +211,9 @@ void QdrTilemap::initTileObjects() {
         return;
     }
     destroyTileObjects();
-    const std::int32_t count = frames->get_numFrames() + _startingIndex;
-    _tileObjects.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    // The loaders bound the starting index; the sum is still taken wide.
+    const std::int64_t count = std::int64_t{frames->get_numFrames()} + _startingIndex;
+    _tileObjects.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
     for (std::int32_t i = 0; i < count; ++i) {
         _tileObjects.push_back(qdr::make<QdrTile>(this, i, _tileWidth, _tileHeight, i >= _drawIndex,
                                                   i >= _collideIndex ? allowCollisions : NONE));

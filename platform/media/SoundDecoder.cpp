@@ -3,9 +3,11 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace platform {
 
@@ -63,27 +65,157 @@ struct MemoryReader {
     static long tell(void* self) { return static_cast<long>(static_cast<MemoryReader*>(self)->pos); }
 };
 
-// Walks the Ogg pages: the stream must end with a complete page that closes its logical stream. libvorbis
-// itself quietly plays a cut-off file as a shorter one. Bytes after the last page are ignored.
-bool endsWithClosingPage(std::span<const std::uint8_t> bytes) {
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, initial value 0, over the page
+// with its checksum field as zeros.
+std::uint32_t oggCrc(std::span<const std::uint8_t> page) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k) {
+                r = (r & 0x80000000u) != 0 ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            }
+            t[i] = r;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        const std::uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
+        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
+    }
+    return crc;
+}
+
+// A Vorbis identification header as the first packet of a logical stream must be: packet type 1, version
+// 0, one or more channels, a rate, block sizes from 64 to 8192 with the short one not longer, the framing
+// bit.
+bool isVorbisIdHeader(std::span<const std::uint8_t> p) {
+    if (p.size() != 30 || p[0] != 1 || std::memcmp(p.data() + 1, "vorbis", 6) != 0 ||
+        readU32(p.data() + 7) != 0 || p[11] == 0 || readU32(p.data() + 12) == 0 || (p[29] & 1) == 0) {
+        return false;
+    }
+    const int shortBlock = p[28] & 0x0F;
+    const int longBlock = p[28] >> 4;
+    return shortBlock >= 6 && longBlock <= 13 && shortBlock <= longBlock;
+}
+
+// The header packets read so far of one logical stream of the file.
+struct OggStream {
+    std::uint32_t serial = 0;
+    int packets = 0;                // complete packets, counted up to the three headers
+    bool inPacket = false;          // the last page ended inside a packet
+    bool ended = false;             // its end-of-stream page was seen
+    std::vector<std::uint8_t> head; // the first bytes of the packet being read
+};
+
+// Follows one page's packets for the stream's three headers: the identification (on the first page, alone),
+// then the comment and the setup headers. Null when the page fits, else what is wrong.
+const char* followHeaders(OggStream& stream, const std::uint8_t* page, std::size_t segments) {
+    if (((page[5] & 0x01) != 0) != stream.inPacket) {
+        return "a page does not continue its stream's packets";
+    }
+    static constexpr std::uint8_t kTypes[3] = {1, 3, 5};
+    const std::uint8_t* data = page + 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const std::size_t lacing = page[27 + i];
+        if (stream.packets < 3) {
+            const std::size_t take = std::min(lacing, 7 - std::min<std::size_t>(7, stream.head.size()));
+            stream.head.insert(stream.head.end(), data, data + take);
+        }
+        data += lacing;
+        stream.inPacket = lacing == 255;
+        if (stream.inPacket) {
+            continue;
+        }
+        if (stream.packets < 3) {
+            const std::uint8_t type = kTypes[stream.packets];
+            if (stream.head.size() < 7 || stream.head[0] != type ||
+                std::memcmp(stream.head.data() + 1, "vorbis", 6) != 0) {
+                return "a stream's Vorbis headers are missing or out of order";
+            }
+            ++stream.packets;
+        }
+        stream.head.clear();
+    }
+    return nullptr;
+}
+
+// Walks the Ogg pages before libvorbisfile sees them, refusing what is malformed: libvorbis quietly skips
+// damaged pages, plays a cut-off file as a shorter one, and leaks on broken headers. Every page from the
+// first byte on must be whole, of version 0 with known flags and a matching checksum, and continue its
+// stream's packets; a logical stream must begin with a page holding just its identification header, then
+// bring its comment and setup headers before it ends; the last page must close its stream. Bytes after
+// the last page that do not start another page are ignored. What only the library can tell (a setup
+// header whose contents are broken) is left to it.
+const char* malformedOgg(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kMaxStreams = 64;
+    std::vector<OggStream> streams;
     std::size_t at = 0;
     bool closed = false;
-    while (bytes.size() - at >= 27 && std::memcmp(bytes.data() + at, "OggS", 4) == 0) {
-        std::size_t segments = bytes[at + 26];
+    bool first = true;
+    while (bytes.size() - at >= 4 && std::memcmp(bytes.data() + at, "OggS", 4) == 0) {
+        if (bytes.size() - at < 27) {
+            return "truncated";
+        }
+        const std::uint8_t* page = bytes.data() + at;
+        const std::size_t segments = page[26];
         if (bytes.size() - at < 27 + segments) {
-            return false;
+            return "truncated";
         }
-        std::size_t size = 27 + segments;
+        std::size_t body = 0;
         for (std::size_t i = 0; i < segments; ++i) {
-            size += bytes[at + 27 + i];
+            body += page[27 + i];
         }
+        const std::size_t size = 27 + segments + body;
         if (bytes.size() - at < size) {
-            return false;
+            return "truncated";
         }
-        closed = (bytes[at + 5] & 0x04) != 0;
+        if (page[4] != 0 || (page[5] & ~0x07) != 0) {
+            return "not an Ogg page of version 0 with known flags";
+        }
+        if (oggCrc(bytes.subspan(at, size)) != readU32(page + 22)) {
+            return "a page fails its checksum";
+        }
+        const bool begins = (page[5] & 0x02) != 0;
+        if (first && !begins) {
+            return "the first page does not begin a stream";
+        }
+        if (begins && (segments != 1 || !isVorbisIdHeader(bytes.subspan(at + 28, body)))) {
+            return "a stream does not begin with a Vorbis identification header";
+        }
+        const std::uint32_t serial = readU32(page + 14);
+        auto stream = std::find_if(streams.begin(), streams.end(),
+                                   [serial](const OggStream& s) { return s.serial == serial && !s.ended; });
+        if (begins) {
+            if (stream != streams.end()) {
+                return "a stream begins twice";
+            }
+            if (streams.size() == kMaxStreams) {
+                return "too many logical streams";
+            }
+            streams.push_back(OggStream{serial, 0, false, false, {}});
+            stream = streams.end() - 1;
+        } else if (stream == streams.end()) {
+            return "a page belongs to no stream";
+        }
+        if (const char* wrong = followHeaders(*stream, page, segments)) {
+            return wrong;
+        }
+        closed = (page[5] & 0x04) != 0;
+        if (closed) {
+            if (stream->packets < 3 || stream->inPacket) {
+                return "a stream's Vorbis headers are missing or out of order";
+            }
+            stream->ended = true;
+        }
+        first = false;
         at += size;
     }
-    return closed;
+    if (first) {
+        return "not an Ogg Vorbis stream";
+    }
+    return closed ? nullptr : "truncated";
 }
 
 constexpr const char* kWav = "WAV";
@@ -202,8 +334,8 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
     if (!hasTag(bytes, 0, "OggS")) {
         return fail(error, kOgg, "not an Ogg Vorbis stream");
     }
-    if (!endsWithClosingPage(bytes)) {
-        return fail(error, kOgg, "truncated");
+    if (const char* malformed = malformedOgg(bytes)) {
+        return fail(error, kOgg, malformed);
     }
     MemoryReader reader{bytes, 0};
     ov_callbacks callbacks{&MemoryReader::read, &MemoryReader::seek, nullptr, &MemoryReader::tell};

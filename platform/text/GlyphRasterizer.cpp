@@ -28,9 +28,15 @@ void spanCallback(int y, int count, const FT_Span* spans, void* user) {
     }
 }
 
+// Callers pass finite values only (NaN has no fixed-point value); outline coordinates far outside the target
+// cannot matter, so they are clamped and the cast stays defined.
 FT_Pos toFixed26(double v) {
-    // Outline coordinates far outside the target cannot matter; clamp so the cast stays defined.
     return static_cast<FT_Pos>(std::clamp(std::round(v * 64.0), -1.0e9, 1.0e9));
+}
+
+bool isFinite(const Matrix& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
 } // namespace
@@ -38,7 +44,8 @@ FT_Pos toFixed26(double v) {
 void GlyphRasterizer::draw(const TextLayout& layout, const std::vector<ResolvedFormat>& formats,
                            const Matrix& m, int clipX0, int clipY0, int clipX1, int clipY1,
                            const SpanSink& sink) {
-    if (clipX1 <= clipX0 || clipY1 <= clipY0) {
+    // A transform that is not finite places no glyph anywhere: nothing is drawn.
+    if (clipX1 <= clipX0 || clipY1 <= clipY0 || !isFinite(m)) {
         return;
     }
     for (const TextLayout::Glyph& g : layout.glyphs()) {
@@ -46,7 +53,7 @@ void GlyphRasterizer::draw(const TextLayout& layout, const std::vector<ResolvedF
             continue;
         }
         const ResolvedFormat& f = formats[static_cast<std::size_t>(g.format)];
-        if (!f.font || !f.font->face() || !(f.size > 0)) {
+        if (!f.font || !f.font->face() || !(f.size > 0) || !std::isfinite(f.size)) {
             continue;
         }
         FT_Face face = f.font->face();
@@ -66,8 +73,9 @@ void GlyphRasterizer::draw(const TextLayout& layout, const std::vector<ResolvedF
             FT_Outline_EmboldenXY(&outline, strength, 0);
         }
         // Glyph space (26.6, y up, origin at the pen) -> field space -> target space -> FreeType raster
-        // space.
-        for (int p = 0; p < outline.n_points; ++p) {
+        // space. Finite parts can still overflow to a point that is not finite: such a glyph is skipped.
+        bool placed = true;
+        for (int p = 0; p < outline.n_points && placed; ++p) {
             double ox = outline.points[p].x / 64.0;
             const double oy = outline.points[p].y / 64.0;
             if (f.synthItalic) {
@@ -77,8 +85,12 @@ void GlyphRasterizer::draw(const TextLayout& layout, const std::vector<ResolvedF
             const double fy = g.baseline - oy;
             const double tx = m.a * fx + m.c * fy + m.tx;
             const double ty = m.b * fx + m.d * fy + m.ty;
-            outline.points[p].x = toFixed26(tx);
-            outline.points[p].y = toFixed26(-ty);
+            placed = std::isfinite(tx) && std::isfinite(ty);
+            outline.points[p].x = placed ? toFixed26(tx) : 0;
+            outline.points[p].y = placed ? toFixed26(-ty) : 0;
+        }
+        if (!placed) {
+            continue;
         }
         // Flipping y reverses the contours' winding; the non-zero rule fills them the same way.
         SpanContext ctx{&sink, f.color};

@@ -265,11 +265,17 @@ void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clip
          {std::pair{bx0, by0}, std::pair{bx1, by0}, std::pair{bx0, by1}, std::pair{bx1, by1}}) {
         const double x = matrix.a * px + matrix.c * py + matrix.tx;
         const double y = matrix.b * px + matrix.d * py + matrix.ty;
+        // A box corner that lands nowhere (a transform or a measure that is not a number, or infinity
+        // times zero) draws nothing; an infinite one is cut at the clip.
+        if (std::isnan(x) || std::isnan(y)) {
+            return;
+        }
         minX = std::min(minX, x);
         minY = std::min(minY, y);
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);
     }
+    // The corners are numbers here (checked above), so the clamped values have an integer value.
     auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1.0e8, 1.0e8)); };
     const int x0 = std::max(clipX0, clampInt(std::floor(minX)));
     const int y0 = std::max(clipY0, clampInt(std::floor(minY)));
@@ -334,8 +340,12 @@ void TextField::drawToBitmap(BitmapData& target, const BitmapDrawParams& params)
 
 Ref<BitmapData> TextField::renderedBitmap() const {
     relayout();
-    const int w = static_cast<int>(std::ceil(std::clamp(_autoWidth, 0.0, 8192.0)));
-    const int h = static_cast<int>(std::ceil(std::clamp(_autoHeight, 0.0, 8192.0)));
+    // A measure that is not a number gives no bitmap; an infinite one is cut at the largest side.
+    auto side = [](double v) {
+        return std::isnan(v) ? 0 : static_cast<int>(std::ceil(std::clamp(v, 0.0, 8192.0)));
+    };
+    const int w = side(_autoWidth);
+    const int h = side(_autoHeight);
     if (w <= 0 || h <= 0) {
         return nullptr;
     }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,12 +246,18 @@ TEST_F(QdrTextFormatsTest, MarkupTurnsMarkedBlocksIntoRanges) {
          "a b",
          {{0, 1}, {2, 3}}},
         {"x##yy##z", {qdr::make<QdrTextFormatMarkerPair>(blue, std::string("##"))}, "xyyz", {{1, 3}}},
-        // A rule without a format is skipped, but its markers still go (without moving the other indices).
+        // A rule without a format is skipped, but its markers still go, and the block still covers c.
         {"a|b$c$",
          {qdr::make<QdrTextFormatMarkerPair>(nullptr, std::string("|")),
           qdr::make<QdrTextFormatMarkerPair>(red, std::string("$"))},
          "abc",
-         {{3, 4}}},
+         {{2, 3}}},
+        // Markers of a rule without a format between two blocks: each block keeps its own characters.
+        {"$a|$$|b$",
+         {qdr::make<QdrTextFormatMarkerPair>(nullptr, std::string("|")),
+          qdr::make<QdrTextFormatMarkerPair>(red, std::string("$"))},
+         "ab",
+         {{0, 1}, {1, 2}}},
         {"plain", {qdr::make<QdrTextFormatMarkerPair>(red, std::string("$"))}, "plain", {}},
         // Positions count characters, not bytes.
         {"\xC3\xA9$x$y", {qdr::make<QdrTextFormatMarkerPair>(red, std::string("$"))}, "\xC3\xA9xy", {{1, 2}}},
@@ -273,6 +281,54 @@ TEST_F(QdrTextFormatsTest, MarkupTurnsMarkedBlocksIntoRanges) {
     t->applyMarkup("zz$z$", {});
     EXPECT_EQ(t->get_text(), "abcd");
     EXPECT_EQ(t->get_formatRanges().size(), 1u);
+}
+
+// The lines of a file from the test data (the markup fixture keeps its text and markers one a line).
+std::vector<std::string> dataLines(const std::string& name) {
+    std::ifstream in(std::string(std::getenv("QDR_TEST_DATA")) + "/" + name, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Every range lies inside the shown text (an open block ends at -1, "to the end").
+void expectRangesInside(QdrText& t) {
+    const std::int32_t length = t.textField->get_length();
+    for (const Ref<QdrTextFormatRange>& r : t.get_formatRanges()) {
+        EXPECT_GE(r->get_start(), 0);
+        EXPECT_LE(r->get_start(), length);
+        if (r->get_end() != -1) {
+            EXPECT_GE(r->get_end(), r->get_start());
+            EXPECT_LE(r->get_end(), length);
+        }
+    }
+}
+
+TEST_F(QdrTextFormatsTest, MarkupRangesStayInsideTheShownTextAndCoverTheMarkedCharacters) {
+    // Invalid UTF-8 with a formatless rule whose markers take the text before the bold block's.
+    const std::vector<std::string> fixture = dataLines("text/markup-invalid-utf8.bin");
+    ASSERT_EQ(fixture.size(), 3u);
+    Ref<QdrTextFormat> bold = qdr::make<QdrTextFormat>(std::nullopt, true);
+    Ref<QdrText> t = makeText("old", 16);
+    t->applyMarkup(fixture[0], {qdr::make<QdrTextFormatMarkerPair>(nullptr, fixture[1]),
+                                qdr::make<QdrTextFormatMarkerPair>(bold, fixture[2])});
+    EXPECT_EQ(t->get_text(), "");
+    EXPECT_EQ(ranges(*t), (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, -1}}));
+    expectRangesInside(*t);
+    t->get_width();
+
+    // The characters styled are those between the markers, whatever the other rules took out.
+    Ref<QdrTextFormat> red = qdr::make<QdrTextFormat>(QdrColor(0xFF0000u));
+    Ref<QdrText> u = makeText("old", 16);
+    u->set_color(0x000001);
+    u->applyMarkup("||a|$b$|c||$d", {qdr::make<QdrTextFormatMarkerPair>(nullptr, std::string("||")),
+                                     qdr::make<QdrTextFormatMarkerPair>(red, std::string("$")),
+                                     qdr::make<QdrTextFormatMarkerPair>(nullptr, std::string("|"))});
+    EXPECT_EQ(u->get_text(), "abcd");
+    expectRangesInside(*u);
+    EXPECT_EQ(charColors(*u), (std::vector<std::uint32_t>{1, 0xFF0000, 1, 0xFF0000}));
 }
 
 // Records where each draw of the text field lands.

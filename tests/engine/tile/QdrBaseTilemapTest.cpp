@@ -105,6 +105,65 @@ TEST_F(QdrBaseTilemapTest, ArrayLoadersCopyAndFlattenWithoutChecks) {
     EXPECT_EQ(map->heightInTiles, 0);
 }
 
+// A starting index builds one tile object per index below it: a load may not ask for more of them than
+// its map has cells (or than the few any map may keep), and a refused load leaves the map as it was.
+TEST_F(QdrBaseTilemapTest, StartingIndexBeyondTheCellsIsRefusedBeforeAnythingIsBuilt) {
+    const std::string csv = platform::Assets::getText("tests/data/tilemaps/cells-297.csv").value();
+    Ref<QdrTilemap> parsed = qdr::make<QdrTilemap>();
+    parsed->loadMapFromCSV(csv, sheet(17), 16, 16);
+    const std::vector<std::int32_t> cells = parsed->getData();
+    ASSERT_EQ(cells.size(), 297u);
+    std::vector<std::vector<std::int32_t>> rows;
+    for (std::size_t r = 0; r < 11; ++r) {
+        rows.emplace_back(cells.begin() + static_cast<std::ptrdiff_t>(r * 27),
+                          cells.begin() + static_cast<std::ptrdiff_t>(r * 27 + 27));
+    }
+    using Load = std::function<void(QdrTilemap&, std::int32_t)>;
+    const std::pair<const char*, Load> loaders[] = {
+        {"CSV",
+         [&](QdrTilemap& m, std::int32_t s) { m.loadMapFromCSV(csv, sheet(17), 16, 16, std::nullopt, s); }},
+        {"array",
+         [&](QdrTilemap& m, std::int32_t s) {
+             m.loadMapFromArray(cells, 27, 11, sheet(17), 16, 16, std::nullopt, s);
+         }},
+        {"2D array", [&](QdrTilemap& m,
+                         std::int32_t s) { m.loadMapFrom2DArray(rows, sheet(17), 16, 16, std::nullopt, s); }},
+    };
+    for (const auto& [name, load] : loaders) {
+        for (std::int32_t start : {666672, 1025, 2147483647}) {
+            SCOPED_TRACE(std::string(name) + " from " + std::to_string(start));
+            Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+            map->loadMapFromCSV("7,7\n7,7", sheet(8), 16, 16, std::nullopt, 3);
+            try {
+                load(*map, start);
+                ADD_FAILURE() << "no error";
+            } catch (const QdrError& e) {
+                EXPECT_EQ(std::string(e.what()), "Starting index " + std::to_string(start) +
+                                                     " is more than a map of 297 cells can use (at most "
+                                                     "1024): the map was not loaded.");
+            }
+            EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{7, 7, 7, 7}));
+            EXPECT_EQ(map->widthInTiles, 2);
+            EXPECT_EQ(map->totalTiles, 4);
+            EXPECT_EQ(map->get_startingIndex(), 3);
+            EXPECT_EQ(map->get_tileObjects().size(), 11u);
+        }
+        // Up to the free allowance, and with auto-tiling (which starts at 1), the load goes through.
+        Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+        load(*map, QdrBaseTilemap::kFreeStartingIndex);
+        EXPECT_EQ(map->get_tileObjects().size(), 1024u + 17u);
+    }
+    // A map with more cells than the allowance may start as high as its cell count.
+    Ref<QdrTilemap> big = qdr::make<QdrTilemap>();
+    big->loadMapFromArray(std::vector<std::int32_t>(2000, 1), 40, 50, sheet(2), 16, 16, std::nullopt, 2000);
+    EXPECT_EQ(big->get_tileObjects().size(), 2002u);
+    EXPECT_THROW(big->loadMapFromArray(std::vector<std::int32_t>(2000, 1), 40, 50, sheet(2), 16, 16,
+                                       std::nullopt, 2001),
+                 QdrError);
+    big->loadMapFromArray({1, 2, 3}, 3, 1, sheet(2), 16, 16, QdrTilemapAutoTiling::AUTO, 2147483647);
+    EXPECT_EQ(big->get_startingIndex(), 1);
+}
+
 TEST_F(QdrBaseTilemapTest, ImageLoaderReadsPixelsAsCells) {
     auto image = qdr::make<platform::BitmapData>(3, 2, true, static_cast<std::int32_t>(0xFFFFFFFFu));
     image->setPixel32(1, 0, static_cast<std::int32_t>(0xFF000000u));

@@ -262,6 +262,98 @@ TEST(OggDecoding, TruncatedStreamsGiveNullAndOneMessage) {
     }
 }
 
+// The Ogg page checksum, as the decoder checks it, so a test can damage a field and keep the page valid.
+void resealOggPage(std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::size_t size = 27 + bytes[at + 26];
+    for (std::size_t i = 0; i < bytes[at + 26]; ++i) {
+        size += bytes[at + 27 + i];
+    }
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t b = i >= 22 && i < 26 ? 0 : bytes[at + i];
+        crc ^= static_cast<std::uint32_t>(b) << 24;
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        bytes[at + 22 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (8 * k));
+    }
+}
+
+// What is malformed is refused before libvorbisfile sees it (the library skips damaged pages, and leaks
+// on some broken headers): each case names its fault. The leaking file from outside fuzzing is one.
+TEST(OggDecoding, MalformedStreamsAreRefusedBeforeTheLibrary) {
+    const auto good = readFile(dataPath("tone440_mono_22050.ogg"));
+    ASSERT_TRUE(Sound::fromBytes(good));
+    // The first page is the 58-byte identification page; the second starts at 58.
+    auto edit = [&](std::size_t offset, std::uint8_t value, bool reseal) {
+        auto b = good;
+        b[offset] = value;
+        if (reseal) {
+            resealOggPage(b, offset < 58 ? 0 : 58);
+        }
+        return b;
+    };
+    auto trailing = good;
+    trailing.insert(trailing.end(), {'I', 'D', '3', 0});
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* expect; // null: decodes
+    } cases[] = {
+        {"outside fuzzing's leaking file", readFile(dataPath("ogg-vorbisfile-leak.ogg")), "version 0"},
+        {"page version 1", edit(4, 1, true), "version 0"},
+        {"unknown page flag", edit(5, 0x0A, true), "version 0"},
+        {"checksum", edit(40, static_cast<std::uint8_t>(good[40] ^ 1), false), "checksum"},
+        {"damaged audio page", edit(200, static_cast<std::uint8_t>(good[200] ^ 0x10), false), "checksum"},
+        {"first page continues nothing", edit(5, 0x00, true), "does not begin a stream"},
+        {"identification packet type", edit(28, 3, true), "identification header"},
+        {"no channels", edit(39, 0, true), "identification header"},
+        {"short block above long", edit(56, 0x8B, true), "identification header"},
+        {"no framing bit", edit(57, 0, true), "identification header"},
+        {"bytes after the last page", trailing, nullptr},
+        {"a second link without its comment and setup headers",
+         [&] {
+             auto b = good;
+             b.insert(b.end(), good.begin(), good.begin() + 58);
+             b[good.size() + 14] ^= 1;  // another serial number
+             b[good.size() + 5] = 0x06; // begins and ends the stream
+             resealOggPage(b, good.size());
+             return b;
+         }(),
+         "headers are missing"},
+    };
+    for (const Case& c : cases) {
+        TraceCapture trace;
+        Ref<Sound> sound = Sound::fromBytes(c.bytes);
+        if (c.expect == nullptr) {
+            EXPECT_TRUE(sound) << c.name;
+            EXPECT_TRUE(trace.messages.empty()) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(sound) << c.name;
+        ASSERT_EQ(trace.messages.size(), 1u) << c.name;
+        EXPECT_NE(trace.messages[0].find(c.expect), std::string::npos) << c.name << ": " << trace.messages[0];
+    }
+}
+
+// A chained stream whose second link has a well-formed setup header with broken contents: only the
+// library can tell, and it leaks while it does (the one leak tests/lsan.supp silences). The first link
+// still plays.
+TEST(OggDecoding, ABrokenSetupInALaterLinkIsTheLibrarysToRefuse) {
+    TraceCapture trace;
+    Ref<Sound> sound = Sound::fromBytes(readFile(dataPath("ogg-vorbisfile-chain-leak.ogg")));
+    if (sound) {
+        EXPECT_EQ(sound->get_data()->channels, 1);
+        EXPECT_TRUE(trace.messages.empty());
+    } else {
+        ASSERT_EQ(trace.messages.size(), 1u);
+        EXPECT_EQ(trace.messages[0].find("headers are missing"), std::string::npos) << trace.messages[0];
+        EXPECT_EQ(trace.messages[0].find("checksum"), std::string::npos) << trace.messages[0];
+    }
+}
+
 // Seeded mutations of valid files: every result is a playable sound or null with exactly one message.
 TEST(SoundDecoding, SurvivesMutatedInput) {
     std::vector<std::vector<std::uint8_t>> seeds = {

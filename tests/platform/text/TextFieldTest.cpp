@@ -1,13 +1,17 @@
 #include "platform/text/TextField.h"
 #include "platform/text/Font.h"
+#include "platform/text/GlyphRasterizer.h"
 #include "platform/text/TextFieldAutoSize.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -183,6 +187,45 @@ TEST_F(TextFieldTest, MatrixOffsetMovesTheGlyphs) {
 } // namespace
 
 namespace {
+
+// Matrices that are not finite, or whose finite parts overflow on the glyphs' points, place no glyph:
+// nothing is drawn, and no coordinate that is not a number reaches a fixed-point cast.
+TEST_F(TextFieldTest, ANonFiniteMatrixDrawsNothing) {
+    std::ifstream in(std::string(std::getenv("QDR_TEST_DATA")) + "/text/nonfinite-matrices.txt");
+    std::vector<platform::Matrix> matrices;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        double v[6];
+        for (double& x : v) {
+            std::string word;
+            fields >> word;
+            x = std::strtod(word.c_str(), nullptr);
+        }
+        matrices.emplace_back(v[0], v[1], v[2], v[3], v[4], v[5]);
+    }
+    ASSERT_EQ(matrices.size(), 11u);
+    for (const char* autoSize : {platform::TextFieldAutoSize::NONE, platform::TextFieldAutoSize::CENTER}) {
+        tf->set_autoSize(autoSize);
+        tf->set_width(120);
+        tf->set_text("Wii");
+        for (const platform::Matrix& m : matrices) {
+            SCOPED_TRACE(std::to_string(m.a) + " " + std::to_string(m.b) + " " + std::to_string(m.c) + " " +
+                         std::to_string(m.d) + " " + std::to_string(m.tx) + " " + std::to_string(m.ty));
+            int spans = 0;
+            tf->rasterize(m, 0, 0, 200, 200, [&](int, int, int, std::uint8_t, std::uint32_t) { ++spans; });
+            EXPECT_EQ(spans, 0);
+            auto bmp = qdr::make<platform::BitmapData>(40, 20, true, 0);
+            bmp->draw(*tf, &m);
+            EXPECT_EQ(bmp->getPixel32(10, 10), 0);
+            platform::GlyphRasterizer::draw(tf->layout(), tf->resolvedFormats(), m, 0, 0, 200, 200,
+                                            [&](int, int, int, std::uint8_t, std::uint32_t) { ++spans; });
+            EXPECT_EQ(spans, 0);
+        }
+    }
+}
 
 TEST_F(TextFieldTest, DrawsIntoABitmapThroughAMatrix) {
     tf->set_autoSize(platform::TextFieldAutoSize::LEFT);
