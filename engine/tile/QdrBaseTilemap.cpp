@@ -6,7 +6,6 @@
 #include "engine/QdrCamera.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/math/QdrPoint.h"
-#include "engine/math/QdrRandom.h"
 #include "engine/math/QdrRect.h"
 #include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrError.h"
@@ -74,117 +73,6 @@ Ref<QdrRect> QdrBaseTilemap::getBounds(Ref<QdrRect> bounds) {
     return bounds;
 }
 
-<<<<<<< HEAD
-// --- Auto-tiling and remapping ---
-
-void QdrBaseTilemap::applyAutoTile() {
-    if (autoTiling == QdrTilemapAutoTiling::OFF) {
-        return;
-    }
-    for (std::int32_t i = 0; i < totalTiles; ++i) {
-        autoTile(i);
-    }
-}
-
-void QdrBaseTilemap::autoTile(std::int32_t index) {
-    // A grid without columns has no neighbours to read.
-    const std::int64_t w = widthInTiles;
-    if (dataAt(index) == 0 || w <= 0 || index < 0 || static_cast<std::size_t>(index) >= _data.size()) {
-        return;
-    }
-    const std::int64_t i = index;
-    const std::int64_t column = i % w;
-    std::int32_t value = 0;
-    if (i - w < 0 || dataAt(i - w) > 0) {
-        value += 1;
-    }
-    if (column >= w - 1 || dataAt(i + 1) > 0) {
-        value += 2;
-    }
-    if (i + w >= totalTiles || dataAt(i + w) > 0) {
-        value += 4;
-    }
-    if (column <= 0 || dataAt(i - 1) > 0) {
-        value += 8;
-    }
-    if (autoTiling == QdrTilemapAutoTiling::ALT && value == 15) {
-        if (column > 0 && i + w < totalTiles && dataAt(i + w - 1) <= 0) {
-            value = 1;
-        }
-        if (column > 0 && i - w >= 0 && dataAt(i - w - 1) <= 0) {
-            value = 2;
-        }
-        if (column < w - 1 && i - w >= 0 && dataAt(i - w + 1) <= 0) {
-            value = 4;
-        }
-        if (column < w - 1 && i + w < totalTiles && dataAt(i + w + 1) <= 0) {
-            value = 8;
-        }
-    }
-    _data[static_cast<std::size_t>(index)] = value + 1;
-}
-
-void QdrBaseTilemap::applyCustomRemap() {
-    if (!customTileRemap) {
-        return;
-    }
-    const std::vector<std::int32_t>& table = *customTileRemap;
-    for (std::int32_t i = 0; i < totalTiles && static_cast<std::size_t>(i) < _data.size(); ++i) {
-        std::int32_t v = _data[static_cast<std::size_t>(i)];
-        if (v < static_cast<std::int64_t>(table.size())) {
-            _data[static_cast<std::size_t>(i)] = v < 0 ? 0 : table[static_cast<std::size_t>(v)];
-        }
-    }
-}
-
-void QdrBaseTilemap::randomizeIndices() {
-    if (!_randomIndices) {
-        return;
-    }
-    RandomLambda random = _randomLambda;
-    if (!random) {
-        random = [] { return QdrEngineState::random() ? QdrEngineState::random()->float_() : 0.0; };
-    }
-    const std::vector<std::int32_t>& indices = *_randomIndices;
-    for (std::int32_t i = 0; i < totalTiles && static_cast<std::size_t>(i) < _data.size(); ++i) {
-        const std::int32_t old = _data[static_cast<std::size_t>(i)];
-        std::int32_t value = old;
-        for (std::size_t j = 0; j < indices.size(); ++j) {
-            if (old != indices[j]) {
-                continue;
-            }
-            double r = random();
-            // A missing choice list, or a draw outside it, gives 0.
-            const std::vector<std::int32_t>* choices =
-                _randomChoices && j < _randomChoices->size() ? &(*_randomChoices)[j] : nullptr;
-            value = 0;
-            if (choices && std::isfinite(r)) {
-                double k = std::trunc(r * static_cast<double>(choices->size()));
-                if (k >= 0 && k < static_cast<double>(choices->size())) {
-                    value = (*choices)[static_cast<std::size_t>(k)];
-                }
-            }
-        }
-        _data[static_cast<std::size_t>(i)] = value;
-    }
-}
-
-void QdrBaseTilemap::setCustomTileMappings(
-    std::optional<std::vector<std::int32_t>> mappings, std::optional<std::vector<std::int32_t>> randomIndices,
-    std::optional<std::vector<std::vector<std::int32_t>>> randomChoices, RandomLambda randomLambda) {
-    customTileRemap = std::move(mappings);
-    _randomIndices = std::move(randomIndices);
-    _randomChoices = std::move(randomChoices);
-    _randomLambda = std::move(randomLambda);
-    if (_randomIndices && (!_randomChoices || _randomChoices->empty())) {
-        throw QdrError(
-            "You must provide valid 'randomChoices' if you wish to randomize tilemap indicies, please "
-            "read documentation of 'setCustomTileMappings' function.");
-    }
-}
-
-=======
->>>>>>> main
 // --- Cells, tiles and filters ---
 
 QdrTile* QdrBaseTilemap::tileObjectAt(std::int64_t tileIndex) const noexcept {
