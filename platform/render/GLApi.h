@@ -14,6 +14,7 @@ namespace platform {
     X(PFNGLCLEARPROC, Clear)                                                                                 \
     X(PFNGLENABLEPROC, Enable)                                                                               \
     X(PFNGLDISABLEPROC, Disable)                                                                             \
+    X(PFNGLSCISSORPROC, Scissor)                                                                             \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                                         \
     X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)                                                 \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                     \

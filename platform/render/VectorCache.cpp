@@ -5,7 +5,6 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/GraphicsRasterizer.h"
 #include "platform/render/GLApi.h"
-#include "platform/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +42,7 @@ VectorCache::~VectorCache() {
 }
 
 const VectorCache::Entry* VectorCache::get(const Graphics& g, std::size_t begin, std::size_t end,
-                                           const Matrix& world, std::uint64_t frame, Renderer& /*renderer*/) {
+                                           const Matrix& world, std::uint64_t frame) {
     const double scale =
         std::clamp(std::max(std::hypot(world.a, world.b), std::hypot(world.c, world.d)), 1.0 / 16, 8.0);
     Entry& e = _entries[{&g, begin}];

@@ -12,8 +12,6 @@
 
 namespace platform {
 
-class Renderer;
-
 // Vector drawing (paths, shapes, strokes, bitmap-filled shapes) rasterised on the CPU into textures.
 // One entry per run of commands of a Graphics, kept while the Graphics' version and the drawing scale
 // stay the same; the rasterising is GraphicsRasterizer's, the same replay BitmapData.draw uses.
@@ -51,7 +49,7 @@ public:
     VectorCache& operator=(const VectorCache&) = delete;
 
     const Entry* get(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
-                     std::uint64_t frame, Renderer& renderer);
+                     std::uint64_t frame);
     // Drops entries that were not drawn for a while.
     void endFrame(std::uint64_t frame);
 

@@ -5,6 +5,7 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
+#include "platform/filters/ShaderFilter.h"
 #include "platform/render/GLApi.h"
 #include "platform/render/GlslDialect.h"
 #include "platform/render/VectorCache.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -54,7 +56,10 @@ protected:
         root = qdr::make<Sprite>();
         Lib::current()->addChild(root);
     }
-    void TearDown() override { Lib::current()->removeChildren(); }
+    void TearDown() override {
+        Lib::current()->removeChildren();
+        app().renderer()->set_scissorClipping(true);
+    }
 
     // Draws the stage and returns the whole frame.
     void frame() {
@@ -257,6 +262,8 @@ TEST_F(RendererTest, OffscreenSurfaceSizeIsBoundByTheContext) {
     if (Renderer::surfaceSizeLimit() < 4800) {
         GTEST_SKIP() << "this context's surfaces are smaller than the case needs";
     }
+    // An axis-aligned view clips with a scissor and needs no surface: the surface path is the one tested.
+    renderer.set_scissorClipping(false);
     // Scaled 8 times on y, so the surface takes 8 pixels per unit on both axes: 600 units are 4800.
     auto view = qdr::make<Sprite>();
     view->set_scaleY(8);
@@ -471,13 +478,12 @@ std::uint32_t texel(GLuint texture, int x, int y) {
 // A Graphics made where a freed one lived, with as many edits, is a different drawing: the cache must
 // not hand back the old raster (a blue circle drawn red).
 TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) {
-    Renderer& renderer = *app().renderer();
     VectorCache cache;
     std::optional<Graphics> slot(std::in_place);
     const Graphics* first = &*slot;
     slot->beginFill(0x0000FF);
     slot->drawCircle(8, 8, 6);
-    const VectorCache::Entry* e = cache.get(*slot, 0, 2, Matrix(), 1, renderer);
+    const VectorCache::Entry* e = cache.get(*slot, 0, 2, Matrix(), 1);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(texel(e->texture, 8, 8), 0xFF0000FFu);
     const std::uint64_t oldVersion = slot->get_version();
@@ -488,7 +494,7 @@ TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) 
     slot->beginFill(0xFF0000);
     slot->drawCircle(8, 8, 6);
     EXPECT_NE(slot->get_version(), oldVersion);
-    e = cache.get(*slot, 0, 2, Matrix(), 2, renderer);
+    e = cache.get(*slot, 0, 2, Matrix(), 2);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(texel(e->texture, 8, 8), 0xFFFF0000u);
 }
@@ -580,6 +586,155 @@ TEST_F(RendererTest, BatchesDrawsOfOneSheetIntoOneCall) {
     root->get_graphics()->drawTiles(sheet, data, false, kFlags);
     frame();
     EXPECT_EQ(app().renderer()->get_drawCalls(), 1);
+}
+
+// Multipliers above 1 brighten the straight colour up to full, with or without an offset, whether they
+// come from the object's colour transform or from the tile records.
+TEST_F(RendererTest, MultipliersAboveOneBrightenTheStraightColour) {
+    auto data = solid(10, 10, 0xFF604020);
+    auto bmp = qdr::make<Bitmap>(data);
+    bmp->set_x(10);
+    bmp->set_y(200);
+    bmp->get_transform()->set_colorTransform(ColorTransform(2, 0.5, 4, 1));
+    root->addChild(bmp);
+    auto faded = qdr::make<Bitmap>(data);
+    faded->set_x(30);
+    faded->set_y(200);
+    faded->get_transform()->set_colorTransform(ColorTransform(2, 0.5, 4, 0.5));
+    root->addChild(faded);
+    auto sheet = qdr::make<Tilesheet>(data);
+    const std::vector<double> tinted = {50, 200, 0, 0, 10, 10, 1, 0, 0, 1, 2, 0.5, 4, 1};
+    root->get_graphics()->drawTiles(sheet, tinted, false, kFlags | Tilesheet::TILE_RGB);
+    frame();
+    EXPECT_TRUE(near(at(15, 205), 0xC02080));
+    EXPECT_TRUE(near(at(35, 205), 0x601040));
+    EXPECT_TRUE(near(at(55, 205), 0xC02080));
+}
+
+// A camera as the engine builds one: a sprite placed on the stage, a child holding the scroll rectangle
+// centred on it, and under that the canvas, zoomed about the centre.
+struct TestCamera {
+    Ref<Sprite> flash = qdr::make<Sprite>();
+    Ref<Sprite> view = qdr::make<Sprite>();
+    Ref<Sprite> canvas = qdr::make<Sprite>();
+    TestCamera(Sprite& parent, double x, double y, double width, double height, double zoom) {
+        flash->set_x(x + width / 2);
+        flash->set_y(y + height / 2);
+        view->set_x(-width / 2);
+        view->set_y(-height / 2);
+        view->set_scrollRect(qdr::make<Rectangle>(0, 0, width, height));
+        canvas->set_x((zoom - 1) * width * -0.5);
+        canvas->set_y((zoom - 1) * height * -0.5);
+        canvas->set_scaleX(zoom);
+        canvas->set_scaleY(zoom);
+        parent.addChild(flash);
+        flash->addChild(view);
+        view->addChild(canvas);
+    }
+};
+
+bool hasSurface(const Renderer& r, int width, int height) {
+    const auto sizes = r.offscreenSurfaceSizes();
+    return std::find(sizes.begin(), sizes.end(), std::make_pair(width, height)) != sizes.end();
+}
+
+// The scissor and the offscreen surface give the same pixels for a camera with a scroll, a zoom and
+// bounds: a background, opaque, faded, tinted and added tiles partly outside the view, and a nested view
+// that reaches past the camera's edge.
+TEST_F(RendererTest, ScissorAndSurfaceClipsGiveTheSamePixels) {
+    TestCamera cam(*root, 30, 40, 122, 78, 2);
+    auto g = cam.canvas->get_graphics();
+    g->beginFill(0x203040);
+    g->drawRect(0, 0, 122, 78);
+    g->endFill();
+    auto pattern = solid(8, 8, 0xFFFF8000);
+    pattern->fillRect(Rectangle(0, 0, 4, 4), static_cast<std::int32_t>(0x80FFFFFFu));
+    pattern->fillRect(Rectangle(4, 4, 4, 4), static_cast<std::int32_t>(0xFF0040FFu));
+    auto sheet = qdr::make<Tilesheet>(pattern);
+    // The scroll: the world moved by (-14.3, -6) in canvas units (no pixel centre on a texel edge).
+    std::vector<double> data;
+    auto tile = [&](double x, double y, double alpha) {
+        auto r = record(x - 14.3, y - 6, 8, 8, 1.5, 0, 0, 1.5, alpha);
+        data.insert(data.end(), r.begin(), r.end());
+    };
+    for (int i = 0; i < 12; ++i) {
+        tile(-8 + i * 12, -4 + i * 7, i % 3 == 0 ? 0.5 : 1);
+    }
+    g->drawTiles(sheet, data, false, kFlags);
+    const std::vector<double> tinted = {40, 30, 0, 0, 8, 8, 2, 0, 0, 2, 0.25, 1, 0.5, 0.75};
+    g->drawTiles(sheet, tinted, false, kFlags | Tilesheet::TILE_RGB);
+    g->drawTiles(sheet, record(60, 20, 8, 8, 3, 0, 0, 3, 1), false, kFlags | Tilesheet::TILE_BLEND_ADD);
+    auto inner = qdr::make<Sprite>();
+    inner->set_x(85);
+    inner->set_y(45);
+    inner->set_scrollRect(qdr::make<Rectangle>(2, 2, 40, 20));
+    inner->get_graphics()->beginFill(0x00FF00);
+    inner->get_graphics()->drawRect(0, 0, 30, 30);
+    cam.canvas->addChild(inner);
+
+    Renderer& renderer = *app().renderer();
+    frame();
+    const std::vector<std::uint32_t> scissored = pixels;
+    EXPECT_FALSE(hasSurface(renderer, 122, 78));
+    renderer.set_scissorClipping(false);
+    frame();
+    renderer.set_scissorClipping(true);
+    EXPECT_TRUE(hasSurface(renderer, 122, 78));
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t a = scissored[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF;
+            if (!near(a, at(x, y), 1) && ++differing <= 5) {
+                ADD_FAILURE() << "(" << x << ", " << y << ") " << near(a, at(x, y), 1).message();
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // It drew at all, inside the bounds only.
+    EXPECT_TRUE(near(at(31, 117), 0x203040));
+    EXPECT_TRUE(near(at(151, 41), 0x203040));
+    EXPECT_TRUE(near(at(29, 60), 0x000000));
+    EXPECT_TRUE(near(at(152, 60), 0x000000));
+    EXPECT_TRUE(near(at(90, 39), 0x000000));
+    EXPECT_TRUE(near(at(90, 118), 0x000000));
+    EXPECT_TRUE(near(at(150, 100), 0x00FF00)); // the nested view, cut by the camera's right edge
+    EXPECT_TRUE(near(at(152, 100), 0x000000));
+}
+
+// A camera turned, faded or filtered still draws through an offscreen surface (a filter takes the
+// target-sized one, inside which the camera's view clips directly).
+TEST_F(RendererTest, CamerasThatTheScissorCannotClipUseASurface) {
+    const std::string passThrough = "varying vec2 vTexCoord;\nuniform sampler2D uImage0;\n"
+                                    "void main() { gl_FragColor = texture2D(uImage0, vTexCoord); }\n";
+    struct Case {
+        const char* name;
+        int width;
+        std::function<void(Sprite&)> set;
+        std::pair<int, int> surface;
+        std::uint32_t centre;
+    };
+    const Case cases[] = {
+        {"turned", 50, [](Sprite& s) { s.set_rotation(90); }, {50, 30}, 0x00FF00},
+        {"faded", 52, [](Sprite& s) { s.set_alpha(0.5); }, {52, 30}, 0x008000},
+        {"filtered",
+         54,
+         [&](Sprite& s) { s.set_filters({qdr::make<ShaderFilter>(passThrough)}); },
+         {256, 256},
+         0x00FF00},
+    };
+    Renderer& renderer = *app().renderer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeChildren();
+        TestCamera cam(*root, 100, 100, c.width, 30, 1);
+        cam.canvas->get_graphics()->beginFill(0x00FF00);
+        cam.canvas->get_graphics()->drawRect(0, 0, 200, 200);
+        c.set(*cam.flash);
+        frame();
+        EXPECT_TRUE(hasSurface(renderer, c.surface.first, c.surface.second));
+        EXPECT_EQ(hasSurface(renderer, c.width, 30), c.surface.first == c.width);
+        EXPECT_TRUE(near(at(100 + c.width / 2, 115), c.centre));
+    }
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -126,9 +125,7 @@ TEST_F(DirectRendererTest, RendersInListOrderWithTheContextCurrentAndDefaultStat
         gl.ReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, below);
         // Green over the bottom-left quadrant, through a scissor left switched on.
         gl.Enable(GL_SCISSOR_TEST);
-        // Not in the renderer's table: nothing but this test calls it.
-        auto scissor = reinterpret_cast<PFNGLSCISSORPROC>(SDL_GL_GetProcAddress("glScissor"));
-        scissor(0, 0, kSize / 2, kSize / 2);
+        gl.Scissor(0, 0, kSize / 2, kSize / 2);
         gl.ClearColor(0, 1, 0, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         gl.Enable(GL_BLEND);
@@ -156,6 +153,36 @@ TEST_F(DirectRendererTest, RendersInListOrderWithTheContextCurrentAndDefaultStat
     EXPECT_EQ(rgb(5, kSize - 5), 0x00FF00u); // the callback's own drawing
     EXPECT_EQ(rgb(kSize - 5, 5), 0xFF0000u); // below, untouched
     EXPECT_EQ(boundFramebuffer(), 0);
+}
+
+// Under a scroll rectangle that clips with a scissor, the callback draws within the clip, and the scissor
+// is the renderer's again afterwards.
+TEST_F(DirectRendererTest, UnderAnAxisAlignedScrollRectTheScissorHoldsTheClip) {
+    GLApi& gl = GLApi::get();
+    Ref<DirectRenderer> direct = qdr::make<DirectRenderer>();
+    GLint scissor[4] = {};
+    direct->set_render([&](const Rectangle&) {
+        gl.GetIntegerv(GL_SCISSOR_BOX, scissor);
+        gl.ClearColor(0, 1, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    });
+    Ref<Sprite> view = qdr::make<Sprite>();
+    view->set_x(8);
+    view->set_y(4);
+    view->set_scrollRect(qdr::make<Rectangle>(0, 0, 20, 10));
+    view->addChild(direct);
+    Lib::current()->addChild(view);
+    Lib::current()->addChild(rect(40, 40, 8, 8, 0xFF0000));
+    frame();
+    EXPECT_EQ(scissor[0], 8);
+    EXPECT_EQ(scissor[1], kSize - 14);
+    EXPECT_EQ(scissor[2], 20);
+    EXPECT_EQ(scissor[3], 10);
+    EXPECT_EQ(rgb(8, 4), 0x00FF00u);
+    EXPECT_EQ(rgb(27, 13), 0x00FF00u);
+    EXPECT_EQ(rgb(28, 13), 0x000080u);
+    EXPECT_EQ(rgb(8, 14), 0x000080u);
+    EXPECT_EQ(rgb(44, 44), 0xFF0000u); // drawn after, outside any clip
 }
 
 TEST_F(DirectRendererTest, InvisibleOrEmptyOnesAreNotCalled) {

@@ -1,0 +1,168 @@
+#include "platform/render/DrawList.h"
+
+#include <algorithm>
+
+namespace platform {
+
+bool DrawList::State::operator==(const State& o) const {
+    return texture == o.texture && sampler == o.sampler && blend == o.blend && useOffset == o.useOffset &&
+           (!useOffset || std::equal(offset, offset + 4, o.offset));
+}
+
+void DrawList::clear() {
+    _commands.clear();
+    _vertices.clear();
+    _indices.clear();
+    _callbacks.clear();
+    _surfaces.clear();
+}
+
+int DrawList::drawCalls() const {
+    return static_cast<int>(std::count_if(_commands.begin(), _commands.end(), [](const Command& c) {
+        return c.op == Op::Draw || c.op == Op::Filter;
+    }));
+}
+
+std::size_t DrawList::quadCount() const {
+    std::size_t n = 0;
+    for (const Command& c : _commands) {
+        if (c.op == Op::Draw && c.quads) {
+            n += c.count / 6;
+        }
+    }
+    return n;
+}
+
+DrawList::Command& DrawList::add(Op op) {
+    Command& c = _commands.emplace_back();
+    c.op = op;
+    return c;
+}
+
+DrawList::Vertex* DrawList::reserveQuads(const State& state, std::size_t quads) {
+    if (_commands.empty() || _commands.back().op != Op::Draw || !(_commands.back().state == state)) {
+        // Quads from the fixed index buffer start on a whole quad; triangles before may leave a few unused
+        // vertices.
+        _vertices.resize((_vertices.size() + 3) / 4 * 4);
+        Command& c = add(Op::Draw);
+        c.state = state;
+        c.quads = true;
+        c.first = static_cast<std::uint32_t>(_vertices.size() / 4 * 6);
+    }
+    Command& c = _commands.back();
+    const auto base = static_cast<std::uint32_t>(_vertices.size());
+    if (!c.quads) {
+        appendQuadIndices(_indices, base, quads);
+    }
+    c.count += static_cast<std::uint32_t>(quads * 6);
+    _vertices.resize(_vertices.size() + quads * 4);
+    return _vertices.data() + base;
+}
+
+std::uint32_t DrawList::reserveTriangles(const State& state, std::size_t indices) {
+    if (_commands.empty() || _commands.back().op != Op::Draw || !(_commands.back().state == state)) {
+        Command& c = add(Op::Draw);
+        c.state = state;
+        c.first = static_cast<std::uint32_t>(_indices.size());
+    } else if (_commands.back().quads) {
+        // Triangles join a run of quads: the run streams its indices too, so the batch stays one call.
+        Command& c = _commands.back();
+        const std::uint32_t firstVertex = c.first / 6 * 4;
+        c.first = static_cast<std::uint32_t>(_indices.size());
+        c.quads = false;
+        appendQuadIndices(_indices, firstVertex, c.count / 6);
+    }
+    _commands.back().count += static_cast<std::uint32_t>(indices);
+    return static_cast<std::uint32_t>(_vertices.size());
+}
+
+DrawList::Vertex* DrawList::addVertices(std::size_t n) {
+    const std::size_t at = _vertices.size();
+    _vertices.resize(at + n);
+    return _vertices.data() + at;
+}
+
+void DrawList::quad(const State& s, const Matrix& m, double x0, double y0, double x1, double y1, float u0,
+                    float v0, float u1, float v1, const float colour[4]) {
+    Vertex* v = reserveQuads(s, 1);
+    auto corner = [&](Vertex& out, double x, double y, float u, float w) {
+        out = Vertex{static_cast<float>(m.a * x + m.c * y + m.tx),
+                     static_cast<float>(m.b * x + m.d * y + m.ty),
+                     u,
+                     w,
+                     colour[0],
+                     colour[1],
+                     colour[2],
+                     colour[3]};
+    };
+    corner(v[0], x0, y0, u0, v0);
+    corner(v[1], x1, y0, u1, v0);
+    corner(v[2], x1, y1, u1, v1);
+    corner(v[3], x0, y1, u0, v1);
+}
+
+std::uint32_t DrawList::push(int width, int height) {
+    const auto n = static_cast<std::uint32_t>(_surfaces.size());
+    _surfaces.emplace_back(width, height);
+    Command& c = add(Op::Push);
+    c.surface = n;
+    c.width = width;
+    c.height = height;
+    return n;
+}
+
+void DrawList::pop() {
+    add(Op::Pop);
+}
+
+void DrawList::scissor(int x, int y, int width, int height) {
+    Command& c = add(Op::Scissor);
+    c.x = x;
+    c.y = y;
+    c.width = width;
+    c.height = height;
+}
+
+void DrawList::noScissor() {
+    add(Op::NoScissor);
+}
+
+void DrawList::filter(const void* program, std::uint32_t surface, int width, int height) {
+    _vertices.resize((_vertices.size() + 3) / 4 * 4);
+    Command& c = add(Op::Filter);
+    c.program = program;
+    c.surface = surface;
+    c.quads = true;
+    c.first = static_cast<std::uint32_t>(_vertices.size() / 4 * 6);
+    c.count = 6;
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    // The surface's bottom row is its first texture row.
+    _vertices.emplace_back(0, 0, 0, 1, 1, 1, 1, 1);
+    _vertices.emplace_back(w, 0, 1, 1, 1, 1, 1, 1);
+    _vertices.emplace_back(w, h, 1, 0, 1, 1, 1, 1);
+    _vertices.emplace_back(0, h, 0, 0, 1, 1, 1, 1);
+}
+
+void DrawList::callback(const Ref<DirectRenderer>& object, const Rectangle& area) {
+    Command& c = add(Op::Callback);
+    c.callback = static_cast<std::uint32_t>(_callbacks.size());
+    _callbacks.push_back(Direct{object, area});
+}
+
+void DrawList::appendQuadIndices(std::vector<std::uint32_t>& out, std::uint32_t base, std::size_t quads) {
+    const std::size_t first = out.size();
+    out.resize(first + quads * 6);
+    std::uint32_t* ix = out.data() + first;
+    for (std::size_t q = 0; q < quads; ++q, ix += 6) {
+        const auto vi = static_cast<std::uint32_t>(base + q * 4);
+        ix[0] = vi;
+        ix[1] = vi + 1;
+        ix[2] = vi + 2;
+        ix[3] = vi + 2;
+        ix[4] = vi + 3;
+        ix[5] = vi;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "platform/display/DirectRenderer.h"
+#include "platform/geom/Matrix.h"
+#include "platform/geom/Rectangle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// One frame of drawing as the GL backend replays it: a vertex stream, a stream of indices for the draws
+// that are not quads alone, and commands in order. Targets nest: the frame's own target is below the
+// first push; a push starts an offscreen surface of the frame (cleared to transparent), a pop goes back to
+// the target below, whose scissor comes back with it. Built by DrawListBuilder, without GL.
+class DrawList {
+public:
+    struct Vertex {
+        // Left unset: the stream grows by whole batches, written right after.
+        Vertex() {} // NOLINT(modernize-use-equals-default)
+        Vertex(float x_, float y_, float u_, float v_, float r_, float g_, float b_, float a_)
+            : x(x_), y(y_), u(u_), v(v_), r(r_), g(g_), b(b_), a(a_) {}
+        float x, y, u, v;
+        float r, g, b, a;
+    };
+    enum Blend : std::uint8_t { BLEND_NORMAL, BLEND_ADD, BLEND_MULTIPLY, BLEND_SCREEN, BLEND_SUBTRACT };
+    // Texture names carrying this bit name the texture of the frame's offscreen surface (the low bits).
+    static constexpr std::uint32_t SURFACE_TEXTURE = 0x80000000u;
+
+    // A scissor rectangle in target pixels, top row first.
+    struct Clip {
+        bool on = false;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    struct State {
+        std::uint32_t texture = 0;
+        std::uint8_t sampler = 0; // 0 nearest clamp, 1 linear clamp, 2 nearest repeat, 3 linear repeat
+        Blend blend = BLEND_NORMAL;
+        // The colour-transform shader: an offset, or multipliers the plain one cannot take.
+        bool useOffset = false;
+        float offset[4] = {0, 0, 0, 0};
+        bool operator==(const State& o) const;
+    };
+
+    enum class Op : std::uint8_t {
+        Draw,      // `count` indices from `first` with `state`
+        Push,      // into offscreen surface `surface`, the size in `width` x `height`
+        Pop,       // back to the target below
+        Scissor,   // the current target's clip: `x`, `y`, `width`, `height` in its pixels, top row first
+        NoScissor, // the current target unclipped
+        Filter,    // surface `surface` drawn through filter program `program` over the whole current
+                   // target, as the quad of 6 indices at `first` of the fixed quad index buffer
+        Callback,  // direct renderer `callback` draws itself
+    };
+    struct Command {
+        Op op = Op::Draw;
+        // Draw: whether the call is quads alone, drawn from the fixed quad index buffer, where `first`
+        // counts indices as if every quad before it were there; else `first` is in the streamed indices.
+        bool quads = false;
+        State state;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        std::uint32_t surface = 0;
+        const void* program = nullptr;
+        std::uint32_t callback = 0;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    void clear();
+    const std::vector<Command>& commands() const { return _commands; }
+    const std::vector<Vertex>& vertices() const { return _vertices; }
+    const std::vector<std::uint32_t>& indices() const { return _indices; }
+    // The direct renderers of Callback commands, with the target area each is given.
+    struct Direct {
+        Ref<DirectRenderer> object;
+        Rectangle area;
+    };
+    const std::vector<Direct>& callbacks() const { return _callbacks; }
+    // Offscreen surfaces by number: width, height.
+    const std::vector<std::pair<int, int>>& surfaces() const { return _surfaces; }
+    // Draw and Filter commands: the draw calls the replay issues.
+    int drawCalls() const;
+    // Quads the frame submits (drawn from the fixed quad index buffer or streamed).
+    std::size_t quadCount() const;
+
+    // Vertex storage for `quads` more quads with `state`, continuing the last draw when it has the same
+    // state.
+    Vertex* reserveQuads(const State& state, std::size_t quads);
+    // Starts (or continues) a draw with `state` of `indices` more streamed indices, which the caller
+    // appends with `appendIndex` after reserving its vertices with `addVertices`; returns the vertex
+    // number the indices count from.
+    std::uint32_t reserveTriangles(const State& state, std::size_t indices);
+    Vertex* addVertices(std::size_t n);
+    void appendIndex(std::uint32_t i) { _indices.push_back(i); }
+    // A textured quad with corners (x0,y0)-(x1,y1) in local space, through `m`, all four corners in the
+    // one colour.
+    void quad(const State& s, const Matrix& m, double x0, double y0, double x1, double y1, float u0, float v0,
+              float u1, float v1, const float colour[4]);
+
+    // Pushes a new offscreen surface of width x height pixels, cleared; returns its number.
+    std::uint32_t push(int width, int height);
+    void pop();
+    void scissor(int x, int y, int width, int height);
+    void noScissor();
+    // A filter pass onto the current target, of width x height pixels.
+    void filter(const void* program, std::uint32_t surface, int width, int height);
+    void callback(const Ref<DirectRenderer>& object, const Rectangle& area);
+
+    // Appends to `out` the indices of `quads` quads whose vertices start at `base`.
+    static void appendQuadIndices(std::vector<std::uint32_t>& out, std::uint32_t base, std::size_t quads);
+
+private:
+    Command& add(Op op);
+
+    std::vector<Command> _commands;
+    std::vector<Vertex> _vertices;
+    std::vector<std::uint32_t> _indices;
+    std::vector<Direct> _callbacks;
+    std::vector<std::pair<int, int>> _surfaces;
+};
+
+} // namespace platform

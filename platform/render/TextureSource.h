@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/filters/ShaderFilter.h"
+#include "platform/geom/Matrix.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// What the walk of the display tree asks of the GPU side while it builds a draw list: texture names and
+// filter programs, to be used by the replay of the same frame. The GL backend implements it; tests of the
+// draw list give names of their own.
+class TextureSource {
+public:
+    virtual ~TextureSource() = default;
+    // The texture of `bitmap`, uploaded (again) when its pixels changed since the last upload; 0 for an
+    // empty or disposed bitmap.
+    virtual std::uint32_t textureOf(const BitmapData& bitmap) = 0;
+    // One opaque white texel: solid fills draw with it.
+    virtual std::uint32_t whiteTexture() = 0;
+    // A texture holding commands [begin, end) of `g` rasterised for drawing through `world`.
+    struct Raster {
+        std::uint32_t texture = 0;
+        // The raster's area in the Graphics' local coordinates.
+        double x = 0;
+        double y = 0;
+        double width = 0;
+        double height = 0;
+        // Drawn 1:1 (no resampling needed).
+        bool exact = false;
+    };
+    // False when the run draws nothing.
+    virtual bool vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
+                           Raster& out) = 0;
+    // The program of `filter`, or null when it does not build (reported once).
+    virtual const void* filterProgram(const ShaderFilter& filter) = 0;
+};
+
+} // namespace platform

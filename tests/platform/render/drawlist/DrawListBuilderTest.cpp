@@ -1,0 +1,285 @@
+// The walk of the display tree into a draw list, without any GL: which draws a scene makes, where batches
+// break, in what order blends and targets come, and how clips and filters nest.
+#include "platform/render/DrawListBuilder.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/DirectRenderer.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Tilesheet.h"
+#include "platform/filters/ShaderFilter.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/TextureSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr std::uint32_t kWhite = 1;
+
+// Texture names of its own: 10, 11, ... in the order bitmaps are first seen; vector runs are not drawn.
+class FakeTextures : public TextureSource {
+public:
+    std::uint32_t textureOf(const BitmapData& b) override {
+        if (b.isDisposed()) {
+            return 0;
+        }
+        return _names.try_emplace(&b, static_cast<std::uint32_t>(10 + _names.size())).first->second;
+    }
+    std::uint32_t whiteTexture() override { return kWhite; }
+    bool vectorRun(const Graphics&, std::size_t, std::size_t, const Matrix&, Raster&) override {
+        return false;
+    }
+    // A program for every filter but those whose source reads "broken".
+    const void* filterProgram(const ShaderFilter& filter) override {
+        return filter.get_fragmentSource() == "broken" ? nullptr : &filter;
+    }
+
+private:
+    std::map<const BitmapData*, std::uint32_t> _names;
+};
+
+// A camera as the engine builds one (see the renderer's read-back tests): its canvas at zoom 1.
+struct TestCamera {
+    Ref<Sprite> flash = qdr::make<Sprite>();
+    Ref<Sprite> view = qdr::make<Sprite>();
+    Ref<Sprite> canvas = qdr::make<Sprite>();
+    TestCamera(Sprite& parent, double x, double y, double width, double height) {
+        flash->set_x(x + width / 2);
+        flash->set_y(y + height / 2);
+        view->set_x(-width / 2);
+        view->set_y(-height / 2);
+        view->set_scrollRect(qdr::make<Rectangle>(0, 0, width, height));
+        parent.addChild(flash);
+        flash->addChild(view);
+        view->addChild(canvas);
+    }
+};
+
+constexpr int kFlags = Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_RECT | Tilesheet::TILE_ALPHA;
+
+// `n` tiles of 8 x 8 at (x + 10 i, y).
+std::vector<double> tiles(int n, double x, double y) {
+    std::vector<double> d;
+    for (int i = 0; i < n; ++i) {
+        d.insert(d.end(), {x + 10 * i, y, 0, 0, 8, 8, 1, 0, 0, 1, 1});
+    }
+    return d;
+}
+
+void rect(Graphics& g, std::uint32_t rgb, double alpha, double w, double h) {
+    g.beginFill(rgb, alpha);
+    g.drawRect(0, 0, w, h);
+    g.endFill();
+}
+
+// The list as lines: "draw <texture> x<quads or indices>[ add|...][ offset][ linear]", "scissor x,y wxh",
+// "noscissor", "push <n> wxh", "pop", "filter <surface>", "callback".
+std::vector<std::string> lines(const DrawList& list) {
+    static const char* blends[] = {"", " add", " multiply", " screen", " subtract"};
+    std::vector<std::string> out;
+    for (const DrawList::Command& c : list.commands()) {
+        switch (c.op) {
+        case DrawList::Op::Draw: {
+            const std::uint32_t t = c.state.texture;
+            std::string name = t == kWhite ? "white"
+                               : (t & DrawList::SURFACE_TEXTURE)
+                                   ? "surface" + std::to_string(t & ~DrawList::SURFACE_TEXTURE)
+                                   : std::to_string(t);
+            out.push_back("draw " + name +
+                          (c.quads ? " x" + std::to_string(c.count / 6) : " i" + std::to_string(c.count)) +
+                          blends[c.state.blend] + (c.state.useOffset ? " offset" : "") +
+                          ((c.state.sampler & 1) ? " linear" : ""));
+            break;
+        }
+        case DrawList::Op::Push:
+            out.push_back("push " + std::to_string(c.surface) + " " + std::to_string(c.width) + "x" +
+                          std::to_string(c.height));
+            break;
+        case DrawList::Op::Pop:
+            out.emplace_back("pop");
+            break;
+        case DrawList::Op::Scissor:
+            out.push_back("scissor " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
+                          std::to_string(c.width) + "x" + std::to_string(c.height));
+            break;
+        case DrawList::Op::NoScissor:
+            out.emplace_back("noscissor");
+            break;
+        case DrawList::Op::Filter:
+            out.push_back("filter " + std::to_string(c.surface));
+            break;
+        case DrawList::Op::Callback:
+            out.emplace_back("callback");
+            break;
+        }
+    }
+    return out;
+}
+
+class DrawListBuilderTest : public ::testing::Test {
+protected:
+    // The two sheets are textures 10 and 11 whatever draws first.
+    void SetUp() override {
+        textures.textureOf(*a->get_bitmapData());
+        textures.textureOf(*b->get_bitmapData());
+    }
+    DrawList& build() {
+        builder.build(*root, 256, 256, list);
+        return list;
+    }
+
+    FakeTextures textures;
+    DrawListBuilder builder{textures};
+    DrawList list;
+    Ref<Sprite> root = qdr::make<Sprite>();
+    Ref<Tilesheet> a = qdr::make<Tilesheet>(qdr::make<BitmapData>(16, 16, true, -1));
+    Ref<Tilesheet> b = qdr::make<Tilesheet>(qdr::make<BitmapData>(16, 16, true, -1));
+};
+
+// A play scene through one camera: its background, sprites of two sheets, an added glow, then a sub-state
+// over it (a faded backdrop and its own sprites) and the camera's flash on top, all under the camera's clip.
+TEST_F(DrawListBuilderTest, KnownSceneBatchesBlendsASubStateAndAFlash) {
+    TestCamera cam(*root, 30, 40, 122, 78);
+    Graphics& g = *cam.canvas->get_graphics();
+    rect(g, 0x000000, 1, 122, 78);
+    g.drawTiles(a, tiles(2, 0, 0), false, kFlags);
+    g.drawTiles(a, tiles(1, 0, 20), false, kFlags);
+    g.drawTiles(b, tiles(1, 0, 30), false, kFlags);
+    g.drawTiles(a, tiles(1, 5, 5), false, kFlags | Tilesheet::TILE_BLEND_ADD);
+    rect(g, 0x000000, 0.5, 122, 78);
+    g.drawTiles(a, tiles(2, 40, 40), false, kFlags);
+    rect(g, 0xFFFFFF, 0.75, 122, 78);
+    build();
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"scissor 30,40 122x78", "draw white x1", "draw 10 x3",
+                                                     "draw 11 x1", "draw 10 x1 add", "draw white x1",
+                                                     "draw 10 x2", "draw white x1", "noscissor"}));
+    EXPECT_EQ(list.drawCalls(), 7);
+    EXPECT_EQ(list.quadCount(), 10u);
+    // In target pixels, at the camera's place; the backdrop and the flash keep their alpha.
+    const std::vector<DrawList::Vertex>& v = list.vertices();
+    ASSERT_EQ(v.size(), 40u);
+    EXPECT_FLOAT_EQ(v[4].x, 30);
+    EXPECT_FLOAT_EQ(v[4].y, 40);
+    EXPECT_FLOAT_EQ(v[6].x, 38);
+    EXPECT_FLOAT_EQ(v[6].u, 0.5f);
+    EXPECT_FLOAT_EQ(v[24].a, 0.5f);
+    EXPECT_FLOAT_EQ(v[36].r, 1);
+    EXPECT_FLOAT_EQ(v[36].a, 0.75f);
+}
+
+// Where one draw ends and the next begins: another texture, blend, sampling or colour offset, a multiplier
+// above 1 in the records, or anything that is not a draw between them; triangles join the quads before.
+TEST_F(DrawListBuilderTest, BatchBreaks) {
+    Graphics& g = *root->get_graphics();
+    g.drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    g.drawTiles(a, tiles(1, 0, 0), true, kFlags);
+    g.drawTiles(a, tiles(1, 0, 0), true, kFlags | Tilesheet::TILE_BLEND_MULTIPLY);
+    const std::vector<double> tinted = {0, 0, 0, 0, 8, 8, 1, 0, 0, 1, 0.5, 1, 1, 1};
+    const std::vector<double> bright = {0, 0, 0, 0, 8, 8, 1, 0, 0, 1, 1.5, 1, 1, 1};
+    g.drawTiles(a, tinted, false, kFlags | Tilesheet::TILE_RGB);
+    g.drawTiles(a, bright, false, kFlags | Tilesheet::TILE_RGB);
+    const double tri[] = {0, 0, 10, 0, 0, 10};
+    g.beginFill(0xFF0000);
+    g.drawTriangles(tri);
+    g.endFill();
+    rect(g, 0x00FF00, 1, 4, 4);
+    auto offset = qdr::make<Sprite>();
+    offset->setColorTransform(ColorTransform(1, 1, 1, 1, 10));
+    offset->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    auto same = qdr::make<Sprite>();
+    same->setColorTransform(ColorTransform(1, 1, 1, 1, 10));
+    same->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    auto other = qdr::make<Sprite>();
+    other->setColorTransform(ColorTransform(1, 1, 1, 1, 20));
+    other->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    root->addChild(offset);
+    root->addChild(same);
+    root->addChild(other);
+    build();
+    EXPECT_EQ(lines(list),
+              (std::vector<std::string>{"draw 10 x1", "draw 10 x1 linear", "draw 10 x1 multiply linear",
+                                        "draw 10 x1", "draw 10 x1 offset", "draw white i9",
+                                        "draw 10 x2 offset", "draw 10 x1 offset"}));
+    // The rectangle joined the triangle before it, streaming its indices too.
+    EXPECT_EQ(list.indices().size(), 9u);
+}
+
+// Clips nest by intersection; a turned or faded view goes through a surface composited as one quad; a
+// filter draws the object into a surface under the clip it is in, and filters chain through surfaces.
+TEST_F(DrawListBuilderTest, ClipsSurfacesAndFiltersNest) {
+    struct Case {
+        const char* name;
+        std::function<void(TestCamera&)> set;
+        std::vector<std::string> want;
+    };
+    const auto filter = [](const char* src) -> Ref<BitmapFilter> { return qdr::make<ShaderFilter>(src); };
+    const Case cases[] = {
+        {"nested view past the edge",
+         [](TestCamera& cam) {
+             auto inner = qdr::make<Sprite>();
+             inner->set_x(100);
+             inner->set_y(-10);
+             inner->set_scrollRect(qdr::make<Rectangle>(0, 0, 50, 30));
+             cam.canvas->addChild(inner);
+             cam.canvas->get_graphics()->clear();
+             inner->get_graphics()->drawTiles(qdr::make<Tilesheet>(qdr::make<BitmapData>(4, 4)),
+                                              tiles(1, 0, 0), false, kFlags);
+         },
+         {"scissor 30,40 122x78", "scissor 130,40 22x20", "draw 12 x1", "scissor 30,40 122x78", "noscissor"}},
+        {"turned",
+         [](TestCamera& cam) { cam.flash->set_rotation(90); },
+         {"push 0 122x78", "draw 10 x1", "pop", "draw surface0 x1 linear"}},
+        {"faded",
+         [](TestCamera& cam) { cam.flash->set_alpha(0.5); },
+         {"push 0 122x78", "draw 10 x1", "pop", "draw surface0 x1"}},
+        {"filtered",
+         [&](TestCamera& cam) { cam.flash->set_filters({filter("f")}); },
+         {"push 0 256x256", "scissor 30,40 122x78", "draw 10 x1", "noscissor", "pop", "filter 0"}},
+        {"two filters, a broken one skipped",
+         [&](TestCamera& cam) {
+             cam.flash->set_filters({filter("f"), filter("broken"), filter("g")});
+         },
+         {"push 0 256x256", "scissor 30,40 122x78", "draw 10 x1", "noscissor", "pop", "push 1 256x256",
+          "filter 0", "pop", "filter 1"}},
+        {"filtered inside the view",
+         [&](TestCamera& cam) { cam.canvas->set_filters({filter("f")}); },
+         {"scissor 30,40 122x78", "push 0 256x256", "scissor 30,40 122x78", "draw 10 x1", "pop", "filter 0",
+          "noscissor"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeChildren();
+        TestCamera cam(*root, 30, 40, 122, 78);
+        cam.canvas->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+        c.set(cam);
+        build();
+        EXPECT_EQ(lines(list), c.want);
+    }
+}
+
+// A direct renderer is a callback between the draws below and above it, which do not batch across it; an
+// empty one, or one without a function, is no command at all.
+TEST_F(DrawListBuilderTest, DirectRenderersSplitTheDrawsAroundThem) {
+    root->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    auto direct = qdr::make<DirectRenderer>();
+    direct->set_render([](const Rectangle&) {});
+    root->addChild(direct);
+    root->addChild(qdr::make<DirectRenderer>());
+    auto above = qdr::make<Sprite>();
+    above->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    root->addChild(above);
+    build();
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 10 x1", "callback", "draw 10 x1"}));
+    ASSERT_EQ(list.callbacks().size(), 1u);
+    EXPECT_EQ(list.callbacks()[0].object.get(), direct.get());
+    EXPECT_EQ(list.callbacks()[0].area.width, 256);
+}
+
+} // namespace
