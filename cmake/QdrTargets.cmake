@@ -56,6 +56,20 @@ function(qdr_target_defaults target)
         target_link_options(${target} PRIVATE -fuse-ld=lld)
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${QDR_UNITY} UNITY_BUILD_BATCH_SIZE ${QDR_UNITY_BATCH})
+    if(QDR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A batch includes its sources, so GCC takes each for a header and warns of every class built on a
+        # file-local type (a test fixture in an anonymous namespace), which is fine in a source file.
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+endfunction()
+
+# The test and bench programs' own code. In the sanitizer build it compiles at -O0: the code under test
+# (the libraries) keeps the build's optimisation and every sanitizer check stays on, while the test code,
+# mostly GoogleTest's expanded assertions, compiles in half the time.
+function(qdr_test_code target)
+    if(QDR_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
 endfunction()
 
 # Leaves the named sources (relative to the calling directory) out of the unity batches.
