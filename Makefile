@@ -1,5 +1,9 @@
-# Two entry points: `make run` (Release build, starts the game) and `make test` (sanitizer build, all tests).
-# Both install the Debian packages they lack first.
+# Two entry points: `make run` (Release build of the game alone, then starts it) and `make test` (sanitizer
+# build, all tests). `make tools` builds the demos and the fuzz replayers into the Release tree.
+# All of them install the Debian packages they lack first.
+#
+# JOBS sets the parallel compile jobs (and ctest's parallel tests), e.g. `make run JOBS=2` to leave cores
+# free; the default is one per core.
 
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR   ?= build/release
@@ -7,7 +11,7 @@ TEST_DIR  ?= build/test
 BENCH_DIR ?= build/bench
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test build-run build-test bench deps deps-test clean format
+.PHONY: run tools test configure-run build-run build-test bench deps deps-test clean format
 
 deps:
 	@tools/install-deps run
@@ -15,13 +19,22 @@ deps:
 deps-test:
 	@tools/install-deps test
 
-build-run: deps
+configure-run: deps
 	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
 		-DQDR_WERROR=OFF
-	cmake --build $(RUN_DIR) -j $(JOBS)
+
+# The game only: the demos and tools are `make tools`.
+build-run: configure-run
+	@echo "Building the game with $(JOBS) parallel jobs (set JOBS=N to change)."
+	cmake --build $(RUN_DIR) --target zumbrivel -j $(JOBS)
 
 run: build-run
 	cmake --build $(RUN_DIR) --target run
+
+# The engine demos (build/release/tools/demos/demo_*) and the fuzz replayers (build/release/tools/fuzz/).
+tools: configure-run
+	@echo "Building the demos and tools with $(JOBS) parallel jobs (set JOBS=N to change)."
+	cmake --build $(RUN_DIR) --target tools -j $(JOBS)
 
 # Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
 build-test: deps-test

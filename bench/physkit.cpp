@@ -2,12 +2,12 @@
 // wind pushes the head every step and the hands are kicked in turn, so nothing sleeps), and 500 free boxes
 // dropped into a walled 1280 x 720 room (the room is refilled every four seconds, outside the timing, so
 // the boxes are always falling, landing or piling up).
+#include "game/DancerRig.h"
 #include "physkit/geom/Vec2.h"
 #include "physkit/phys/Body.h"
 #include "physkit/phys/Material.h"
 #include "physkit/shape/Polygon.h"
 #include "physkit/space/Space.h"
-#include "tests/support/Ragdoll.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,18 +20,22 @@ namespace {
 constexpr double kStep = 1.0 / 60;
 
 void BM_RagdollStepInPlay(benchmark::State& state) {
-    ragdoll::Puppet p = ragdoll::build();
+    DancerRig p = DancerRig::standalone();
     long n = 0;
     for (auto _ : state) {
         // The game's wind: upward 60-180 and a sideways drift, on the head every frame.
-        p.torso[9]->applyImpulse(physkit::Vec2::weak(std::sin(n * 0.05), -60 - (n % 9) * 15));
+        p.torso.back()->applyImpulse(physkit::Vec2::weak(std::sin(n * 0.05), -60 - (n % 9) * 15));
         if (n % 30 == 0) {
-            const Ref<physkit::Body>& hand = (n / 30) % 2 ? p.leftArm[15] : p.rightArm[15];
+            const Ref<physkit::Body>& hand = (n / 30) % 2 ? p.leftArm.back() : p.rightArm.back();
             hand->set_velocity(physkit::Vec2::weak((n / 60) % 2 ? 2000 : -2000, 0));
         }
         p.space->step(kStep, 10, 10);
-        p.glueFace();
+        DancerRig::followHead(*p.face, *p.torso.back());
         ++n;
+    }
+    // Every timed step ran, and the puppet is still in one piece.
+    if (p.space->get_timeStamp() != n || !std::isfinite(p.torso.back()->get_position()->get_y())) {
+        state.SkipWithError("the ragdoll did not step");
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -136,6 +136,13 @@ void BM_PlayFrameWithGL(benchmark::State& state) {
         return;
     }
     platform::GLApi& gl = platform::GLApi::get();
+    // The first frames upload every texture and build the vector caches: not what a frame of play costs.
+    for (int i = 0; i < 10; ++i) {
+        scene.keepInFlight();
+        scene.frame();
+        app().renderStage();
+        gl.Finish();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         scene.keepInFlight();

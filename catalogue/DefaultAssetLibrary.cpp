@@ -3,6 +3,7 @@
 #include "catalogue/AssetPaths.h"
 #include "catalogue/EmbeddedAssetClasses.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/Error.h"
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
 #include "platform/media/Sound.h"
@@ -255,13 +256,13 @@ void DefaultAssetLibrary::loadManifest(const std::string& file) {
     try {
         const nlohmann::json records = nlohmann::json::parse(text);
         if (!records.is_array()) {
-            throw std::runtime_error("the manifest is not an array of records");
+            throw platform::Error("the manifest is not an array of records");
         }
         for (const nlohmann::json& record : records) {
             if (!record.is_object() || !record.contains("id") || !record.contains("path") ||
                 !record.contains("type") || !record["id"].is_string() || !record["path"].is_string() ||
                 !record["type"].is_string()) {
-                throw std::runtime_error("a record lacks its id, path or type");
+                throw platform::Error("a record lacks its id, path or type");
             }
             const std::string id = record["id"];
             if (className.contains(id)) {
@@ -269,7 +270,7 @@ void DefaultAssetLibrary::loadManifest(const std::string& file) {
             }
             std::optional<AssetType> kind = platform::assetTypeFromName(record["type"].get<std::string>());
             if (!kind) {
-                throw std::runtime_error("unknown asset type \"" + record["type"].get<std::string>() + "\"");
+                throw platform::Error("unknown asset type \"" + record["type"].get<std::string>() + "\"");
             }
             path[id] = record["path"].get<std::string>();
             type[id] = *kind;
@@ -294,7 +295,7 @@ void DefaultAssetLibrary::queue(const std::string& id, const QdrClass* expected,
         std::string warning;
         Ref<QdrRefCounted> out = self->fetch(key, expected, &warning);
         if (!warning.empty()) {
-            throw std::runtime_error(warning);
+            throw platform::Error(warning);
         }
         return out;
     };

@@ -1,3 +1,4 @@
+// Long by design: the camera's follow, effects (flash, fade, shake) and its display tree share private state.
 #include "engine/QdrCamera.h"
 
 #include "core/QdrClass.h"

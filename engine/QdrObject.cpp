@@ -1,3 +1,4 @@
+// Long by design: motion, overlap tests and separation share one class's private state.
 #include "engine/QdrObject.h"
 
 #include "core/QdrClass.h"

@@ -1,3 +1,4 @@
+// Long by design: one class's members (graphic loading, frames, stamping, drawing) sharing private state.
 #include "engine/QdrSprite.h"
 
 #include "core/QdrClass.h"
@@ -15,12 +16,12 @@
 #include "engine/util/QdrBitmapDataUtil.h"
 #include "engine/util/QdrColorTransformUtil.h"
 #include "engine/util/QdrDestroyUtil.h"
+#include "engine/util/QdrError.h"
 #include "engine/util/QdrStringUtil.h"
 #include "platform/display/BitmapData.h"
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -717,7 +718,7 @@ Ref<platform::BitmapData> QdrSprite::set_pixels(const Ref<platform::BitmapData>&
 void QdrSprite::stamp(QdrSprite& brush, std::int32_t x_, std::int32_t y_) {
     brush.drawFrame();
     if (!graphic || !brush.graphic) {
-        throw std::runtime_error("Cannot stamp to or from a QdrSprite with no graphics.");
+        throw QdrError("Cannot stamp to or from a QdrSprite with no graphics.");
     }
     Ref<platform::BitmapData> bitmapData = brush.framePixels;
     if (!bitmapData || !frame || !frame->frame || !graphic->bitmap) {

@@ -7,7 +7,7 @@ void HandSegment::construct() {
     QdrPhysSprite::construct();
     segment_look::dress(*this, "hand", "arm", {"ORANGE", "BLUE", "GREEN", "YELLOW"});
     segment_look::wearDjColor(*this, false);
-    segment_look::shape(*this, 32, 32, physkit::BodyType::DYNAMIC);
+    segment_look::shape(*this, DancerRig::HAND_SIZE, DancerRig::HAND_SIZE, physkit::BodyType::DYNAMIC);
 }
 
 const QdrClass* HandSegment::get_qdrClass() const {

@@ -19,6 +19,7 @@
 #include "engine/util/QdrColor.h"
 #include "engine/util/QdrRecord.h"
 #include "game/Credits.h"
+#include "game/DancerRig.h"
 #include "game/Reg.h"
 #include "platform/assets/Assets.h"
 #include "platform/system/Lib.h"
@@ -532,10 +533,7 @@ void MainState::retryInput() {
 
 void MainState::draw() {
     if (face && face->body && !torso.empty() && torso.back()->body) {
-        const Ref<physkit::Vec2> head = torso.back()->body->get_position();
-        Ref<physkit::Vec2> position = face->body->get_position();
-        position->set_x(head->get_x());
-        position->set_y(head->get_y());
+        DancerRig::followHead(*face->body, *torso.back()->body);
     }
     QdrState::draw();
 }

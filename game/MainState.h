@@ -12,6 +12,7 @@
 #include "game/Arrow.h"
 #include "game/ArrowGlow.h"
 #include "game/Cat.h"
+#include "game/DancerRig.h"
 #include "game/HandSegment.h"
 #include "game/TorsoSegment.h"
 
@@ -26,8 +27,8 @@
 // audience, the strobes and the dancer's colours. A retry starts a fresh instance.
 class MainState : public QdrState {
 public:
-    static constexpr std::int32_t NUM_TORSO = 10;
-    static constexpr std::int32_t NUM_ARM = 16;
+    static constexpr std::int32_t NUM_TORSO = DancerRig::NUM_TORSO;
+    static constexpr std::int32_t NUM_ARM = DancerRig::NUM_ARM;
     static constexpr double XAIR_MAX = 1.0;
     static constexpr double MOVE_SPEED = 2000.0;
 
@@ -74,8 +75,8 @@ public:
     // there is none.
     static double beatTime(const std::string& field);
 
-    double frequency = 60.0;
-    double damping = 1.0;
+    double frequency = DancerRig::FREQUENCY;
+    double damping = DancerRig::DAMPING;
     std::vector<Ref<TorsoSegment>> torso;
     Ref<QdrPoint> anchor;
     Ref<physkit::CbType> torsoType;

@@ -12,6 +12,7 @@
 #include "engine/math/QdrRandom.h"
 #include "engine/util/QdrAxes.h"
 #include "engine/util/QdrColor.h"
+#include "game/DancerRig.h"
 #include "game/GraphicsCache.h"
 #include "game/Reg.h"
 
@@ -54,10 +55,6 @@ Ref<QdrTypedEmitter<QdrParticle>> confetti(double x, double minAngle, double max
     return e;
 }
 
-void setBodyPosition(physkit::Body& body, double x, double y) {
-    body.set_position(physkit::Vec2::weak(x, y));
-}
-
 } // namespace
 
 void MainState::create() {
@@ -72,9 +69,9 @@ void MainState::create() {
     buildBeats();
 
     QdrPhysSpace::init();
-    QdrPhysSpace::createWalls(0, 0, W, H * 0.8 + 10, 50);
+    QdrPhysSpace::createWalls(0, 0, W, DancerRig::floorY(H), DancerRig::WALL_THICKNESS);
     if (QdrPhysSpace::space) {
-        QdrPhysSpace::space->set_gravity(physkit::Vec2::weak(0, 500));
+        QdrPhysSpace::space->set_gravity(physkit::Vec2::weak(0, DancerRig::GRAVITY));
     }
     anchor = QdrPoint::get(W * 0.5, H * 0.8);
     createTorso();
@@ -227,101 +224,61 @@ void MainState::createHUD() {
 }
 
 void MainState::createTorso() {
-    using physkit::BodyType;
-    const double W = QdrG::width;
-    const double H = QdrG::height;
-    const Ref<physkit::Space>& space = QdrPhysSpace::space;
-
-    torsoCompound = qdr::make<physkit::Compound>();
-    leftArmCompound = qdr::make<physkit::Compound>();
-    rightArmCompound = qdr::make<physkit::Compound>();
-    for (const Ref<physkit::Compound>& c : {torsoCompound, leftArmCompound, rightArmCompound}) {
-        c->set_space(space);
-    }
-    torsoType = qdr::make<physkit::CbType>();
-    wallType = qdr::make<physkit::CbType>();
-    handType = qdr::make<physkit::CbType>();
-
-    auto spring = [&](const Ref<physkit::Body>& a, const Ref<physkit::Body>& b, double anchorX, double max) {
-        Ref<physkit::DistanceJoint> j = qdr::make<physkit::DistanceJoint>(
-            a, b, physkit::Vec2::weak(anchorX, 0), physkit::Vec2::weak(0, 0), 0, max);
-        j->set_stiff(false);
-        j->set_frequency(frequency);
-        j->set_space(space);
-    };
-
+    using Part = DancerRig::Part;
     torso.clear();
-    for (int i = 0; i < NUM_TORSO; ++i) {
-        Ref<TorsoSegment> t = qdr::make<TorsoSegment>(false, i == NUM_TORSO - 1);
-        t->body->get_cbTypes().add(torsoType);
-        t->body->set_allowRotation(false);
-        torso.push_back(t);
-        add(t);
-        setBodyPosition(*t->body, W * 0.5, H * 0.8 - 48);
-        t->body->set_compound(torsoCompound);
-    }
-    for (int i = 0; i + 1 < NUM_TORSO; ++i) {
-        spring(torso[i]->body, torso[i + 1]->body, 0, 46);
-    }
-
     leftArm.clear();
     rightArm.clear();
-    for (int i = 0; i < NUM_ARM; ++i) {
-        for (auto [arm, compound] :
-             {std::pair{&leftArm, leftArmCompound}, std::pair{&rightArm, rightArmCompound}}) {
+    // Each piece of the rig is the body of one of the state's sprites, added to the state as it is made.
+    auto make = [this](const DancerRig::Piece& piece) -> Ref<physkit::Body> {
+        switch (piece.part) {
+        case Part::TORSO:
+        case Part::HEAD: {
+            Ref<TorsoSegment> t = qdr::make<TorsoSegment>(false, piece.part == Part::HEAD);
+            torso.push_back(t);
+            add(t);
+            return t->body;
+        }
+        case Part::LEFT_ARM:
+        case Part::RIGHT_ARM: {
             Ref<HandSegment> h = qdr::make<HandSegment>();
-            h->body->get_cbTypes().add(handType);
-            h->body->set_allowRotation(false);
-            arm->push_back(h);
+            (piece.part == Part::LEFT_ARM ? leftArm : rightArm).push_back(h);
             add(h);
-            setBodyPosition(*h->body, W * 0.5, H * 0.8 - 40);
-            h->body->set_compound(compound);
+            return h->body;
         }
-    }
-    for (std::vector<Ref<HandSegment>>* arm : {&leftArm, &rightArm}) {
-        for (int i = 0; i + 1 < NUM_ARM; ++i) {
-            spring((*arm)[i]->body, (*arm)[i + 1]->body, 0, 16);
+        case Part::LEFT_BOUND:
+        case Part::RIGHT_BOUND: {
+            Ref<QdrPhysSprite>& wall = piece.part == Part::LEFT_BOUND ? bound_left : bound_right;
+            wall = qdr::make<QdrPhysSprite>(piece.x, piece.y, std::nullopt, false, false);
+            wall->createRectangularBody(piece.width, piece.height, piece.type);
+            wall->body->setShapeMaterials(DancerRig::material(piece.part));
+            wall->set_visible(false);
+            add(wall);
+            return wall->body;
         }
-    }
-
-    midPoint = torso[7];
+        case Part::FACE:
+            face = qdr::make<QdrPhysSprite>();
+            face->set_frames(atlas("faces", "assets/images/faces.png", "assets/images/faces.xml"));
+            face->animation->randomFrame();
+            face->createRectangularBody(piece.width, piece.height, piece.type);
+            face->body->setShapeMaterials(DancerRig::material(piece.part));
+            add(face);
+            return face->body;
+        }
+        return nullptr;
+    };
+    DancerRig rig;
+    rig.build(QdrPhysSpace::space, QdrG::width, QdrG::height, frequency, make,
+              [this](const physkit::PreCallback& cb) { return ignoreCollision(cb); });
+    midPoint = torso[DancerRig::MID_POINT];
     leftHand = leftArm.back();
     rightHand = rightArm.back();
-    spring(leftArm[0]->body, midPoint->body, -48, 2);
-    spring(rightArm[0]->body, midPoint->body, 48, 2);
-    spring(leftHand->body, midPoint->body, -288, 128);
-    spring(rightHand->body, midPoint->body, 288, 128);
-
-    for (auto [wall, x] : {std::pair{&bound_left, W * 0.5 - 154}, std::pair{&bound_right, W * 0.5 + 144}}) {
-        *wall = qdr::make<QdrPhysSprite>(x, H * 0.5, std::nullopt, false, false);
-        (*wall)->createRectangularBody(10, H, BodyType::STATIC);
-        (*wall)->body->set_space(space);
-        (*wall)->set_visible(false);
-        (*wall)->body->get_cbTypes().add(wallType);
-        add(*wall);
-    }
-
-    torso[0]->body->set_allowMovement(false);
-
-    _listeners.clear();
-    for (auto [a, b] : {std::pair{torsoType, torsoType}, std::pair{handType, wallType},
-                        std::pair{handType, torsoType}, std::pair{handType, handType}}) {
-        Ref<physkit::PreListener> l = qdr::make<physkit::PreListener>(
-            physkit::InteractionType::COLLISION, a, b,
-            [this](const physkit::PreCallback& cb) { return ignoreCollision(cb); }, 0, true);
-        l->set_space(space);
-        _listeners.push_back(l);
-    }
-
-    face = qdr::make<QdrPhysSprite>();
-    face->set_frames(atlas("faces", "assets/images/faces.png", "assets/images/faces.xml"));
-    face->animation->randomFrame();
-    face->createRectangularBody(96, 96, BodyType::KINEMATIC);
-    face->body->get_cbTypes().add(torsoType);
-    face->body->set_allowRotation(false);
-    const Ref<physkit::Vec2> head = torso.back()->body->get_position();
-    setBodyPosition(*face->body, head->get_x(), head->get_y());
-    add(face);
+    torsoType = rig.torsoType;
+    wallType = rig.wallType;
+    handType = rig.handType;
+    torsoCompound = rig.torsoCompound;
+    leftArmCompound = rig.leftArmCompound;
+    rightArmCompound = rig.rightArmCompound;
+    _listeners = rig.listeners;
 }
 
 physkit::PreFlag MainState::ignoreCollision(const physkit::PreCallback& /*callback*/) {

@@ -5,6 +5,7 @@
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/frames/QdrAtlasFrames.h"
+#include "game/DancerRig.h"
 #include "game/GraphicsCache.h"
 #include "game/Reg.h"
 
@@ -38,7 +39,8 @@ inline void wearDjColor(QdrSprite& sprite, bool force) {
 // The segment's box body of that size and type, centred on its position, of the puppet's material.
 inline void shape(QdrPhysSprite& sprite, double width, double height, physkit::BodyType type) {
     sprite.createRectangularBody(width, height, type);
-    sprite.setBodyMaterial(0.2, 1, 1.4, 0.1, 0.01);
+    const DancerRig::MaterialNumbers& m = DancerRig::SEGMENT_MATERIAL;
+    sprite.setBodyMaterial(m.elasticity, m.dynamicFriction, m.staticFriction, m.density, m.rollingFriction);
 }
 
 } // namespace segment_look

@@ -11,7 +11,8 @@ void TorsoSegment::construct(bool isStatic, bool isHead) {
         segment_look::dress(*this, "torso", "torso", {"ORANGE", "BLUE", "YELLOW", "GREEN"});
     }
     segment_look::wearDjColor(*this, false);
-    segment_look::shape(*this, 96, isHead ? 96 : 48,
+    segment_look::shape(*this, DancerRig::SEGMENT_WIDTH,
+                        isHead ? DancerRig::HEAD_HEIGHT : DancerRig::TORSO_HEIGHT,
                         isStatic ? physkit::BodyType::STATIC : physkit::BodyType::DYNAMIC);
 }
 

@@ -1,3 +1,4 @@
+// Long by design: one class's members (playing, frame names, callbacks) sharing private state.
 #include "engine/animation/QdrAnimationController.h"
 
 #include "core/QdrClass.h"

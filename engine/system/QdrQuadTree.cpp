@@ -1,5 +1,6 @@
 #include "engine/system/QdrQuadTree.h"
 
+#include "core/QdrAssert.h"
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "engine/QdrObject.h"
@@ -8,7 +9,6 @@
 #include "engine/util/QdrDestroyUtil.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <utility>
 
 struct QdrQuadTree::Statics {
@@ -44,8 +44,13 @@ QdrQuadTree::Statics& QdrQuadTree::statics() {
 
 namespace {
 
-void refuseNesting() {
-    throw std::logic_error("QdrQuadTree: an overlap query cannot start inside another query's callback.");
+// The trees, lists and the current pair are shared by every query: a second one started from a callback
+// would rebuild them under the first. Where the check is compiled out, the inner query is refused (no
+// pair overlaps) rather than run.
+bool nestedQuery() {
+    const bool nested = QdrQuadTree::get_queryRunning();
+    QDR_ASSERT(!nested, "QdrQuadTree: an overlap query cannot start inside another query's callback.");
+    return nested;
 }
 
 } // namespace
@@ -91,8 +96,8 @@ bool QdrQuadTree::get_queryRunning() noexcept {
 bool QdrQuadTree::overlap(const QdrRect& bounds, std::int32_t divisions, QdrBasic* objectOrGroup1,
                           QdrBasic* objectOrGroup2, const NotifyCallback& notifyCallback,
                           const ProcessCallback& processCallback) {
-    if (statics().running) {
-        refuseNesting();
+    if (nestedQuery()) {
+        return false;
     }
     if (!objectOrGroup1) {
         return false;
@@ -185,8 +190,8 @@ void QdrQuadTree::reset(double x_, double y_, double width_, double height_, Qdr
 void QdrQuadTree::load(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2, NotifyCallback notifyCallback,
                        ProcessCallback processCallback) {
     Statics& s = statics();
-    if (s.running) {
-        refuseNesting();
+    if (nestedQuery()) {
+        return;
     }
     add(objectOrGroup1, A_LIST);
     if (objectOrGroup2) {

@@ -1,3 +1,4 @@
+// Long by design: the map's tile objects, buffers, drawing and queries share one class's private state.
 #include "engine/tile/QdrTilemap.h"
 
 #include "core/QdrClass.h"
@@ -538,9 +539,9 @@ Ref<QdrSprite> QdrTilemap::tileToSprite(std::int32_t x_, std::int32_t y_, std::i
     if (tile && tile->get_visible() && tile->frame) {
         image = QdrImageFrame::fromFrame(tile->frame);
     } else if (graphic) {
-        QdrRect rect;
-        rect.set(0, 0, _tileWidth, _tileHeight);
-        image = QdrImageFrame::fromEmptyFrame(graphic, &rect);
+        Ref<QdrRect> rect = QdrRect::get(0, 0, _tileWidth, _tileHeight);
+        image = QdrImageFrame::fromEmptyFrame(graphic, rect.get());
+        rect->put();
     }
     QdrTileProperties properties;
     properties.graphic = image;

@@ -1,5 +1,6 @@
 #include "physkit/geom/Vec2.h"
 
+#include "core/QdrAssert.h"
 #include "physkit/geom/IVec2Source.h"
 
 #include <cmath>
@@ -27,6 +28,7 @@ Ref<Vec2> Vec2::get(double x, double y, bool weak) {
     } else {
         v = std::move(free.back());
         free.pop_back();
+        QDR_ASSERT(v->_inPool, "Vec2: a vector on the free list is flagged as out of it");
     }
     v->_inPool = false;
     v->_weak = weak;

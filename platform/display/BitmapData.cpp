@@ -8,8 +8,13 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace platform {
+
+// An identity object, shared through Ref: neither copied nor moved.
+static_assert(!std::is_copy_constructible_v<BitmapData> && !std::is_copy_assignable_v<BitmapData> &&
+              !std::is_move_constructible_v<BitmapData> && !std::is_move_assignable_v<BitmapData>);
 
 using pixels::applyTransform;
 using pixels::channelOf;

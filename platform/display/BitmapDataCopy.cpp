@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -35,6 +36,8 @@ struct CopyArea {
     int dy = 0;
     int skipX = 0; // how far clipping moved src's top-left from the rectangle asked for
     int skipY = 0;
+    int width() const { return src.width(); }
+    int height() const { return src.height(); }
 };
 
 // Snaps `sourceRect` and `destPoint` to the grid and clips the copy against both bitmaps; nullopt when
@@ -76,6 +79,21 @@ std::optional<CopyArea> clipCopy(const Rectangle& sourceRect, const Point& destP
     return CopyArea{src, dx, dy, src.x0 - original.x0, src.y0 - original.y0};
 }
 
+// The source pixels of a clipped copy, gathered before anything is written: the source may be the
+// destination itself.
+std::vector<std::uint32_t> gather(const BitmapData& source, const CopyArea& area) {
+    const int w = area.width();
+    std::vector<std::uint32_t> block(static_cast<std::size_t>(w) * static_cast<std::size_t>(area.height()));
+    const std::uint32_t* pixels = source.pixels().data();
+    const auto stride = static_cast<std::size_t>(source.get_width());
+    for (int j = 0; j < area.height(); ++j) {
+        std::memcpy(&block[static_cast<std::size_t>(j) * w],
+                    pixels + static_cast<std::size_t>(area.src.y0 + j) * stride + area.src.x0,
+                    static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+    }
+    return block;
+}
+
 } // namespace
 
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
@@ -85,15 +103,9 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     if (!area) {
         return;
     }
-    const PixelRect& src = area->src;
-    const int w = src.width();
-    const int h = src.height();
-    // Gather the source first: the source (or the alpha bitmap) may be this bitmap.
-    std::vector<std::uint32_t> block(static_cast<std::size_t>(w) * h);
-    for (int j = 0; j < h; ++j) {
-        std::memcpy(&block[static_cast<std::size_t>(j) * w], &source.at(src.x0, src.y0 + j),
-                    static_cast<std::size_t>(w) * sizeof(std::uint32_t));
-    }
+    std::vector<std::uint32_t> block = gather(source, *area);
+    const int w = area->width();
+    const int h = area->height();
     if (alphaBitmap) {
         int ax = (alphaPoint ? pixels::snap(alphaPoint->x) : 0) + area->skipX;
         int ay = (alphaPoint ? pixels::snap(alphaPoint->y) : 0) + area->skipY;
@@ -126,8 +138,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
 
 void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
                              int sourceChannel, int destChannel) {
-    int ss = channelShift(sourceChannel);
-    int ds = channelShift(destChannel);
+    const int ss = channelShift(sourceChannel);
+    const int ds = channelShift(destChannel);
     if (ss < 0 || ds < 0 || (ds == 24 && !_transparent)) {
         return;
     }
@@ -136,21 +148,14 @@ void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRe
     if (!area) {
         return;
     }
-    const PixelRect& src = area->src;
-    const int w = src.width();
-    const int h = src.height();
-    std::vector<std::uint32_t> values(static_cast<std::size_t>(w) * h);
-    for (int j = 0; j < h; ++j) {
-        for (int i = 0; i < w; ++i) {
-            values[static_cast<std::size_t>(j) * w + i] =
-                pixels::channelOf(source.at(src.x0 + i, src.y0 + j), ss);
-        }
-    }
+    const std::vector<std::uint32_t> block = gather(source, *area);
     const std::uint32_t mask = ~(0xFFu << ds);
-    for (int j = 0; j < h; ++j) {
-        for (int i = 0; i < w; ++i) {
+    for (int j = 0; j < area->height(); ++j) {
+        for (int i = 0; i < area->width(); ++i) {
             std::uint32_t& p = at(area->dx + i, area->dy + j);
-            p = (p & mask) | (values[static_cast<std::size_t>(j) * w + i] << ds);
+            const std::uint32_t value =
+                pixels::channelOf(block[static_cast<std::size_t>(j) * area->width() + i], ss);
+            p = (p & mask) | (value << ds);
         }
     }
     touch();

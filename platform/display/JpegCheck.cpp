@@ -1,3 +1,4 @@
+// Long by design: it decodes every scan symbol by symbol, so the decoder never sees a malformed stream.
 #include "platform/display/JpegCheck.h"
 
 #include "core/QdrNum.h"

@@ -4,8 +4,13 @@
 #include "platform/media/SoundMixer.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace platform {
+
+// The voice is shared with the audio thread through one shared_ptr and never copied or moved under it.
+static_assert(!std::is_copy_constructible_v<MixerVoice> && !std::is_copy_assignable_v<MixerVoice> &&
+              !std::is_move_constructible_v<MixerVoice> && !std::is_move_assignable_v<MixerVoice>);
 
 void SoundChannel::construct(std::shared_ptr<MixerVoice> voice, const SoundTransform& transform) {
     _voice = std::move(voice);

@@ -5,6 +5,7 @@
 #include "platform/core/Trace.h"
 #include "platform/events/Event.h"
 #include "platform/media/MixerVoice.h"
+#include "platform/media/SoftLimiter.h"
 
 #include <SDL.h>
 
@@ -134,7 +135,7 @@ public:
                 }
             }
             for (int i = 0; i < 2 * n; ++i) {
-                block[i] = std::clamp(block[i], -1.0f, 1.0f);
+                block[i] = SoftLimiter::apply(block[i]);
             }
             done += n;
             _framesMixed.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
@@ -178,7 +179,7 @@ public:
         }
         if (!initSubsystem(nullptr)) {
             Trace::warn(std::string("Sound: no audio driver (") + SDL_GetError() +
-                         "); using the dummy driver");
+                        "); using the dummy driver");
             if (!initSubsystem("dummy")) {
                 Trace::warn(std::string("Sound: no audio at all (") + SDL_GetError() + ")");
                 return false;
@@ -187,7 +188,7 @@ public:
         _device = openDevice();
         if (_device == 0 && !isDummy()) {
             Trace::warn(std::string("Sound: no audio device (") + SDL_GetError() +
-                         "); using the dummy driver");
+                        "); using the dummy driver");
             quitSubsystem();
             if (initSubsystem("dummy")) {
                 _device = openDevice();

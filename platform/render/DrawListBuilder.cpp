@@ -1,5 +1,6 @@
 #include "platform/render/DrawListBuilder.h"
 
+#include "core/QdrAssert.h"
 #include "core/QdrNum.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DirectRenderer.h"
@@ -78,6 +79,7 @@ void DrawListBuilder::build(DisplayObject& root, int width, int height, DrawList
     _targets.clear();
     _targets.push_back(Target{std::max(width, 1), std::max(height, 1), {}});
     drawObject(root, Matrix(), ColorTransform());
+    QDR_ASSERT(_targets.size() == 1, "Renderer: every target pushed during the frame is popped again");
     _targets.clear();
     _list = nullptr;
 }

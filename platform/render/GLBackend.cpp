@@ -1,3 +1,4 @@
+// Long by design: every GL call of the renderer lives here and nowhere else.
 #include "platform/render/GLBackend.h"
 
 #include "platform/core/Error.h"
@@ -12,11 +13,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace platform {
 
 namespace {
+
+// A straight ARGB pixel with its colour scaled by its alpha, rounded to nearest.
+std::uint32_t premultiply(std::uint32_t p) {
+    const std::uint32_t a = p >> 24;
+    auto scaled = [a](std::uint32_t c) { return ((c & 0xFFu) * a + 127) / 255; };
+    return (a << 24) | (scaled(p >> 16) << 16) | (scaled(p >> 8) << 8) | scaled(p);
+}
 
 // Pixel positions on the target to clip space. The vertex colour holds straight multipliers (rgb,
 // alpha); textures are premultiplied. The plain program premultiplies the colour once a vertex, so a
@@ -280,15 +289,25 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
         return slot->texture;
     }
     GLApi& gl = GLApi::get();
-    const std::vector<std::uint8_t>& rgba = bitmap.premultipliedRGBA();
+    // ARGB words as GL_BGRA with GL_UNSIGNED_INT_8_8_8_8_REV reads them: straight from the bitmap when no
+    // pixel needs premultiplying, else from a premultiplied copy left uncleared (every word is written).
+    const std::vector<std::uint32_t>& pixels = bitmap.pixels();
+    std::unique_ptr<std::uint32_t[]> premultiplied;
+    const std::uint32_t* argb = pixels.data();
+    if (bitmap.get_transparent() &&
+        !std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFFu; })) {
+        premultiplied = std::make_unique_for_overwrite<std::uint32_t[]>(pixels.size());
+        std::transform(pixels.begin(), pixels.end(), premultiplied.get(), premultiply);
+        argb = premultiplied.get();
+    }
     if (!slot->texture) {
         gl.GenTextures(1, &slot->texture);
     }
     gl.BindTexture(GL_TEXTURE_2D, slot->texture);
     if (slot->width == w && slot->height == h) {
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     } else {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         slot->width = w;
         slot->height = h;

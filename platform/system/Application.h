@@ -59,6 +59,8 @@ public:
     bool running() const { return _running; }
     // Frames the loop dispatched since it started.
     std::uint64_t framesDispatched() const { return _framesDispatched; }
+    // The loop's frame grid (which deadline the current frame stands for).
+    const FramePacer& pacer() const { return _pacer; }
     // Called after each frame is drawn and before it is presented (screenshots).
     void set_afterDraw(std::function<void()> fn) { _afterDraw = std::move(fn); }
     // The loop's clock in seconds (a steady clock by default).

@@ -24,6 +24,9 @@ public:
     void frameDispatched(double now);
     // True when the frame after the one just dispatched is already due (its drawing may be skipped).
     bool behind(double now) const { return _started && now >= _next; }
+    // The deadline of the frame just dispatched: its place on the grid, however late it ran (the time
+    // after a dropped stretch).
+    double lastDeadline() const { return _last; }
 
 private:
     double _fps = 60;

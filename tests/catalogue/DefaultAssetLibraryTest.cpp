@@ -49,7 +49,7 @@ protected:
 
     // Polls as the frame loop does until `done` holds (the loader thread works meanwhile).
     template <class F> void pollUntil(F done) {
-        for (int i = 0; i < 20000 && !done(); ++i) {
+        for (int i = 0; i < 120000 && !done(); ++i) {
             DefaultAssetLibrary::poll();
             if (!done()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -6,7 +6,7 @@
 #include "engine/math/QdrRect.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/Graphics.h"
-#include "tests/engine/core/FacadeSetUp.h"
+#include "tests/support/FacadeSetUp.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/BitmapData.h"
-#include "tests/engine/core/FacadeSetUp.h"
+#include "tests/support/FacadeSetUp.h"
 
 #include <gtest/gtest.h>
 

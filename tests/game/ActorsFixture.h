@@ -11,8 +11,9 @@
 #include "platform/media/SoundMixer.h"
 #include "platform/system/Application.h"
 #include "platform/text/Font.h"
-#include "tests/engine/core/GameFixture.h"
 #include "tests/game/GameAssetsSetUp.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/HeadlessApp.h"
 #include "tests/support/VirtualPad.h"
 
 #include <algorithm>
@@ -27,10 +28,7 @@ protected:
     static constexpr double STEP = 0.02;
 
     void SetUp() override {
-        platform::WindowSettings ws;
-        ws.headless = true;
-        app = std::make_unique<platform::Application>(ws);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        app = headlessApp();
         setUpGameAssetsAndClasses();
         GameFixture::SetUp();
         platform::SoundMixer::set_manualMode(true);

@@ -9,8 +9,8 @@
 #include "platform/assets/Assets.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/text/Font.h"
-#include "tests/engine/core/GameFixture.h"
 #include "tests/game/GameAssetsSetUp.h"
+#include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "game/Reg.h"
-#include "tests/engine/graphics/GraphicsFixture.h"
+#include "tests/support/GraphicsFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,9 @@
 #include "platform/media/SoundMixer.h"
 #include "platform/system/Application.h"
 #include "platform/text/Font.h"
-#include "tests/engine/core/GameFixture.h"
 #include "tests/game/GameAssetsSetUp.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/HeadlessApp.h"
 #include "tests/support/VirtualPad.h"
 
 #include <SDL.h>
@@ -27,11 +28,8 @@
 class MainStateFixture : public GameFixture {
 protected:
     void SetUp() override {
-        platform::WindowSettings ws;
-        ws.headless = true;
-        app = std::make_unique<platform::Application>(ws);
+        app = headlessApp();
         pad = std::make_unique<VirtualPad>([this] { app->pumpEvents(); });
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         setUpGameAssetsAndClasses();
         GameFixture::SetUp();
         platform::SoundMixer::set_manualMode(true);
@@ -71,13 +69,6 @@ protected:
         }
     }
 
-    static void pushKey(bool down, SDL_Keycode sym) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-        SDL_PushEvent(&e);
-    }
     // A key pressed on one step and released on the next: JUST_RELEASED during the second.
     void tap(SDL_Keycode sym) {
         pushKey(true, sym);

@@ -1,6 +1,6 @@
+// Long: the rules of play on one shared fixture; golden sequences take room.
 #include "engine/QdrCamera.h"
 #include "engine/animation/QdrAnimationController.h"
-#include "engine/math/QdrRandom.h"
 #include "engine/system/QdrSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/QdrTween.h"
@@ -474,35 +474,79 @@ TEST_F(MainPlayTest, BeatsSpawnArrowsTwoSecondsAheadAndRefillWhenTheMusicWraps) 
     EXPECT_EQ(m.PreRightBeats.size(), 64u) << "a list that is not empty is left alone";
 }
 
+// Thirty play steps recorded from seed 20261215, windless, with the air timer about to run out: each
+// step's six strobe spins, the air timer, the wind and the seed after the step. Then eight steps from seed 7,
+// each starting with the wind at 0.98 to the right: where it stops at 1. A change to the draws, their
+// order, the wind's steps or its clamp shows as a different row.
 TEST_F(MainPlayTest, APlayStepDrawsItsRandomNumbersInOrder) {
+    struct Step {
+        double spins[6];
+        double airTimer;
+        double windY;
+        double windX;
+        std::int32_t seedAfter;
+    };
+    static const Step kRecorded[] = {
+        {{150, 240, 150, 270, 210, 120}, 0.5, -120, -0.10000000000000001, 1364965810},
+        {{210, 270, 60, 60, 270, 60}, 0.48333333333333334, -120, -0.34999999999999998, 2079197923},
+        {{60, 210, 300, 150, 60, 210}, 0.46666666666666667, -120, -0.29999999999999999, 117232657},
+        {{90, 300, 240, 60, 270, 300}, 0.45000000000000001, -120, -0.34999999999999998, 1837015525},
+        {{120, 90, 300, 120, 60, 270}, 0.43333333333333335, -120, -0.099999999999999978, 385246689},
+        {{180, 180, 90, 150, 120, 180}, 0.41666666666666669, -120, -0.14999999999999997, 1595998734},
+        {{240, 90, 240, 150, 300, 240}, 0.40000000000000002, -120, -0.29999999999999999, 1433504369},
+        {{90, 150, 60, 90, 240, 240}, 0.38333333333333336, -120, -0.049999999999999989, 782625684},
+        {{270, 240, 60, 210, 150, 150}, 0.3666666666666667, -120, 0.15000000000000002, 91136631},
+        {{210, 300, 180, 300, 210, 240}, 0.35000000000000003, -120, -0.049999999999999989, 1308002134},
+        {{90, 300, 60, 90, 270, 150}, 0.33333333333333337, -120, 0.20000000000000001, 210982483},
+        {{180, 120, 270, 60, 150, 60}, 0.31666666666666671, -120, 0.15000000000000002, 2135631256},
+        {{210, 90, 270, 180, 180, 210}, 0.30000000000000004, -120, 0.10000000000000002, 2065729289},
+        {{120, 240, 270, 180, 60, 180}, 0.28333333333333338, -120, 0.050000000000000017, 1600246097},
+        {{120, 270, 210, 90, 90, 60}, 0.26666666666666672, -120, -0.14999999999999999, 1651848242},
+        {{90, 210, 300, 210, 210, 90}, 0.25000000000000006, -120, 0.10000000000000001, 703588178},
+        {{90, 300, 300, 300, 240, 300}, 0.23333333333333339, -120, -0.14999999999999999, 1445414478},
+        {{300, 60, 60, 210, 240, 180}, 0.21666666666666673, -120, -0.20000000000000001, 1397276748},
+        {{300, 60, 240, 240, 180, 180}, 0.20000000000000007, -120, 0.049999999999999989, 692318438},
+        {{300, 150, 150, 210, 210, 180}, 0.1833333333333334, -120, -1.3877787807814457e-17, 1332275575},
+        {{270, 60, 60, 270, 150, 270}, 0.16666666666666674, -120, 0.099999999999999992, 486198837},
+        {{240, 270, 120, 300, 210, 180}, 0.15000000000000008, -120, 0.29999999999999999, 972103580},
+        {{270, 120, 180, 150, 90, 120}, 0.13333333333333341, -120, 0.40000000000000002, 56750687},
+        {{210, 300, 180, 180, 60, 270}, 0.11666666666666675, -120, 0.65000000000000002, 990771832},
+        {{180, 150, 180, 150, 90, 240}, 0.10000000000000009, -120, 0.45000000000000001, 1965402307},
+        {{90, 240, 270, 300, 240, 90}, 0.083333333333333426, -120, 0.69999999999999996, 746692247},
+        {{60, 180, 60, 300, 60, 300}, 0.066666666666666763, -120, 0.59999999999999998, 1503360016},
+        {{150, 60, 150, 240, 210, 150}, 0.0500000000000001, -120, 0.5, 1788113368},
+        {{60, 60, 180, 210, 120, 240}, 0.033333333333333437, -120, 0.59999999999999998, 1058636847},
+        {{300, 270, 60, 90, 150, 300}, 0.016666666666666771, -120, 0.80000000000000004, 321339520},
+    };
+    static const double kWindFromTheEdge[] = {
+        0.78000000000000003, 0.92999999999999994, 0.88, 0.92999999999999994, 1, 1,
+        0.92999999999999994, 0.92999999999999994};
+
     MainState& m = toPlay();
     steps(2); // past the first play step, which only clears `starting`
     ASSERT_FALSE(m.starting);
     m.airTimer = 0.01;
-    auto replay = qdr::make<QdrRandom>(0);
-    for (int i = 0; i < 30; ++i) {
-        replay->set_currentSeed(QdrG::random->get_currentSeed());
-        double timer = m.airTimer - 1.0 / 60;
-        double windX = m.airSpeed->get_x();
-        double windY = m.airSpeed->get_y();
-        std::vector<double> spins;
-        for (int s = 0; s < 6; ++s) {
-            spins.push_back(replay->int_(2, 10) * 30.0);
-        }
-        if (timer <= 0) {
-            timer = replay->int_(1, 5) * 0.1;
-            windY = -(replay->int_(4, 12) * 15);
-        }
-        const double k = replay->int_(1, 5) * 0.05;
-        windX = std::clamp(windX + (replay->float_(0, 100) < 50 ? 1 : -1) * k, -1.0, 1.0);
+    m.airSpeed->set_x(0);
+    QdrG::random->set_currentSeed(20261215);
+    int i = 0;
+    for (const Step& want : kRecorded) {
         step();
         for (int s = 0; s < 6; ++s) {
-            ASSERT_EQ(m.strobes[s]->angularVelocity, spins[s]) << i;
+            ASSERT_EQ(m.strobes[s]->angularVelocity, want.spins[s]) << i;
         }
-        ASSERT_NEAR(m.airTimer, timer, 1e-12) << i;
-        ASSERT_EQ(m.airSpeed->get_y(), windY) << i;
-        ASSERT_NEAR(m.airSpeed->get_x(), windX, 1e-12) << i;
-        ASSERT_EQ(QdrG::random->get_currentSeed(), replay->get_currentSeed()) << i;
+        ASSERT_NEAR(m.airTimer, want.airTimer, 1e-12) << i;
+        ASSERT_EQ(m.airSpeed->get_y(), want.windY) << i;
+        ASSERT_NEAR(m.airSpeed->get_x(), want.windX, 1e-12) << i;
+        ASSERT_EQ(QdrG::random->get_currentSeed(), want.seedAfter) << i;
+        ++i;
+    }
+    QdrG::random->set_currentSeed(7);
+    for (double want : kWindFromTheEdge) {
+        m.airSpeed->set_x(0.98);
+        step();
+        ASSERT_NEAR(m.airSpeed->get_x(), want, 1e-12) << i;
+        ASSERT_LE(m.airSpeed->get_x(), 1.0);
+        ++i;
     }
 }
 

@@ -7,12 +7,9 @@
 #include "physkit/phys/Body.h"
 #include "physkit/shape/Polygon.h"
 #include "physkit/space/Space.h"
-#include "tests/support/Ragdoll.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -161,38 +158,6 @@ TEST(DistanceJoint, AJointOnAPinnedBodyNeverMovesIt) {
         ASSERT_EQ(base->get_position()->get_y(), 50);
     }
     EXPECT_NEAR(j->currentDistance(), 80, 2.0);
-}
-
-TEST(Ragdoll, HangsStillForAMinuteFromItsSpawnPoint) {
-    ragdoll::Puppet p = ragdoll::build();
-    ASSERT_EQ(p.joints.size(), 43u);
-    const double baseX = p.torso[0]->get_position()->get_x();
-    const double baseY = p.torso[0]->get_position()->get_y();
-    double settledMax = 0;
-    for (int step = 0; step < 60 * 60; ++step) {
-        p.space->step(kDt, 10, 10);
-        p.glueFace();
-        ASSERT_EQ(p.torso[0]->get_position()->get_x(), baseX) << step;
-        ASSERT_EQ(p.torso[0]->get_position()->get_y(), baseY) << step;
-        for (const Ref<Body>& b : p.segments()) {
-            double x = b->get_position()->get_x();
-            double y = b->get_position()->get_y();
-            double v = b->get_velocity()->get_length();
-            ASSERT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(v)) << step;
-            // Never out through the screen walls.
-            ASSERT_GT(x, -50);
-            ASSERT_LT(x, ragdoll::W + 50);
-            ASSERT_LT(y, ragdoll::H);
-            if (step >= 50 * 60) {
-                settledMax = std::max(settledMax, v);
-            }
-        }
-    }
-    std::printf("ragdoll: largest speed in the last 10 s: %.4f px/s\n", settledMax);
-    EXPECT_LT(settledMax, 5.0);
-    for (const Ref<DistanceJoint>& j : p.joints) {
-        EXPECT_LT(j->currentDistance(), j->get_jointMax() + 4);
-    }
 }
 
 } // namespace

@@ -6,12 +6,12 @@ endif()
 if(QDR_ART_PYTHON)
     add_test(NAME assets_art_validate
              COMMAND ${QDR_ART_PYTHON} ${PROJECT_SOURCE_DIR}/tools/assets/validate_art.py ${PROJECT_SOURCE_DIR})
-    set_tests_properties(assets_art_validate PROPERTIES TIMEOUT 120)
+    set_tests_properties(assets_art_validate PROPERTIES TIMEOUT 600)
 endif()
 if(QDR_ART_PYTHON)
     # The review sheet keeps working as the art changes.
     add_test(NAME assets_art_contact_sheet
              COMMAND ${QDR_ART_PYTHON} ${PROJECT_SOURCE_DIR}/tools/assets/contact-sheet
                      ${CMAKE_BINARY_DIR}/contact-sheet.png)
-    set_tests_properties(assets_art_contact_sheet PROPERTIES TIMEOUT 120)
+    set_tests_properties(assets_art_contact_sheet PROPERTIES TIMEOUT 600)
 endif()

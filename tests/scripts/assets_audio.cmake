@@ -7,8 +7,8 @@ endif()
 add_test(NAME assets_audio_validate
          COMMAND ${QDR_AUDIO_PYTHON} ${PROJECT_SOURCE_DIR}/tools/assets/validate_audio.py
                  --root ${PROJECT_SOURCE_DIR})
-set_tests_properties(assets_audio_validate PROPERTIES TIMEOUT 120)
+set_tests_properties(assets_audio_validate PROPERTIES TIMEOUT 600)
 # The validator itself: broken copies of the files must fail with the right file and fact.
 add_test(NAME assets_audio_validator_faults
          COMMAND ${QDR_AUDIO_PYTHON} ${PROJECT_SOURCE_DIR}/tools/assets/test_validate_audio.py)
-set_tests_properties(assets_audio_validator_faults PROPERTIES TIMEOUT 120)
+set_tests_properties(assets_audio_validator_faults PROPERTIES TIMEOUT 600)

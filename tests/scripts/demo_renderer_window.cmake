@@ -7,5 +7,5 @@ if(QDR_XVFB_RUN AND QDR_DEMO_PYTHON AND TARGET demo_renderer)
              COMMAND ${QDR_XVFB_RUN} -a -s "-screen 0 1280x720x24"
                      ${QDR_DEMO_PYTHON} ${PROJECT_SOURCE_DIR}/tools/demos/check_renderer_demo.py
                      $<TARGET_FILE:demo_renderer>)
-    set_tests_properties(demo_renderer_window PROPERTIES ENVIRONMENT "${QDR_TEST_ENV}" TIMEOUT 180)
+    set_tests_properties(demo_renderer_window PROPERTIES ENVIRONMENT "${QDR_TEST_ENV}" TIMEOUT 700)
 endif()

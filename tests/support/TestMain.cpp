@@ -1,3 +1,5 @@
+#include "core/QdrAssert.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -5,6 +7,8 @@
 int main(int argc, char** argv) {
     // Number formatting must not depend on the machine's locale.
     std::setlocale(LC_ALL, "C");
+    // A broken internal check fails the test that broke it, and tests can show that a check fires.
+    qdr::setAssertHandler(&qdr::throwingAssertHandler);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

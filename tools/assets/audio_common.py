@@ -14,6 +14,14 @@ import numpy as np
 RATE = 44100
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
+# Mastering: the game's peaks, leaving the mix headroom. The music, a burst of overlapping meows and a
+# voice can all sound at once; the meows are the quietest because they pile up. Whatever still sums past
+# the mixer's knee it bends softly below full scale. (The engine's two sounds play alone and keep theirs.)
+PEAK_MUSIC = 0.5
+PEAK_VOICE = 0.5
+PEAK_MEOW = 0.35
+PEAK_JINGLE = 0.6
+
 
 def rng(seed):
     return np.random.RandomState(seed)

@@ -16,8 +16,9 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from audio_common import (RATE, additive, adsr, fade_edges, fft_convolve, fft_filter, highpass_gain,  # noqa: E402
-                          bandpass_gain, lowpass_gain, midi_hz, reverb_ir, rng, seconds, write_file, write_ogg)
+from audio_common import (PEAK_MUSIC, RATE, additive, adsr, bandpass_gain, fade_edges,  # noqa: E402
+                          fft_convolve, fft_filter, highpass_gain, lowpass_gain, midi_hz, reverb_ir, rng, seconds,
+                          write_file, write_ogg)
 
 FRAMES = 5_510_016  # 124.944 s
 ORIGIN_MS = 5057.0  # bar 0, the first beat of both lists
@@ -563,7 +564,7 @@ def render(beats, anchors, events):
     master = sum(mix.buses.values()) + echo + 0.22 * wet
     master = fft_filter_stereo(master, highpass_gain(28, 2))
     master = np.tanh(1.1 * master) / math.tanh(1.1)
-    master *= 0.9 / np.max(np.abs(master))
+    master *= PEAK_MUSIC / np.max(np.abs(master))
     # Loop seam: fade in the first and out the last few milliseconds.
     master = fade_edges(master, 0.005, 0.25)
     return master

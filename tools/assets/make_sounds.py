@@ -16,9 +16,9 @@ import wave
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from audio_common import (RATE, additive, adsr, bandpass_gain, fade_edges, fft_filter, fit,  # noqa: E402
-                          highpass_gain, info_chunk, lowpass_gain, midi_hz, normalize, pan, rng, seconds,
-                          stereo_reverb, write_ogg, write_wav)
+from audio_common import (PEAK_JINGLE, PEAK_MEOW, PEAK_VOICE, RATE, additive, adsr,  # noqa: E402
+                          bandpass_gain, fade_edges, fft_filter, fit, highpass_gain, info_chunk, lowpass_gain,
+                          midi_hz, normalize, pan, rng, seconds, stereo_reverb, write_ogg, write_wav)
 
 SOFTWARE = "Zumbrivel tools/assets/make_sounds.py"
 
@@ -238,25 +238,27 @@ def game_over(frames):
 
 def main():
     extra = lambda name, size: info_chunk([("INAM", name), ("ISFT", SOFTWARE)], size)  # noqa: E731
-    write_wav("assets/sounds/GREAT_edit.wav", rating_voice("Great!", 40330, 60), 40330,
+    # Each game sound is rendered at full level, then brought down to its place in the mix.
+    write_wav("assets/sounds/GREAT_edit.wav", normalize(rating_voice("Great!", 40330, 60), PEAK_VOICE), 40330,
               extra("Great", 102))
-    write_wav("assets/sounds/EXCELLENT_edit.wav", rating_voice("Excellent!", 46651, 64), 46651,
-              extra("Excellent", 102))
-    write_wav("assets/sounds/PERFECT_edit.wav", rating_voice("Perfect!", 56086, 70), 56086,
-              extra("Perfect", 102))
-    write_wav("assets/sounds/madeinzrb.wav", madeinzrb(144000), 144000, extra("Made in ZRB", 138))
-    write_wav("assets/sounds/vroomcade-15-game-over-yeah1.wav", game_over(401663), 401663)
+    write_wav("assets/sounds/EXCELLENT_edit.wav", normalize(rating_voice("Excellent!", 46651, 64), PEAK_VOICE),
+              46651, extra("Excellent", 102))
+    write_wav("assets/sounds/PERFECT_edit.wav", normalize(rating_voice("Perfect!", 56086, 70), PEAK_VOICE),
+              56086, extra("Perfect", 102))
+    write_wav("assets/sounds/madeinzrb.wav", normalize(madeinzrb(144000), PEAK_JINGLE), 144000,
+              extra("Made in ZRB", 138))
+    write_wav("assets/sounds/vroomcade-15-game-over-yeah1.wav", normalize(game_over(401663), PEAK_JINGLE),
+              401663)
     vowels = [(0, 300, 1800), (0.2, 450, 2300), (0.5, 850, 1500), (0.85, 500, 900), (1.0, 400, 800)]
-    write_wav("assets/sounds/shortmeow1.wav",
-              meow(62900, 0.95, [(0, 520), (0.35, 760), (1.0, 470)], vowels, 801, -0.2), 62900)
-    write_wav("assets/sounds/shortmeow2.wav",
-              meow(62900, 1.1, [(0, 650), (0.25, 900), (0.6, 820), (1.0, 560)], vowels, 802, 0.25, 0.025),
-              62900)
-    write_wav("assets/sounds/shortmeow3.wav",
-              meow(62900, 0.8, [(0, 430), (0.45, 600), (1.0, 380)],
-                   [(0, 320, 1600), (0.3, 700, 1700), (0.7, 600, 1100), (1.0, 380, 800)], 803, 0.05), 62900)
-    write_wav("assets/sounds/shortmeow4.wav",
-              meow(36691, 0.55, [(0, 700), (0.3, 980), (1.0, 640)], vowels, 804, -0.1, 0.02), 36691)
+    meows = [
+        meow(62900, 0.95, [(0, 520), (0.35, 760), (1.0, 470)], vowels, 801, -0.2),
+        meow(62900, 1.1, [(0, 650), (0.25, 900), (0.6, 820), (1.0, 560)], vowels, 802, 0.25, 0.025),
+        meow(62900, 0.8, [(0, 430), (0.45, 600), (1.0, 380)],
+             [(0, 320, 1600), (0.3, 700, 1700), (0.7, 600, 1100), (1.0, 380, 800)], 803, 0.05),
+        meow(36691, 0.55, [(0, 700), (0.3, 980), (1.0, 640)], vowels, 804, -0.1, 0.02),
+    ]
+    for k, m in enumerate(meows, 1):
+        write_wav("assets/sounds/shortmeow%d.wav" % k, normalize(m, PEAK_MEOW), len(m))
     write_ogg("quadrillo/sounds/beep.ogg", beep(3456), 3456, 128, 2000, "Beep")
     write_ogg("quadrillo/sounds/quadrillo.ogg", splash_jingle(109440), 109440, 128, 2001, "Quadrillo")
 

@@ -56,6 +56,17 @@ def mono_header(data):
     return data
 
 
+def full_scale(data):
+    """The PCM brought up to full scale, as a sound mastered without headroom."""
+    import numpy as np
+
+    dlen = struct.unpack_from("<I", data, 40)[0]
+    pcm = np.frombuffer(bytes(data[44:44 + dlen]), dtype="<i2").astype(np.float64)
+    loud = np.round(pcm * (32767.0 / np.max(np.abs(pcm)))).astype("<i2")
+    data[44:44 + dlen] = loud.tobytes()
+    return data
+
+
 def last_granule_off(data):
     pos = data.rfind(b"OggS")
     g = struct.unpack_from("<q", data, pos + 6)[0]
@@ -82,6 +93,8 @@ CASES = [
      "102 bytes of chunks after the data chunk", False),
     ("a WAV that claims one channel", "assets/sounds/shortmeow4.wav", lambda p: edit_bytes(p, mono_header),
      "stereo", False),
+    ("a meow mastered to full scale", "assets/sounds/shortmeow3.wav", lambda p: edit_bytes(p, full_scale),
+     "peaks at least 3 dB below full scale", False),
     ("an OGG whose end position is off by one", "quadrillo/sounds/beep.ogg",
      lambda p: edit_bytes(p, last_granule_off), "end position is 3456 frames", False),
     ("two meows the same recording", "assets/sounds/shortmeow2.wav",

@@ -42,6 +42,8 @@ LENGTHS = {  # seconds as the game's tables give them
     "quadrillo/sounds/beep.ogg": 0.078, "quadrillo/sounds/quadrillo.ogg": 2.482,
 }
 MUSIC = "assets/music/sonivark-dubstep.ogg"
+# The game's sounds overlap in the mix (music, meows, voices), so none is mastered near full scale.
+HEADROOM_PEAK = 23197  # -3 dBFS of 32,768
 LEFT, RIGHT = "assets/data/LEFT_CHANNEL.txt", "assets/data/RIGHT_CHANNEL.txt"
 LISTS = {
     LEFT: dict(bytes=8720, lines=374, first=["5.057000", "5.757000", "5.882000"], last="122.579000",
@@ -366,6 +368,9 @@ def validate(root, onset_check=True):
 
             peak = int(np.max(np.abs(np.frombuffer(pcm, dtype="<i2").astype(np.int32))))
             rep.check(peak > 3000, path, "is not silent", "peak %d" % peak)
+            if path.startswith("assets/"):
+                rep.check(peak <= HEADROOM_PEAK, path, "peaks at least 3 dB below full scale (headroom for the mix)",
+                          "peak %d" % peak)
     m = [meows.get("assets/sounds/shortmeow%d.wav" % k) for k in (1, 2, 3)]
     if all(x is not None for x in m):
         rep.check(len({bytes(x) for x in m}) == 3, "assets/sounds/shortmeow1-3.wav",

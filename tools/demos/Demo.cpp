@@ -5,6 +5,7 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "tools/demos/DemoExit.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +35,7 @@ int Demo::run(const Settings& settings) {
         QdrG::staticInit();
         platform::Lib::create(
             [&] {
+                DemoExit::keepLibrariesLoaded();
                 game = qdr::make<QdrGame>(settings.width, settings.height, initialState, 1, 60, 60, true);
                 if (frames_ > 0) {
                     platform::Application* app = platform::Application::current();
@@ -59,5 +61,6 @@ int Demo::run(const Settings& settings) {
     game = nullptr;
     QdrG::shutdown();
     settings.stopped();
+    DemoExit::quitSdl();
     return code != 0 ? code : exitCode();
 }

@@ -39,7 +39,7 @@ def main():
         shot = os.path.join(tmp, "shot.bmp")
         env = dict(os.environ, QDR_DEMO_PACING="1", QDR_DEMO_SCREENSHOT=shot)
         env.pop("SDL_VIDEODRIVER", None)  # a real (virtual X) window, not the offscreen driver
-        run = subprocess.run([demo], env=env, capture_output=True, text=True, timeout=120)
+        run = subprocess.run([demo], env=env, capture_output=True, text=True, timeout=600)
         out = run.stdout
         print(out)
         if run.returncode != 0:
@@ -48,17 +48,18 @@ def main():
         m = re.search(r'window "([^"]*)" (\d+)x(\d+)', out)
         if not m or m.group(1) != "Zumbrivel" or (m.group(2), m.group(3)) != ("1280", "720"):
             failures.append(f"window line wrong: {m.group(0) if m else 'missing'}")
-        f60 = re.search(r"frames at 60: (\d+)", out)
-        f10 = re.search(r"frames at 10: (\d+)", out)
-        # The demo times its five seconds on the wall clock, from a frame that may itself be late. On a
-        # loaded machine (CI: two shared cores) the pacer catches up on missed deadlines, up to
-        # FramePacer::kMaxLagPeriods (15) of them, so either end of the window can be off by that many
-        # frames (304 was seen), and longer stalls drop frames outright (273 was seen with eight builds
-        # running). The bounds take both and still refuse a wrong rate: 50 per second would give 250.
-        if not f60 or not 255 <= int(f60.group(1)) <= 315:
-            failures.append(f"frames at 60: {f60.group(1) if f60 else 'missing'}, want 255 to 315")
-        if not f10 or not 45 <= int(f10.group(1)) <= 52:
-            failures.append(f"frames at 10: {f10.group(1) if f10 else 'missing'}, want 45 to 52")
+        # The demo counts on the pacer's frame grid, not the wall clock: every period of the five seconds
+        # is either a frame event or a period the pacer dropped after a long stall (a loaded machine
+        # drops some, never adds any), so together they make the rate's count exactly, whatever the
+        # load; one either way for where the phase's edge falls. A wrong rate still fails: 50 a second
+        # would give 250.
+        for rate in (60, 10):
+            m = re.search(rf"frames at {rate}: (\d+) \((\d+) dropped\)", out)
+            want = 5 * rate
+            if not m:
+                failures.append(f"frames at {rate}: missing")
+            elif not (int(m.group(1)) > 0 and want - 1 <= int(m.group(1)) + int(m.group(2)) <= want + 1):
+                failures.append(f"frames at {rate}: {m.group(1)} and {m.group(2)} dropped, want {want} in all")
         if not os.path.exists(shot):
             failures.append("no screenshot")
         else:

@@ -25,6 +25,7 @@
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 #include "platform/text/Font.h"
+#include "tools/demos/DemoExit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,7 @@ int main(int, char**) {
         QdrG::staticInit();
         platform::Lib::create(
             [&] {
+                DemoExit::keepLibrariesLoaded();
                 game = qdr::make<QdrGame>(1280, 720, QdrClass::of<OverlayDemoState>(), 1, 60, 60, true);
                 if (frames > 0) {
                     platform::Application* app = platform::Application::current();
@@ -190,5 +192,6 @@ int main(int, char**) {
     game = nullptr;
     QdrG::shutdown();
     DefaultAssetLibrary::stopLoader();
+    DemoExit::quitSdl();
     return code != 0 ? code : result;
 }

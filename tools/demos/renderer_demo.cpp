@@ -3,7 +3,10 @@
 // ESC, on the window's close button, or after QDR_DEMO_SECONDS.
 //
 // For the window check: QDR_DEMO_PACING=1 counts the frames of five seconds at 60 per second (from the
-// 30th frame on), then sets the frame rate to 10, counts five more seconds, prints both counts and exits;
+// 30th frame on), then sets the frame rate to 10, counts five more seconds, prints both counts and exits.
+// The seconds are the pacer's own: each frame is placed by its deadline on the frame grid, not by when a
+// loaded machine got round to it, and the grid periods a long stall dropped are counted apart, so the
+// counts say whether every period got its frame event at the rate asked for, whatever the load.
 // QDR_DEMO_SCREENSHOT=<file.bmp> saves the first frame drawn from the 30th on.
 #include "core/QdrNum.h"
 #include "platform/display/BitmapData.h"
@@ -13,9 +16,11 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "tools/demos/DemoExit.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,10 +70,11 @@ int main(int, char**) {
     const double seconds = envNumber("QDR_DEMO_SECONDS", 0);
     const bool pacing = envNumber("QDR_DEMO_PACING", 0) != 0;
     const char* shot = std::getenv("QDR_DEMO_SCREENSHOT");
-    return Lib::runGuarded([&] {
+    const int code = Lib::runGuarded([&] {
         WindowSettings ws;
         ws.color = 0x101828;
         Application app(ws);
+        DemoExit::keepLibrariesLoaded();
         Stage& stage = app.stage();
         std::printf("Renderer demo: window \"%s\" %dx%d (ESC closes).\n", SDL_GetWindowTitle(app.window()),
                     stage.get_stageWidth(), stage.get_stageHeight());
@@ -111,9 +117,15 @@ int main(int, char**) {
 
         int frame = 0;
         int start = -1;
-        int phase = 0;
-        int counts[2] = {0, 0};
         std::vector<double> data;
+        // The pacing count: per phase (60, then 10 frames a second) the frames dispatched and the grid
+        // periods dropped, measured on the frame grid from the deadline `phaseStart`.
+        int phase = 0;
+        const double rates[2] = {60, 10};
+        int counts[2] = {0, 0};
+        long dropped[2] = {0, 0};
+        double phaseStart = 0;
+        double lastDeadline = 0;
         stage.addEventListener(KeyboardEvent::KEY_DOWN, [&](Event& e) {
             if (static_cast<KeyboardEvent&>(e).keyCode == 27) {
                 app.stop();
@@ -124,21 +136,32 @@ int main(int, char**) {
             if (start < 0) {
                 start = now;
             }
+            const double deadline = app.pacer().lastDeadline();
             // The pacing count starts once start-up work (first uploads and rasters) is behind.
             if (pacing && frame == 30) {
-                start = now;
+                phaseStart = deadline;
+                lastDeadline = deadline;
             }
             if (pacing && frame >= 30) {
-                if (now - start >= 5000) {
+                const double period = 1 / rates[phase];
+                const double phaseEnd = phaseStart + 5;
+                // Periods skipped since the last frame, up to the end of the phase.
+                const double gapEnd = std::min(deadline, phaseEnd);
+                if (gapEnd > lastDeadline) {
+                    dropped[phase] += std::max(std::lround((gapEnd - lastDeadline) / period) - 1, 0L);
+                }
+                lastDeadline = deadline;
+                if (deadline >= phaseEnd - period / 2) {
                     if (phase == 1) {
-                        std::printf("frames at 60: %d\nframes at 10: %d\n", counts[0], counts[1]);
+                        std::printf("frames at 60: %d (%ld dropped)\nframes at 10: %d (%ld dropped)\n",
+                                    counts[0], dropped[0], counts[1], dropped[1]);
                         std::fflush(stdout);
                         app.stop();
                         return;
                     }
                     phase = 1;
-                    start = now;
-                    stage.set_frameRate(10);
+                    phaseStart = deadline;
+                    stage.set_frameRate(rates[1]);
                 }
                 ++counts[phase];
             } else if (seconds > 0 && now - start >= qdr::toInt32(seconds * 1000)) {
@@ -211,4 +234,6 @@ int main(int, char**) {
         app.run();
         Lib::current()->removeChildren();
     });
+    DemoExit::quitSdl();
+    return code;
 }

@@ -1,3 +1,4 @@
+// Long by design: the atlas's node tree, its packing and its frame readers share one class's private state.
 #include "engine/graphics/atlas/QdrAtlas.h"
 
 #include "core/QdrClass.h"

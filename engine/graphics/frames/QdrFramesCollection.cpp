@@ -7,9 +7,8 @@
 #include "engine/math/QdrRect.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrDestroyUtil.h"
+#include "engine/util/QdrError.h"
 #include "engine/util/QdrStringUtil.h"
-
-#include <stdexcept>
 
 const QdrClass* QdrFramesCollection::get_qdrClass() const {
     return QdrClass::of<QdrFramesCollection>();
@@ -148,7 +147,7 @@ Ref<QdrFrame> QdrFramesCollection::pushFrame(const Ref<QdrFrame>& frame) {
 }
 
 Ref<QdrFramesCollection> QdrFramesCollection::addBorder(QdrPoint& /*border_*/) {
-    throw std::logic_error("To be overriden in subclasses");
+    throw QdrError("To be overriden in subclasses");
 }
 
 std::string QdrFramesCollection::toString() const {

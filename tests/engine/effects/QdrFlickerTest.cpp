@@ -2,7 +2,7 @@
 #include "engine/QdrG.h"
 #include "engine/QdrObject.h"
 #include "engine/QdrState.h"
-#include "tests/engine/core/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "engine/math/QdrPoint.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/display/Tilesheet.h"
-#include "tests/engine/graphics/GraphicsFixture.h"
+#include "tests/support/GraphicsFixture.h"
 
 namespace {
 

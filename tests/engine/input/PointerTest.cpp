@@ -5,7 +5,7 @@
 #include "engine/input/QdrPointer.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
-#include "tests/engine/core/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "platform/media/SoundMixer.h"
-#include "tests/engine/core/GameFixture.h"
-#include "tests/engine/system/SoundFixture.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/QdrObject.h"
 #include "engine/system/QdrSoundGroup.h"
-#include "tests/engine/system/SoundFixture.h"
+#include "tests/support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 

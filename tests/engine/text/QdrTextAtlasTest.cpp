@@ -6,7 +6,7 @@
 #include "engine/math/QdrPoint.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/text/QdrText.h"
-#include "tests/engine/text/TextFixture.h"
+#include "tests/support/TextFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/assets/AssetLibrary.h"
 #include "platform/assets/Assets.h"
 #include "platform/text/TextFieldAutoSize.h"
-#include "tests/engine/text/TextFixture.h"
+#include "tests/support/TextFixture.h"
 
 #include <gtest/gtest.h>
 

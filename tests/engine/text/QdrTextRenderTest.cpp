@@ -5,9 +5,9 @@
 #include "engine/QdrState.h"
 #include "engine/text/QdrText.h"
 #include "platform/system/Lib.h"
-#include "tests/engine/core/GameFixture.h"
-#include "tests/engine/text/TextFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/TextFixture.h"
 
 #include <gtest/gtest.h>
 

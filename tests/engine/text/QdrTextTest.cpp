@@ -4,7 +4,7 @@
 #include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
-#include "tests/engine/text/TextFixture.h"
+#include "tests/support/TextFixture.h"
 
 #include <gtest/gtest.h>
 

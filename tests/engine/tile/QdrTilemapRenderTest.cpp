@@ -6,8 +6,8 @@
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
-#include "tests/engine/core/GameFixture.h"
 #include "tests/engine/tile/TilemapFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/TestWindow.h"
 
 #include <cstdlib>

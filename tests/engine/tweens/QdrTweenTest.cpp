@@ -1,5 +1,5 @@
 #include "engine/tweens/misc/NumTween.h"
-#include "tests/engine/tweens/TweenTestSupport.h"
+#include "tests/support/TweenTestSupport.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/util/QdrRecord.h"
-#include "tests/engine/core/WindowGameFixture.h"
+#include "tests/support/WindowGameFixture.h"
 
 #include <gtest/gtest.h>
 

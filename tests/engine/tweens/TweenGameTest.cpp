@@ -2,7 +2,7 @@
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/tweens/misc/NumTween.h"
-#include "tests/engine/core/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 #include <vector>
 

@@ -6,6 +6,7 @@
 #include "platform/media/SoundDecoder.h"
 #include "platform/text/Font.h"
 #include "tests/support/DecodeErrorText.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,14 +69,6 @@ struct Decoder {
     std::function<std::optional<DecodeError>(const Bytes&)> decode;
     std::function<bool(const Bytes&, std::optional<DecodeError>*)> load;
     std::vector<Corrupt> cases;
-};
-
-struct TraceCapture {
-    std::vector<std::string> lines;
-    TraceCapture() {
-        Trace::set_function([this](const std::string& v, const PosInfos&) { lines.push_back(v); });
-    }
-    ~TraceCapture() { Trace::set_function(nullptr); }
 };
 
 std::vector<Decoder> decoders() {
@@ -162,7 +155,7 @@ TEST(DecodeError, EveryDecoderFailsWithOneKindAndOneMessageShape) {
         {
             TraceCapture trace;
             EXPECT_FALSE(d.decode(d.good)) << "the uncorrupted input decodes";
-            EXPECT_TRUE(trace.lines.empty());
+            EXPECT_TRUE(trace.messages.empty());
         }
         for (const Corrupt& c : d.cases) {
             SCOPED_TRACE(c.what);
@@ -177,11 +170,11 @@ TEST(DecodeError, EveryDecoderFailsWithOneKindAndOneMessageShape) {
             std::optional<DecodeError> asked;
             EXPECT_FALSE(d.load(c.bytes, &asked));
             EXPECT_EQ(text(asked), text(e));
-            EXPECT_TRUE(trace.lines.empty()) << "an error handed back is not also warned";
+            EXPECT_TRUE(trace.messages.empty()) << "an error handed back is not also warned";
 
             EXPECT_FALSE(d.load(c.bytes, nullptr));
-            ASSERT_EQ(trace.lines.size(), 1u);
-            EXPECT_EQ(trace.lines[0], std::string(d.who) + ": " + e->what());
+            ASSERT_EQ(trace.messages.size(), 1u);
+            EXPECT_EQ(trace.messages[0], std::string(d.who) + ": " + e->what());
         }
     }
 }

@@ -1,14 +1,12 @@
 #include "platform/core/Trace.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(Trace, StandardLineCarriesSiteValueAndParams) {
-    platform::PosInfos info;
-    info.fileName = "Arrow";
-    info.lineNumber = 12;
-    info.customParams = std::vector<std::string>{"x", "7"};
+    const platform::PosInfos info = TraceCapture::sampleSite();
     EXPECT_EQ(platform::Trace::formatLine("5", info), "Arrow:12: 5,x,7");
 
     testing::internal::CaptureStdout();

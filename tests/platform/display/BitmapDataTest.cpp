@@ -1,3 +1,4 @@
+// Long: one table-driven case list per pixel operation of one class.
 #include "platform/display/BitmapData.h"
 #include "platform/core/ArgumentError.h"
 #include "platform/display/BitmapDataChannel.h"

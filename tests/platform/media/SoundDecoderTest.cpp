@@ -15,7 +15,6 @@
 
 namespace {
 
-using platform::Sound;
 using platform::SoundDecoder;
 using namespace soundtest;
 

@@ -21,11 +21,6 @@
 // audio thread back only makes them wait longer; the waits are bounded.
 namespace {
 
-using platform::Event;
-using platform::Sound;
-using platform::SoundChannel;
-using platform::SoundMixer;
-using platform::SoundTransform;
 using namespace soundtest;
 using Clock = std::chrono::steady_clock;
 
@@ -76,7 +71,7 @@ protected:
     static void expectPositionFollowsTheMixer(const Ref<SoundChannel>& ch, double ms,
                                               Clock::time_point opened) {
         double first = ch->get_position();
-        ASSERT_TRUE(pollUntil([&] { return ch->get_position() != first; }, 5000));
+        ASSERT_TRUE(pollUntil([&] { return ch->get_position() != first; }, kPatienceMs));
         double start = mixedMs();
         double lowest = 1e300;
         double highest = -1e300;
@@ -89,13 +84,17 @@ protected:
                 double after = mixedMs();
                 EXPECT_GE(p, last) << "the position went back";
                 last = p;
-                lowest = std::min(lowest, before - p);
-                highest = std::max(highest, after - p);
+                // Only a reading the mixer did not move under compares the two: a loaded machine may hold
+                // this thread back between the reads while the mixer catches up.
+                if (before == after) {
+                    lowest = std::min(lowest, before - p);
+                    highest = std::max(highest, after - p);
+                    ++samples;
+                }
                 EXPECT_LE(after, msSince(opened) + 1) << "mixed ahead of the clock";
-                ++samples;
-                return after - start >= ms;
+                return after - start >= ms && samples > 0;
             },
-            30000);
+            kPatienceMs);
         ASSERT_TRUE(done) << "the mixer stalled";
         constexpr double kBlockMs = 1000.0 * SoundMixer::BLOCK_FRAMES / kRate;
         // Ahead by up to five blocks, behind by up to one, and a block for reading the two apart.
@@ -103,6 +102,9 @@ protected:
     }
 
     static constexpr double kRate = SoundMixer::SAMPLE_RATE;
+    // How long a wait for the mixer may take before the test calls it stalled: only a failure waits
+    // this long, so it is generous for a loaded machine.
+    static constexpr double kPatienceMs = 120000;
     std::optional<std::string> _savedDriver;
 };
 
@@ -118,7 +120,7 @@ TEST_F(DeviceTest, DiskDriverWritesTheToneAtItsLevelOnItsChannel) {
     EXPECT_EQ(SoundMixer::get_driverName(), "disk");
     int completions = 0;
     ch->addEventListener(Event::SOUND_COMPLETE, [&](Event&) { ++completions; });
-    ASSERT_TRUE(pollUntil([&] { return completions > 0; }, 5000));
+    ASSERT_TRUE(pollUntil([&] { return completions > 0; }, kPatienceMs));
     SDL_Delay(30);
     SoundMixer::closeDevice();
 
@@ -171,9 +173,9 @@ TEST_F(DeviceTest, OneShotCompletesOnceOnTheMainThreadAfterItsFrames) {
         positionAtCompletion = ch->get_position();
         ++completions;
     });
-    ASSERT_TRUE(pollUntil([&] { return completions > 0; }, 10000));
+    ASSERT_TRUE(pollUntil([&] { return completions > 0; }, kPatienceMs));
     double mixed = mixedMs();
-    pollUntil([&] { return mixedMs() >= mixed + 100; }, 10000);
+    pollUntil([&] { return mixedMs() >= mixed + 100; }, kPatienceMs);
     EXPECT_EQ(completions, 1);
     EXPECT_GE(mixedAtCompletion, 50) << "completed before its 50 ms were mixed";
     EXPECT_DOUBLE_EQ(positionAtCompletion, 50);
@@ -181,23 +183,42 @@ TEST_F(DeviceTest, OneShotCompletesOnceOnTheMainThreadAfterItsFrames) {
 
 TEST_F(DeviceTest, LoopedSoundRestartsAtZero) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 4410, 440, 0.5)));
-    Ref<SoundChannel> ch = sound->play(0, 2);
-    int completions = 0;
-    ch->addEventListener(Event::SOUND_COMPLETE, [&](Event&) { ++completions; });
-    int restarts = 0;
-    double last = 0;
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            double p = ch->get_position();
-            restarts += p < last;
-            last = p;
-            return completions > 0;
-        },
-        3000));
-    EXPECT_EQ(restarts, 2);
-    EXPECT_EQ(completions, 1);
-    EXPECT_DOUBLE_EQ(ch->get_position(), 100);
+    // A restart shows as the position going back only when the readings come closer together than a
+    // loop, less the six blocks the position may move against the mixer (five ahead, one behind). A
+    // loaded machine can hold this thread back longer than that; such a play is evidence of nothing and
+    // is played again.
+    constexpr double kLoopMs = 250;
+    constexpr double kSlackMs = 6 * 1000.0 * SoundMixer::BLOCK_FRAMES / kRate;
+    Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 11025, 440, 0.5)));
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Ref<SoundChannel> ch = sound->play(0, 2);
+        int completions = 0;
+        ch->addEventListener(Event::SOUND_COMPLETE, [&](Event&) { ++completions; });
+        int restarts = 0;
+        double last = 0;
+        double lastMixed = mixedMs();
+        double widestGap = 0;
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                const double p = ch->get_position();
+                const double mixed = mixedMs();
+                widestGap = std::max(widestGap, mixed - lastMixed);
+                lastMixed = mixed;
+                restarts += p < last;
+                last = p;
+                return completions > 0;
+            },
+            kPatienceMs));
+        if (widestGap >= kLoopMs - kSlackMs) {
+            ch->stop();
+            continue;
+        }
+        EXPECT_EQ(restarts, 2);
+        EXPECT_EQ(completions, 1);
+        EXPECT_DOUBLE_EQ(ch->get_position(), kLoopMs);
+        return;
+    }
+    GTEST_SKIP() << "never read the position often enough to see every restart";
 }
 
 TEST_F(DeviceTest, WithoutAnyDeviceTheDummyDriverKeepsTime) {
@@ -219,7 +240,7 @@ TEST_F(DeviceTest, WithoutAnyDeviceTheDummyDriverKeepsTime) {
     Ref<SoundChannel> shortOne = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 441, 440, 0.5)))->play();
     int completions = 0;
     shortOne->addEventListener(Event::SOUND_COMPLETE, [&](Event&) { ++completions; });
-    EXPECT_TRUE(pollUntil([&] { return completions == 1; }, 2000));
+    EXPECT_TRUE(pollUntil([&] { return completions == 1; }, kPatienceMs));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/media/SoundMixer.h"
 #include "platform/core/FramePoll.h"
 #include "platform/events/Event.h"
+#include "platform/media/SoftLimiter.h"
 #include "platform/media/Sound.h"
 #include "tests/platform/media/SoundTestData.h"
 
@@ -12,11 +13,6 @@
 
 namespace {
 
-using platform::Event;
-using platform::Sound;
-using platform::SoundChannel;
-using platform::SoundMixer;
-using platform::SoundTransform;
 using namespace soundtest;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -79,7 +75,7 @@ TEST_F(MixerTest, VolumeAndPanShapeTheOutput) {
         float right;
     } cases[] = {
         {1, 0, 0.8f, 0.8f},     {0.5, -1, 0.4f, 0},     {0.5, 1, 0, 0.4f}, {1, 0.5, 0.4f, 0.8f},
-        {1, -0.25, 0.8f, 0.6f}, {2, 0, 1, 1},           {1, -3, 0.8f, 0},  {-1, 0, 0, 0},
+        {1, -0.25, 0.8f, 0.6f}, {2, 0, 1.6f, 1.6f},     {1, -3, 0.8f, 0},  {-1, 0, 0, 0},
         {kNaN, 0, 0, 0},        {kInf, 0, 0, 0},        {-kInf, 0, 0, 0},  {1, kNaN, 0.8f, 0.8f},
         {1, kInf, 0.8f, 0.8f},  {1, -kInf, 0.8f, 0.8f},
     };
@@ -88,8 +84,9 @@ TEST_F(MixerTest, VolumeAndPanShapeTheOutput) {
         Ref<SoundChannel> ch = sound->play(0, 0, qdr::make<SoundTransform>(c.volume, c.pan));
         ASSERT_TRUE(ch);
         Levels out = peaksOf(SoundMixer::pump(1024));
-        EXPECT_NEAR(out.left, c.left, 1e-3) << c.volume << " " << c.pan;
-        EXPECT_NEAR(out.right, c.right, 1e-3) << c.volume << " " << c.pan;
+        // What a voice sums to past the knee leaves the mixer limited.
+        EXPECT_NEAR(out.left, platform::SoftLimiter::apply(c.left), 1e-3) << c.volume << " " << c.pan;
+        EXPECT_NEAR(out.right, platform::SoftLimiter::apply(c.right), 1e-3) << c.volume << " " << c.pan;
         EXPECT_NEAR(ch->get_leftPeak(), std::min(c.left, 1.0f), 1e-3);
         EXPECT_NEAR(ch->get_rightPeak(), std::min(c.right, 1.0f), 1e-3);
         ch->stop();
@@ -303,11 +300,14 @@ TEST_F(MixerTest, TransformsAreCopiedBothWays) {
     EXPECT_EQ(peaksOf(SoundMixer::pump(512)).left, 0);
 }
 
-TEST_F(MixerTest, ChannelsMixAndClip) {
+TEST_F(MixerTest, ChannelsMixAndLimitSoftly) {
     Ref<Sound> sound = toneSound(44100, 1, 4410);
     Ref<SoundChannel> a = sound->play();
     Ref<SoundChannel> b = sound->play(0, 0, qdr::make<SoundTransform>(0.5, 0));
-    EXPECT_NEAR(peaksOf(SoundMixer::pump(64)).left, 1.0, 1e-6) << "0.8 + 0.4 clips at 1";
+    const float loud = peaksOf(SoundMixer::pump(64)).left;
+    EXPECT_NEAR(loud, platform::SoftLimiter::apply(1.2f), 1e-3) << "0.8 + 0.4 is limited softly";
+    EXPECT_GT(loud, platform::SoftLimiter::KNEE);
+    EXPECT_LT(loud, 1.0f) << "and stays below full scale";
     b->stop();
     EXPECT_NEAR(peaksOf(SoundMixer::pump(64)).left, 0.8, 1e-3);
 }

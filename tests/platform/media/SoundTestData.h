@@ -1,6 +1,9 @@
 #pragma once
 
-#include "platform/core/Trace.h"
+#include "platform/events/Event.h"
+#include "platform/media/Sound.h"
+#include "platform/media/SoundMixer.h"
+#include "tests/support/TraceCapture.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +15,12 @@
 #include <vector>
 
 namespace soundtest {
+
+using platform::Event;
+using platform::Sound;
+using platform::SoundChannel;
+using platform::SoundMixer;
+using platform::SoundTransform;
 
 // A cosine (so the first sample is at full level) of `freq` Hz at `amplitude` (0..1), as 16-bit PCM.
 // Stereo puts `freqRight` on the right channel.
@@ -107,19 +116,5 @@ inline std::string dataPath(const std::string& name) {
     const char* dir = std::getenv("QDR_TEST_DATA");
     return std::string(dir != nullptr ? dir : "tests/data") + "/sounds/" + name;
 }
-
-// Collects trace output while alive.
-class TraceCapture {
-public:
-    TraceCapture() {
-        platform::Trace::set_function(
-            [this](const std::string& value, const platform::PosInfos&) { messages.push_back(value); });
-    }
-    ~TraceCapture() { platform::Trace::set_function({}); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    std::vector<std::string> messages;
-};
 
 } // namespace soundtest

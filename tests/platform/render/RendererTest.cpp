@@ -1,4 +1,5 @@
 // Real rendering through an offscreen GL context: draw, read the pixels back, probe them.
+// Long: the read-back cases share one GL window and its probes.
 #include "platform/render/Renderer.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"

@@ -73,6 +73,19 @@ TEST(FramePacerTest, AShortStallIsCaughtUpALongOneIsDropped) {
     EXPECT_NEAR(simulate(longStall, 5.0, 0.001, 0.001, 0.5), 270, 2);
 }
 
+TEST(FramePacerTest, TheLastDeadlineIsTheFramesPlaceOnTheGridUntilAStallDropsIt) {
+    FramePacer p(10);
+    p.frameDispatched(1.0);
+    EXPECT_DOUBLE_EQ(p.lastDeadline(), 1.0);
+    p.frameDispatched(1.13); // late, caught up: still its own deadline
+    EXPECT_DOUBLE_EQ(p.lastDeadline(), 1.1);
+    p.frameDispatched(1.25);
+    EXPECT_DOUBLE_EQ(p.lastDeadline(), 1.2);
+    p.frameDispatched(4.0); // more than the lag allowance: the grid restarts here
+    EXPECT_DOUBLE_EQ(p.lastDeadline(), 4.0);
+    EXPECT_NEAR(p.untilNext(4.0), 0.1, 1e-9);
+}
+
 TEST(FramePacerTest, ChangingTheRateTakesEffectFromTheLastFrame) {
     FramePacer p(60);
     EXPECT_NEAR(simulate(p, 1.0, 0.001, 0.001), 60, 1);

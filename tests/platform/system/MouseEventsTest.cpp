@@ -5,6 +5,7 @@
 #include "platform/events/MouseEvent.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "tests/support/HeadlessApp.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -20,10 +21,7 @@ namespace {
 class MouseEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowSettings ws;
-        ws.headless = true;
-        app = std::make_unique<Application>(ws);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        app = headlessApp();
         back = box("back", 0, 0, 200, 200);
         front = box("front", 50, 50, 50, 50);
         Lib::stage().addChild(back);

@@ -7,6 +7,7 @@
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 #include "platform/ui/KeyCodes.h"
+#include "tests/support/HeadlessApp.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,7 @@ namespace {
 
 class StageEventsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        WindowSettings ws;
-        ws.headless = true;
-        app = std::make_unique<Application>(ws);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
+    void SetUp() override { app = headlessApp(); }
     void TearDown() override {
         Lib::stage().removeAllEventListeners();
         app.reset();
@@ -39,13 +35,6 @@ protected:
         for (const char* t : types) {
             Lib::stage().addEventListener(t, [this](Event& e) { log.push_back(e.type); });
         }
-    }
-    static void pushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode sc) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = sc;
-        SDL_PushEvent(&e);
     }
 
     std::unique_ptr<Application> app;
@@ -127,8 +116,8 @@ TEST_F(StageEventsTest, OsEventsAndInjectedEventsArriveBeforeTheFrameEvent) {
     });
     record({KeyboardEvent::KEY_UP, Event::ENTER_FRAME, FocusEvent::FOCUS_IN, FocusEvent::FOCUS_OUT});
     const FramePoll::Id poll = FramePoll::add([&] { log.emplace_back("poll"); });
-    pushKey(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W);
-    pushKey(SDL_KEYUP, SDLK_w, SDL_SCANCODE_W);
+    pushKey(true, SDLK_w, SDL_SCANCODE_W);
+    pushKey(false, SDLK_w, SDL_SCANCODE_W);
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;

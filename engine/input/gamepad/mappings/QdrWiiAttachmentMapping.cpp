@@ -6,6 +6,12 @@ namespace {
 using A = QdrGamepadAttachment;
 } // namespace
 
+std::vector<QdrGamepadIdTable::Row> QdrWiiAttachmentMapping::joined(std::vector<Row> rows,
+                                                                    std::initializer_list<Row> own) {
+    rows.insert(rows.end(), own);
+    return rows;
+}
+
 QdrGamepadAttachment QdrWiiAttachmentMapping::set_attachment(QdrGamepadAttachment value) {
     const Layout& l = layout();
     switch (value) {

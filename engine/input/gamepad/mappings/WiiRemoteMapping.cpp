@@ -10,63 +10,24 @@ using W = QdrGamepadIdTable::Way;
 using A = QdrGamepadAttachment;
 } // namespace
 
+// Reported directly, the remote and the nunchuk give their tilt, and the classic controller its extras.
 const QdrGamepadIdTable& WiiRemoteMapping::defaultTable() {
-    static const QdrGamepadIdTable t({{ID::X, R::REMOTE_ONE},
-                                      {ID::Y, R::REMOTE_TWO},
-                                      {ID::A, R::REMOTE_A},
-                                      {ID::B, R::REMOTE_B},
-                                      {ID::START, R::REMOTE_PLUS},
-                                      {ID::BACK, R::REMOTE_MINUS},
-                                      {ID::GUIDE, R::REMOTE_HOME},
-                                      {ID::DPAD_UP, R::REMOTE_DPAD_UP},
-                                      {ID::DPAD_DOWN, R::REMOTE_DPAD_DOWN},
-                                      {ID::DPAD_LEFT, R::REMOTE_DPAD_LEFT},
-                                      {ID::DPAD_RIGHT, R::REMOTE_DPAD_RIGHT},
-                                      {ID::TILT_PITCH, R::REMOTE_TILT_PITCH, W::ID_TO_RAW},
-                                      {ID::TILT_ROLL, R::REMOTE_TILT_ROLL, W::ID_TO_RAW}});
+    static const QdrGamepadIdTable t =
+        remoteTableWith<R>({{ID::TILT_PITCH, R::REMOTE_TILT_PITCH, W::ID_TO_RAW},
+                            {ID::TILT_ROLL, R::REMOTE_TILT_ROLL, W::ID_TO_RAW}});
     return t;
 }
 
 const QdrGamepadIdTable& WiiRemoteMapping::nunchukTable() {
-    // The nunchuk's stick directions have no input id: they are listed one way only.
-    static const QdrGamepadIdTable t({{ID::A, R::NUNCHUK_A},
-                                      {ID::B, R::NUNCHUK_B},
-                                      {ID::LEFT_SHOULDER, R::NUNCHUK_C},
-                                      {ID::LEFT_TRIGGER, R::NUNCHUK_Z},
-                                      {ID::X, R::NUNCHUK_ONE},
-                                      {ID::Y, R::NUNCHUK_TWO},
-                                      {ID::START, R::NUNCHUK_PLUS},
-                                      {ID::BACK, R::NUNCHUK_MINUS},
-                                      {ID::GUIDE, R::NUNCHUK_HOME},
-                                      {ID::DPAD_DOWN, R::NUNCHUK_DPAD_DOWN},
-                                      {ID::DPAD_UP, R::NUNCHUK_DPAD_UP},
-                                      {ID::DPAD_LEFT, R::NUNCHUK_DPAD_LEFT},
-                                      {ID::DPAD_RIGHT, R::NUNCHUK_DPAD_RIGHT},
-                                      {ID::TILT_PITCH, R::NUNCHUK_TILT_PITCH, W::ID_TO_RAW},
-                                      {ID::TILT_ROLL, R::NUNCHUK_TILT_ROLL, W::ID_TO_RAW}},
-                                     &R::LEFT_ANALOG_STICK(), nullptr);
+    static const QdrGamepadIdTable t =
+        nunchukTableWith<R>({{ID::TILT_PITCH, R::NUNCHUK_TILT_PITCH, W::ID_TO_RAW},
+                             {ID::TILT_ROLL, R::NUNCHUK_TILT_ROLL, W::ID_TO_RAW}});
     return t;
 }
 
 const QdrGamepadIdTable& WiiRemoteMapping::classicTable() {
-    static const QdrGamepadIdTable t({{ID::B, R::CLASSIC_A},
-                                      {ID::A, R::CLASSIC_B},
-                                      {ID::X, R::CLASSIC_Y},
-                                      {ID::Y, R::CLASSIC_X},
-                                      {ID::LEFT_TRIGGER, R::CLASSIC_L},
-                                      {ID::RIGHT_TRIGGER, R::CLASSIC_R},
-                                      {ID::LEFT_SHOULDER, R::CLASSIC_ZL},
-                                      {ID::RIGHT_SHOULDER, R::CLASSIC_ZR},
-                                      {ID::START, R::CLASSIC_START},
-                                      {ID::BACK, R::CLASSIC_SELECT},
-                                      {ID::GUIDE, R::CLASSIC_HOME},
-                                      {ID::EXTRA_0, R::CLASSIC_ONE},
-                                      {ID::EXTRA_1, R::CLASSIC_TWO},
-                                      {ID::DPAD_DOWN, R::CLASSIC_DPAD_DOWN},
-                                      {ID::DPAD_UP, R::CLASSIC_DPAD_UP},
-                                      {ID::DPAD_LEFT, R::CLASSIC_DPAD_LEFT},
-                                      {ID::DPAD_RIGHT, R::CLASSIC_DPAD_RIGHT}},
-                                     &R::LEFT_ANALOG_STICK(), &R::RIGHT_ANALOG_STICK());
+    static const QdrGamepadIdTable t =
+        classicTableWith<R>({{ID::EXTRA_0, R::CLASSIC_ONE}, {ID::EXTRA_1, R::CLASSIC_TWO}});
     return t;
 }
 

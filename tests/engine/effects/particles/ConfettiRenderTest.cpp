@@ -1,7 +1,7 @@
 // A confetti burst drawn by the default camera into a real offscreen window and read back.
 #include "engine/effects/particles/QdrTypedEmitter.h"
 #include "platform/display/BitmapData.h"
-#include "tests/engine/core/WindowGameFixture.h"
+#include "tests/support/WindowGameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/QdrSprite.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/filters/ShaderFilter.h"
-#include "tests/engine/core/WindowGameFixture.h"
+#include "tests/support/WindowGameFixture.h"
 
 #include <gtest/gtest.h>
 

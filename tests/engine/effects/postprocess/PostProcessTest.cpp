@@ -8,7 +8,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/Trace.h"
 #include "platform/render/GL.h"
-#include "tests/engine/core/WindowGameFixture.h"
+#include "tests/support/WindowGameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
-#include "tests/engine/core/WindowGameFixture.h"
+#include "tests/support/WindowGameFixture.h"
 
 #include <gtest/gtest.h>
 

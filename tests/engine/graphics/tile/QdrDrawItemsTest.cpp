@@ -12,7 +12,7 @@
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/Graphics.h"
-#include "tests/engine/core/FacadeSetUp.h"
+#include "tests/support/FacadeSetUp.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "engine/system/debug/watch/Watch.h"
 #include "engine/system/frontEnds/DebuggerFrontEnd.h"
 #include "platform/text/TextFieldAutoSize.h"
-#include "tests/engine/system/debug/DebugFixture.h"
+#include "tests/support/DebugFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/system/debug/TooltipOverlay.h"
 #include "platform/events/MouseEvent.h"
-#include "tests/engine/system/debug/DebugFixture.h"
+#include "tests/support/DebugFixture.h"
 
 #include <cmath>
 

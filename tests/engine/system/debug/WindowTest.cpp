@@ -5,7 +5,7 @@
 #include "engine/system/ui/QdrSystemButton.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/net/SharedObject.h"
-#include "tests/engine/system/debug/DebugFixture.h"
+#include "tests/support/DebugFixture.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 #include "engine/graphics/frames/QdrImageFrame.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
-#include "tests/engine/graphics/GraphicsFixture.h"
+#include "tests/support/GraphicsFixture.h"
 
 #include <optional>
 #include <string>

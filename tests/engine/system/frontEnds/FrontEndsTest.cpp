@@ -8,6 +8,7 @@
 #include "engine/system/frontEnds/VCRFrontEnd.h"
 #include "engine/util/QdrListener.h"
 #include "platform/core/Trace.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,8 @@ protected:
 } // namespace
 
 TEST_F(FrontEndsTest, RedirectedTracesPrintNothingUntilRestored) {
-    platform::PosInfos info;
-    info.fileName = "Arrow";
-    info.lineNumber = 12;
-    info.customParams = std::vector<std::string>{"x", "7"};
-    EXPECT_EQ(platform::Trace::formatLine("5", info), "Arrow:12: 5,x,7");
+    const platform::PosInfos info = TraceCapture::sampleSite();
+    EXPECT_EQ(platform::Trace::formatLine("5", info), TraceCapture::kSampleLine);
 
     testing::internal::CaptureStdout();
     QdrG::log->set_redirectTraces(true);
@@ -34,7 +32,7 @@ TEST_F(FrontEndsTest, RedirectedTracesPrintNothingUntilRestored) {
     platform::Trace::trace("5", info);
     QdrG::log->set_redirectTraces(false);
     platform::Trace::trace("5", info);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Arrow:12: 5,x,7\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(TraceCapture::kSampleLine) + "\n");
 }
 
 TEST_F(FrontEndsTest, DebuggerKeepsItsSettingsAndDispatchesNothing) {

@@ -4,7 +4,7 @@
 #include "engine/util/QdrSave.h"
 #include "platform/core/Trace.h"
 #include "platform/net/SharedObject.h"
-#include "tests/engine/system/SoundFixture.h"
+#include "tests/support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

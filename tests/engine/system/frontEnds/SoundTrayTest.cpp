@@ -14,9 +14,9 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/net/SharedObject.h"
 #include "platform/system/Lib.h"
-#include "tests/engine/core/GameFixture.h"
-#include "tests/engine/system/SoundFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -5,9 +5,9 @@
 #include "engine/system/ui/QdrFocusLostScreen.h"
 #include "platform/events/FocusEvent.h"
 #include "platform/media/SoundMixer.h"
-#include "tests/engine/core/WindowGameFixture.h"
-#include "tests/engine/text/TextFixture.h"
 #include "tests/support/DirectoryAssetLibrary.h"
+#include "tests/support/TextFixture.h"
+#include "tests/support/WindowGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -89,15 +89,11 @@ protected:
     }
     // A fresh game that shows the splash before its first state.
     void startWithSplash() {
-        platform::Lib::current()->removeChild(game);
-        game->get_state()->destroy();
-        game = nullptr;
+        stop();
         QdrG::shutdown();
         QdrSplash::nextState() = nullptr;
         QdrG::staticInit();
-        game = qdr::make<QdrGame>(0, 0, QdrClass::of<FirstState>(), 1, 60, 60, false);
-        game->getTimer = [this] { return now; };
-        platform::Lib::current()->addChild(game);
+        start(QdrClass::of<FirstState>(), 60, 60, false);
         frame();
     }
     std::vector<std::string> sampled() const {

@@ -1,0 +1,305 @@
+#include "engine/QdrG.h"
+#include "engine/group/QdrTypedGroup.h"
+#include "engine/input/gamepad/QdrGamepadManager.h"
+#include "engine/text/QdrText.h"
+#include "game/ApplicationMain.h"
+#include "game/Arrow.h"
+#include "game/Credits.h"
+#include "game/IntroState.h"
+#include "game/MainState.h"
+#include "tests/app/PlayDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+MainState* mainState() {
+    return dynamic_cast<MainState*>(QdrG::get_state());
+}
+
+std::filesystem::path shotDir() {
+    const char* dir = std::getenv("QDR_SHOT_DIR");
+    return dir ? std::filesystem::path(dir) : std::filesystem::current_path() / "screenshots";
+}
+
+std::filesystem::path expectations() {
+    const char* data = std::getenv("QDR_TEST_DATA");
+    return std::filesystem::path(data ? data : "tests/data") / "screens" / "regions.txt";
+}
+
+// What the script does in play: it follows every arrow and, for those it means to hit, holds the lane's
+// stick direction from before the arrow reaches the target row until the arrow is gone; the others pass
+// with the stick at rest. The game's own verdicts are read back from the arrows (dead before leaving the
+// row: a hit; its miss flag: a miss), in the order they happen.
+class Player {
+public:
+    struct Track {
+        int index = 0;
+        std::int32_t side = 0;
+        std::int32_t button = 0;
+        bool meantHit = false;
+        char verdict = 0; // 'h' or 'm' once the game judged it
+    };
+
+    // Arrows 0, 1, 2 and 4 to 7 in spawn order are hit, 3 and everything from 8 on missed: the rating
+    // climbs to 32, falls to 27, climbs to 43 and then falls by 5 a miss to 0.
+    static bool meantToHit(int index) { return index < 8 && index != 3; }
+
+    void frame(PlayDriver& d, MainState& main) {
+        auto* members = main.arrowGroup ? main.arrowGroup->get_members() : nullptr;
+        if (!members) {
+            return;
+        }
+        for (const Ref<Arrow>& a : *members) {
+            if (!a) {
+                continue;
+            }
+            auto [it, isNew] = tracks.try_emplace(a.get());
+            Track& t = it->second;
+            if (isNew) {
+                t.index = spawned++;
+                t.side = a->side;
+                t.button = a->button;
+                t.meantHit = meantToHit(t.index);
+            }
+            if (t.verdict == 0) {
+                if (!a->get_alive()) {
+                    t.verdict = 'h';
+                    order.push_back(&t);
+                } else if (a->didBad) {
+                    t.verdict = 'm';
+                    order.push_back(&t);
+                }
+            }
+        }
+        // One stick per column: hold the direction of the column's coming arrow when it is meant to hit.
+        for (std::int32_t side = 0; side < 2; ++side) {
+            std::int32_t hold = -1;
+            for (const Ref<Arrow>& a : *members) {
+                if (!a || !a->get_alive() || a->side != side) {
+                    continue;
+                }
+                const Track& t = tracks[a.get()];
+                const double y = a->get_y();
+                if (t.meantHit && !main.gameOver && y >= 220 && y <= Arrow::ROW_TOP + a->get_height()) {
+                    hold = a->button;
+                }
+            }
+            if (hold != held[side]) {
+                held[side] = hold;
+                const auto ax = side == 0 ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
+                const auto ay = side == 0 ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY;
+                d.stick(ax, hold == 0 ? -0.9 : hold == 3 ? 0.9 : 0);
+                d.stick(ay, hold == 1 ? -0.9 : hold == 2 ? 0.9 : 0);
+            }
+        }
+    }
+    int count(char verdict) const {
+        return static_cast<int>(
+            std::count_if(order.begin(), order.end(), [&](const Track* t) { return t->verdict == verdict; }));
+    }
+    int meant(bool hit) const {
+        return static_cast<int>(
+            std::count_if(order.begin(), order.end(), [&](const Track* t) { return t->meantHit == hit; }));
+    }
+
+    // The rules of scoring replayed over the script's intentions, in the order the verdicts came.
+    struct Expected {
+        std::int32_t rating = 20;
+        std::int32_t score = 0;
+        std::int32_t multi = 1;
+        bool over = false;
+    };
+    Expected expected() const {
+        Expected e;
+        for (const Track* t : order) {
+            if (t->meantHit) {
+                e.rating = std::min(100, e.rating + 4);
+                e.score += e.multi * 5;
+                e.multi += 1;
+            } else if (!e.over) {
+                e.rating = std::max(0, e.rating - 5);
+                if (e.rating <= 0) {
+                    e.over = true;
+                } else {
+                    e.multi = 0;
+                }
+            }
+        }
+        return e;
+    }
+
+    std::map<const Arrow*, Track> tracks;
+    std::vector<Track*> order;
+    int spawned = 0;
+    std::int32_t held[2] = {-1, -1};
+};
+
+std::string multiText(std::int32_t m) {
+    return "x" + std::to_string(m);
+}
+
+// The whole game as the executable runs it, scripted: intro, menu, Credits opened and closed, Begin, play
+// with hits and misses down to a rating of 0, the game-over prompt, a retry into a fresh menu, and Quit.
+TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
+    PlayDriver d;
+    d.set_shotDir(shotDir());
+    MainState* first = nullptr;
+    MainState* second = nullptr;
+    Player player;
+
+    d.add(
+        "the intro runs", [] { return dynamic_cast<IntroState*>(QdrG::get_state()) != nullptr; }, 60 * 6);
+    d.add(
+        "the intro hands over to the main state",
+        [&] {
+            first = mainState();
+            return first != nullptr;
+        },
+        60 * 12);
+    d.add(
+        "the menu takes input once faded in", [&] { return first->finishCursorIn; }, 60 * 5);
+    d.act("menu screenshot", [&] {
+        EXPECT_EQ(first->selected, 0);
+        EXPECT_EQ(first->score->get_text(), "00000000");
+        d.shoot("menu");
+    });
+    d.wait("drawn", 2);
+
+    d.tap("down to Credits", SDLK_DOWN, SDL_SCANCODE_DOWN);
+    d.act("Credits selected", [&] { EXPECT_EQ(first->selected, 1); });
+    d.tap("confirm Credits", SDLK_RETURN, SDL_SCANCODE_RETURN);
+    d.add(
+        "the credits open", [&] { return dynamic_cast<Credits*>(first->subState.get()) != nullptr; }, 30);
+    d.wait("reading the credits", 30);
+    d.tap("close the credits", SDLK_SPACE, SDL_SCANCODE_SPACE);
+    d.add(
+        "the credits close", [&] { return first->subState == nullptr; }, 30);
+    d.act("still the same menu", [&] {
+        EXPECT_EQ(mainState(), first);
+        EXPECT_TRUE(first->preGame);
+        EXPECT_FALSE(first->startingGame);
+    });
+    d.tap("up to Begin", SDLK_UP, SDL_SCANCODE_UP);
+    d.act("Begin selected", [&] { EXPECT_EQ(first->selected, 0); });
+    d.tap("confirm Begin", SDLK_RETURN, SDL_SCANCODE_RETURN);
+    d.add(
+        "play starts", [&] { return !first->preGame; }, 120);
+    d.act("fresh score", [&] {
+        EXPECT_EQ(first->ratingValue, 20);
+        EXPECT_EQ(first->score->get_text(), "00000000");
+        EXPECT_EQ(QdrG::gamepads->get_numActiveGamepads(), 1);
+    });
+
+    bool shotInPlay = false;
+    std::size_t verdicts = 0;
+    int quietFrames = 0;
+    d.add(
+        "play until the rating reaches 0",
+        [&] {
+            player.frame(d, *first);
+            // Every verdict so far agrees with what the script did.
+            const Player::Expected e = player.expected();
+            quietFrames = player.order.size() == verdicts ? quietFrames + 1 : 0;
+            verdicts = player.order.size();
+            // Away from the flash of a hit, whose colour is random.
+            if (!shotInPlay && player.count('h') >= 5 && quietFrames >= 15) {
+                shotInPlay = true;
+                d.shoot("play");
+            }
+            EXPECT_EQ(first->ratingValue, e.rating) << "after " << player.order.size() << " verdicts";
+            return first->gameOver;
+        },
+        60 * 90);
+    d.act("check the play", [&] {
+        const Player::Expected e = player.expected();
+        std::cout << "play: " << player.spawned << " arrows spawned, " << player.count('h') << " hits, "
+                  << player.count('m') << " misses, score " << first->scoreValue << ", "
+                  << first->multi->get_text() << "\n";
+        EXPECT_EQ(player.count('h'), player.meant(true));
+        EXPECT_EQ(player.count('m'), player.meant(false));
+        EXPECT_EQ(player.count('h'), 7);
+        EXPECT_TRUE(e.over);
+        EXPECT_EQ(first->ratingValue, 0);
+        EXPECT_EQ(first->scoreValue, e.score);
+        EXPECT_EQ(e.score, 60);
+        EXPECT_EQ(first->score->get_text(), MainState::scoreText(e.score));
+        EXPECT_EQ(first->multi->get_text(), multiText(e.multi));
+    });
+    d.add(
+        "the game-over prompt",
+        [&] {
+            player.frame(d, *first);
+            return first->readyForRetry;
+        },
+        60 * 3);
+    d.wait("prompt shown", 20);
+    d.act("game-over screenshot", [&] {
+        // Arrows still falling were judged as misses; nothing else moved.
+        EXPECT_EQ(first->ratingValue, 0);
+        EXPECT_EQ(first->scoreValue, player.expected().score);
+        d.shoot("gameover");
+    });
+    d.wait("drawn", 2);
+
+    d.tap("confirm retry", SDLK_RETURN, SDL_SCANCODE_RETURN);
+    d.add(
+        "a fresh main state",
+        [&] {
+            second = mainState();
+            return second != nullptr && second != first;
+        },
+        60);
+    d.add(
+        "its menu takes input", [&] { return second->finishCursorIn; }, 60 * 5);
+    d.act("fresh values", [&] {
+        EXPECT_TRUE(second->preGame);
+        EXPECT_FALSE(second->gameOver);
+        EXPECT_EQ(second->ratingValue, 20);
+        EXPECT_EQ(second->scoreValue, 0);
+        EXPECT_EQ(second->multiValue, 1);
+        EXPECT_EQ(second->score->get_text(), "00000000");
+        EXPECT_EQ(second->selected, 0);
+    });
+    d.tap("down to Credits", SDLK_DOWN, SDL_SCANCODE_DOWN);
+    d.tap("down to Quit", SDLK_DOWN, SDL_SCANCODE_DOWN);
+    d.act("Quit selected", [&] { EXPECT_EQ(second->selected, 2); });
+    // No trailing wait: the release ends the game.
+    d.act("confirm Quit down", [] { PlayDriver::key(SDLK_RETURN, SDL_SCANCODE_RETURN, true); });
+    d.wait("confirm Quit held", 3);
+    d.act("confirm Quit up", [] { PlayDriver::key(SDLK_RETURN, SDL_SCANCODE_RETURN, false); });
+    d.awaitEnd("the game ends its main loop", 30);
+
+    const int status = d.run(&ApplicationMain::processEntry);
+    EXPECT_TRUE(d.finished()) << "stopped at " << d.currentStep();
+    EXPECT_EQ(status, 0);
+    std::cout << "ran " << d.frames() << " frames, " << d.seconds() << " s of game time\n";
+
+    // Loose comparison of the screenshots with the regions kept in the tests.
+    const auto regions = readRegionExpectations(expectations());
+    EXPECT_FALSE(regions.empty()) << expectations();
+    for (const RegionExpectation& e : regions) {
+        auto found = d.shots().find(e.shot);
+        if (found == d.shots().end()) {
+            ADD_FAILURE() << "no screenshot \"" << e.shot << "\"";
+            continue;
+        }
+        const std::uint32_t got = meanColour(found->second, e.x, e.y, e.w, e.h);
+        for (int shift : {16, 8, 0}) {
+            const int a = static_cast<int>((got >> shift) & 0xFF);
+            const int b = static_cast<int>((e.rgb >> shift) & 0xFF);
+            EXPECT_LE(std::abs(a - b), e.tolerance)
+                << e.shot << "/" << e.region << ": mean " << std::hex << got << ", expected " << e.rgb;
+        }
+    }
+}
+
+} // namespace
