@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/QdrAssert.h"
 #include "core/QdrRefCounted.h"
 
 #include <cstddef>
@@ -7,23 +8,26 @@
 #include <type_traits>
 #include <utility>
 
+template <class T> class Ref;
+
+namespace qdr {
+template <class T, class... Args> Ref<T> make(Args&&... args);
+template <class T> Ref<T> self(T* obj);
+template <class T> Ref<T> keepAlive(T* obj) noexcept;
+template <class T> Ref<T> makeEmpty();
+} // namespace qdr
+template <class U, class T> Ref<U> refCast(const Ref<T>& r) noexcept;
+
 // Intrusive shared reference to a QdrRefCounted object. A null Ref is the "absent object" of the engine.
 //
-// `qdr::make` is the only way to create a shared object. An object made any other way (on the stack, as a
-// member, by `new`) is never handed to a Ref: the first Ref would own it and delete it when it drops. To
-// keep `this` (or any object that may not be shared) alive for the length of a call, use
-// `qdr::keepAlive`, which leaves unshared objects alone.
+// `qdr::make` is the only way to create a shared object. A Ref never adopts a raw pointer by itself: the
+// functions below are the only ones that do, and `qdr::self` (a new Ref to `this` or to a back-link)
+// checks that the object is shared already. To keep `this` alive for the length of a call that may drop
+// its last Ref elsewhere, use `qdr::keepAlive`, which also holds during destruction (it then gives null).
 template <class T> class Ref {
 public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
-    // Adopts (and retains) a raw object; used by qdr::make and to re-share an object that qdr::make made.
-    explicit Ref(T* p) noexcept : _p(p) {
-        if (_p) {
-            // Through the base: a class may have members of its own named retain or release.
-            static_cast<const QdrRefCounted*>(_p)->retain();
-        }
-    }
     Ref(const Ref& o) noexcept : Ref(o._p) {}
     Ref(Ref&& o) noexcept : _p(std::exchange(o._p, nullptr)) {}
     template <class U>
@@ -68,6 +72,21 @@ public:
     friend bool operator==(const Ref& a, const T* b) noexcept { return a._p == b; }
 
 private:
+    template <class U, class... Args> friend Ref<U> qdr::make(Args&&... args);
+    template <class U> friend Ref<U> qdr::self(U* obj);
+    template <class U> friend Ref<U> qdr::keepAlive(U* obj) noexcept;
+    template <class U> friend Ref<U> qdr::makeEmpty();
+    template <class U, class V> friend Ref<U> refCast(const Ref<V>& r) noexcept;
+    template <class U> friend class Ref;
+
+    // Adopts (and retains) a raw object.
+    explicit Ref(T* p) noexcept : _p(p) {
+        if (_p) {
+            // Through the base: a class may have members of its own named retain or release.
+            static_cast<const QdrRefCounted*>(_p)->retain();
+        }
+    }
+
     T* _p = nullptr;
 };
 
@@ -75,6 +94,15 @@ private:
 template <class U, class T> Ref<U> refCast(const Ref<T>& r) noexcept {
     return Ref<U>(dynamic_cast<U*>(r.get()));
 }
+
+// A Ref is one pointer; copying retains, moving hands the count over and never throws.
+static_assert(sizeof(Ref<QdrRefCounted>) == sizeof(QdrRefCounted*));
+static_assert(std::is_nothrow_copy_constructible_v<Ref<QdrRefCounted>> &&
+              std::is_nothrow_move_constructible_v<Ref<QdrRefCounted>> &&
+              std::is_nothrow_move_assignable_v<Ref<QdrRefCounted>> &&
+              std::is_nothrow_destructible_v<Ref<QdrRefCounted>>);
+static_assert(!std::is_constructible_v<Ref<QdrRefCounted>, QdrRefCounted*>,
+              "a Ref adopts a raw pointer only through qdr::self and qdr::make");
 
 template <class T> struct std::hash<Ref<T>> {
     std::size_t operator()(const Ref<T>& r) const noexcept { return std::hash<T*>{}(r.get()); }
@@ -95,12 +123,21 @@ template <class T, class... Args> Ref<T> make(Args&&... args) {
     }
 }
 
+// A new reference to an object that qdr::make made, from a raw pointer to it: `this` inside a member, or
+// a back-link (a parent, an owner). Null gives null. The object must be shared already: one that no Ref
+// holds (in its C++ constructor or destructor) would be freed when the new reference drops.
+template <class T> Ref<T> self(T* obj) {
+    QDR_ASSERT(!obj || static_cast<const QdrRefCounted*>(obj)->refCount() > 0,
+               "qdr::self on an object no Ref holds");
+    return Ref<T>(obj);
+}
+
 // Keeps `obj` alive until the returned Ref goes out of scope, for calls during which something may drop
 // the object's last Ref (a listener removing it, a list clearing itself). An object no Ref holds yet gets
 // a null Ref: it is not shared, so there is nothing to keep, and owning it would delete it.
 //     const auto keep = qdr::keepAlive(this);
 template <class T> [[nodiscard]] Ref<T> keepAlive(T* obj) noexcept {
-    return Ref<T>(obj && obj->refCount() > 0 ? obj : nullptr);
+    return Ref<T>(obj && static_cast<const QdrRefCounted*>(obj)->refCount() > 0 ? obj : nullptr);
 }
 
 // An object in its default-constructed state, without running `construct` (the runtime's create-empty).

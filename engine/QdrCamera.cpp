@@ -198,7 +198,7 @@ std::int32_t QdrCamera::set_width(std::int32_t value) {
         updateScrollRect();
         updateInternalSpritePositions();
         if (QdrEngineState::cameras() && QdrEngineState::cameras()->cameraResized) {
-            Ref<QdrCamera> self(this);
+            Ref<QdrCamera> self = qdr::self(this);
             QdrEngineState::cameras()->cameraResized->dispatch(self);
         }
     }
@@ -212,7 +212,7 @@ std::int32_t QdrCamera::set_height(std::int32_t value) {
         updateScrollRect();
         updateInternalSpritePositions();
         if (QdrEngineState::cameras() && QdrEngineState::cameras()->cameraResized) {
-            Ref<QdrCamera> self(this);
+            Ref<QdrCamera> self = qdr::self(this);
             QdrEngineState::cameras()->cameraResized->dispatch(self);
         }
     }
@@ -594,7 +594,7 @@ void QdrCamera::updateShake(double elapsed) {
 }
 
 void QdrCamera::update(double elapsed) {
-    Ref<QdrCamera> self(this); // an effect callback may remove this camera
+    Ref<QdrCamera> self = qdr::self(this); // an effect callback may remove this camera
     if (target) {
         updateFollow();
     }
@@ -667,7 +667,7 @@ Ref<QdrDrawTilesItem> QdrCamera::startQuadBatch(QdrGraphic* graphic, bool colore
         return _headTiles;
     }
     Ref<QdrDrawTilesItem> item = newItem(storageTilesHead(), _headTiles);
-    item->graphics = Ref<QdrGraphic>(graphic);
+    item->graphics = qdr::self<QdrGraphic>(graphic);
     item->antialiasing = smooth;
     item->colored = colored;
     item->hasColorOffsets = hasColorOffsets;
@@ -691,7 +691,7 @@ Ref<QdrDrawTrianglesItem> QdrCamera::startTrianglesBatch(QdrGraphic* graphic, bo
 Ref<QdrDrawTrianglesItem> QdrCamera::getNewDrawTrianglesItem(QdrGraphic* graphic, bool smooth, bool colored,
                                                              std::optional<platform::BlendMode> blend) {
     Ref<QdrDrawTrianglesItem> item = newItem(storageTrianglesHead(), _headTriangles);
-    item->graphics = Ref<QdrGraphic>(graphic);
+    item->graphics = qdr::self<QdrGraphic>(graphic);
     item->antialiasing = smooth;
     item->colored = colored;
     item->blending = QdrDrawBaseItem::blendToInt(blend);

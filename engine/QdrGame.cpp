@@ -55,7 +55,7 @@ void QdrGame::construct(std::int32_t gameWidth, std::int32_t gameHeight, const Q
     if (gameHeight == 0) {
         gameHeight = stage.get_stageHeight();
     }
-    QdrG::init(Ref<QdrGame>(this), gameWidth, gameHeight, zoom);
+    QdrG::init(qdr::self<QdrGame>(this), gameWidth, gameHeight, zoom);
     QdrG::set_updateFramerate(updateFramerate);
     QdrG::set_drawFramerate(drawFramerate);
     _accumulator = _stepMS;

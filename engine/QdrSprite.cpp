@@ -251,7 +251,7 @@ Ref<QdrFramesCollection> QdrSprite::set_frames(const Ref<QdrFramesCollection>& v
         animation->destroyAnimations();
     }
     if (value) {
-        set_graphic(Ref<QdrGraphic>(value->parent));
+        set_graphic(qdr::self<QdrGraphic>(value->parent));
         frames = value;
         set_frame(value->getByIndex(0));
         numFrames = value->get_numFrames();

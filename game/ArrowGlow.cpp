@@ -63,7 +63,7 @@ void ArrowGlow::spawn(const Ref<Arrow>& parent_) {
     set_alpha(1);
     TweenOptions o;
     o.type = QdrTween::PINGPONG;
-    tween = QdrTween::tween(Ref<QdrRefCounted>(this), QdrRecord::of({{"alpha", 0.0}}), 0.1, o);
+    tween = QdrTween::tween(qdr::self<QdrRefCounted>(this), QdrRecord::of({{"alpha", 0.0}}), 0.1, o);
 }
 
 void ArrowGlow::update(double elapsed) {

@@ -132,7 +132,7 @@ void QdrAnimation::update(double elapsed) {
         return;
     }
     // The callbacks below may play another animation, remove this one or destroy the sprite.
-    Ref<QdrAnimation> self(this);
+    Ref<QdrAnimation> self = qdr::self(this);
     _frameTimer += elapsed;
     while (_frameTimer > delay && !finished && !paused && frames) {
         _frameTimer -= delay;

@@ -92,7 +92,7 @@ void QdrFlicker::start(const Ref<QdrObject>& object_, double duration_, double i
     progressCallback = std::move(progressCallback_);
     ++_use;
     const std::uint64_t use = _use;
-    Ref<QdrFlicker> self(this);
+    Ref<QdrFlicker> self = qdr::self(this);
     timer = qdr::make<QdrTimer>();
     timer->start(
         interval,
@@ -123,7 +123,7 @@ void QdrFlicker::release() {
     if (found != boundObjects().end() && found->second.get() == this) {
         boundObjects().erase(found);
     }
-    pool().put(Ref<QdrFlicker>(this));
+    pool().put(qdr::self<QdrFlicker>(this));
 }
 
 void QdrFlicker::flickerProgress(QdrTimer& caller) {

@@ -200,7 +200,7 @@ Ref<QdrGraphic> QdrGraphic::fromFrames(const Ref<QdrFramesCollection>& source, b
     if (!source || !source->parent) {
         return nullptr;
     }
-    return fromGraphic(Ref<QdrGraphic>(source->parent), unique_, userKey);
+    return fromGraphic(qdr::self<QdrGraphic>(source->parent), unique_, userKey);
 }
 
 Ref<QdrGraphic> QdrGraphic::fromGraphic(const Ref<QdrGraphic>& source, bool unique_,
@@ -268,7 +268,7 @@ void QdrGraphic::onAssetsReload() {
 }
 
 void QdrGraphic::destroy() {
-    Ref<QdrGraphic> keep(this);
+    Ref<QdrGraphic> keep = qdr::self(this);
     _destroyed = true;
     set_bitmap(QdrDestroyUtil::dispose(bitmap));
     if (QdrEngineState::renderTile) {
@@ -352,7 +352,7 @@ Ref<platform::BitmapData> QdrGraphic::getBitmapFromSystem() {
 }
 
 std::int32_t QdrGraphic::set_useCount(std::int32_t value) {
-    Ref<QdrGraphic> keep(this); // the cache may hold the last reference
+    Ref<QdrGraphic> keep = qdr::self(this); // the cache may hold the last reference
     if (value < 1 && _destroyOnNoUse && !persist) {
         if (BitmapFrontEnd* fe = cacheFrontEnd()) {
             fe->remove(this);
@@ -363,7 +363,7 @@ std::int32_t QdrGraphic::set_useCount(std::int32_t value) {
 }
 
 bool QdrGraphic::set_destroyOnNoUse(bool value) {
-    Ref<QdrGraphic> keep(this);
+    Ref<QdrGraphic> keep = qdr::self(this);
     if (value && _useCount < 1 && key && !persist) {
         if (BitmapFrontEnd* fe = cacheFrontEnd()) {
             fe->remove(this);
@@ -375,7 +375,8 @@ bool QdrGraphic::set_destroyOnNoUse(bool value) {
 
 const Ref<QdrImageFrame>& QdrGraphic::get_imageFrame() {
     if (!_imageFrame) {
-        _imageFrame = QdrImageFrame::fromGraphic(Ref<QdrGraphic>(this), QdrRect::get(0, 0, width, height));
+        _imageFrame =
+            QdrImageFrame::fromGraphic(qdr::self<QdrGraphic>(this), QdrRect::get(0, 0, width, height));
     }
     return _imageFrame;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/QdrAssert.h"
 #include "core/QdrClass.h"
 #include "core/Ref.h"
 #include "engine/group/QdrTypedGroupBase.h"
@@ -360,6 +361,10 @@ private:
         if (!_hasMembers || length <= 0) {
             return 0;
         }
+        // Adding, removing and resizing keep the length within the array; walks re-read both because a
+        // member's callback may change them between two steps.
+        QDR_ASSERT(static_cast<std::size_t>(length) <= _members.size(),
+                   "QdrTypedGroup: the length runs past the members");
         return std::min(static_cast<std::size_t>(length), _members.size());
     }
 
@@ -420,9 +425,9 @@ private:
             *this, kind, objectClass,
             [&function](QdrBasic* basic) {
                 if constexpr (std::is_same_v<T, QdrBasic>) {
-                    function(Ref<T>(basic));
+                    function(qdr::self<T>(basic));
                 } else if (auto* typed = dynamic_cast<T*>(basic)) {
-                    function(Ref<T>(typed));
+                    function(qdr::self<T>(typed));
                 }
             },
             recurse);

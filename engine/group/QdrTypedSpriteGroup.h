@@ -107,7 +107,7 @@ public:
     }
 
     void update(double elapsed) override {
-        Ref<QdrTypedSpriteGroup> self(this);
+        Ref<QdrTypedSpriteGroup> self = qdr::self(this);
         if (Ref<Group> g = group) {
             g->update(elapsed);
         }

@@ -36,16 +36,11 @@ void QdrKeyManagerBase::addInput(std::int32_t code) {
     _keyListMap[code] = input;
 }
 
-void QdrKeyManagerBase::keyEvent(platform::Event& event, bool down) {
-    // Only keyboard events carry codes; anything else under these type names is ignored.
-    auto* key = dynamic_cast<platform::KeyboardEvent*>(&event);
-    if (!key) {
-        return;
-    }
+void QdrKeyManagerBase::keyEvent(platform::KeyboardEvent& event, bool down) {
     if (down) {
-        onKeyDown(*key);
+        onKeyDown(event);
     } else {
-        onKeyUp(*key);
+        onKeyUp(event);
     }
 }
 
@@ -194,7 +189,7 @@ void QdrKeyManagerBase::updateKeyStates(std::int32_t code, bool down) {
 }
 
 Ref<QdrInput> QdrKeyManagerBase::getKey(std::int32_t code) const {
-    return Ref<QdrInput>(findKey(code));
+    return qdr::self<QdrInput>(findKey(code));
 }
 
 QdrInput* QdrKeyManagerBase::findKey(std::int32_t code) const {

@@ -71,9 +71,10 @@ protected:
     QdrInput* findKey(std::int32_t code) const;
 
 private:
-    void keyEvent(platform::Event& event, bool down);
-    void handleKeyDownEvent(platform::Event& event) { keyEvent(event, true); }
-    void handleKeyUpEvent(platform::Event& event) { keyEvent(event, false); }
+    // Typed listeners: only keyboard events carry codes, anything else under these type names never comes.
+    void keyEvent(platform::KeyboardEvent& event, bool down);
+    void handleKeyDownEvent(platform::KeyboardEvent& event) { keyEvent(event, true); }
+    void handleKeyUpEvent(platform::KeyboardEvent& event) { keyEvent(event, false); }
     std::int32_t firstWith(bool (*match)(std::int32_t)) const;
 
     QdrStageListeners _listeners;

@@ -66,7 +66,7 @@ Ref<QdrPoint> QdrPointer::getWorldPosition(QdrCamera* camera, Ref<QdrPoint> poin
         return point;
     }
     QdrPoint& cached = _cachedPoint();
-    getScreenPosition(camera, Ref<QdrPoint>(&cached));
+    getScreenPosition(camera, qdr::self<QdrPoint>(&cached));
     point->set_x(cached.get_x() + camera->scroll->get_x());
     point->set_y(cached.get_y() + camera->scroll->get_y());
     return point;
@@ -107,7 +107,7 @@ bool QdrPointer::overlaps(QdrBasic* objectOrGroup, QdrCamera* camera) {
         return false;
     }
     QdrPoint& cached = _cachedPoint();
-    getPosition(Ref<QdrPoint>(&cached));
+    getPosition(qdr::self<QdrPoint>(&cached));
     return object->overlapsPoint(cached, true, camera);
 }
 
@@ -122,10 +122,10 @@ void QdrPointer::setGlobalScreenPositionUnsafe(double newX, double newY) {
 
 void QdrPointer::updatePositions() {
     QdrPoint& cached = _cachedPoint();
-    getScreenPosition(nullptr, Ref<QdrPoint>(&cached));
+    getScreenPosition(nullptr, qdr::self<QdrPoint>(&cached));
     screenX = truncToInt32(cached.get_x());
     screenY = truncToInt32(cached.get_y());
-    getWorldPosition(nullptr, Ref<QdrPoint>(&cached));
+    getWorldPosition(nullptr, qdr::self<QdrPoint>(&cached));
     x = truncToInt32(cached.get_x());
     y = truncToInt32(cached.get_y());
 }

@@ -18,9 +18,10 @@ public:
     QdrStageListeners(const QdrStageListeners&) = delete;
     QdrStageListeners& operator=(const QdrStageListeners&) = delete;
 
-    template <class T> void add(const char* type, T* obj, void (T::*method)(platform::Event&)) {
+    // `method` takes platform::Event& or an event class (typed, see EventDispatcher).
+    template <class T, class E> void add(const char* type, T* obj, void (T::*method)(E&)) {
         if (!_stage) {
-            _stage = Ref<platform::Stage>(&platform::Lib::stage());
+            _stage = qdr::self(&platform::Lib::stage());
         }
         _keys.emplace_back(type, _stage->addEventListener(type, obj, method));
     }

@@ -56,7 +56,7 @@ void QdrPoint::put() {
     }
     _weak = false;
     _inPool = true;
-    pool().putUnsafe(Ref<QdrPoint>(this));
+    pool().putUnsafe(qdr::self<QdrPoint>(this));
 }
 
 void QdrPoint::putWeak() {

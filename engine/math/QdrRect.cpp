@@ -88,7 +88,7 @@ void QdrRect::put() {
     }
     _weak = false;
     _inPool = true;
-    pool().putUnsafe(Ref<QdrRect>(this));
+    pool().putUnsafe(qdr::self<QdrRect>(this));
 }
 
 void QdrRect::putWeak() {

@@ -44,7 +44,7 @@ void QdrVector::put() {
         return;
     }
     _inPool = true;
-    vectorPool().putUnsafe(Ref<QdrVector>(this));
+    vectorPool().putUnsafe(qdr::self<QdrVector>(this));
 }
 
 QdrVector& QdrVector::set(double x_, double y_) {

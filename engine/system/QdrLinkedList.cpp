@@ -70,7 +70,7 @@ void QdrLinkedList::destroy() {
         }
         lastNode = after;
     }
-    Ref<QdrLinkedList> self(this);
+    Ref<QdrLinkedList> self = qdr::self(this);
     lastNode->next = cachedHead();
     cachedHead() = std::move(self);
     cachedCount() += count;

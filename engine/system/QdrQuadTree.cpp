@@ -218,7 +218,7 @@ void QdrQuadTree::add(QdrBasic* objectOrGroup, std::int32_t list) {
                 add(basic, list);
             } else if (auto* member = dynamic_cast<QdrObject*>(basic)) {
                 // Members that are neither groups nor objects take no part.
-                s.object = Ref<QdrObject>(member);
+                s.object = qdr::self<QdrObject>(member);
                 if (member->get_allowCollisions() != 0) {
                     s.objectLeftEdge = member->get_x();
                     s.objectTopEdge = member->get_y();
@@ -234,7 +234,7 @@ void QdrQuadTree::add(QdrBasic* objectOrGroup, std::int32_t list) {
     if (!object) {
         return;
     }
-    s.object = Ref<QdrObject>(object);
+    s.object = qdr::self<QdrObject>(object);
     if (object->get_exists() && object->get_allowCollisions() != 0) {
         s.objectLeftEdge = object->get_x();
         s.objectTopEdge = object->get_y();
@@ -426,7 +426,7 @@ void QdrQuadTree::destroy() {
         return; // already on the free list
     }
     exists = false;
-    Ref<QdrQuadTree> self(this);
+    Ref<QdrQuadTree> self = qdr::self(this);
     next = s.cachedTreesHead;
     s.cachedTreesHead = std::move(self);
     ++s.numCachedQuadTrees;

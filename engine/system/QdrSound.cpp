@@ -149,7 +149,7 @@ QdrSound& QdrSound::loadEmbedded(const QdrSoundAsset& asset, bool looped_, bool 
     if (std::holds_alternative<std::monostate>(asset)) {
         return *this;
     }
-    Ref<QdrSound> keep(this);
+    Ref<QdrSound> keep = qdr::self(this);
     cleanup(true);
     if (const auto* sound = std::get_if<Ref<platform::Sound>>(&asset)) {
         _sound = *sound;
@@ -166,7 +166,7 @@ QdrSound& QdrSound::loadEmbedded(const QdrSoundAsset& asset, bool looped_, bool 
 
 QdrSound& QdrSound::loadStream(const std::string& url, bool looped_, bool autoDestroy_,
                                Callback onComplete_) {
-    Ref<QdrSound> keep(this);
+    Ref<QdrSound> keep = qdr::self(this);
     cleanup(true);
     _sound = qdr::make<platform::Sound>();
     _sound->addEventListener(ID3, this, &QdrSound::gotID3);
@@ -305,7 +305,7 @@ void QdrSound::startSound(double startTime) {
 
 void QdrSound::stopped(platform::Event* /*event*/) {
     // A callback may drop the last outside reference to this sound.
-    Ref<QdrSound> keep(this);
+    Ref<QdrSound> keep = qdr::self(this);
     if (onComplete) {
         Callback callback = onComplete;
         callback();
@@ -354,9 +354,9 @@ void QdrSound::onFocus() {
 
 QdrSoundGroup* QdrSound::set_group(QdrSoundGroup* group) {
     if (group != _group) {
-        Ref<QdrSound> self(this);
+        Ref<QdrSound> self = qdr::self(this);
         // The old group's reference may be the last one to the group itself.
-        Ref<QdrSoundGroup> oldGroup(_group);
+        Ref<QdrSoundGroup> oldGroup = qdr::self<QdrSoundGroup>(_group);
         _group = group;
         if (oldGroup) {
             oldGroup->remove(self);

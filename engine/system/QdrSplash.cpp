@@ -75,7 +75,7 @@ void QdrSplash::create() {
                   [this] { drawBlue(); }, [this] { drawLightBlue(); }};
     for (double time : _times) {
         // The timers go with the state switch that ends the splash, so they may hold it.
-        Ref<QdrSplash> self(this);
+        Ref<QdrSplash> self = qdr::self(this);
         qdr::make<QdrTimer>()->start(time, [self](QdrTimer& timer) { self->timerCallback(timer); });
     }
 
@@ -142,7 +142,7 @@ void QdrSplash::fadeOut() {
     TweenOptions logo;
     logo.ease = QdrEase::quadOut;
     // The tweens go with the state switch that ends the splash, so they may hold it.
-    Ref<QdrSplash> self(this);
+    Ref<QdrSplash> self = qdr::self(this);
     logo.onComplete = [self](QdrTween& tween) { self->onComplete(tween); };
     TweenOptions name;
     name.ease = QdrEase::quadOut;

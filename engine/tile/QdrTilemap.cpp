@@ -188,7 +188,7 @@ Ref<QdrFramesCollection> QdrTilemap::set_frames(const Ref<QdrFramesCollection>& 
     Ref<QdrFrame> first = value->getByIndex(0);
     _tileWidth = first && first->sourceSize ? qdr::clampedInt(first->sourceSize->get_x(), 0, 1 << 20) : 0;
     _tileHeight = first && first->sourceSize ? qdr::clampedInt(first->sourceSize->get_y(), 0, 1 << 20) : 0;
-    set_graphic(Ref<QdrGraphic>(value->parent));
+    set_graphic(qdr::self<QdrGraphic>(value->parent));
     postGraphicLoad();
     return value;
 }
@@ -679,7 +679,7 @@ bool QdrTilemap::overlapsWithCallback(QdrObject& object, const TileCallback& cal
                 continue;
             }
             // Keeps the shared tile alive while callbacks may drop the map's list.
-            Ref<QdrTile> hold(tile);
+            Ref<QdrTile> hold = qdr::self<QdrTile>(tile);
             tile->set_width(_scaledTileWidth);
             tile->set_height(_scaledTileHeight);
             tile->set_x(originX + static_cast<double>(column) * tile->get_width());

@@ -157,7 +157,7 @@ QdrTween& QdrTween::start() {
 }
 
 void QdrTween::cancel() {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     onEnd();
     if (Ref<QdrTweenManager> m = manager) {
         m->remove(self);
@@ -165,7 +165,7 @@ void QdrTween::cancel() {
 }
 
 void QdrTween::cancelChain() {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     // Dropped before the walk, so a chain that leads back here ends instead of recursing for ever.
     if (Ref<QdrTween> next = std::exchange(_nextTweenInChain, nullptr)) {
         next->cancelChain();
@@ -175,7 +175,7 @@ void QdrTween::cancelChain() {
 }
 
 void QdrTween::finish() {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     executions += 1;
     if (onComplete) {
         Callback cb = onComplete;

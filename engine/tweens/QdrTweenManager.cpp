@@ -65,7 +65,7 @@ void QdrTweenManager::destroy() {
 }
 
 void QdrTweenManager::update(double elapsed) {
-    Ref<QdrTweenManager> self(this);
+    Ref<QdrTweenManager> self = qdr::self(this);
     std::deque<Ref<QdrTween>> finished;
     for (std::size_t i = 0; i < _tweens.size(); ++i) {
         Ref<QdrTween> t = _tweens[i];
@@ -95,28 +95,28 @@ void QdrTweenManager::addTween(const Ref<QdrTween>& tween, bool start) {
 
 Ref<VarTween> QdrTweenManager::tween(const Ref<QdrRefCounted>& object, const Value& values, double duration,
                                      const TweenOptions& options) {
-    Ref<VarTween> t = qdr::make<VarTween>(options, Ref<QdrTweenManager>(this));
+    Ref<VarTween> t = qdr::make<VarTween>(options, qdr::self<QdrTweenManager>(this));
     t->tween(object, values, duration);
     return add(t);
 }
 
 Ref<NumTween> QdrTweenManager::num(double fromValue, double toValue, double duration,
                                    const TweenOptions& options, std::function<void(double)> tweenFunction) {
-    Ref<NumTween> t = qdr::make<NumTween>(options, Ref<QdrTweenManager>(this));
+    Ref<NumTween> t = qdr::make<NumTween>(options, qdr::self<QdrTweenManager>(this));
     t->tween(fromValue, toValue, duration, std::move(tweenFunction));
     return add(t);
 }
 
 Ref<AngleTween> QdrTweenManager::angle(const Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
                                        double duration, const TweenOptions& options) {
-    Ref<AngleTween> t = qdr::make<AngleTween>(options, Ref<QdrTweenManager>(this));
+    Ref<AngleTween> t = qdr::make<AngleTween>(options, qdr::self<QdrTweenManager>(this));
     t->tween(fromAngle, toAngle, duration, sprite);
     return add(t);
 }
 
 Ref<ColorTween> QdrTweenManager::color(const Ref<QdrSprite>& sprite, double duration, QdrColor fromColor,
                                        QdrColor toColor, const TweenOptions& options) {
-    Ref<ColorTween> t = qdr::make<ColorTween>(options, Ref<QdrTweenManager>(this));
+    Ref<ColorTween> t = qdr::make<ColorTween>(options, qdr::self<QdrTweenManager>(this));
     t->tween(duration, fromColor, toColor, sprite);
     return add(t);
 }
@@ -124,7 +124,7 @@ Ref<ColorTween> QdrTweenManager::color(const Ref<QdrSprite>& sprite, double dura
 Ref<LinearMotion> QdrTweenManager::linearMotion(const Ref<QdrObject>& object, double fromX, double fromY,
                                                 double toX, double toY, double durationOrSpeed,
                                                 bool useDuration, const TweenOptions& options) {
-    Ref<LinearMotion> t = qdr::make<LinearMotion>(options, Ref<QdrTweenManager>(this));
+    Ref<LinearMotion> t = qdr::make<LinearMotion>(options, qdr::self<QdrTweenManager>(this));
     t->setObject(object);
     t->setMotion(fromX, fromY, toX, toY, durationOrSpeed, useDuration);
     return add(t);
@@ -134,7 +134,7 @@ Ref<QuadMotion> QdrTweenManager::quadMotion(const Ref<QdrObject>& object, double
                                             double controlX, double controlY, double toX, double toY,
                                             double durationOrSpeed, bool useDuration,
                                             const TweenOptions& options) {
-    Ref<QuadMotion> t = qdr::make<QuadMotion>(options, Ref<QdrTweenManager>(this));
+    Ref<QuadMotion> t = qdr::make<QuadMotion>(options, qdr::self<QdrTweenManager>(this));
     t->setObject(object);
     t->setMotion(fromX, fromY, controlX, controlY, toX, toY, durationOrSpeed, useDuration);
     return add(t);
@@ -143,7 +143,7 @@ Ref<QuadMotion> QdrTweenManager::quadMotion(const Ref<QdrObject>& object, double
 Ref<CubicMotion> QdrTweenManager::cubicMotion(const Ref<QdrObject>& object, double fromX, double fromY,
                                               double aX, double aY, double bX, double bY, double toX,
                                               double toY, double duration, const TweenOptions& options) {
-    Ref<CubicMotion> t = qdr::make<CubicMotion>(options, Ref<QdrTweenManager>(this));
+    Ref<CubicMotion> t = qdr::make<CubicMotion>(options, qdr::self<QdrTweenManager>(this));
     t->setObject(object);
     t->setMotion(fromX, fromY, aX, aY, bX, bY, toX, toY, duration);
     return add(t);
@@ -153,7 +153,7 @@ Ref<CircularMotion> QdrTweenManager::circularMotion(const Ref<QdrObject>& object
                                                     double centerY, double radius, double angle,
                                                     bool clockwise, double durationOrSpeed, bool useDuration,
                                                     const TweenOptions& options) {
-    Ref<CircularMotion> t = qdr::make<CircularMotion>(options, Ref<QdrTweenManager>(this));
+    Ref<CircularMotion> t = qdr::make<CircularMotion>(options, qdr::self<QdrTweenManager>(this));
     t->setObject(object);
     t->setMotion(centerX, centerY, radius, angle, clockwise, durationOrSpeed, useDuration);
     return add(t);
@@ -162,14 +162,14 @@ Ref<CircularMotion> QdrTweenManager::circularMotion(const Ref<QdrObject>& object
 Ref<LinearPath> QdrTweenManager::linearPath(const Ref<QdrObject>& object,
                                             const std::vector<Ref<QdrPoint>>* points, double durationOrSpeed,
                                             bool useDuration, const TweenOptions& options) {
-    Ref<LinearPath> t = qdr::make<LinearPath>(options, Ref<QdrTweenManager>(this));
+    Ref<LinearPath> t = qdr::make<LinearPath>(options, qdr::self<QdrTweenManager>(this));
     return add(setUpPath(t, object, points, durationOrSpeed, useDuration));
 }
 
 Ref<QuadPath> QdrTweenManager::quadPath(const Ref<QdrObject>& object,
                                         const std::vector<Ref<QdrPoint>>* points, double durationOrSpeed,
                                         bool useDuration, const TweenOptions& options) {
-    Ref<QuadPath> t = qdr::make<QuadPath>(options, Ref<QdrTweenManager>(this));
+    Ref<QuadPath> t = qdr::make<QuadPath>(options, qdr::self<QdrTweenManager>(this));
     return add(setUpPath(t, object, points, durationOrSpeed, useDuration));
 }
 
@@ -193,7 +193,7 @@ Ref<QdrTween> QdrTweenManager::remove(const Ref<QdrTween>& tween, bool destroy) 
 }
 
 void QdrTweenManager::clear() {
-    Ref<QdrTweenManager> self(this);
+    Ref<QdrTweenManager> self = qdr::self(this);
     while (!_tweens.empty()) {
         Ref<QdrTween> first = _tweens.front();
         remove(first, true);

@@ -20,7 +20,7 @@ LabelValuePair& LabelValuePair::create(std::string labelText, Value valueData) {
 }
 
 void LabelValuePair::put() {
-    get_pool().put(Ref<LabelValuePair>(this));
+    get_pool().put(qdr::self<LabelValuePair>(this));
 }
 
 void LabelValuePair::destroy() {

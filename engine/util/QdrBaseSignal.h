@@ -2,10 +2,10 @@
 
 #include "core/Ref.h"
 #include "engine/util/IQdrSignal.h"
+#include "engine/util/QdrError.h"
 #include "engine/util/QdrSignalHandler.h"
 
 #include <cstddef>
-#include <stdexcept>
 #include <vector>
 
 // The listener list of a signal and the rules for adding and removing listeners, also while a dispatch is
@@ -69,7 +69,7 @@ public:
         _destroyed = true;
     }
 
-    // The common step of add and addOnce. Raises the once-conflict error (a std::logic_error) when an equal
+    // The common step of add and addOnce. Raises the once-conflict error (a QdrError) when an equal
     // listener is registered with the other once-flag. After destroy nothing is registered (null result).
     virtual Ref<Handler> registerListener(const Listener& listener, bool dispatchOnce) {
         if (_destroyed) {
@@ -84,7 +84,7 @@ public:
         if (existing->dispatchOnce == dispatchOnce) {
             return existing;
         }
-        throw std::logic_error(kOnceConflict);
+        throw QdrError(kOnceConflict);
     }
 
     // The first handler whose listener equals `listener`, or null.

@@ -26,6 +26,6 @@ Ref<platform::BitmapData> QdrDestroyUtil::disposeIfNotEqual(const Ref<platform::
 void QdrDestroyUtil::removeDirectChild(platform::DisplayObjectContainer* parent,
                                        platform::DisplayObject* child) {
     if (parent && child && child->get_parent() == parent) {
-        parent->removeChild(Ref<platform::DisplayObject>(child));
+        parent->removeChild(qdr::self<platform::DisplayObject>(child));
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/QdrAssert.h"
 #include "core/Ref.h"
 #include "engine/util/IQdrPool.h"
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,6 +57,10 @@ public:
         if (!obj) {
             return;
         }
+        // The flag is what keeps an object from being put twice; one returned without it could be.
+        if constexpr (requires { obj->get_inPool(); }) {
+            QDR_ASSERT(obj->get_inPool(), "QdrPool: putUnsafe takes only objects flagged as in the pool");
+        }
         obj->destroy();
         store(std::move(obj));
     }
@@ -79,7 +83,9 @@ public:
 
 private:
     // The free list is unlocked: only the thread that made the pool (the game loop's) may use it.
-    void assertOwnerThread() const { assert(std::this_thread::get_id() == _owner); }
+    void assertOwnerThread() const {
+        QDR_ASSERT(std::this_thread::get_id() == _owner, "QdrPool: used from a thread other than its own");
+    }
 
     std::int32_t indexOf(const T* obj) const {
         for (std::size_t i = 0; i < _pool.size(); ++i) {

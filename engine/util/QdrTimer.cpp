@@ -27,7 +27,7 @@ void QdrTimer::destroy() {
 
 QdrTimer& QdrTimer::start(double time_, Callback onComplete_, std::int32_t loops_) {
     if (manager && !_inManager) {
-        manager->add(Ref<QdrTimer>(this));
+        manager->add(qdr::self<QdrTimer>(this));
         _inManager = true;
     }
     active = true;

@@ -16,14 +16,14 @@ PreListener::PreListener(InteractionType interactionType_, Ref<CbType> cbType1_,
 PreListener::~PreListener() = default;
 
 Ref<Space> PreListener::get_space() const {
-    return Ref<Space>(_space);
+    return qdr::self<Space>(_space);
 }
 
 Ref<Space> PreListener::set_space(const Ref<Space>& value) {
     if (value.get() == _space) {
         return value;
     }
-    Ref<PreListener> self(this);
+    Ref<PreListener> self = qdr::self(this);
     if (_space) {
         _space->get_listeners().remove(self);
     }

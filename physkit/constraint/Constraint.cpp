@@ -7,14 +7,14 @@ namespace physkit {
 Constraint::~Constraint() = default;
 
 Ref<Space> Constraint::get_space() const {
-    return Ref<Space>(_space);
+    return qdr::self<Space>(_space);
 }
 
 Ref<Space> Constraint::set_space(const Ref<Space>& value) {
     if (value.get() == _space) {
         return value;
     }
-    Ref<Constraint> self(this);
+    Ref<Constraint> self = qdr::self(this);
     if (_space) {
         _space->get_constraints().remove(self);
     }

@@ -99,7 +99,7 @@ void Vec2::dispose() {
     }
     _inPool = true;
     _weak = false;
-    pool().push_back(Ref<Vec2>(this));
+    pool().push_back(qdr::self(this));
 }
 
 void Vec2::consume(const Ref<Vec2>& v, double& x, double& y, double fallbackX, double fallbackY) {

@@ -1,5 +1,6 @@
 #include "physkit/phys/Body.h"
 
+#include "core/Error.h"
 #include "physkit/PhysUnits.h"
 #include "physkit/callbacks/CbType.h"
 #include "physkit/geom/Vec2.h"
@@ -11,7 +12,6 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
-#include <stdexcept>
 
 namespace physkit {
 
@@ -57,8 +57,7 @@ Body::~Body() {
 
 void Body::requireUnlocked() const {
     if (_space && _space->get_stepping()) {
-        throw std::logic_error(
-            "physkit: a body cannot change its space, shapes or type while the space steps");
+        throw qdr::Error("physkit: a body cannot change its space, shapes or type while the space steps");
     }
 }
 
@@ -234,7 +233,7 @@ void Body::onCbTypesChanged() {
 }
 
 Ref<Space> Body::get_space() const {
-    return Ref<Space>(_space);
+    return qdr::self<Space>(_space);
 }
 
 Ref<Space> Body::set_space(const Ref<Space>& value) {
@@ -243,10 +242,10 @@ Ref<Space> Body::set_space(const Ref<Space>& value) {
     }
     requireUnlocked();
     if (value && value->get_stepping()) {
-        throw std::logic_error("physkit: a body cannot join a space while it steps");
+        throw qdr::Error("physkit: a body cannot join a space while it steps");
     }
     // Leaving the old space may drop its last reference to this body.
-    Ref<Body> self(this);
+    Ref<Body> self = qdr::self(this);
     if (_space) {
         _space->detachBody(*this);
     }
@@ -257,14 +256,14 @@ Ref<Space> Body::set_space(const Ref<Space>& value) {
 }
 
 Ref<Compound> Body::get_compound() const {
-    return Ref<Compound>(_compound);
+    return qdr::self<Compound>(_compound);
 }
 
 Ref<Compound> Body::set_compound(const Ref<Compound>& value) {
     if (value.get() == _compound) {
         return value;
     }
-    Ref<Body> self(this);
+    Ref<Body> self = qdr::self(this);
     if (_compound) {
         _compound->get_bodies().remove(self);
     }

@@ -27,14 +27,14 @@ Compound::~Compound() {
 }
 
 Ref<Space> Compound::get_space() const {
-    return Ref<Space>(_space);
+    return qdr::self<Space>(_space);
 }
 
 Ref<Space> Compound::set_space(const Ref<Space>& value) {
     if (value.get() == _space) {
         return value;
     }
-    Ref<Compound> self(this);
+    Ref<Compound> self = qdr::self(this);
     if (_space) {
         _space->get_compounds().remove(self);
     }

@@ -1,5 +1,6 @@
 #include "physkit/space/Space.h"
 
+#include "core/Error.h"
 #include "physkit/PhysUnits.h"
 #include "physkit/callbacks/PreCallback.h"
 #include "physkit/callbacks/PreListener.h"
@@ -11,7 +12,6 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -36,7 +36,7 @@ private:
 };
 
 Space::Space(const Ref<Vec2>& gravity)
-    : _bodies([this](const Ref<Body>& b) { b->set_space(Ref<Space>(this)); },
+    : _bodies([this](const Ref<Body>& b) { b->set_space(qdr::self<Space>(this)); },
               [](const Ref<Body>& b) { b->set_space(nullptr); }),
       _constraints([this](const Ref<Constraint>& c) { attachConstraint(c); },
                    [this](const Ref<Constraint>& c) { detachConstraint(*c); }),
@@ -119,10 +119,10 @@ void Space::writeVec2(int, double x, double y) {
 
 void Space::step(double deltaTime, std::int32_t velocityIterations, std::int32_t positionIterations) {
     if (!(deltaTime > 0) || !std::isfinite(deltaTime)) {
-        throw std::invalid_argument("physkit: a space steps by a positive, finite time");
+        throw qdr::Error("physkit: a space steps by a positive, finite time");
     }
     if (velocityIterations <= 0 || positionIterations <= 0) {
-        throw std::invalid_argument("physkit: a space steps with at least one iteration of each kind");
+        throw qdr::Error("physkit: a space steps with at least one iteration of each kind");
     }
     requireUnlocked();
     for (std::int32_t i = 0; i < _constraints.get_length(); ++i) {
@@ -183,7 +183,7 @@ void Space::attachBody(const Ref<Body>& body) {
 
 void Space::detachBody(Body& body) {
     requireUnlocked();
-    Ref<Body> keep(&body);
+    Ref<Body> keep = qdr::self<Body>(&body);
     for (std::int32_t i = 0; i < _constraints.get_length(); ++i) {
         const Ref<Constraint>& c = _constraints.at(i);
         if (c->involves(body)) {
@@ -209,7 +209,7 @@ void Space::attachConstraint(const Ref<Constraint>& constraint) {
 
 void Space::detachConstraint(Constraint& constraint) {
     requireUnlocked();
-    Ref<Constraint> keep(&constraint);
+    Ref<Constraint> keep = qdr::self<Constraint>(&constraint);
     constraint.unbuild();
     constraint._space = nullptr;
     _constraints.erase(&constraint);
@@ -217,7 +217,7 @@ void Space::detachConstraint(Constraint& constraint) {
 
 void Space::requireUnlocked() const {
     if (_stepping) {
-        throw std::logic_error("physkit: a space cannot change its bodies or constraints while it steps");
+        throw qdr::Error("physkit: a space cannot change its bodies or constraints while it steps");
     }
 }
 
@@ -251,7 +251,7 @@ bool Space::shouldCollide(Body& a, Body& b) {
         return true;
     }
     // The handler may take the listener out of the space.
-    Ref<PreListener> keep(best);
+    Ref<PreListener> keep = qdr::self<PreListener>(best);
     PreCallback callback(bestSwapped ? &b : &a, bestSwapped ? &a : &b, best);
     try {
         PreFlag flag = keep->get_handler()(callback);

@@ -17,7 +17,7 @@ public:
     using ErrorHandler = std::function<void(const std::string&)>;
 
     bool get_isComplete() const { return _state == State::Complete; }
-    bool get_isError() const { return _state == State::Error; }
+    bool get_isError() const { return _state == State::Failed; }
     const T& get_value() const { return _value; }
     const std::string& get_error() const { return _error; }
 
@@ -30,7 +30,7 @@ public:
         return *this;
     }
     AssetFuture& onError(ErrorHandler fn) {
-        if (_state == State::Error) {
+        if (_state == State::Failed) {
             fn(_error);
         } else if (_state == State::Pending) {
             _onError.push_back(std::move(fn));
@@ -55,7 +55,7 @@ public:
         if (_state != State::Pending) {
             return;
         }
-        _state = State::Error;
+        _state = State::Failed;
         _error = std::move(error);
         auto handlers = std::exchange(_onError, {});
         _onComplete.clear();
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    enum class State { Pending, Complete, Error };
+    enum class State { Pending, Complete, Failed };
     State _state = State::Pending;
     T _value{};
     std::string _error;

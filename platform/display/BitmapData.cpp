@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// An identity object, shared through Ref: neither copied nor moved.
+// Identity objects, shared through Ref: neither copied nor moved.
 static_assert(!std::is_copy_constructible_v<BitmapData> && !std::is_copy_assignable_v<BitmapData> &&
               !std::is_move_constructible_v<BitmapData> && !std::is_move_assignable_v<BitmapData>);
 

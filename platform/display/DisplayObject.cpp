@@ -78,7 +78,7 @@ const DisplayObject* DisplayObject::get_root() const {
 }
 
 Ref<Transform> DisplayObject::get_transform() {
-    return qdr::make<Transform>(Ref<DisplayObject>(this));
+    return qdr::make<Transform>(qdr::self<DisplayObject>(this));
 }
 
 Ref<Rectangle> DisplayObject::get_scrollRect() const {

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace platform {
+
+// Identity objects, shared through Ref: neither copied nor moved.
+static_assert(!std::is_copy_constructible_v<Graphics> && !std::is_copy_assignable_v<Graphics> &&
+              !std::is_move_constructible_v<Graphics> && !std::is_move_assignable_v<Graphics>);
 
 std::uint64_t Graphics::nextVersion() {
     // Main thread only, like every display object. Starts above 0, which no Graphics ever holds.

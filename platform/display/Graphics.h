@@ -72,6 +72,11 @@ struct GraphicsCommand {
 // rebuild, even for a new Graphics made where a freed one lived.
 class Graphics : public QdrRefCounted {
 public:
+    Graphics() = default;
+    // One command list per owner: caches keyed on the address would take a copy for the original.
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
     void clear();
     void beginFill(std::uint32_t rgb, double alpha = 1);
     void beginBitmapFill(const Ref<BitmapData>& bitmap, const Matrix* matrix = nullptr, bool repeat = true,

@@ -55,14 +55,14 @@ void Stage::dispatchEnterFrame() {
     // Pinned snapshot: listeners create and drop display objects while the frame runs.
     std::vector<Ref<DisplayObject>> targets;
     if (refCount() > 0) {
-        targets.emplace_back(this);
+        targets.push_back(qdr::self<DisplayObject>(this));
     } else {
         Event e(Event::ENTER_FRAME);
         dispatchAtTarget(e);
     }
     forEachLive([&](DisplayObject* o) {
         if (o != this && o->refCount() > 0 && o->hasEventListener(Event::ENTER_FRAME)) {
-            targets.emplace_back(o);
+            targets.push_back(qdr::self(o));
         }
     });
     for (const Ref<DisplayObject>& t : targets) {

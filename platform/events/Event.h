@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/QdrRefCounted.h"
-
 #include <string>
 
 namespace platform {
@@ -9,8 +7,10 @@ namespace platform {
 class EventDispatcher;
 
 // A platform event. Subclasses (keyboard, joystick, ...) add their fields; listeners receive Event& and
-// cast to the subclass the type promises.
-class Event : public QdrRefCounted {
+// cast to the subclass the type promises. Events are values, not shared objects: whoever dispatches one
+// owns it (most live on the dispatcher's stack), listeners get a reference for the length of the call, and
+// one that must outlive it is copied.
+class Event {
 public:
     static constexpr const char* ENTER_FRAME = "enterFrame";
     static constexpr const char* RESIZE = "resize";
@@ -30,6 +30,9 @@ public:
 
     explicit Event(std::string type_, bool bubbles_ = false, bool cancelable_ = false)
         : type(std::move(type_)), bubbles(bubbles_), cancelable(cancelable_) {}
+    Event(const Event&) = default;
+    Event& operator=(const Event&) = default;
+    virtual ~Event() = default;
 
     std::string type;
     bool bubbles = false;

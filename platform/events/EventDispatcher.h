@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -42,18 +44,29 @@ public:
     // Adds a plain function; the returned key removes it again.
     ListenerKey addEventListener(const std::string& type, Listener fn, bool useCapture = false,
                                  int priority = 0, bool useWeakReference = false);
+    // Adds a function that takes one event class, `addEventListener<KeyboardEvent>(type, fn)`: the event
+    // is cast once, here, and an event of another class dispatched under the same type skips it.
+    template <class E, class F>
+    requires(std::is_base_of_v<Event, E> && !std::is_same_v<E, Event> &&
+             std::is_invocable_v<F&, E&>) ListenerKey
+        addEventListener(const std::string& type, F fn, bool useCapture = false, int priority = 0) {
+        return addEventListener(type, typed<E>(std::move(fn)), useCapture, priority);
+    }
     // Adds a member function bound to `obj`; adding the same pair again for the same type does nothing.
-    template <class T>
-    ListenerKey addEventListener(const std::string& type, T* obj, void (T::*method)(Event&),
-                                 bool useCapture = false, int priority = 0) {
+    // A method that takes an event class (`void onKey(KeyboardEvent&)`) is typed as above.
+    template <class T, class E>
+    requires std::is_base_of_v<Event, E> ListenerKey addEventListener(const std::string& type, T* obj,
+                                                                      void (T::*method)(E&),
+                                                                      bool useCapture = false,
+                                                                      int priority = 0) {
         ListenerKey key = ListenerKey::of(obj, method);
-        addKeyed(
-            type, key, [obj, method](Event& e) { (obj->*method)(e); }, useCapture, priority);
+        addKeyed(type, key, typed<E>([obj, method](E& e) { (obj->*method)(e); }), useCapture, priority);
         return key;
     }
     void removeEventListener(const std::string& type, const ListenerKey& key, bool useCapture = false);
-    template <class T>
-    void removeEventListener(const std::string& type, T* obj, void (T::*method)(Event&),
+    template <class T, class E>
+    requires std::is_base_of_v<Event, E>
+    void removeEventListener(const std::string& type, T* obj, void (T::*method)(E&),
                              bool useCapture = false) {
         removeEventListener(type, ListenerKey::of(obj, method), useCapture);
     }
@@ -70,6 +83,18 @@ protected:
     void invokeListeners(Event& event, bool capturePhase);
 
 private:
+    template <class E, class F> static Listener typed(F fn) {
+        if constexpr (std::is_same_v<E, Event>) {
+            return Listener(std::move(fn));
+        } else {
+            return [fn = std::move(fn)](Event& e) mutable {
+                if (E* typedEvent = dynamic_cast<E*>(&e)) {
+                    fn(*typedEvent);
+                }
+            };
+        }
+    }
+
     struct Entry {
         std::string type;
         ListenerKey key;

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Identity objects, shared through Ref: neither copied nor moved.
+static_assert(!std::is_copy_constructible_v<SoundChannel> && !std::is_copy_assignable_v<SoundChannel> &&
+              !std::is_move_constructible_v<SoundChannel> && !std::is_move_assignable_v<SoundChannel>);
 // The voice is shared with the audio thread through one shared_ptr and never copied or moved under it.
 static_assert(!std::is_copy_constructible_v<MixerVoice> && !std::is_copy_assignable_v<MixerVoice> &&
               !std::is_move_constructible_v<MixerVoice> && !std::is_move_assignable_v<MixerVoice>);

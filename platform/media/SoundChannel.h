@@ -15,6 +15,11 @@ struct MixerVoice;
 // playing channel alive, so dropping every Ref to it does not silence it.
 class SoundChannel : public EventDispatcher {
 public:
+    SoundChannel() = default;
+    // One channel per playing voice: a copy would steer (and stop) the same voice.
+    SoundChannel(const SoundChannel&) = delete;
+    SoundChannel& operator=(const SoundChannel&) = delete;
+
     // Made by Sound::play through the mixer.
     void construct(std::shared_ptr<MixerVoice> voice, const SoundTransform& transform);
 

@@ -355,8 +355,8 @@ void SoundMixer::poll() {
         }
     }
     for (const Ref<SoundChannel>& channel : ended) {
-        Ref<Event> event = qdr::make<Event>(Event::SOUND_COMPLETE);
-        channel->dispatchEvent(*event);
+        Event event(Event::SOUND_COMPLETE);
+        channel->dispatchEvent(event);
     }
 }
 

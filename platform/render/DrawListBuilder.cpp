@@ -254,7 +254,7 @@ void DrawListBuilder::drawContent(DisplayObject& obj, const Matrix& world, const
     if (auto* direct = dynamic_cast<DirectRenderer*>(&obj)) {
         if (direct->get_render()) {
             const Target& t = _targets.back();
-            _list->callback(Ref<DirectRenderer>(direct), Rectangle(0, 0, t.width, t.height));
+            _list->callback(qdr::self(direct), Rectangle(0, 0, t.width, t.height));
         }
         return;
     }

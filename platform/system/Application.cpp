@@ -93,13 +93,12 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
         }
     }
     currentApp() = this;
-    _stage = Ref<Stage>(&Lib::stage());
+    _stage = qdr::self<Stage>(&Lib::stage());
     _stage->set_host(this);
     _stage->set_color(settings.color);
     _stage->set_frameRate(settings.frameRate);
     _pacer.set_frameRate(_stage->get_frameRate());
-    _devices =
-        std::make_unique<GameInputDevices>([this](const Ref<JoystickEvent>& e) { dispatchTo(*e, nullptr); });
+    _devices = std::make_unique<GameInputDevices>([this](JoystickEvent& e) { dispatchTo(e, nullptr); });
     _mouse = std::make_unique<MouseInput>(*_stage);
     syncSize();
 }
@@ -162,9 +161,9 @@ void Application::dispatchTo(Event& event, EventDispatcher* target) {
     (target ? target : _stage.get())->dispatchEvent(event);
 }
 
-void Application::inject(const Ref<Event>& event, const Ref<EventDispatcher>& target) {
+void Application::inject(std::unique_ptr<Event> event, const Ref<EventDispatcher>& target) {
     if (event) {
-        _injected.push_back({event, target});
+        _injected.push_back({std::move(event), target});
     }
 }
 

@@ -45,7 +45,7 @@ public:
     // Translates and dispatches every pending OS event, then every injected one. SDL_QUIT ends `run`.
     void pumpEvents();
     // Queues `event` for dispatch on `target` (the stage when null) at the next pump, after OS events.
-    void inject(const Ref<Event>& event, const Ref<EventDispatcher>& target = nullptr);
+    void inject(std::unique_ptr<Event> event, const Ref<EventDispatcher>& target = nullptr);
     // One frame: events, pollers, "enterFrame", then drawing and present (when `draw` and a window).
     void runFrame(bool draw = true);
     // Draws the stage into the back buffer without presenting it.
@@ -91,7 +91,7 @@ private:
     std::unique_ptr<GameInputDevices> _devices;
     std::unique_ptr<MouseInput> _mouse;
     struct Injected {
-        Ref<Event> event;
+        std::unique_ptr<Event> event;
         Ref<EventDispatcher> target;
     };
     std::deque<Injected> _injected;

@@ -112,12 +112,12 @@ void Lib::exit() {
     }
 }
 
-void Lib::injectEvent(const Ref<Event>& event, const Ref<EventDispatcher>& target) {
+void Lib::injectEvent(std::unique_ptr<Event> event, const Ref<EventDispatcher>& target) {
     if (!event) {
         return;
     }
     if (Application* app = Application::current()) {
-        app->inject(event, target);
+        app->inject(std::move(event), target);
         return;
     }
     event->resetPropagation();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -40,7 +41,7 @@ public:
     static void exit();
 
     // Queues an event for the stage (or `target`), dispatched with the OS events before the next frame.
-    static void injectEvent(const Ref<Event>& event, const Ref<EventDispatcher>& target = nullptr);
+    static void injectEvent(std::unique_ptr<Event> event, const Ref<EventDispatcher>& target = nullptr);
 
     // The start-up error: a modal box captioned "Error" with `message` and an OK button (and the same
     // text on stderr, the only place it shows without a display).

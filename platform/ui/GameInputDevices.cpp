@@ -103,13 +103,14 @@ int GameInputDevices::slotOf(std::int32_t instance) const {
 }
 
 void GameInputDevices::emit(const char* type, int slot, int id, double x, double y) {
-    _sink(qdr::make<JoystickEvent>(type, slot, id, x, y));
+    JoystickEvent e(type, slot, id, x, y);
+    _sink(e);
 }
 
 void GameInputDevices::emitAxes(int slot) {
-    auto e = qdr::make<JoystickEvent>(JoystickEvent::AXIS_MOVE, slot);
-    // A fresh copy per event: the receiver may keep and rewrite it.
-    e->axis = _slots[static_cast<std::size_t>(slot)].axes;
+    JoystickEvent e(JoystickEvent::AXIS_MOVE, slot);
+    // A copy per event: a listener may rewrite it.
+    e.axis = _slots[static_cast<std::size_t>(slot)].axes;
     _sink(e);
 }
 

@@ -20,7 +20,7 @@ namespace platform {
 class GameInputDevices {
 public:
     static constexpr int kMaxAxes = 6;
-    using Sink = std::function<void(const Ref<JoystickEvent>&)>;
+    using Sink = std::function<void(JoystickEvent&)>;
 
     explicit GameInputDevices(Sink sink);
     ~GameInputDevices();

@@ -52,7 +52,7 @@ void MouseInput::send(const char* type, DisplayObject& target, double x, double 
 
 void MouseInput::track(double x, double y) {
     _stage->setMousePosition(x, y);
-    Ref<DisplayObject> hit(hitTest(*_stage, x, y));
+    Ref<DisplayObject> hit = qdr::self<DisplayObject>(hitTest(*_stage, x, y));
     if (hit != _over) {
         Ref<DisplayObject> old = _over;
         _over = hit;

@@ -135,7 +135,7 @@ namespace {
 class CreditsTest : public MainStateFixture {
 protected:
     void key(const char* type, int code) {
-        platform::Lib::injectEvent(qdr::make<platform::KeyboardEvent>(type, code, 0));
+        platform::Lib::injectEvent(std::make_unique<platform::KeyboardEvent>(type, code, 0));
         app->pumpEvents();
         step();
     }

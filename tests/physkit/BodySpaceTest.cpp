@@ -1,4 +1,5 @@
 #include "Bodies.h"
+#include "core/Error.h"
 #include "physkit/geom/Vec2.h"
 #include "physkit/phys/Body.h"
 #include "physkit/phys/Compound.h"
@@ -258,9 +259,9 @@ TEST(Space, DroppingASpaceWithMembersReleasesThem) {
 TEST(Space, StepRefusesNonPositiveTimes) {
     Ref<Space> space = spaceWithGravity(500);
     for (double dt : {0.0, -1.0, double(NAN), double(INFINITY)}) {
-        EXPECT_THROW(space->step(dt), std::invalid_argument) << dt;
+        EXPECT_THROW(space->step(dt), qdr::Error) << dt;
     }
-    EXPECT_THROW(space->step(kDt, 0, 10), std::invalid_argument);
+    EXPECT_THROW(space->step(kDt, 0, 10), qdr::Error);
     EXPECT_EQ(space->get_timeStamp(), 0);
 }
 

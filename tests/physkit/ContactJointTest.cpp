@@ -1,4 +1,5 @@
 #include "Bodies.h"
+#include "core/Error.h"
 #include "physkit/callbacks/CbType.h"
 #include "physkit/callbacks/PreCallback.h"
 #include "physkit/callbacks/PreListener.h"
@@ -99,7 +100,7 @@ TEST(PreListener, AHandlersErrorReachesTheCallerAfterTheStep) {
     victim->get_cbTypes().add(t);
     a->set_space(space);
     victim->set_space(space);
-    EXPECT_THROW(space->step(kDt), std::logic_error);
+    EXPECT_THROW(space->step(kDt), qdr::Error);
     EXPECT_EQ(victim->get_space(), space);
     space->get_listeners().clear();
     space->step(kDt); // the world still works

@@ -126,7 +126,7 @@ public:
     }
 
     void update(double elapsed) override {
-        Ref<QdrTypedEmitter> self(this);
+        Ref<QdrTypedEmitter> self = qdr::self(this);
         if (emitting) {
             if (_explode) {
                 explode();

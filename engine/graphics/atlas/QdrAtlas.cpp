@@ -609,7 +609,7 @@ Ref<QdrNode> QdrAtlas::findNodeToInsert(std::int32_t width_, std::int32_t height
     QdrNode* current = root.get();
     while (current) {
         if (current->get_isEmpty() && current->canPlace(width_, height_) && current->area() < bestArea) {
-            best = Ref<QdrNode>(current);
+            best = qdr::self<QdrNode>(current);
             bestArea = current->area();
         }
         const bool leftFits = current->left && current->left->canPlace(width_, height_);

@@ -22,7 +22,7 @@ void QdrFramesCollection::construct(QdrGraphic* parent_, std::optional<QdrFrameC
     frames.clear();
     framesHash.clear();
     if (parent) {
-        parent->addFrameCollection(Ref<QdrFramesCollection>(this));
+        parent->addFrameCollection(qdr::self<QdrFramesCollection>(this));
     }
 }
 

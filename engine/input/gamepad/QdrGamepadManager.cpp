@@ -56,7 +56,7 @@ QdrGamepad* QdrGamepadManager::getByID(std::int32_t gamepadID) const {
 }
 
 void QdrGamepadManager::removeByID(std::int32_t gamepadID) {
-    Ref<QdrGamepad> p(at(gamepadID));
+    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(at(gamepadID));
     if (p) {
         p->destroy();
         _gamepads[static_cast<std::size_t>(gamepadID)] = nullptr;
@@ -77,7 +77,7 @@ QdrGamepad* QdrGamepadManager::createByID(std::int32_t gamepadID, std::optional<
     if (gamepadID < 0 || gamepadID >= MAX_DEVICES) {
         return nullptr;
     }
-    Ref<QdrGamepad> p(at(gamepadID));
+    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(at(gamepadID));
     if (!p) {
         p = qdr::make<QdrGamepad>(gamepadID, this, model);
         const auto i = static_cast<std::size_t>(gamepadID);
@@ -273,7 +273,7 @@ void QdrGamepadManager::handleButtonUp(std::int32_t deviceID, std::int32_t butto
 }
 
 void QdrGamepadManager::handleAxisMove(JE& event) {
-    Ref<QdrGamepad> p(createByID(event.device));
+    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(createByID(event.device));
     if (!p) {
         return;
     }
@@ -300,14 +300,14 @@ void QdrGamepadManager::copyToPointWithDeadzone(QdrGamepad& gamepad, QdrPoint& p
 }
 
 void QdrGamepadManager::handleBallMove(JE& event) {
-    Ref<QdrGamepad> p(createByID(event.device));
+    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(createByID(event.device));
     if (p && p->ball) {
         copyToPointWithDeadzone(*p, *p->ball, event);
     }
 }
 
 void QdrGamepadManager::handleHatMove(JE& event) {
-    Ref<QdrGamepad> p(createByID(event.device));
+    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(createByID(event.device));
     if (!p || !p->hat) {
         return;
     }

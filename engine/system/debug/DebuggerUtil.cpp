@@ -32,7 +32,7 @@ Ref<platform::BitmapData> DebuggerUtil::createIcon(std::string_view className) {
     }
     Ref<QdrRefCounted> made = cls->createInstance({0, 0});
     auto* bitmap = dynamic_cast<platform::BitmapData*>(made.get());
-    return bitmap ? Ref<platform::BitmapData>(bitmap) : nullptr;
+    return bitmap ? qdr::self<platform::BitmapData>(bitmap) : nullptr;
 }
 
 Ref<platform::Bitmap> DebuggerUtil::filledBitmap(int width, int height, std::uint32_t argb) {

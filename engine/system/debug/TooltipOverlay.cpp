@@ -83,7 +83,7 @@ void TooltipOverlay::toggleVisible() {
 
 void TooltipOverlay::putOnTop() {
     if (platform::DisplayObjectContainer* parent = get_parent()) {
-        parent->addChild(Ref<platform::DisplayObject>(this));
+        parent->addChild(qdr::self<platform::DisplayObject>(this));
     }
 }
 
@@ -116,13 +116,10 @@ void TooltipOverlay::ensureOnScreen() {
     set_y(get_y() + dy);
 }
 
-void TooltipOverlay::handleMouseEvents(Event& e) {
-    auto* mouse = dynamic_cast<MouseEvent*>(&e);
+void TooltipOverlay::handleMouseEvents(MouseEvent& e) {
     if (e.type == MouseEvent::MOUSE_OVER && !get_visible()) {
-        if (mouse) {
-            set_x(mouse->stageX + MARGIN_X);
-            set_y(mouse->stageY + MARGIN_Y);
-        }
+        set_x(e.stageX + MARGIN_X);
+        set_y(e.stageY + MARGIN_Y);
         setVisible(true);
     } else if (e.type == MouseEvent::MOUSE_OUT) {
         setVisible(false);

@@ -4,6 +4,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "platform/events/Event.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/geom/Point.h"
 #include "platform/text/TextField.h"
 
@@ -35,7 +36,7 @@ public:
     virtual void update() {}
     virtual void updateSize();
     virtual void ensureOnScreen();
-    virtual void handleMouseEvents(platform::Event& e);
+    virtual void handleMouseEvents(platform::MouseEvent& e);
 
     Ref<platform::Sprite> owner;
     Ref<platform::Point> maxSize;

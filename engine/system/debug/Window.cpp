@@ -192,7 +192,7 @@ void Window::toggleVisible() {
 
 void Window::putOnTop() {
     if (platform::DisplayObjectContainer* parent = get_parent()) {
-        parent->addChild(Ref<platform::DisplayObject>(this));
+        parent->addChild(qdr::self<platform::DisplayObject>(this));
     }
 }
 

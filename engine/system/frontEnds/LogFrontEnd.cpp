@@ -10,7 +10,7 @@ void LogFrontEnd::construct() {
 bool LogFrontEnd::set_redirectTraces(bool value) {
     if (value) {
         // The front end lives for the whole run; the hook holds it.
-        Ref<LogFrontEnd> self(this);
+        Ref<LogFrontEnd> self = qdr::self(this);
         platform::Trace::set_function([self](const std::string& data, const platform::PosInfos& info) {
             self->processTraceData(data, info);
         });

@@ -25,7 +25,7 @@ AngleTween& AngleTween::tween(double fromAngle, double toAngle, double duration_
 }
 
 void AngleTween::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     QdrTween::update(elapsed);
     angle = _start + _range * scale;
     applyToSprite();

@@ -37,7 +37,7 @@ ColorTween& ColorTween::tween(double duration_, QdrColor fromColor, QdrColor toC
 }
 
 void ColorTween::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     QdrTween::update(elapsed);
     const std::uint32_t r = channel(startColor, endColor, 16, scale);
     const std::uint32_t g = channel(startColor, endColor, 8, scale);

@@ -20,7 +20,7 @@ NumTween& NumTween::tween(double fromValue, double toValue, double duration_, Tw
 }
 
 void NumTween::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     QdrTween::update(elapsed);
     value = _start + _range * scale;
     if (_tweenFunction) {

@@ -29,7 +29,7 @@ VarTween& VarTween::tween(const Ref<QdrRefCounted>& object, const Value& propert
 }
 
 void VarTween::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     const double delay = executions == 0 ? startDelay : loopDelay;
     if (delay > _secondsSinceStart) {
         QdrTween::update(elapsed);

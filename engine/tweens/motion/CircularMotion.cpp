@@ -31,7 +31,7 @@ double CircularMotion::get_circumference() {
 }
 
 void CircularMotion::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     Motion::update(elapsed);
     angle = _angleStart + _angleFinish * scale;
     x = _centerX + std::cos(angle) * _radius;

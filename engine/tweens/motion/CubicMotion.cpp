@@ -20,7 +20,7 @@ CubicMotion& CubicMotion::setMotion(double fromX, double fromY, double aX, doubl
 }
 
 void CubicMotion::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     Motion::update(elapsed);
     const double s = scale;
     x = (s * s * s) * (_toX + 3 * (_aX - _bX) - _fromX) + 3 * (s * s) * (_fromX - 2 * _aX + _bX) +

@@ -27,7 +27,7 @@ double LinearMotion::get_distance() {
 }
 
 void LinearMotion::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     Motion::update(elapsed);
     x = _fromX + _moveX * scale;
     y = _fromY + _moveY * scale;

@@ -66,7 +66,7 @@ Ref<QdrPoint> LinearPath::getPoint(std::int32_t index) {
 }
 
 void LinearPath::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     Motion::update(elapsed);
     const auto last = static_cast<std::int32_t>(_pointT.size()) - 1;
     if (last < 1 || static_cast<std::size_t>(last) >= points.size()) {

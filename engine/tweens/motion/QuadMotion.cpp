@@ -29,7 +29,7 @@ double QuadMotion::get_distance() {
 }
 
 void QuadMotion::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     Motion::update(elapsed);
     const double s = scale;
     const double u = 1 - s;

@@ -74,7 +74,7 @@ Ref<QdrPoint> QuadPath::getPoint(std::int32_t index) {
 }
 
 void QuadPath::update(double elapsed) {
-    Ref<QdrTween> self(this);
+    Ref<QdrTween> self = qdr::self(this);
     Motion::update(elapsed);
     // The measured curves bound the walk (points added later count from the next setMotion).
     const std::int32_t segs = std::min(_numSegs, static_cast<std::int32_t>(_curveT.size()) - 1);

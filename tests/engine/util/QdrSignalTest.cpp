@@ -1,3 +1,4 @@
+#include "engine/util/QdrError.h"
 #include "engine/util/QdrSignal0.h"
 #include "engine/util/QdrSignal1.h"
 #include "engine/util/QdrSignal2.h"
@@ -101,7 +102,7 @@ TEST(QdrSignal, OnceFlagConflictRaisesAndChangesNothing) {
         try {
             onceFirst ? sig->add(l) : sig->addOnce(l);
             FAIL() << "expected the once-conflict error";
-        } catch (const std::logic_error& e) {
+        } catch (const QdrError& e) {
             EXPECT_EQ(std::string(e.what()),
                       "You cannot addOnce() then add() the same listener without removing "
                       "the relationship first.");

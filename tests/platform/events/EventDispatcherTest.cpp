@@ -1,6 +1,7 @@
 #include "platform/events/EventDispatcher.h"
 #include "core/Ref.h"
 #include "platform/core/FramePoll.h"
+#include "platform/events/KeyboardEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,37 @@ TEST(EventDispatcher, MemberListenersHaveIdentity) {
     EXPECT_FALSE(d.hasEventListener("x"));
     d.dispatchEvent(e);
     EXPECT_EQ(c.hits, 1);
+}
+
+struct KeyCounter {
+    std::vector<int> codes;
+    void onKey(platform::KeyboardEvent& e) { codes.push_back(e.keyCode); }
+};
+
+// A typed listener sees only its event class: a plain event under the same type name passes it by.
+TEST(EventDispatcher, TypedListenersTakeOnlyTheirEventClass) {
+    auto d = qdr::make<EventDispatcher>();
+    std::vector<int> seen;
+    d->addEventListener<platform::KeyboardEvent>(
+        "keyDown", [&](platform::KeyboardEvent& e) { seen.push_back(e.keyCode); });
+    KeyCounter member;
+    d->addEventListener("keyDown", &member, &KeyCounter::onKey);
+    d->addEventListener("keyDown", &member, &KeyCounter::onKey); // same pair: ignored
+    int plain = 0;
+    d->addEventListener("keyDown", [&](Event&) { ++plain; });
+
+    platform::KeyboardEvent key("keyDown", 65, 97);
+    Event other("keyDown");
+    d->dispatchEvent(key);
+    d->dispatchEvent(other);
+    EXPECT_EQ(seen, std::vector<int>{65});
+    EXPECT_EQ(member.codes, std::vector<int>{65});
+    EXPECT_EQ(plain, 2);
+
+    d->removeEventListener("keyDown", &member, &KeyCounter::onKey);
+    d->dispatchEvent(key);
+    EXPECT_EQ(member.codes, std::vector<int>{65});
+    EXPECT_EQ(seen, (std::vector<int>{65, 65}));
 }
 
 TEST(EventDispatcher, ChangesDuringDispatchAreSafe) {

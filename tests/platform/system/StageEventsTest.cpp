@@ -124,7 +124,7 @@ TEST_F(StageEventsTest, OsEventsAndInjectedEventsArriveBeforeTheFrameEvent) {
     SDL_PushEvent(&focus);
     focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     SDL_PushEvent(&focus);
-    app->inject(qdr::make<KeyboardEvent>(KeyboardEvent::KEY_DOWN, 13, 0));
+    app->inject(std::make_unique<KeyboardEvent>(KeyboardEvent::KEY_DOWN, 13, 0));
     app->runFrame();
     FramePoll::remove(poll);
     EXPECT_EQ(log, (std::vector<std::string>{"keyDown", "keyUp", "focusOut", "focusIn", "keyDown", "poll",
@@ -136,7 +136,7 @@ TEST_F(StageEventsTest, InjectedEventsCanTargetAnyDispatcherAndWaitForThePump) {
     auto sprite = qdr::make<Sprite>();
     int got = 0;
     sprite->addEventListener("custom", [&](Event&) { ++got; });
-    Lib::injectEvent(qdr::make<Event>("custom"), sprite);
+    Lib::injectEvent(std::make_unique<Event>("custom"), sprite);
     EXPECT_EQ(got, 0);
     app->pumpEvents();
     EXPECT_EQ(got, 1);
@@ -214,15 +214,15 @@ TEST_F(StageEventsTest, ResizeFrameRateAndDisplayStateOfAHeadlessStage) {
 }
 
 TEST_F(StageEventsTest, VirtualGameControllerInTheStandardLayout) {
-    std::vector<Ref<JoystickEvent>> events;
+    std::vector<std::unique_ptr<JoystickEvent>> events;
     for (const char* t :
          {JoystickEvent::DEVICE_ADDED, JoystickEvent::DEVICE_REMOVED, JoystickEvent::AXIS_MOVE,
           JoystickEvent::BUTTON_DOWN, JoystickEvent::BUTTON_UP, JoystickEvent::HAT_MOVE}) {
         Lib::stage().addEventListener(t, [&](Event& e) {
             auto& j = static_cast<JoystickEvent&>(e);
-            auto copy = qdr::make<JoystickEvent>(j.type, j.device, j.id, j.x, j.y);
+            auto copy = std::make_unique<JoystickEvent>(j.type, j.device, j.id, j.x, j.y);
             copy->axis = j.axis;
-            events.push_back(copy);
+            events.push_back(std::move(copy));
         });
     }
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,

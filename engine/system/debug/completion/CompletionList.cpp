@@ -88,16 +88,12 @@ void CompletionList::createScrollBar() {
     addChild(scrollBar);
 }
 
-void CompletionList::onKeyDown(platform::Event& e) {
+void CompletionList::onKeyDown(KeyboardEvent& e) {
     if (!get_visible()) {
         return;
     }
-    auto* key = dynamic_cast<KeyboardEvent*>(&e);
-    if (!key) {
-        return;
-    }
     const auto keep = qdr::keepAlive(this);
-    switch (key->keyCode) {
+    switch (e.keyCode) {
     case 13:
         if (completed) {
             std::function<void(const Item&)> callback = completed;

@@ -5,6 +5,7 @@
 #include "engine/system/debug/completion/CompletionListScrollBar.h"
 #include "platform/display/Sprite.h"
 #include "platform/events/Event.h"
+#include "platform/events/KeyboardEvent.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,7 @@ public:
     virtual void close();
     virtual void createPopupEntries(std::int32_t count);
     virtual void createScrollBar();
-    virtual void onKeyDown(platform::Event& e);
+    virtual void onKeyDown(platform::KeyboardEvent& e);
     virtual void updateIndices(std::int32_t step);
     virtual std::int32_t bound(std::int32_t index) const;
     virtual void updateEntries();

@@ -165,9 +165,8 @@ void Interaction::handleDebuggerVisibilityChanged() {
     }
 }
 
-void Interaction::updateMouse(Event& e) {
-    auto* mouse = dynamic_cast<MouseEvent*>(&e);
-    if (!mouse || !_customCursor) {
+void Interaction::updateMouse(MouseEvent& e) {
+    if (!_customCursor) {
         return;
     }
     double offsetX = 0;
@@ -179,8 +178,8 @@ void Interaction::updateMouse(Event& e) {
         offsetX = activeTool->cursor->get_width() / sx * 0.5;
         offsetY = activeTool->cursor->get_height() / sy * 0.5;
     }
-    _customCursor->set_x(mouse->stageX + offsetX);
-    _customCursor->set_y(mouse->stageY + offsetY);
+    _customCursor->set_x(e.stageX + offsetX);
+    _customCursor->set_y(e.stageY + offsetY);
 }
 
 void Interaction::handleMouseClick(Event& e) {
@@ -214,16 +213,15 @@ void Interaction::handleMouseInDebugger(Event& e) {
     e.stopPropagation();
 }
 
-void Interaction::handleKeyEvent(Event& e) {
-    auto* key = dynamic_cast<KeyboardEvent*>(&e);
-    if (!key || !_hasKeys) {
+void Interaction::handleKeyEvent(KeyboardEvent& e) {
+    if (!_hasKeys) {
         return;
     }
     if (e.type == KeyboardEvent::KEY_DOWN) {
-        _keysDown[key->keyCode] = true;
+        _keysDown[e.keyCode] = true;
     } else if (e.type == KeyboardEvent::KEY_UP) {
-        _keysDown[key->keyCode] = false;
-        _keysUp[key->keyCode] = _turn;
+        _keysDown[e.keyCode] = false;
+        _keysUp[e.keyCode] = _turn;
     }
 }
 
@@ -314,7 +312,7 @@ void Interaction::setActiveTool(Tool* tool) {
     if (activeTool.get() == tool) {
         tool = nullptr;
     }
-    activeTool = Ref<Tool>(tool);
+    activeTool = qdr::self<Tool>(tool);
     if (activeTool) {
         setToolsCursorVisibility(true);
         if (activeTool->button) {
@@ -385,7 +383,7 @@ void Interaction::findIn(std::vector<Ref<QdrBasic>>& items, QdrTypedGroupBase* g
             Ref<QdrRect> box = sprite->getHitbox();
             if (box && box->x + box->width > area.x && box->x < area.x + area.width &&
                 box->y + box->height > area.y && box->y < area.y + area.height) {
-                items.push_back(Ref<QdrBasic>(sprite));
+                items.push_back(qdr::self<QdrBasic>(sprite));
             }
         }
     }

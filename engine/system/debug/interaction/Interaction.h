@@ -12,6 +12,8 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
 #include "platform/events/Event.h"
+#include "platform/events/KeyboardEvent.h"
+#include "platform/events/MouseEvent.h"
 
 #include <cstdint>
 #include <map>
@@ -40,10 +42,10 @@ public:
     void toggleVisible() override;
     void update() override;
     virtual void handleDebuggerVisibilityChanged();
-    virtual void updateMouse(platform::Event& e);
+    virtual void updateMouse(platform::MouseEvent& e);
     virtual void handleMouseClick(platform::Event& e);
     virtual void handleMouseInDebugger(platform::Event& e);
-    virtual void handleKeyEvent(platform::Event& e);
+    virtual void handleKeyEvent(platform::KeyboardEvent& e);
     virtual void addTool(const Ref<Tool>& tool);
     virtual bool isActive() const;
     virtual void postDraw();

@@ -110,7 +110,7 @@ TEST_F(GamepadTest, UnpluggingRemovesThePad) {
     plug();
     button(SDL_CONTROLLER_BUTTON_A, true);
     step();
-    Ref<QdrGamepad> pad(pads().getByID(0));
+    Ref<QdrGamepad> pad = qdr::self(pads().getByID(0));
     ASSERT_TRUE(pad);
     EXPECT_EQ(pads().firstActive, pad);
     unplug();
@@ -132,9 +132,9 @@ class GamepadManagerTest : public InputFixture {
 protected:
     static void send(const char* type, int device, int id = 0, double x = 0, double y = 0,
                      std::vector<double> axes = {}) {
-        auto e = qdr::make<JE>(type, device, id, x, y);
+        auto e = std::make_unique<JE>(type, device, id, x, y);
         e->axis = std::move(axes);
-        platform::Lib::injectEvent(e);
+        platform::Lib::injectEvent(std::move(e));
     }
     QdrGamepadManager& pads() { return *QdrG::gamepads; }
 };

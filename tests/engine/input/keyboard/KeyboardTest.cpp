@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -91,7 +92,7 @@ class KeyboardTest : public InputFixture {
 protected:
     static void send(const char* type, int keyCode, int charCode) {
         // No SDL key produces these pairs; they come as platform events.
-        platform::Lib::injectEvent(qdr::make<platform::KeyboardEvent>(type, keyCode, charCode));
+        platform::Lib::injectEvent(std::make_unique<platform::KeyboardEvent>(type, keyCode, charCode));
     }
     QdrKeyboard& keys() { return *QdrG::keys; }
     std::int32_t state(std::int32_t code) { return keys().getKey(code)->current; }

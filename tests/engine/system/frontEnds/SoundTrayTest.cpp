@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -150,7 +151,7 @@ TEST_F(SoundTrayTest, StaysOneSecondSlidesOutThenSavesOnce) {
 
 TEST_F(SoundTrayTest, VolumeKeysActOnReleaseOncePerStep) {
     auto key = [](const char* type, int code) {
-        platform::Lib::injectEvent(qdr::make<platform::KeyboardEvent>(type, code, 0));
+        platform::Lib::injectEvent(std::make_unique<platform::KeyboardEvent>(type, code, 0));
     };
     auto tap = [&](int code) {
         key(platform::KeyboardEvent::KEY_DOWN, code);

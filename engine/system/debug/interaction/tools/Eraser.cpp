@@ -65,7 +65,7 @@ void Eraser::doDeletion(bool remove) {
 
 void Eraser::findAndDelete(QdrTypedGroup<QdrObject>& items, bool remove) {
     for (std::size_t i = 0; i < items.get_memberCount(); ++i) {
-        Ref<QdrBasic> member(items.memberAt(i));
+        Ref<QdrBasic> member = qdr::self<QdrBasic>(items.memberAt(i));
         if (!member || dynamic_cast<QdrTypedGroupBase*>(member.get())) {
             continue;
         }

@@ -134,7 +134,7 @@ void Pointer::handleItemAddition(const std::vector<Ref<QdrBasic>>& items) {
         if (!object) {
             continue;
         }
-        Ref<QdrObject> item(object);
+        Ref<QdrObject> item = qdr::self<QdrObject>(object);
         QdrTypedGroup<QdrObject>::Members* members = selection->get_members();
         const bool present = members && std::find(members->begin(), members->end(), item) != members->end();
         if (adding && present) {

@@ -191,7 +191,7 @@ TEST_F(InteractionTest, FindItemsListsTheLastMemberFirstAndSearchesGroups) {
 }
 
 TEST_F(InteractionTest, PointerSelectionAreaIsNormalised) {
-    auto pointer = Ref<Pointer>(dynamic_cast<Pointer*>(tools->get_tools()[0].get()));
+    auto pointer = qdr::self<Pointer>(dynamic_cast<Pointer*>(tools->get_tools()[0].get()));
     clickButton(tools->get_tools()[0]);
     tools->quadrilloPointer->set(50, 40);
     tools->pointerJustPressed = true;

@@ -1,0 +1,49 @@
+# Lifetime rules the compiler keeps, each shown failing for its own reason beside a control that compiles
+# (run with cmake -P):
+#   -DCXX=<compiler> -DROOT=<repository> -DSCRATCH=<dir>
+# A case passes when its breach does not compile with the expected diagnostic and its control compiles.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(prelude "#include \"core/Ref.h\"\nclass Node : public QdrRefCounted {\npublic:\n")
+set(failures "")
+
+# check_case(<name> <breach body> <control body> <diagnostic regex>)
+function(check_case name breach control diagnostic)
+    foreach(kind breach control)
+        set(src ${SCRATCH}/${name}_${kind}.cpp)
+        file(WRITE ${src} "${prelude}${${kind}}\n")
+        execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only -I${ROOT} ${src}
+                        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(kind STREQUAL "control" AND NOT rc EQUAL 0)
+            list(APPEND failures "${name}: the control does not compile:\n${err}")
+        elseif(kind STREQUAL "breach")
+            if(rc EQUAL 0)
+                list(APPEND failures "${name}: the breach compiles")
+            elseif(NOT err MATCHES "${diagnostic}")
+                list(APPEND failures "${name}: the breach fails for another reason:\n${err}")
+            endif()
+        endif()
+    endforeach()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+
+# A Ref adopts a raw pointer only through qdr::self (which checks that the object is shared) and the few
+# functions of core/Ref.h.
+check_case(ref_from_this
+    "    Ref<Node> again() { return Ref<Node>(this); }\n};"
+    "    Ref<Node> again() { return qdr::self(this); }\n};"
+    "Ref<T>::Ref\\(T\\*\\).*is private")
+check_case(ref_from_back_link
+    "    Node* parent = nullptr;\n    Ref<Node> owner() const { Ref<Node> r(parent); return r; }\n};"
+    "    Node* parent = nullptr;\n    Ref<Node> owner() const { return qdr::self(parent); }\n};"
+    "Ref<T>::Ref\\(T\\*\\).*is private")
+
+if(failures)
+    string(REPLACE ";" "\n" text "${failures}")
+    message(FATAL_ERROR "lifetime rules not held by the compiler:\n${text}")
+endif()
+message(STATUS "lifetime rules hold")
