@@ -154,14 +154,17 @@ QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int3
             if (frame_ >= count) {
                 frame_ = frame_ % count;
             }
-            sheetKey += ":" + std::to_string(frame_);
+            sheetKey += ':';
+            sheetKey += std::to_string(frame_);
             Ref<platform::BitmapData> full = brush;
             brush = qdr::make<platform::BitmapData>(size, size, true, 0);
             _flashRect.setTo(size * frame_, 0, size, size);
             brush->copyPixels(*full, _flashRect, _flashPointZero);
         }
     }
-    sheetKey += ":" + std::to_string(rotations) + ":" + (autoBuffer ? "true" : "false");
+    sheetKey += ':';
+    sheetKey += std::to_string(rotations);
+    sheetKey += autoBuffer ? ":true" : ":false";
     Ref<QdrGraphic> sheet = QdrEngineState::bitmap()->get(sheetKey);
     if (!sheet) {
         sheet = QdrGraphic::fromBitmapData(
