@@ -31,10 +31,7 @@ protected:
         setUpFacade(200, 100);
         QdrG::cameras->reset();
     }
-    void TearDown() override {
-        QdrCamera::defaultZoom() = 0;
-        QdrG::shutdown();
-    }
+    void TearDown() override { tearDownFacade(); }
 
     static Ref<platform::BitmapData> bitmap(int w, int h, std::int32_t argb = kWhite) {
         return qdr::make<platform::BitmapData>(w, h, true, argb);

@@ -28,10 +28,7 @@ protected:
         setUpFacade(200, 100);
         QdrG::cameras->reset();
     }
-    void TearDown() override {
-        QdrCamera::defaultZoom() = 0;
-        QdrG::shutdown();
-    }
+    void TearDown() override { tearDownFacade(); }
 
     // A sprite of `count` 16 x 16 frames cut from one strip.
     static Ref<QdrSprite> strip(int count) {

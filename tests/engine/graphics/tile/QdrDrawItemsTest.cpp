@@ -35,8 +35,7 @@ protected:
         cam = nullptr;
         a = nullptr;
         b = nullptr;
-        QdrCamera::defaultZoom() = 0;
-        QdrG::shutdown();
+        tearDownFacade();
     }
 
     // The whole-image frame of a cached solid rectangle.
