@@ -6,6 +6,8 @@
 #include "game/IntroState.h"
 #include "game/MainState.h"
 #include "platform/core/Trace.h"
+#include "platform/display/LoaderInfo.h"
+#include "platform/display/MovieClip.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/net/SharedObject.h"
 #include "platform/system/Lib.h"
@@ -61,6 +63,15 @@ TEST_F(ApplicationMainTest, StageReadyRunsThroughMainAndTheSplashIntoTheIntro) {
     frame(17);
     EXPECT_NE(dynamic_cast<IntroState*>(QdrG::get_state()), nullptr);
     EXPECT_EQ(platform::Lib::stage().get_frameRate(), 60);
+}
+
+TEST_F(ApplicationMainTest, StageReadyGivesTheRootClipALoaderInfoOfItsOwn) {
+    const Ref<platform::MovieClip>& root = platform::Lib::current();
+    root->set_loaderInfo(nullptr);
+    ApplicationMain::onStageReady();
+    const Ref<platform::LoaderInfo> info = root->get_loaderInfo();
+    ASSERT_TRUE(info);
+    EXPECT_NE(platform::LoaderInfo::create(), info);
 }
 
 // A normal first start (no saved copy of the slot yet) has nothing to tell the user: from the splash
