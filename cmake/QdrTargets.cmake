@@ -2,7 +2,11 @@
 
 option(QDR_WERROR "Treat warnings as errors" ON)
 set(QDR_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough
-    -Wsuggest-override -Wnull-dereference -Wduplicated-cond -Wlogical-op)
+    -Wsuggest-override -Wnull-dereference)
+# GCC's own; clang (the fuzz build) has no such options.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND QDR_WARNINGS -Wduplicated-cond -Wlogical-op)
+endif()
 if(QDR_WERROR)
     list(APPEND QDR_WARNINGS -Werror)
 endif()

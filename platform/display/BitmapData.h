@@ -111,8 +111,7 @@ public:
         const T& source, const Matrix* matrix = nullptr, const ColorTransform* colorTransform = nullptr,
         BlendMode blendMode = BlendMode::NORMAL, const Rectangle* clipRect = nullptr,
         bool smoothing = false) {
-        draw(static_cast<const DisplayObject&>(source), matrix, colorTransform, blendMode, clipRect,
-             smoothing);
+        drawDisplayObject(source, matrix, colorTransform, blendMode, clipRect, smoothing);
     }
     // Composites `argb` scaled by the mask's coverage (after `colorTransform`, when given) onto the pixels
     // the mask covers, clipped to `clipRect` (pixel centres, as in draw) and to the bitmap.
@@ -167,6 +166,11 @@ private:
     }
     std::uint32_t fix(std::uint32_t argb) const { return _transparent ? argb : (argb | 0xFF000000u); }
     void adopt(int width, int height, bool transparent, PixelBuffer pixels);
+    // The display-object draw under a name of its own: a call to `draw` from the template above would
+    // weigh the template for DisplayObject too, which is incomplete here.
+    void drawDisplayObject(const DisplayObject& source, const Matrix* matrix,
+                           const ColorTransform* colorTransform, BlendMode blendMode,
+                           const Rectangle* clipRect, bool smoothing);
 
     int _width = 0;
     int _height = 0;

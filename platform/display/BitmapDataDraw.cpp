@@ -157,6 +157,12 @@ BitmapDrawParams drawParams(const Matrix* matrix, const ColorTransform* colorTra
 
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* colorTransform,
                       BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
+    drawDisplayObject(source, matrix, colorTransform, blendMode, clipRect, smoothing);
+}
+
+void BitmapData::drawDisplayObject(const DisplayObject& source, const Matrix* matrix,
+                                   const ColorTransform* colorTransform, BlendMode blendMode,
+                                   const Rectangle* clipRect, bool smoothing) {
     if (_disposed || _pixels.empty()) {
         return;
     }
