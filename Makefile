@@ -9,9 +9,12 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR   ?= build/release
 TEST_DIR  ?= build/test
 BENCH_DIR ?= build/bench
+FUZZ_DIR  ?= build/fuzz
+FUZZ_CC   ?= clang-16
+FUZZ_CXX  ?= clang++-16
 CMAKE_GEN := -G Ninja
 
-.PHONY: run tools test configure-run build-run build-test bench deps deps-test clean format
+.PHONY: run tools test configure-run build-run build-test bench fuzz deps deps-test deps-fuzz clean format
 
 deps:
 	@tools/install-deps run
@@ -50,6 +53,18 @@ test: build-test
 bench: deps-test
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=ON -DQDR_WERROR=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
+
+# The fuzz targets under tools/fuzz as libFuzzer programs (clang, ASan, UBSan) in their own tree; run one
+# by hand, e.g. build/fuzz/tools/fuzz/fuzz_atlas -max_total_time=600 <seed dirs> (tools/fuzz/CMakeLists.txt).
+# File by file, not in unity batches: clang's -Wshadow takes one file's local aliases for shadowing another's.
+fuzz: deps-fuzz
+	cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=$(FUZZ_CC) \
+		-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DQDR_FUZZ=ON -DQDR_UNITY=OFF -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -gz" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1 -gz"
+	cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS)
+
+deps-fuzz:
+	@tools/install-deps fuzz
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -2,7 +2,11 @@
 
 option(QDR_WERROR "Treat warnings as errors" ON)
 set(QDR_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough
-    -Wsuggest-override -Wnull-dereference -Wduplicated-cond -Wlogical-op)
+    -Wsuggest-override -Wnull-dereference)
+# GCC's own; clang (the fuzz build) has no such options.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND QDR_WARNINGS -Wduplicated-cond -Wlogical-op)
+endif()
 if(QDR_WERROR)
     list(APPEND QDR_WARNINGS -Werror)
 endif()
@@ -32,6 +36,18 @@ if(QDR_FUZZ)
         -fno-omit-frame-pointer)
 endif()
 
+# Unity builds: a target compiles its sources in batches, so the headers they share are parsed (and their
+# inline code instrumented and emitted) once per batch rather than once per file. Names local to a file
+# (anonymous namespaces, statics) then share a batch with other files' names: a file whose local names
+# clash with another's is listed with qdr_unity_skip in its target's CMakeLists.txt (a new clash shows as
+# a "redefinition" error).
+option(QDR_UNITY "Compile the project's targets in unity batches" ON)
+set(QDR_UNITY_BATCH 12 CACHE STRING "Source files per unity batch")
+
+# The sanitizer build links about seventy programs; lld does it in a fraction of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QDR_HAVE_LLD)
+
 # Applies the project's flags; sanitizers go on every target of ours, including tests and benches.
 function(qdr_target_defaults target)
     # Our sources are C++; the one C file is a system library compiled in (see platform/CMakeLists.txt).
@@ -40,6 +56,42 @@ function(qdr_target_defaults target)
         target_compile_options(${target} PRIVATE ${QDR_SANITIZER_FLAGS})
         target_link_options(${target} PRIVATE ${QDR_SANITIZER_FLAGS})
     endif()
+    if(QDR_HAVE_LLD)
+        target_link_options(${target} PRIVATE -fuse-ld=lld)
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${QDR_UNITY} UNITY_BUILD_BATCH_SIZE ${QDR_UNITY_BATCH})
+    if(QDR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A batch includes its sources, so GCC takes each for a header and warns of every class built on a
+        # file-local type (a test fixture in an anonymous namespace), which is fine in a source file.
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+endfunction()
+
+# The test and bench programs' own code. In the sanitizer build it compiles at -O0: the code under test
+# (the libraries) keeps the build's optimisation and every sanitizer check stays on, while the test code,
+# mostly GoogleTest's expanded assertions, compiles in half the time.
+function(qdr_test_code target)
+    if(QDR_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
+endfunction()
+
+# Leaves the named sources (relative to the calling directory) out of the unity batches.
+function(qdr_unity_skip)
+    list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Includes are written from the repository root ("engine/QdrG.h"), yet a target sees only its own
+# directory and those of the targets it links: its include root is a directory of the build tree holding a
+# single link to the source directory, so `#include "game/MainState.h"` in the engine does not compile.
+function(qdr_include_root target dir scope)
+    set(root ${PROJECT_BINARY_DIR}/include-roots/${dir})
+    if(NOT EXISTS ${root}/${dir})
+        file(MAKE_DIRECTORY ${root})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+    endif()
+    target_include_directories(${target} ${scope} ${root})
 endfunction()
 
 # A library made of every source below `dir` (globbed, so adding a file needs no CMake edit).
@@ -50,7 +102,7 @@ function(qdr_library target dir)
         return()
     endif()
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    qdr_include_root(${target} ${dir} PUBLIC)
     qdr_target_defaults(${target})
     if(QDR_SANITIZE)
         target_link_options(${target} INTERFACE ${QDR_SANITIZER_FLAGS})
@@ -63,6 +115,7 @@ set_property(GLOBAL PROPERTY QDR_DEMOS "")
 function(qdr_demo target)
     add_executable(${target} ${ARGN})
     qdr_target_defaults(${target})
+    qdr_include_root(${target} tools PRIVATE)
     set_property(GLOBAL APPEND PROPERTY QDR_DEMOS ${target})
 endfunction()
 

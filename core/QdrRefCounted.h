@@ -17,7 +17,7 @@ public:
     void retain() const noexcept { ++_refCount; }
     void release() const noexcept {
         if (--_refCount == 0) {
-            delete this;
+            deleteUnreferenced();
         }
     }
     std::uint32_t refCount() const noexcept { return _refCount; }
@@ -26,5 +26,10 @@ public:
     virtual const QdrClass* get_qdrClass() const { return nullptr; }
 
 private:
+    // Out of line: inlined into every Ref, the delete would have the compiler follow one object through
+    // several releases as if any of them could be the last (it cannot see the references still held) and
+    // report uses after a delete that never happens.
+    void deleteUnreferenced() const noexcept;
+
     mutable std::uint32_t _refCount = 0;
 };

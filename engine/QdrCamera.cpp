@@ -220,6 +220,8 @@ std::int32_t QdrCamera::set_height(std::int32_t value) {
 }
 
 void QdrCamera::setSize(std::int32_t width_, std::int32_t height_) {
+    // A resize listener may drop the last other reference to this camera; it must outlive both halves.
+    const auto keep = qdr::keepAlive(this);
     set_width(width_);
     set_height(height_);
 }

@@ -231,8 +231,8 @@ void QdrG::resizeWindow(std::int32_t w, std::int32_t h) {
 }
 
 bool QdrG::pixelPerfectOverlap(QdrSprite& sprite1, QdrSprite& sprite2, std::int32_t alphaTolerance,
-                               QdrCamera* camera) {
-    return QdrCollision::pixelPerfectCheck(sprite1, sprite2, alphaTolerance, camera);
+                               QdrCamera* onCamera) {
+    return QdrCollision::pixelPerfectCheck(sprite1, sprite2, alphaTolerance, onCamera);
 }
 
 bool QdrG::overlap(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2, const NotifyCallback& notifyCallback,

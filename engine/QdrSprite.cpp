@@ -32,7 +32,12 @@ const char* const kDefaultGraphic = "quadrillo/images/logo/default.png";
 } // namespace
 
 QdrSprite::QdrSprite() = default;
-QdrSprite::~QdrSprite() = default;
+
+QdrSprite::~QdrSprite() {
+    if (animation) {
+        animation->forgetSprite(this);
+    }
+}
 
 void QdrSprite::construct(double x_, double y_, const std::optional<QdrGraphicAsset>& graphic_) {
     QdrObject::construct(x_, y_, 0, 0);
@@ -68,9 +73,18 @@ void QdrSprite::destroy() {
     set_blend(std::nullopt);
     set_frames(nullptr);
     set_graphic(nullptr);
-    _frame = QdrDestroyUtil::destroy(_frame);
+    dropDrawnFrame();
     _frameGraphic = QdrDestroyUtil::destroy(_frameGraphic);
+    _idleAnimation = nullptr;
     shader = nullptr;
+}
+
+void QdrSprite::dropDrawnFrame() {
+    if (_ownsDrawnFrame) {
+        _frame = QdrDestroyUtil::destroy(_frame);
+    }
+    _frame = nullptr;
+    _ownsDrawnFrame = false;
 }
 
 Ref<QdrSprite> QdrSprite::clone() {
@@ -85,7 +99,7 @@ void QdrSprite::update(double elapsed) {
 }
 
 void QdrSprite::updateAnimation(double elapsed) {
-    if (animation) {
+    if (animation && !animationIdle()) {
         Ref<QdrAnimationController> controller = animation;
         controller->update(elapsed);
     }
@@ -154,14 +168,17 @@ QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int3
             if (frame_ >= count) {
                 frame_ = frame_ % count;
             }
-            sheetKey += ":" + std::to_string(frame_);
+            sheetKey += ':';
+            sheetKey += std::to_string(frame_);
             Ref<platform::BitmapData> full = brush;
             brush = qdr::make<platform::BitmapData>(size, size, true, 0);
             _flashRect.setTo(size * frame_, 0, size, size);
             brush->copyPixels(*full, _flashRect, _flashPointZero);
         }
     }
-    sheetKey += ":" + std::to_string(rotations) + ":" + (autoBuffer ? "true" : "false");
+    sheetKey += ':';
+    sheetKey += std::to_string(rotations);
+    sheetKey += autoBuffer ? ":true" : ":false";
     Ref<QdrGraphic> sheet = QdrEngineState::bitmap()->get(sheetKey);
     if (!sheet) {
         sheet = QdrGraphic::fromBitmapData(
@@ -249,7 +266,7 @@ Ref<QdrFramesCollection> QdrSprite::set_frames(const Ref<QdrFramesCollection>& v
         set_frame(nullptr);
         set_graphic(nullptr);
         // The drawn copy would still name the released graphic.
-        _frame = QdrDestroyUtil::destroy(_frame);
+        dropDrawnFrame();
     }
     set_clipRect(nullptr);
     return value;
@@ -272,7 +289,16 @@ Ref<QdrFrame> QdrSprite::set_frame(const Ref<QdrFrame>& value) {
     if (!frame) {
         return nullptr;
     }
-    _frame = clipRect ? frame->clipTo(*clipRect, _frame) : frame->copyTo(_frame);
+    if (clipRect) {
+        _frame = frame->clipTo(*clipRect, ownDrawnFrame());
+        _ownsDrawnFrame = true;
+    } else {
+        // Drawn as it is: a copy per sprite would cost every draw the copy's own cache lines.
+        if (_ownsDrawnFrame) {
+            dropDrawnFrame();
+        }
+        _frame = frame;
+    }
     return frame;
 }
 
@@ -417,8 +443,9 @@ void QdrSprite::checkEmptyFrame() {
 
 void QdrSprite::draw() {
     checkEmptyFrame();
-    // Without even the default picture there is nothing to hand to a camera.
-    if (alpha == 0 || !_frame || _frame->type == QdrFrameType::EMPTY) {
+    // Without even the default picture there is nothing to hand to a camera; nor from a frame whose graphic
+    // was destroyed under the sprite (the drawn frame is the shared one, not a copy).
+    if (alpha == 0 || !_frame || _frame->type == QdrFrameType::EMPTY || !_frame->parent) {
         return;
     }
     if (dirty) {
@@ -540,7 +567,7 @@ double QdrSprite::set_angle(double value) {
 bool QdrSprite::checkFlipX() {
     bool result = _frame ? flipX != _frame->flipX : flipX;
     // A mirrored animation mirrors once more.
-    if (animation && animation->get_curAnim()) {
+    if (animation && !animationIdle() && animation->get_curAnim()) {
         result = result != animation->get_curAnim()->flipX;
     }
     return result;
@@ -548,7 +575,7 @@ bool QdrSprite::checkFlipX() {
 
 bool QdrSprite::checkFlipY() {
     bool result = _frame ? flipY != _frame->flipY : flipY;
-    if (animation && animation->get_curAnim()) {
+    if (animation && !animationIdle() && animation->get_curAnim()) {
         result = result != animation->get_curAnim()->flipY;
     }
     return result;
@@ -672,7 +699,8 @@ Ref<platform::BitmapData> QdrSprite::updateFramePixels() {
         if (_frameGraphic && _frameGraphic->get_imageFrame()) {
             Ref<QdrFrame> whole = _frameGraphic->get_imageFrame()->get_frame();
             if (whole) {
-                _frame = whole->copyTo(_frame);
+                _frame = whole->copyTo(ownDrawnFrame());
+                _ownsDrawnFrame = true;
             }
         }
     }

@@ -162,11 +162,19 @@ public:
     bool get_useFramePixels() const { return useFramePixels; }
     virtual bool set_useFramePixels(bool value);
 
-    // The copy that is drawn (clipped when clipRect is set) and the private graphic of useFramePixels.
+    // The frame that is drawn: the current frame itself, or the sprite's own derived copy while it is
+    // clipped (clipRect) or drawn from its frame pixels; and the private graphic of useFramePixels.
     const Ref<QdrFrame>& get_drawnFrame() const { return _frame; }
     const Ref<QdrGraphic>& get_frameGraphic() const { return _frameGraphic; }
     const Ref<QdrPoint>& get_halfSize() const { return _halfSize; }
     const QdrMatrix& get_matrix() const { return _matrix; }
+
+    // Kept by the animation controller: `idle` when it has neither a current nor a pre-rotated animation.
+    // While `animation` is that idle controller, update and draw do not read it (it would cost each sprite
+    // a cache miss a frame).
+    void noteAnimationIdle(const QdrAnimationController* controller, bool idle) {
+        _idleAnimation = idle ? controller : nullptr;
+    }
 
 protected:
     Ref<QdrFrame> frame;
@@ -183,6 +191,9 @@ protected:
     bool useFramePixels = true;
 
     Ref<QdrFrame> _frame;
+    // Whether `_frame` is the sprite's own copy (else it is `frame` itself).
+    bool _ownsDrawnFrame = false;
+    const QdrAnimationController* _idleAnimation = nullptr;
     Ref<QdrGraphic> _frameGraphic;
     std::int32_t _facingHorizontalMult = 1;
     std::int32_t _facingVerticalMult = 1;
@@ -196,4 +207,10 @@ protected:
     double _cosAngle = 1;
     bool _angleChanged = true;
     std::unordered_map<std::int32_t, FacingFlip> _facingFlip;
+
+private:
+    bool animationIdle() const { return animation.get() == _idleAnimation; }
+    // The drawn frame to derive into: the sprite's own copy, or null (make one) while it draws `frame`.
+    Ref<QdrFrame> ownDrawnFrame() const { return _ownsDrawnFrame ? _frame : nullptr; }
+    void dropDrawnFrame();
 };

@@ -1,7 +1,6 @@
 #include "engine/QdrState.h"
 
 #include "core/QdrClass.h"
-#include "engine/QdrGame.h"
 #include "engine/QdrSubState.h"
 #include "engine/system/QdrBGSprite.h"
 #include "engine/system/QdrEngineState.h"

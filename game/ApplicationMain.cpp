@@ -15,6 +15,8 @@
 #include "game/MainState.h"
 #include "game/TorsoSegment.h"
 #include "platform/assets/Assets.h"
+#include "platform/display/LoaderInfo.h"
+#include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/system/Lib.h"
 
@@ -55,6 +57,7 @@ void ApplicationMain::onStageReady() {
     platform::Stage& stage = platform::Lib::stage();
     stage.set_align(platform::Stage::ALIGN_TOP_LEFT);
     stage.set_scaleMode(platform::Stage::SCALE_NO_SCALE);
+    platform::Lib::current()->set_loaderInfo(platform::LoaderInfo::create());
     platform::Lib::chdirToExecutable();
     platform::Assets::initialize();
     const QdrClass* document = QdrClass::of<DocumentClass>();

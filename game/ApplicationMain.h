@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/WindowSettings.h"
+
 // The start-up path: package information, the window, and the root sprite on the stage.
 class ApplicationMain {
 public:
@@ -8,7 +10,9 @@ public:
     static constexpr int WINDOW_WIDTH = 1280;
     static constexpr int WINDOW_HEIGHT = 720;
     static constexpr double FRAME_RATE = 60.0;
-    static constexpr int WINDOW_FLAGS = 156;
+    static constexpr int WINDOW_FLAGS =
+        platform::WindowSettings::HARDWARE | platform::WindowSettings::RESIZABLE |
+        platform::WindowSettings::VSYNC | platform::WindowSettings::ALLOW_SHADERS;
 
     // The process entry: registration and static initialisation, then `main`, inside one guard. An error
     // escaping them shows the "Error" box and gives -1; otherwise 0.

@@ -27,7 +27,7 @@ Ref<QdrTween> moveY(Cat& cat, double to, double duration, TweenOptions::Ease eas
     o.startDelay = delay;
     o.onComplete = std::move(done);
     o.onStart = std::move(started);
-    return QdrTween::tween(Ref<QdrRefCounted>(&cat), QdrRecord::of({{"y", to}}), duration, o);
+    return QdrTween::tween(qdr::self<QdrRefCounted>(&cat), QdrRecord::of({{"y", to}}), duration, o);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ Ref<QdrGraphic> GraphicsCache::loadGraphicFromAtlas(const std::string& key, cons
     if (!frames || !frames->parent) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = QdrGraphic::fromGraphic(Ref<QdrGraphic>(frames->parent), false);
+    Ref<QdrGraphic> graphic = QdrGraphic::fromGraphic(qdr::self<QdrGraphic>(frames->parent), false);
     if (!graphic) {
         return nullptr;
     }

@@ -477,7 +477,9 @@ void MainState::goodButton(std::int32_t button, std::int32_t side) {
     scoreValue += multiValue * 5;
     multiValue += 1;
     score->set_text(scoreText(scoreValue));
-    multi->set_text("x" + std::to_string(multiValue));
+    std::string multiText = "x";
+    multiText += std::to_string(multiValue);
+    multi->set_text(multiText);
     if (ratingValue >= 80) {
         (side == 0 ? confettiLeft : confettiRight)->start(true, 0, 0);
     }

@@ -215,10 +215,11 @@ void MainState::createHUD() {
         add(b);
     }
     // Made right to left, stored left to right like the left column.
+    rightButtons.resize(4);
     for (int k = 0; k < 4; ++k) {
         Ref<QdrSprite> b = makeBox(directions[3 - k]);
         b->set_x(W - 48 - b->get_width() - k * (b->get_width() + 3));
-        rightButtons.insert(rightButtons.begin(), b);
+        rightButtons[static_cast<std::size_t>(3 - k)] = b;
         add(b);
     }
 }

@@ -68,6 +68,7 @@ bool endsWith(const std::string& text, const std::string& postfix) {
 
 void QdrAnimationController::construct(QdrSprite* sprite) {
     _sprite = sprite;
+    noteIdle();
 }
 
 const QdrClass* QdrAnimationController::get_qdrClass() const {
@@ -113,6 +114,7 @@ void QdrAnimationController::createPrerotated(QdrAnimationController* parent) {
     QdrAnimationController* owner = parent ? parent : this;
     const double baked = owner->_sprite ? owner->_sprite->bakedRotationAngle : 0;
     _prerotated = qdr::make<QdrPrerotatedAnimation>(owner, baked);
+    noteIdle();
     if (_sprite) {
         Ref<QdrPrerotatedAnimation> rot = _prerotated;
         rot->set_angle(_sprite->get_angle());
@@ -129,12 +131,35 @@ void QdrAnimationController::destroy() {
     _animations.clear();
     callback = nullptr;
     finishCallback = nullptr;
+    // The sprite stops trusting its idle note: it hears nothing from this controller any more.
+    if (_sprite) {
+        _sprite->noteAnimationIdle(this, false);
+    }
     _sprite = nullptr;
+}
+
+QdrAnimationController::~QdrAnimationController() {
+    if (_sprite) {
+        _sprite->noteAnimationIdle(this, false);
+    }
+}
+
+void QdrAnimationController::forgetSprite(const QdrSprite* sprite) {
+    if (_sprite == sprite) {
+        _sprite = nullptr;
+    }
+}
+
+void QdrAnimationController::noteIdle() {
+    if (_sprite) {
+        _sprite->noteAnimationIdle(this, !_curAnim && !_prerotated);
+    }
 }
 
 void QdrAnimationController::clearPrerotated() {
     Ref<QdrPrerotatedAnimation> rot = std::move(_prerotated);
     _prerotated = nullptr;
+    noteIdle();
     if (rot) {
         rot->destroy();
     }
@@ -149,6 +174,7 @@ void QdrAnimationController::clearAnimations() {
         }
     }
     _curAnim = nullptr;
+    noteIdle();
 }
 
 // --- Building ----------------------------------------------------------------------------------------
@@ -218,6 +244,7 @@ void QdrAnimationController::remove(const std::string& name) {
     if (anim == _curAnim) {
         anim->stop();
         _curAnim = nullptr;
+        noteIdle();
     }
     anim->destroy();
 }
@@ -437,6 +464,7 @@ void QdrAnimationController::play(const std::optional<std::string>& animName, bo
         if (_curAnim) {
             Ref<QdrAnimation> old = std::move(_curAnim);
             _curAnim = nullptr;
+            noteIdle();
             old->stop();
         }
         return;
@@ -454,6 +482,7 @@ void QdrAnimationController::play(const std::optional<std::string>& animName, bo
         _curAnim->stop();
     }
     _curAnim = next;
+    noteIdle();
     next->play(force, reversed, frame);
     if (_sprite && (next->flipX != oldFlipX || next->flipY != oldFlipY)) {
         _sprite->dirty = true;
@@ -509,6 +538,7 @@ void QdrAnimationController::randomFrame() {
     if (_curAnim) {
         Ref<QdrAnimation> old = std::move(_curAnim);
         _curAnim = nullptr;
+        noteIdle();
         old->stop();
     }
     const std::int32_t count = _sprite ? _sprite->numFrames : 0;
@@ -572,6 +602,7 @@ std::string QdrAnimationController::set_frameName(const std::string& value) {
     if (_curAnim) {
         Ref<QdrAnimation> old = std::move(_curAnim);
         _curAnim = nullptr;
+        noteIdle();
         old->stop();
     }
     if (frame) {
@@ -602,6 +633,7 @@ Ref<QdrAnimation> QdrAnimationController::set_curAnim(const Ref<QdrAnimation>& a
         }
     }
     _curAnim = anim;
+    noteIdle();
     return anim;
 }
 

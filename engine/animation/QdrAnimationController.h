@@ -31,6 +31,7 @@ public:
     using FinishCallback = std::function<void(const std::string& name)>;
 
     QdrAnimationController() = default;
+    ~QdrAnimationController() override;
     void construct(QdrSprite* sprite);
 
     const QdrClass* get_qdrClass() const override;
@@ -46,6 +47,8 @@ public:
     void createPrerotated(QdrAnimationController* parent = nullptr);
     void destroyAnimations();
     void destroy() override;
+    // Drops the back-link when it names `sprite` (a sprite going away while something else holds this).
+    void forgetSprite(const QdrSprite* sprite);
     void clearPrerotated();
     void clearAnimations();
 
@@ -125,6 +128,9 @@ private:
     void store(const std::string& name, const FrameList& frames, std::int32_t frameRate, bool looped,
                bool flipX, bool flipY);
     Ref<QdrAnimation>* slot(const std::string& name);
+    // Tells the sprite whether there is anything to play (after every change of the current or the
+    // pre-rotated animation), so that its update and draw skip this controller when there is not.
+    void noteIdle();
 
     QdrSprite* _sprite = nullptr;
     Ref<QdrAnimation> _curAnim;

@@ -48,14 +48,9 @@ void QdrText::construct(double x_, double y_, double fieldWidth_, const std::opt
     QdrSprite::construct(x_, y_);
 
     // An empty field would measure no line at all; one space gives the first graphic a line's height.
-    std::string initial;
-    if (!text_ || text_->empty()) {
-        set_text("");
-        initial = " ";
-    } else {
-        set_text(*text_);
-        initial = *text_;
-    }
+    const bool empty = !text_ || text_->empty();
+    set_text(empty ? std::string() : *text_);
+    const std::string initial = empty ? std::string(" ") : *text_;
     textField = qdr::make<platform::TextField>();
     textField->set_selectable(false);
     textField->set_multiline(true);

@@ -16,11 +16,19 @@ bool& hooked() {
     return installed;
 }
 
-void writeLine(std::FILE* to, const std::string& value, const PosInfos& info) {
-    std::string line = Trace::formatLine(value, info);
+void writeLine(std::FILE* to, std::string line) {
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), to);
     std::fflush(to);
+}
+
+void appendParams(std::string& line, const PosInfos& info) {
+    if (info.customParams) {
+        for (const std::string& p : *info.customParams) {
+            line += ',';
+            line += p;
+        }
+    }
 }
 
 } // namespace
@@ -37,18 +45,19 @@ PosInfos PosInfos::here(std::source_location loc) {
 
 std::string Trace::formatLine(const std::string& value, const PosInfos& info) {
     std::string line = info.fileName + ":" + std::to_string(info.lineNumber) + ": " + value;
-    if (info.customParams) {
-        for (const std::string& p : *info.customParams) {
-            line += ',';
-            line += p;
-        }
-    }
+    appendParams(line, info);
+    return line;
+}
+
+std::string Trace::formatWarning(const std::string& value, const PosInfos& info) {
+    std::string line = value;
+    appendParams(line, info);
     return line;
 }
 
 const Trace::Function& Trace::standard() {
     static const Function fn = [](const std::string& value, const PosInfos& info) {
-        writeLine(stdout, value, info);
+        writeLine(stdout, formatLine(value, info));
     };
     return fn;
 }
@@ -63,7 +72,7 @@ void Trace::trace(const std::string& value, const PosInfos& info) {
 
 void Trace::warn(const std::string& value, const PosInfos& info) {
     if (!hooked()) {
-        writeLine(stderr, value, info);
+        writeLine(stderr, formatWarning(value, info));
         return;
     }
     trace(value, info);

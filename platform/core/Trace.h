@@ -34,7 +34,8 @@ public:
 
     // The one warning channel of the platform and the engine (a file that cannot be read, a fallback
     // taken): a warning reaches an installed trace hook like any trace, so redirects and tests see it;
-    // under the standard hook its line goes to standard error.
+    // under the standard hook it goes to standard error as a plain line, without the source position
+    // that debug traces carry: it is written for the user.
     static void warn(const std::string& value, const PosInfos& info);
     static void warn(const std::string& value, std::source_location loc = std::source_location::current()) {
         warn(value, PosInfos::here(loc));
@@ -47,6 +48,8 @@ public:
     static const Function& standard();
     // The line the standard hook writes, without the line break.
     static std::string formatLine(const std::string& value, const PosInfos& info);
+    // The line a warning writes on standard error under the standard hook, without the line break.
+    static std::string formatWarning(const std::string& value, const PosInfos& info);
 };
 
 } // namespace platform

@@ -32,11 +32,10 @@ void BitmapData::construct(int width, int height, bool transparent, std::int32_t
     }
     _transparent = transparent;
     std::uint32_t fill = fix(static_cast<std::uint32_t>(fillColor));
-    adopt(width, height, transparent,
-          std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, fill));
+    adopt(width, height, transparent, PixelBuffer(static_cast<std::size_t>(width) * height, fill));
 }
 
-void BitmapData::adopt(int width, int height, bool transparent, std::vector<std::uint32_t> pixels) {
+void BitmapData::adopt(int width, int height, bool transparent, PixelBuffer pixels) {
     _width = width;
     _height = height;
     _transparent = transparent;
@@ -166,7 +165,7 @@ void BitmapData::dispose() {
     _disposed = true;
     _width = 0;
     _height = 0;
-    std::vector<std::uint32_t>().swap(_pixels);
+    PixelBuffer().swap(_pixels);
     std::vector<std::uint8_t>().swap(_premultiplied);
     _textureSlot.reset();
     touch();

@@ -6,6 +6,7 @@
 #include "platform/display/BitmapDrawable.h"
 #include "platform/display/BlendMode.h"
 #include "platform/display/CoverageMask.h"
+#include "platform/display/PixelBuffer.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
@@ -27,7 +28,7 @@ class DisplayObject;
 // A CPU pixel buffer: straight (not premultiplied) 32-bit ARGB, alpha in the top byte. Colours cross the
 // API as signed int32 ARGB, the engine's colour type. A bitmap that is not transparent keeps every alpha at
 // 0xFF. Every pixel change bumps a version counter; the renderer keeps its texture in the texture slot and
-// re-uploads `premultipliedRGBA()` when the version moved since its last upload.
+// re-uploads its pixels when the version moved since its last upload.
 //
 // Rectangles and points in pixel operations are snapped to the pixel grid: a rectangle covers the pixels
 // from floor(x) to floor(x + width) (exclusive), likewise vertically; a point goes to (floor(x), floor(y)).
@@ -110,8 +111,7 @@ public:
         const T& source, const Matrix* matrix = nullptr, const ColorTransform* colorTransform = nullptr,
         BlendMode blendMode = BlendMode::NORMAL, const Rectangle* clipRect = nullptr,
         bool smoothing = false) {
-        draw(static_cast<const DisplayObject&>(source), matrix, colorTransform, blendMode, clipRect,
-             smoothing);
+        drawDisplayObject(source, matrix, colorTransform, blendMode, clipRect, smoothing);
     }
     // Composites `argb` scaled by the mask's coverage (after `colorTransform`, when given) onto the pixels
     // the mask covers, clipped to `clipRect` (pixel centres, as in draw) and to the bitmap.
@@ -148,7 +148,7 @@ public:
     // Direct access for platform code that fills whole bitmaps (decoders, text, frame read-back).
     // `pixels()` is row-major straight ARGB; `editPixels()` bumps the version and the caller must keep
     // alpha at 0xFF in a bitmap that is not transparent.
-    const std::vector<std::uint32_t>& pixels() const { return _pixels; }
+    const PixelBuffer& pixels() const { return _pixels; }
     std::uint32_t* editPixels();
 
     // BitmapDrawable: affine draw of this bitmap into `target`.
@@ -165,13 +165,18 @@ private:
                        static_cast<std::size_t>(x)];
     }
     std::uint32_t fix(std::uint32_t argb) const { return _transparent ? argb : (argb | 0xFF000000u); }
-    void adopt(int width, int height, bool transparent, std::vector<std::uint32_t> pixels);
+    void adopt(int width, int height, bool transparent, PixelBuffer pixels);
+    // The display-object draw under a name of its own: a call to `draw` from the template above would
+    // weigh the template for DisplayObject too, which is incomplete here.
+    void drawDisplayObject(const DisplayObject& source, const Matrix* matrix,
+                           const ColorTransform* colorTransform, BlendMode blendMode,
+                           const Rectangle* clipRect, bool smoothing);
 
     int _width = 0;
     int _height = 0;
     bool _transparent = true;
     bool _disposed = false;
-    std::vector<std::uint32_t> _pixels;
+    PixelBuffer _pixels;
     std::uint64_t _version = 0;
     mutable std::uint64_t _premultipliedVersion = ~std::uint64_t{0};
     mutable std::vector<std::uint8_t> _premultiplied;

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <optional>
-#include <vector>
 
 namespace platform {
 
@@ -81,9 +80,9 @@ std::optional<CopyArea> clipCopy(const Rectangle& sourceRect, const Point& destP
 
 // The source pixels of a clipped copy, gathered before anything is written: the source may be the
 // destination itself.
-std::vector<std::uint32_t> gather(const BitmapData& source, const CopyArea& area) {
+PixelBuffer gather(const BitmapData& source, const CopyArea& area) {
     const int w = area.width();
-    std::vector<std::uint32_t> block(static_cast<std::size_t>(w) * static_cast<std::size_t>(area.height()));
+    PixelBuffer block(static_cast<std::size_t>(w) * static_cast<std::size_t>(area.height()));
     const std::uint32_t* pixels = source.pixels().data();
     const auto stride = static_cast<std::size_t>(source.get_width());
     for (int j = 0; j < area.height(); ++j) {
@@ -103,7 +102,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     if (!area) {
         return;
     }
-    std::vector<std::uint32_t> block = gather(source, *area);
+    PixelBuffer block = gather(source, *area);
     const int w = area->width();
     const int h = area->height();
     if (alphaBitmap) {
@@ -148,7 +147,7 @@ void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRe
     if (!area) {
         return;
     }
-    const std::vector<std::uint32_t> block = gather(source, *area);
+    const PixelBuffer block = gather(source, *area);
     const std::uint32_t mask = ~(0xFFu << ds);
     for (int j = 0; j < area->height(); ++j) {
         for (int i = 0; i < area->width(); ++i) {

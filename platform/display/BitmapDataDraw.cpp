@@ -157,6 +157,12 @@ BitmapDrawParams drawParams(const Matrix* matrix, const ColorTransform* colorTra
 
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* colorTransform,
                       BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
+    drawDisplayObject(source, matrix, colorTransform, blendMode, clipRect, smoothing);
+}
+
+void BitmapData::drawDisplayObject(const DisplayObject& source, const Matrix* matrix,
+                                   const ColorTransform* colorTransform, BlendMode blendMode,
+                                   const Rectangle* clipRect, bool smoothing) {
     if (_disposed || _pixels.empty()) {
         return;
     }
@@ -216,7 +222,7 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
     }
 
     // Drawing a bitmap into itself reads from a snapshot.
-    std::vector<std::uint32_t> snapshot;
+    PixelBuffer snapshot;
     const std::uint32_t* src = _pixels.data();
     if (&target == this) {
         snapshot = _pixels;
@@ -323,7 +329,7 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
     if (area.empty()) {
         return;
     }
-    std::vector<std::uint32_t> snapshot;
+    PixelBuffer snapshot;
     const std::uint32_t* src = pattern._pixels.data();
     if (&pattern == this) {
         snapshot = _pixels;

@@ -119,22 +119,36 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
     c.args[3] = height;
 }
 
-void Graphics::drawTiles(const Ref<Tilesheet>& sheet, std::span<const double> data, bool smooth, int flags,
-                         int count) {
-    std::size_t n = data.size();
-    if (count >= 0) {
-        n = std::min(n, static_cast<std::size_t>(count));
-    }
-    if (!sheet || n == 0) {
-        return;
-    }
+float* Graphics::addTiles(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n) {
     GraphicsCommand& c = add(GraphicsOp::DrawTiles);
     c.sheet = sheet;
     c.smooth = smooth;
     c.flags = flags;
     c.dataOffset = _tileArena.size();
     c.dataCount = n;
-    _tileArena.insert(_tileArena.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+    _tileArena.resize(_tileArena.size() + n);
+    return _tileArena.data() + c.dataOffset;
+}
+
+void Graphics::drawTiles(const Ref<Tilesheet>& sheet, std::span<const double> data, bool smooth, int flags,
+                         int count) {
+    const std::size_t n = count >= 0 ? std::min(data.size(), static_cast<std::size_t>(count)) : data.size();
+    if (!sheet || n == 0) {
+        return;
+    }
+    float* out = addTiles(sheet, smooth, flags, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = static_cast<float>(data[i]);
+    }
+}
+
+void Graphics::drawTiles(const Ref<Tilesheet>& sheet, std::span<const float> data, bool smooth, int flags,
+                         int count) {
+    const std::size_t n = count >= 0 ? std::min(data.size(), static_cast<std::size_t>(count)) : data.size();
+    if (!sheet || n == 0) {
+        return;
+    }
+    std::copy_n(data.data(), n, addTiles(sheet, smooth, flags, n));
 }
 
 void Graphics::drawTriangles(std::span<const double> vertices, std::span<const int> indices,
@@ -218,7 +232,7 @@ bool Graphics::bounds(Rectangle& out) const {
             box(a[0] - a[2], a[1] - a[2], 2 * a[2], 2 * a[2]);
             break;
         case GraphicsOp::DrawTiles: {
-            const std::span<const double> d = tileData(c);
+            const std::span<const float> d = tileData(c);
             const std::size_t len = static_cast<std::size_t>(Tilesheet::recordLength(c.flags));
             const Ref<BitmapData>& bmp = c.sheet->get_bitmapData();
             for (std::size_t i = 0; i + len <= d.size(); i += len) {

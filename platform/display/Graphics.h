@@ -97,8 +97,10 @@ public:
     // Ellipse inside the box (x, y, width, height).
     void drawEllipse(double x, double y, double width, double height);
     // Draws the first `count` floats of `data` as tile records of `sheet` (count < 0: all of it). The
-    // floats are copied: the caller may reuse its array at once.
+    // floats are copied (as 32-bit floats, what the GPU takes): the caller may reuse its array at once.
     void drawTiles(const Ref<Tilesheet>& sheet, std::span<const double> data, bool smooth = false,
+                   int flags = 0, int count = -1);
+    void drawTiles(const Ref<Tilesheet>& sheet, std::span<const float> data, bool smooth = false,
                    int flags = 0, int count = -1);
     // Textured (with the current bitmap fill) or solid-filled triangles. `uvtData` holds u, v (or u, v, t)
     // per vertex in 0..1; `colors` an ARGB multiplier per vertex. Triangles naming a vertex that does not
@@ -109,8 +111,8 @@ public:
 
     const std::vector<GraphicsCommand>& get_commands() const { return _commands; }
     // The floats of one drawTiles command.
-    std::span<const double> tileData(const GraphicsCommand& c) const {
-        return std::span<const double>(_tileArena).subspan(c.dataOffset, c.dataCount);
+    std::span<const float> tileData(const GraphicsCommand& c) const {
+        return std::span<const float>(_tileArena).subspan(c.dataOffset, c.dataCount);
     }
     std::uint64_t get_version() const { return _version; }
     bool empty() const { return _commands.empty(); }
@@ -121,10 +123,12 @@ public:
 
 private:
     GraphicsCommand& add(GraphicsOp op);
+    // A drawTiles command of `n` floats; returns where they go in the arena.
+    float* addTiles(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n);
     static std::uint64_t nextVersion();
 
     std::vector<GraphicsCommand> _commands;
-    std::vector<double> _tileArena;
+    std::vector<float> _tileArena;
     std::uint64_t _version = nextVersion();
     mutable std::uint64_t _boundsVersion = 0;
     mutable bool _hasBounds = false;

@@ -153,11 +153,13 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     img.height = h;
     img.hasAlpha = format == Format::PNG;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // Every pixel is written below, so the buffer is not cleared first.
     img.argb.resize(n);
+    std::uint32_t* out = img.argb.data();
     const stbi_uc* p = data.get();
     for (std::size_t i = 0; i < n; ++i, p += 4) {
         const std::uint32_t a = img.hasAlpha ? p[3] : 0xFFu;
-        img.argb[i] = (a << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        out[i] = (a << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
     return img;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/DecodeError.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/PixelBuffer.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,7 @@ struct DecodedImage {
     int width = 0;
     int height = 0;
     bool hasAlpha = false;
-    std::vector<std::uint32_t> argb;
+    PixelBuffer argb;
     std::optional<DecodeError> error;
 
     bool ok() const { return !error; }

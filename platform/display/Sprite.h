@@ -16,7 +16,4 @@ private:
     Ref<Graphics> _graphics;
 };
 
-// The root movie clip (`Lib.current`).
-class MovieClip : public Sprite {};
-
 } // namespace platform

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -146,8 +148,9 @@ const char* followHeaders(OggStream& stream, const std::uint8_t* page, std::size
 // first byte on must be whole, of version 0 with known flags and a matching checksum, and continue its
 // stream's packets; a logical stream must begin with a page holding just its identification header, then
 // bring its comment and setup headers before it ends; the last page must close its stream. Bytes after
-// the last page that do not start another page are ignored. What only the library can tell (a setup
-// header whose contents are broken) is left to it.
+// the last page are ignored unless a page turns up in them: the library hunts past damaged bytes for the
+// next page and reads on from there. What only the library can tell (a setup header whose contents are
+// broken) is left to it.
 const char* malformedOgg(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t kMaxStreams = 64;
     std::vector<OggStream> streams;
@@ -214,6 +217,11 @@ const char* malformedOgg(std::span<const std::uint8_t> bytes) {
     }
     if (first) {
         return "not an Ogg Vorbis stream";
+    }
+    static constexpr std::uint8_t kCapture[4] = {'O', 'g', 'g', 'S'};
+    if (std::search(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), std::begin(kCapture),
+                    std::end(kCapture)) != bytes.end()) {
+        return "a page follows damaged bytes";
     }
     return closed ? nullptr : "truncated";
 }

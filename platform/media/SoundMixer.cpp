@@ -4,6 +4,7 @@
 #include "platform/core/FramePoll.h"
 #include "platform/core/Trace.h"
 #include "platform/events/Event.h"
+#include "platform/media/AlsaErrorSilencer.h"
 #include "platform/media/MixerVoice.h"
 #include "platform/media/SoftLimiter.h"
 
@@ -177,27 +178,30 @@ public:
         if (_device != 0) {
             return true;
         }
-        if (!initSubsystem(nullptr)) {
-            Trace::warn(std::string("Sound: no audio driver (") + SDL_GetError() +
-                        "); using the dummy driver");
-            if (!initSubsystem("dummy")) {
-                Trace::warn(std::string("Sound: no audio at all (") + SDL_GetError() + ")");
-                return false;
-            }
-        }
-        _device = openDevice();
-        if (_device == 0 && !isDummy()) {
-            Trace::warn(std::string("Sound: no audio device (") + SDL_GetError() +
-                        "); using the dummy driver");
-            quitSubsystem();
-            if (initSubsystem("dummy")) {
-                _device = openDevice();
+        // Why the machine's own sound is not used (empty while it is). The user hears of it in one line,
+        // never in the system library's own lines from the probe.
+        std::string problem;
+        {
+            AlsaErrorSilencer quiet;
+            if (!initSubsystem(nullptr)) {
+                problem = std::string("no audio driver (") + SDL_GetError() + ")";
+            } else if ((_device = openDevice()) == 0) {
+                problem = std::string("no audio device (") + SDL_GetError() + ")";
+                quitSubsystem();
             }
         }
         if (_device == 0) {
-            Trace::warn(std::string("Sound: could not open an audio device (") + SDL_GetError() + ")");
-            quitSubsystem();
-            return false;
+            // The dummy driver keeps time: positions advance and sounds complete, silently.
+            if (initSubsystem("dummy")) {
+                _device = openDevice();
+            }
+            if (_device == 0) {
+                Trace::warn("Sound: " + problem + ", and SDL's dummy driver failed too (" + SDL_GetError() +
+                            "); no sound at all");
+                quitSubsystem();
+                return false;
+            }
+            Trace::warn("Sound: " + problem + "; playing without sound (SDL's dummy driver)");
         }
         const char* name = SDL_GetCurrentAudioDriver();
         _driver = name != nullptr ? name : "";

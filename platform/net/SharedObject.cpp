@@ -242,9 +242,8 @@ Ref<SharedObject> SharedObject::getLocal(const std::string& name) {
     // is read.
     int fd = ::open(slot->_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) {
-            warn(what + " has no saved copy yet; starting empty");
-        } else {
+        // No saved copy yet is an ordinary first start: nothing to say.
+        if (errno != ENOENT) {
             warn(what + " cannot be opened (" + errnoText(errno) + "); starting empty");
         }
         return slot;

@@ -383,7 +383,7 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
     s.blend = blendOfTileFlags(c.flags);
     const int flags = c.flags;
     const std::size_t len = static_cast<std::size_t>(Tilesheet::recordLength(flags));
-    const std::span<const double> d = g.tileData(c);
+    const std::span<const float> d = g.tileData(c);
     const std::size_t n = d.size() / len;
     if (n == 0) {
         return;
@@ -397,14 +397,13 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
     const std::size_t rgbAt = (hasRect ? 6 : 3) + (hasTrans ? 4 : 0);
     if (hasRGB && !s.useOffset) {
         for (std::size_t q = 0; q < n && !s.useOffset; ++q) {
-            const double* r = d.data() + q * len + rgbAt;
-            s.useOffset =
-                !plainMultipliers(colour.m[0] * f(r[0]), colour.m[1] * f(r[1]), colour.m[2] * f(r[2]));
+            const float* r = d.data() + q * len + rgbAt;
+            s.useOffset = !plainMultipliers(colour.m[0] * r[0], colour.m[1] * r[1], colour.m[2] * r[2]);
         }
     }
     DrawList::Vertex* out = _list->reserveQuads(s, n);
     for (std::size_t q = 0; q < n; ++q) {
-        const double* r = d.data() + q * len;
+        const float* r = d.data() + q * len;
         const double tx = r[0];
         const double ty = r[1];
         double rx = 0, ry = 0, rw = texW, rh = texH;
@@ -425,13 +424,13 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
         }
         float cr = colour.m[0], cg = colour.m[1], cb = colour.m[2], ca = colour.m[3];
         if (hasRGB) {
-            cr *= f(r[k]);
-            cg *= f(r[k + 1]);
-            cb *= f(r[k + 2]);
+            cr *= r[k];
+            cg *= r[k + 1];
+            cb *= r[k + 2];
             k += 3;
         }
         if (hasAlpha) {
-            ca *= f(r[k]);
+            ca *= r[k];
         }
         // Tile matrix, then the object's.
         const double ma = a * world.a + b * world.c;

@@ -291,7 +291,7 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
     GLApi& gl = GLApi::get();
     // ARGB words as GL_BGRA with GL_UNSIGNED_INT_8_8_8_8_REV reads them: straight from the bitmap when no
     // pixel needs premultiplying, else from a premultiplied copy left uncleared (every word is written).
-    const std::vector<std::uint32_t>& pixels = bitmap.pixels();
+    const PixelBuffer& pixels = bitmap.pixels();
     std::unique_ptr<std::uint32_t[]> premultiplied;
     const std::uint32_t* argb = pixels.data();
     if (bitmap.get_transparent() &&

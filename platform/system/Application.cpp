@@ -10,6 +10,8 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/MouseInput.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <thread>

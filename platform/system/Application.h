@@ -4,8 +4,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
 #include "platform/system/FramePacer.h"
-
-#include <SDL.h>
+#include "platform/system/WindowSettings.h"
 
 #include <cstdint>
 #include <deque>
@@ -14,35 +13,15 @@
 #include <string>
 #include <vector>
 
+// SDL stays behind the platform: its types are only named here.
+struct SDL_Window;
+union SDL_Event;
+
 namespace platform {
 
 class GameInputDevices;
 class MouseInput;
 class Renderer;
-
-// The window settings of `Lib.create`; flag values are the platform's window flags.
-struct WindowSettings {
-    static constexpr int FULLSCREEN = 1;
-    static constexpr int BORDERLESS = 2;
-    static constexpr int RESIZABLE = 4;
-    static constexpr int HARDWARE = 8;
-    static constexpr int VSYNC = 16;
-    static constexpr int HW_AA = 32;
-    static constexpr int HW_AA_HIRES = 96;
-    static constexpr int ALLOW_SHADERS = 128;
-    static constexpr int REQUIRE_SHADERS = 256;
-    static constexpr int DEPTH_BUFFER = 512;
-    static constexpr int STENCIL_BUFFER = 1024;
-
-    int width = 1280;
-    int height = 720;
-    double frameRate = 60;
-    std::uint32_t color = 0x000000;
-    int flags = HARDWARE | RESIZABLE | VSYNC | ALLOW_SHADERS;
-    std::string title = "Zumbrivel";
-    // No window, no GL: events, injection and frames only (tests, tools).
-    bool headless = false;
-};
 
 // The running platform: SDL, the window with its GL context, the renderer, the event pump and the paced
 // frame loop around Lib's stage. One exists at a time.
@@ -106,7 +85,8 @@ private:
     WindowSettings _settings;
     Ref<Stage> _stage;
     SDL_Window* _window = nullptr;
-    SDL_GLContext _context = nullptr;
+    // The window's SDL_GLContext.
+    void* _context = nullptr;
     std::unique_ptr<Renderer> _renderer;
     std::unique_ptr<GameInputDevices> _devices;
     std::unique_ptr<MouseInput> _mouse;

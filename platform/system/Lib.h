@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,37 +112,46 @@ public:
             std::count_if(order.begin(), order.end(), [&](const Track* t) { return t->meantHit == hit; }));
     }
 
-    // The rules of scoring replayed over the script's intentions, in the order the verdicts came.
+    // The game's judgement after the first `n` verdicts: the recorded row of the last one.
     struct Expected {
+        char verdict = 0;
         std::int32_t rating = 20;
         std::int32_t score = 0;
         std::int32_t multi = 1;
         bool over = false;
     };
-    Expected expected() const {
-        Expected e;
-        for (const Track* t : order) {
-            if (t->meantHit) {
-                e.rating = std::min(100, e.rating + 4);
-                e.score += e.multi * 5;
-                e.multi += 1;
-            } else if (!e.over) {
-                e.rating = std::max(0, e.rating - 5);
-                if (e.rating <= 0) {
-                    e.over = true;
-                } else {
-                    e.multi = 0;
-                }
-            }
-        }
-        return e;
-    }
+    static Expected expectedAfter(std::size_t n);
+    Expected expected() const { return expectedAfter(order.size()); }
 
     std::map<const Arrow*, Track> tracks;
     std::vector<Track*> order;
     int spawned = 0;
     std::int32_t held[2] = {-1, -1};
 };
+
+// The verdicts of this script in the order they come, with the rating, score and multiplier after each,
+// recorded from a run and checked by hand against the rules of scoring: a hit adds 4 to the rating and 5
+// times the multiplier to the score, then 1 to the multiplier; a miss takes 5 from the rating and sets the
+// multiplier to 0, except the miss that reaches 0, which ends the game and changes nothing else, as no later
+// miss does. Hits of arrows 0 to 2 and 4 to 7, misses of 3 and of 8 on.
+constexpr Player::Expected kVerdicts[] = {
+    {'h', 24, 5, 2, false},  {'h', 28, 15, 3, false}, {'h', 32, 30, 4, false}, {'m', 27, 30, 0, false},
+    {'h', 31, 30, 1, false}, {'h', 35, 35, 2, false}, {'h', 39, 45, 3, false}, {'h', 43, 60, 4, false},
+    {'m', 38, 60, 0, false}, {'m', 33, 60, 0, false}, {'m', 28, 60, 0, false}, {'m', 23, 60, 0, false},
+    {'m', 18, 60, 0, false}, {'m', 13, 60, 0, false}, {'m', 8, 60, 0, false},  {'m', 3, 60, 0, false},
+    {'m', 0, 60, 0, true},   {'m', 0, 60, 0, true},
+};
+
+Player::Expected Player::expectedAfter(std::size_t n) {
+    if (n == 0) {
+        return {};
+    }
+    if (n > std::size(kVerdicts)) {
+        ADD_FAILURE() << n << " verdicts, " << std::size(kVerdicts) << " recorded";
+        n = std::size(kVerdicts);
+    }
+    return kVerdicts[n - 1];
+}
 
 std::string multiText(std::int32_t m) {
     return "x" + std::to_string(m);
@@ -206,9 +216,12 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
         "play until the rating reaches 0",
         [&] {
             player.frame(d, *first);
-            // Every verdict so far agrees with what the script did.
+            // Every verdict so far, and the judgement after it, as recorded.
             const Player::Expected e = player.expected();
             quietFrames = player.order.size() == verdicts ? quietFrames + 1 : 0;
+            for (std::size_t k = verdicts; k < player.order.size() && k < std::size(kVerdicts); ++k) {
+                EXPECT_EQ(player.order[k]->verdict, kVerdicts[k].verdict) << "verdict " << k;
+            }
             verdicts = player.order.size();
             // Away from the flash of a hit, whose colour is random.
             if (!shotInPlay && player.count('h') >= 5 && quietFrames >= 15) {
@@ -216,6 +229,9 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
                 d.shoot("play");
             }
             EXPECT_EQ(first->ratingValue, e.rating) << "after " << player.order.size() << " verdicts";
+            EXPECT_EQ(first->scoreValue, e.score) << "after " << player.order.size() << " verdicts";
+            EXPECT_EQ(first->multiValue, e.multi) << "after " << player.order.size() << " verdicts";
+            EXPECT_EQ(first->gameOver, e.over) << "after " << player.order.size() << " verdicts";
             return first->gameOver;
         },
         60 * 90);
@@ -227,6 +243,7 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
         EXPECT_EQ(player.count('h'), player.meant(true));
         EXPECT_EQ(player.count('m'), player.meant(false));
         EXPECT_EQ(player.count('h'), 7);
+        EXPECT_EQ(player.order.size(), std::size(kVerdicts));
         EXPECT_TRUE(e.over);
         EXPECT_EQ(first->ratingValue, 0);
         EXPECT_EQ(first->scoreValue, e.score);

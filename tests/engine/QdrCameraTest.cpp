@@ -19,10 +19,7 @@ namespace {
 class QdrCameraTest : public ::testing::Test {
 protected:
     void SetUp() override { setUpFacade(640, 480); }
-    void TearDown() override {
-        QdrCamera::defaultZoom() = 0;
-        QdrG::shutdown();
-    }
+    void TearDown() override { tearDownFacade(); }
 
     static Ref<QdrCamera> camera(std::int32_t w = 640, std::int32_t h = 480) {
         return qdr::make<QdrCamera>(0, 0, w, h, 1);

@@ -31,10 +31,7 @@ protected:
         setUpFacade(200, 100);
         QdrG::cameras->reset();
     }
-    void TearDown() override {
-        QdrCamera::defaultZoom() = 0;
-        QdrG::shutdown();
-    }
+    void TearDown() override { tearDownFacade(); }
 
     static Ref<platform::BitmapData> bitmap(int w, int h, std::int32_t argb = kWhite) {
         return qdr::make<platform::BitmapData>(w, h, true, argb);
@@ -226,6 +223,39 @@ TEST_F(QdrSpriteTest, DrawHandsEachCameraOneQuadPlacedByTheMatrix) {
     EXPECT_EQ(quads(*cam).size(), 11u);
 }
 
+// Sprites drawing the same frame: one clipped leaves the other whole, unclipped it is whole again, and a
+// graphic destroyed under both leaves them nothing to draw (and nothing to crash on).
+TEST_F(QdrSpriteTest, SpritesSharingAFrameClipApartAndSurviveTheirGraphic) {
+    Ref<QdrCamera> cam = QdrG::camera;
+    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    Ref<QdrSprite> other = qdr::make<QdrSprite>();
+    s->makeGraphic(16, 16, kWhite);
+    other->makeGraphic(16, 16, kWhite);
+    ASSERT_EQ(s->get_frame(), other->get_frame());
+    auto widths = [&] {
+        cam->clearDrawStack();
+        s->draw();
+        other->draw();
+        std::vector<double> w;
+        const std::vector<double> q = quads(*cam);
+        for (std::size_t i = 0; i + QdrDrawTilesItem::RECORD <= q.size(); i += QdrDrawTilesItem::RECORD) {
+            w.push_back(q[i + 4]);
+        }
+        return w;
+    };
+    s->set_clipRect(QdrRect::get(0, 0, 3, 3));
+    EXPECT_EQ(widths(), (std::vector<double>{3, 16}));
+    EXPECT_DOUBLE_EQ(other->get_frame()->frame->width, 16);
+    s->set_clipRect(nullptr);
+    EXPECT_EQ(widths(), (std::vector<double>{16, 16}));
+    s->set_clipRect(QdrRect::get(0, 0, 5, 5));
+    EXPECT_EQ(widths(), (std::vector<double>{5, 16}));
+
+    s->set_clipRect(nullptr);
+    s->get_graphic()->destroy();
+    EXPECT_TRUE(widths().empty());
+}
+
 TEST_F(QdrSpriteTest, PixelPerfectRenderFloorsTheFinalTranslation) {
     Ref<QdrCamera> cam = QdrG::camera;
     Ref<QdrSprite> s = qdr::make<QdrSprite>(10.7, -0.5);
@@ -239,7 +269,7 @@ TEST_F(QdrSpriteTest, PixelPerfectRenderFloorsTheFinalTranslation) {
     cam->clearDrawStack();
     s->set_pixelPerfectRender(false);
     s->draw();
-    EXPECT_DOUBLE_EQ(quads(*cam)[0], 10.7);
+    EXPECT_EQ(quads(*cam)[0], static_cast<float>(10.7)); // the record's float, unfloored
 }
 
 TEST_F(QdrSpriteTest, StampWritesIntoTheSharedGraphicAtTheFrameOffset) {

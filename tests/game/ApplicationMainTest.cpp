@@ -4,11 +4,23 @@
 #include "engine/system/QdrSplash.h"
 #include "game/DocumentClass.h"
 #include "game/IntroState.h"
+#include "game/MainState.h"
+#include "platform/core/Trace.h"
+#include "platform/display/LoaderInfo.h"
+#include "platform/display/MovieClip.h"
+#include "platform/media/SoundMixer.h"
+#include "platform/net/SharedObject.h"
 #include "platform/system/Lib.h"
+#include "tests/game/GameAssetsSetUp.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -16,7 +28,7 @@ class ApplicationMainTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::Lib::set_timerFunction([this] { return now; });
-        ApplicationMain::registerClasses();
+        setUpGameAssetsAndClasses();
         QdrG::staticInit();
     }
     void TearDown() override {
@@ -51,6 +63,48 @@ TEST_F(ApplicationMainTest, StageReadyRunsThroughMainAndTheSplashIntoTheIntro) {
     frame(17);
     EXPECT_NE(dynamic_cast<IntroState*>(QdrG::get_state()), nullptr);
     EXPECT_EQ(platform::Lib::stage().get_frameRate(), 60);
+}
+
+TEST_F(ApplicationMainTest, StageReadyGivesTheRootClipALoaderInfoOfItsOwn) {
+    const Ref<platform::MovieClip>& root = platform::Lib::current();
+    root->set_loaderInfo(nullptr);
+    ApplicationMain::onStageReady();
+    const Ref<platform::LoaderInfo> info = root->get_loaderInfo();
+    ASSERT_TRUE(info);
+    EXPECT_NE(platform::LoaderInfo::create(), info);
+}
+
+// A normal first start (no saved copy of the slot yet) has nothing to tell the user: from the splash
+// through the intro into the menu nothing reaches the trace hook. The mixer is pumped with the frames, so
+// the jingle ends on the test's clock; what opening a device says is the sound device tests' concern.
+TEST_F(ApplicationMainTest, AFirstStartSaysNothing) {
+    const std::string dir = testing::TempDir() + "qdr-first-start-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    platform::SharedObject::set_baseDirectory(dir);
+    platform::SoundMixer::set_manualMode(true);
+    std::vector<std::string> said;
+    platform::Trace::set_function([&](const std::string& v, const platform::PosInfos& at) {
+        said.push_back(at.fileName + ":" + std::to_string(at.lineNumber) + ": " + v);
+    });
+    const auto step = [this] {
+        platform::SoundMixer::pump(735);
+        platform::SoundMixer::poll();
+        frame(1000.0 / 60);
+    };
+    ApplicationMain::onStageReady();
+    for (int i = 0; i < 3600 && !dynamic_cast<MainState*>(QdrG::get_state()); ++i) {
+        step();
+    }
+    EXPECT_NE(dynamic_cast<MainState*>(QdrG::get_state()), nullptr);
+    for (int i = 0; i < 1200; ++i) {
+        step();
+    }
+    platform::Trace::set_function(nullptr);
+    platform::SoundMixer::set_manualMode(false);
+    platform::SharedObject::set_baseDirectory(std::nullopt);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(said.empty()) << said.size() << " lines, the first: " << said.front();
 }
 
 TEST_F(ApplicationMainTest, DocumentClassAnswersTheStageBeforeItIsOnTheList) {

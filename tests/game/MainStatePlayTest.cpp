@@ -354,14 +354,22 @@ TEST_F(MainPlayTest, HitsAndMissesMoveRatingScoreAndMultiplier) {
 TEST_F(MainPlayTest, RatingMovesThePointerStrobesAndColours) {
     MainState& m = toPlay();
     noBeats(m);
-    for (std::int32_t r : {0, 20, 50, 77, 100}) {
+    // The 250-pixel bar is centred at x 515 in the 1280-pixel game; the 44-pixel pointer travels its
+    // 206 free pixels with the rating. The strobes show above 50, fully at 100.
+    struct Shown {
+        std::int32_t rating;
+        double pointerX;
+        double strobeAlpha;
+    };
+    EXPECT_DOUBLE_EQ(m.rating->get_x(), 515);
+    for (const Shown c : {Shown{0, 515, 0}, Shown{20, 556.2, 0}, Shown{50, 618, 0}, Shown{77, 673.62, 0.54},
+                          Shown{100, 721, 1}}) {
+        const std::int32_t r = c.rating;
         m.ratingValue = r;
         step();
-        EXPECT_DOUBLE_EQ(m.ratingPointer->get_x(),
-                         m.rating->get_x() +
-                             (m.rating->get_width() - m.ratingPointer->get_width()) * r * 0.01);
+        EXPECT_DOUBLE_EQ(m.ratingPointer->get_x(), c.pointerX) << r;
         for (const auto& s : m.strobes) {
-            EXPECT_DOUBLE_EQ(s->get_alpha(), r < 50 ? 0 : (r - 50) / 50.0);
+            EXPECT_DOUBLE_EQ(s->get_alpha(), c.strobeAlpha) << r;
             EXPECT_GE(s->angularVelocity, 60);
             EXPECT_LE(s->angularVelocity, 300);
             EXPECT_EQ(std::fmod(s->angularVelocity, 30), 0);

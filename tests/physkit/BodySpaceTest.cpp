@@ -259,7 +259,7 @@ TEST(Space, DroppingASpaceWithMembersReleasesThem) {
 TEST(Space, StepRefusesNonPositiveTimes) {
     Ref<Space> space = spaceWithGravity(500);
     for (double dt : {0.0, -1.0, double(NAN), double(INFINITY)}) {
-        EXPECT_THROW(space->step(dt), std::invalid_argument) << dt;
+        EXPECT_THROW(space->step(dt), qdr::Error) << dt;
     }
     EXPECT_THROW(space->step(kDt, 0, 10), qdr::Error);
     EXPECT_EQ(space->get_timeStamp(), 0);

@@ -18,3 +18,9 @@ inline void setUpFacade(std::int32_t width, std::int32_t height) {
     QdrG::height = height;
     QdrG::get_scaleMode()->scale->set(1, 1);
 }
+
+// Undoes setUpFacade: the cameras' default zoom unset again, every service dropped.
+inline void tearDownFacade() {
+    QdrCamera::defaultZoom() = 0;
+    QdrG::shutdown();
+}

@@ -8,7 +8,9 @@
 
 // A batch of quads of one graphic, drawn with one Graphics.drawTiles call. Each quad is one record in
 // `drawData`: tx, ty, frame x, y, width, height, a, b, c, d, then (colored) red, green, blue multipliers,
-// then alpha: 11 floats, 14 when colored. `drawData` never shrinks; `position` counts the valid floats.
+// then alpha: 11 floats, 14 when colored. The floats are 32-bit, as the renderer streams them to the GPU,
+// so the records go to the canvas without a conversion. `drawData` never shrinks; `position` counts the
+// valid floats.
 class QdrDrawTilesItem : public QdrDrawBaseItem {
 public:
     static constexpr std::int32_t RECORD = 11;
@@ -18,7 +20,7 @@ public:
 
     const QdrClass* get_qdrClass() const override;
 
-    std::vector<double> drawData;
+    std::vector<float> drawData;
     std::int32_t position = 0;
     // Part of the batching rule only; never handed to the platform.
     Ref<QdrRefCounted> shader;
@@ -36,5 +38,5 @@ public:
     virtual std::int32_t get_numTiles() const { return position / (colored ? RECORD_COLORED : RECORD); }
 
 private:
-    double* grow(std::int32_t count);
+    float* grow(std::int32_t count);
 };

@@ -38,7 +38,8 @@ void QuadPath::updatePath() {
     _numSegs = static_cast<std::int32_t>((_points.size() - 1) / 2);
     const auto n = static_cast<std::size_t>(_numSegs);
     _curveD.assign(n, 0);
-    _curveT.assign(n, 0);
+    // Where each segment starts along the whole path, from 0, and 1 at the end.
+    _curveT.assign(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
         _curveD[i] = getCurveLength(*_points[2 * i], *_points[2 * i + 1], *_points[2 * i + 2]);
         _distance += _curveD[i];
@@ -46,10 +47,9 @@ void QuadPath::updatePath() {
     double d = 0;
     for (std::size_t i = 0; i < n; ++i) {
         d += _curveD[i];
-        _curveT[i] = _distance > 0 ? d / _distance : 0;
+        _curveT[i + 1] = _distance > 0 ? d / _distance : 0;
     }
-    _curveT[n - 1] = 1;
-    _curveT.insert(_curveT.begin(), 0);
+    _curveT[n] = 1;
 }
 
 double QuadPath::getCurveLength(const QdrPoint& start_, const QdrPoint& control, const QdrPoint& end) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,7 @@ protected:
         setUpFacade(200, 100);
         QdrG::cameras->reset();
     }
-    void TearDown() override {
-        QdrCamera::defaultZoom() = 0;
-        QdrG::shutdown();
-    }
+    void TearDown() override { tearDownFacade(); }
 
     // A sprite of `count` 16 x 16 frames cut from one strip.
     static Ref<QdrSprite> strip(int count) {
@@ -337,6 +335,69 @@ TEST_F(QdrAnimationTest, ReplacingRemovingAndSwitching) {
     c.play("plain");
     EXPECT_TRUE(s->dirty);
     EXPECT_FALSE(s->checkFlipX());
+}
+
+// However the controller was left with nothing to play, a later play drives the sprite again: its steps
+// advance the frames and its flips mirror the sprite. And a pre-rotated animation alone follows the angle.
+TEST_F(QdrAnimationTest, AnIdleControllerComesBackToLifeOnEveryPath) {
+    using Stop = std::function<void(QdrAnimationController&)>;
+    const std::vector<std::pair<const char*, Stop>> stops{
+        {"fresh", [](QdrAnimationController&) {}},
+        {"play nothing", [](QdrAnimationController& c) { c.play(std::nullopt); }},
+        {"remove the current", [](QdrAnimationController& c) { c.remove("a"); }},
+        {"current set to null", [](QdrAnimationController& c) { c.set_curAnim(nullptr); }},
+        {"animations destroyed", [](QdrAnimationController& c) { c.destroyAnimations(); }},
+        {"a frame by name", [](QdrAnimationController& c) { c.set_frameName("f2"); }},
+        {"a random frame", [](QdrAnimationController& c) { c.randomFrame(); }},
+    };
+    for (const auto& [what, stop] : stops) {
+        Ref<QdrSprite> s = named({"f0", "f1", "f2", "f3"});
+        QdrAnimationController& c = *s->animation;
+        if (std::string(what) != "fresh") {
+            c.add("a", {0, 1}, 10);
+            c.play("a");
+        }
+        stop(c);
+        ASSERT_FALSE(c.get_curAnim()) << what;
+        s->update(1); // nothing to play: the frame stays
+        const std::int32_t still = shown(*s);
+        s->update(1);
+        EXPECT_EQ(shown(*s), still) << what;
+
+        c.add("b", {2, 3}, 10, true, true);
+        c.play("b");
+        EXPECT_EQ(shown(*s), 2) << what;
+        EXPECT_TRUE(s->checkFlipX()) << what;
+        s->update(0.11);
+        EXPECT_EQ(shown(*s), 3) << what;
+    }
+
+    Ref<QdrSprite> turned = strip(16);
+    turned->bakedRotationAngle = 22.5;
+    turned->animation->createPrerotated();
+    turned->set_angle(45);
+    EXPECT_EQ(shown(*turned), 2);
+    turned->animation->clearPrerotated();
+    turned->set_angle(0);
+    EXPECT_EQ(shown(*turned), 2); // nothing follows the angle any more
+}
+
+// A controller kept by someone else outlives its sprite without reaching back into it.
+TEST_F(QdrAnimationTest, AControllerOutlivingItsSpriteForgetsIt) {
+    Ref<QdrAnimationController> kept;
+    {
+        Ref<QdrSprite> s = strip(4);
+        kept = s->animation;
+        kept->add("a", {0, 1}, 10);
+        kept->play("a");
+    }
+    // Each of these would tell a freed sprite about the animation playing (the sanitizer build sees it).
+    kept->play("a", true);
+    kept->update(1);
+    kept->play(std::nullopt);
+    EXPECT_FALSE(kept->get_curAnim());
+    kept->clearAnimations();
+    kept->destroy();
 }
 
 TEST_F(QdrAnimationTest, BuildingByNamesIndicesAndPrefixes) {

@@ -132,10 +132,10 @@ TEST_F(QdrTilemapDrawTest, QuadsArePlacedRowByRowWithTheScaleHack) {
     ASSERT_TRUE(item);
     ASSERT_EQ(item->get_numTiles(), 3); // tile 0 is not drawn (below the draw index)
     const double hack = 1 + 1.0 / (16 * camera->totalScaleX);
-    const std::vector<double>& d = item->drawData;
+    const std::vector<float>& d = item->drawData;
     const std::pair<double, double> at[] = {{10.5, 20}, {10.5, 36}, {26.5, 36}};
     for (int q = 0; q < 3; ++q) {
-        const double* r = &d[static_cast<std::size_t>(q * QdrDrawTilesItem::RECORD)];
+        const float* r = &d[static_cast<std::size_t>(q * QdrDrawTilesItem::RECORD)];
         EXPECT_DOUBLE_EQ(r[0], at[q].first) << q;
         EXPECT_DOUBLE_EQ(r[1], at[q].second) << q;
         EXPECT_DOUBLE_EQ(r[6], hack);

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,21 +46,31 @@ TEST(PlatformError, EveryPlatformErrorIsOne) {
     }
 }
 
-// The save slot warns on the same channel as every other warning: standard error by default.
+// The save slot warns on the same channel as every other warning: standard error by default, as one plain
+// line. A slot with no saved copy yet is an ordinary first start and says nothing.
 TEST(PlatformError, SaveSlotWarningsShareTheWarningChannel) {
     std::string dir = testing::TempDir() + "qdr-warn-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
     SharedObject::set_baseDirectory(dir);
     testing::internal::CaptureStderr();
-    Ref<SharedObject> slot = SharedObject::getLocal("never-saved");
+    Ref<SharedObject> fresh = SharedObject::getLocal("never-saved");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    std::ofstream(dir + "/" + SharedObject::fileNameFor("damaged"), std::ios::binary) << "{\"volume\": 0.";
+    testing::internal::CaptureStderr();
+    Ref<SharedObject> damaged = SharedObject::getLocal("damaged");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("SharedObject: "), std::string::npos) << err;
-    EXPECT_NE(err.find("no saved copy yet"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("SharedObject: save slot \"damaged\"", 0), 0u) << err;
+    EXPECT_NE(err.find("not readable JSON"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
     std::vector<std::string> seen;
     Trace::set_function([&](const std::string& v, const PosInfos&) { seen.push_back(v); });
     SharedObject::getLocal("never-saved-either");
+    SharedObject::getLocal("damaged");
     Trace::set_function(nullptr);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_NE(seen[0].find("no saved copy yet"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("not readable JSON"), std::string::npos) << seen[0];
     SharedObject::set_baseDirectory(std::nullopt);
     std::filesystem::remove_all(dir);
 }

@@ -29,14 +29,18 @@ TEST(Trace, HookIsReplaceableAndRestorable) {
     EXPECT_EQ(seen.size(), 1u);
 }
 
-TEST(Trace, WarningsGoToStandardErrorOrToAnInstalledHook) {
+// A warning is for the user: one plain line, without the source position a debug trace carries.
+TEST(Trace, WarningsGoToStandardErrorAsPlainLinesOrToAnInstalledHook) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     platform::Trace::warn("careful");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("TraceTest.cpp:"), std::string::npos) << err;
-    EXPECT_NE(err.find(": careful\n"), std::string::npos) << err;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "careful\n");
+    platform::PosInfos info;
+    info.fileName = "Arrow";
+    info.lineNumber = 12;
+    info.customParams = std::vector<std::string>{"x"};
+    EXPECT_EQ(platform::Trace::formatWarning("5", info), "5,x");
 
     std::vector<std::string> seen;
     platform::Trace::set_function(

@@ -312,6 +312,15 @@ TEST(OggDecoding, MalformedStreamsAreRefusedBeforeTheLibrary) {
         {"short block above long", edit(56, 0x8B, true), "identification header"},
         {"no framing bit", edit(57, 0, true), "identification header"},
         {"bytes after the last page", trailing, nullptr},
+        {"a page after damaged bytes",
+         [&] {
+             auto b = trailing;
+             b.insert(b.end(), good.begin(), good.end());
+             return b;
+         }(),
+         "follows damaged bytes"},
+        // libvorbisfile found the later pages in its damaged tail and leaked on their headers.
+        {"libFuzzer's leaking file", readFile(dataPath("ogg-vorbisfile-resync-leak.ogg")), "damaged bytes"},
         {"a second link without its comment and setup headers",
          [&] {
              auto b = good;

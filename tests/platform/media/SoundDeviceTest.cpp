@@ -243,4 +243,23 @@ TEST_F(DeviceTest, WithoutAnyDeviceTheDummyDriverKeepsTime) {
     EXPECT_TRUE(pollUntil([&] { return completions == 1; }, kPatienceMs));
 }
 
+// Where ALSA finds no sound card it prints its own lines while SDL probes; the user sees one plain line
+// from the mixer instead, and nothing at all where a card answers.
+TEST_F(DeviceTest, TheAlsaProbeSaysOneLineWhenThereIsNoSoundAndNothingOtherwise) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 441, 440, 0.5)));
+    testing::internal::CaptureStderr();
+    Ref<SoundChannel> ch = sound->play();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ch);
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    if (SoundMixer::get_driverName() == "alsa") {
+        EXPECT_EQ(err, "");
+    } else {
+        EXPECT_EQ(SoundMixer::get_driverName(), "dummy");
+        EXPECT_EQ(err.rfind("Sound: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
 } // namespace

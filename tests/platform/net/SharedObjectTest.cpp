@@ -55,7 +55,7 @@ protected:
 TEST_F(SharedObjectTest, RoundTripThroughTheFile) {
     auto slot = SharedObject::getLocal("quadrillo");
     EXPECT_TRUE(slot->get_data().empty());
-    EXPECT_EQ(warnings.size(), 1U) << "no saved copy yet";
+    EXPECT_TRUE(warnings.empty()) << "no saved copy yet is an ordinary first start";
     slot->get_data()["volume"] = 0.7;
     slot->get_data()["mute"] = true;
     slot->get_data()["name"] = "zé";

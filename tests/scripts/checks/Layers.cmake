@@ -4,14 +4,18 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-# Layers each directory may include from the repository (beside itself); SDL/GL only in the platform.
+# Layers each directory may include from the repository (beside itself); SDL/GL only in the platform. The
+# physics kit is for the engine's physics add-on alone (engine/addons/, below), not for the layers above:
+# they use it through the add-on. The compiler holds the libraries' own headers back (each target sees only
+# its own include roots); this check holds the rules among our layers, and the SDL and GL spellings that a
+# system include path would still find (<SDL2/SDL.h>, <GL/gl.h>).
 set(allowed_core "")
 set(allowed_platform "core")
 set(allowed_physkit "core")
 set(allowed_engine "core;platform")
 set(allowed_catalogue "core;platform")
-set(allowed_game "core;platform;engine;catalogue;physkit")
-set(allowed_app "core;platform;engine;catalogue;game;physkit")
+set(allowed_game "core;platform;engine;catalogue")
+set(allowed_app "core;platform;engine;catalogue;game")
 set(layers core platform physkit engine catalogue game app)
 set(repo_dirs core platform physkit engine catalogue game app quadrillo assets tests tools bench)
 
@@ -34,9 +38,6 @@ function(check_tree root result_var)
                     # Only the engine's physics add-on talks to the physics kit.
                     if(top STREQUAL "physkit" AND layer STREQUAL "engine" AND rel MATCHES "^engine/addons/")
                         set(ok TRUE)
-                    endif()
-                    if(top STREQUAL "physkit" AND NOT layer STREQUAL "engine")
-                        set(ok FALSE)
                     endif()
                     if(NOT ok)
                         list(APPEND breaches "${rel}: includes ${inc}")
@@ -62,8 +63,10 @@ if(DEFINED SELFTEST)
     file(WRITE ${SELFTEST}/engine/Sprite.cpp "#include \"physkit/Body.h\"\n#include <GL/gl.h>\n")
     file(WRITE ${SELFTEST}/game/Main.cpp "#include \"physkit/Body.h\"\n#include <SDL2/SDL.h>\n")
     file(WRITE ${SELFTEST}/catalogue/Lib.cpp "#include \"engine/QdrG.h\"\n")
+    file(WRITE ${SELFTEST}/app/main.cpp "#include \"game/ApplicationMain.h\"\n#include \"physkit/Space.h\"\n")
     check_tree(${SELFTEST} found)
     set(expected
+        "app/main.cpp: includes physkit/Space.h"
         "catalogue/Lib.cpp: includes engine/QdrG.h"
         "core/Base.h: includes platform/display/Sprite.h"
         "engine/Sprite.cpp: includes GL/gl.h above the platform"

@@ -30,18 +30,9 @@ const QdrGamepadIdTable& MayflashWiiRemoteMapping::classicTable() {
 }
 
 const QdrWiiAttachmentMapping::Layout& MayflashWiiRemoteMapping::layout() const {
-    static const Layout l{classicTable(),
-                          nunchukTable(),
-                          defaultTable(),
-                          R::REMOTE_DPAD(),
-                          R::LEFT_ANALOG_STICK(),
-                          R::RIGHT_ANALOG_STICK(),
-                          REMOTE_DPAD_X,
-                          REMOTE_DPAD_Y,
-                          LEFT_ANALOG_STICK_FAKE_X,
-                          LEFT_ANALOG_STICK_FAKE_Y,
-                          RIGHT_ANALOG_STICK_FAKE_X,
-                          RIGHT_ANALOG_STICK_FAKE_Y};
+    // The adapter reports the direction pad on fake ids of its own.
+    static const Layout l = layoutWith<R, MayflashWiiRemoteMapping>(
+        classicTable(), nunchukTable(), defaultTable(), REMOTE_DPAD_X, REMOTE_DPAD_Y);
     return l;
 }
 

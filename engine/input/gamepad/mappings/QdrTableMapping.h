@@ -40,11 +40,18 @@ protected:
         const QdrGamepadAnalogStick* right;
         std::optional<FakeAxes> fakes;
 
-        // The layout of a model whose raw ids struct R names its two sticks.
-        template <class R> static Layout of(std::vector<Row> rows, std::optional<FakeAxes> fakes_ = {}) {
+        // The layout of a model whose raw ids struct R names its two sticks. Two overloads rather than a
+        // defaulted optional: GCC 12's Release build takes the move of an empty optional for a read of
+        // its unset payload.
+        template <class R> static Layout of(std::vector<Row> rows) {
             const QdrGamepadAnalogStick* l = &R::LEFT_ANALOG_STICK();
             const QdrGamepadAnalogStick* r = &R::RIGHT_ANALOG_STICK();
-            return Layout{QdrGamepadIdTable(std::move(rows), l, r), l, r, std::move(fakes_)};
+            return Layout{QdrGamepadIdTable(std::move(rows), l, r), l, r, std::nullopt};
+        }
+        template <class R> static Layout of(std::vector<Row> rows, FakeAxes fakes_) {
+            Layout layout = of<R>(std::move(rows));
+            layout.fakes.emplace(std::move(fakes_));
+            return layout;
         }
     };
 

@@ -51,6 +51,26 @@ protected:
 
     virtual const Layout& layout() const = 0;
 
+    // A model's layout: its three tables, the sticks of its raw ids R, the fake stick axes of its mapping
+    // M, and the fake raw ids its remote's direction pad drives.
+    template <class R, class M>
+    static Layout layoutWith(const QdrGamepadIdTable& classic, const QdrGamepadIdTable& nunchuk,
+                             const QdrGamepadIdTable& remote, std::int32_t remoteDpadX,
+                             std::int32_t remoteDpadY) {
+        return {classic,
+                nunchuk,
+                remote,
+                R::REMOTE_DPAD(),
+                R::LEFT_ANALOG_STICK(),
+                R::RIGHT_ANALOG_STICK(),
+                remoteDpadX,
+                remoteDpadY,
+                M::LEFT_ANALOG_STICK_FAKE_X,
+                M::LEFT_ANALOG_STICK_FAKE_Y,
+                M::RIGHT_ANALOG_STICK_FAKE_X,
+                M::RIGHT_ANALOG_STICK_FAKE_Y};
+    }
+
 private:
     static std::vector<Row> joined(std::vector<Row> rows, std::initializer_list<Row> own);
 };

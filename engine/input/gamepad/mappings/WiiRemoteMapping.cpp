@@ -32,18 +32,8 @@ const QdrGamepadIdTable& WiiRemoteMapping::classicTable() {
 }
 
 const QdrWiiAttachmentMapping::Layout& WiiRemoteMapping::layout() const {
-    static const Layout l{classicTable(),
-                          nunchukTable(),
-                          defaultTable(),
-                          R::REMOTE_DPAD(),
-                          R::LEFT_ANALOG_STICK(),
-                          R::RIGHT_ANALOG_STICK(),
-                          R::REMOTE_DPAD_X,
-                          R::REMOTE_DPAD_Y,
-                          LEFT_ANALOG_STICK_FAKE_X,
-                          LEFT_ANALOG_STICK_FAKE_Y,
-                          RIGHT_ANALOG_STICK_FAKE_X,
-                          RIGHT_ANALOG_STICK_FAKE_Y};
+    static const Layout l = layoutWith<R, WiiRemoteMapping>(classicTable(), nunchukTable(), defaultTable(),
+                                                            R::REMOTE_DPAD_X, R::REMOTE_DPAD_Y);
     return l;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/BitmapData.h"
+#include "tests/support/FacadeSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,12 @@ const std::uint32_t kFill[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFFFF00u, 0xFF00FFFF
 class QdrSpriteAniRotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QdrG::staticInit();
-        QdrG::initRenderMethod();
-        QdrG::set_updateFramerate(60);
-        QdrG::initialZoom = 1;
-        QdrCamera::defaultZoom() = 1;
-        QdrG::width = 200;
-        QdrG::height = 100;
+        setUpFacade(200, 100);
         QdrG::cameras->reset();
     }
     void TearDown() override {
         QdrG::bitmap->reset();
-        QdrCamera::defaultZoom() = 0;
-        QdrG::shutdown();
+        tearDownFacade();
     }
 
     // A one-row sheet of `count` 8 x 8 frames, frame i filled with kFill[i] and marked at (1, 0), so any

@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <set>
 #include <vector>
 
@@ -268,24 +267,33 @@ TEST_F(QdrTypedEmitterTest, SeededLaunchDrawsEveryValueInItsFixedOrder) {
     e->setPosition(10, 20);
     e->setSize(30, 40);
 
+    // Recorded from seed 12345, and checked against the generator's recurrence (s * 48271 mod 2^31 - 1,
+    // min + s / (2^31 - 1) * (max - min)) drawn in this order: the velocity's four coordinates, the spin's
+    // acceleration, start and end, the angular drag, the angle, the life, the scale's four coordinates,
+    // the alphas, the two colours (red, green, blue, then alpha unless its bounds are equal), the drag's
+    // and the acceleration's four coordinates, the elasticities, and the place inside the rectangle.
+    const double vsx = 1.554980240089344, vsy = 3.451169352722899, vex = 6.3958252870458292,
+                 vey = 7.8824309892404969;
+    const double angAcc = 14.131408140124478;
+    const double avs = 37.202331948653949, ave = 53.765493474791519;
+    const double angDrag = 74.135521661553312;
+    const double ang = 1.5766124839785567;
+    const double life = 4.6612141289101983;
+    const double ssx = 1.934433248329178, ssy = 2.0273300977551054, sex = 6.2511487366869805,
+                 sey = 6.2006686172451211;
+    const double as = 0.12374115196230875, ae = 0.30914637260564898;
+    const QdrColor cs(0xFF051402u);
+    const QdrColor ce(0xA6D4C3ACu);
+    const double dsx = 11.538561072451325, dsy = 12.881528297849711, dex = 15.252465503407858,
+                 dey = 16.762315000762378;
+    const double csx = 22.707401800764448, csy = 23.992324700575473, cex = 26.505621478662651,
+                 cey = 27.8543965247713;
+    const double es = 0.57873236177430132, ee = 0.78983520729925261;
+    const double px = 20.587462666718039, py = 43.213846861950046;
+    const std::int32_t seedAfter = 1246283913;
+
     QdrG::random->set_initialSeed(12345);
-    Ref<QdrRandom> replay = qdr::make<QdrRandom>(12345);
     Ref<QdrParticle> p = e->emitParticle();
-    auto f = [&replay](double a, double b) { return replay->float_(a, b); };
-    const double vsx = f(1, 3), vsy = f(2, 4), vex = f(5, 7), vey = f(6, 8);
-    const double angAcc = f(10, 20);
-    const double avs = f(30, 40), ave = f(50, 60);
-    const double angDrag = f(70, 80);
-    const double ang = f(1, 2);
-    const double life = f(4, 5);
-    const double ssx = f(1, 3), ssy = f(2, 4), sex = f(5, 7), sey = f(6, 8);
-    const double as = f(0.1, 0.2), ae = f(0.3, 0.4);
-    const QdrColor cs = replay->color(QdrColor(0xFF000000u), QdrColor(0xFF804020u));
-    const QdrColor ce = replay->color(QdrColor(0x80102030u), QdrColor(0xFFFFFFFFu));
-    const double dsx = f(11, 13), dsy = f(12, 14), dex = f(15, 17), dey = f(16, 18);
-    const double csx = f(21, 23), csy = f(22, 24), cex = f(25, 27), cey = f(26, 28);
-    const double es = f(0.5, 0.6), ee = f(0.7, 0.8);
-    const double px = f(10, 40), py = f(20, 60);
 
     EXPECT_EQ(p->velocity->get_x(), vsx);
     EXPECT_EQ(p->velocity->get_y(), vsy);
@@ -322,25 +330,27 @@ TEST_F(QdrTypedEmitterTest, SeededLaunchDrawsEveryValueInItsFixedOrder) {
                 p->colorRange->active && p->dragRange->active && p->accelerationRange->active &&
                 p->elasticityRange->active && p->angularVelocityRange->active);
     // Nothing else was drawn.
-    EXPECT_EQ(QdrG::random->get_currentSeed(), replay->get_currentSeed());
+    EXPECT_EQ(QdrG::random->get_currentSeed(), seedAfter);
 }
 
 TEST_F(QdrTypedEmitterTest, SeededConfettiLaunchDrawsAngleSpeedsSpinAndAccelerationOnly) {
     Ref<Emitter> e = confetti();
+    // Recorded from seed 777 and checked against the generator's recurrence: the launch angle (10 to 80
+    // degrees), the start and end speeds (1000 to 3000), the spin's start and end, then the two vertical
+    // accelerations; the horizontal ones and the alphas are fixed and draw nothing. The velocities are
+    // the speeds along the angle.
+    const double vx = 1118.6193702771791, vy = 221.95065930531001;
+    const double endVx = 1473.2292262640135, endVy = 292.31050951328257;
+    const double avs = 56.392457502145533, ave = -15.936782786593206;
+    const double ay0 = 694.47635449211873, ay1 = 1136.2153781280924;
+    const std::int32_t seedAfter = 292520297;
+
     QdrG::random->set_initialSeed(777);
-    Ref<QdrRandom> replay = qdr::make<QdrRandom>(777);
     Ref<QdrParticle> p = e->emitParticle();
-    const double a = replay->float_(10, 80);
-    const double s0 = replay->float_(1000, 3000);
-    const double s1 = replay->float_(1000, 3000);
-    const double avs = replay->float_(-100, 100);
-    const double ave = replay->float_(-20, 20);
-    const double ay0 = replay->float_(500, 1000);
-    const double ay1 = replay->float_(1000, 2000);
-    const double r = a * std::numbers::pi / 180;
-    EXPECT_EQ(p->velocity->get_x(), std::cos(r) * s0);
-    EXPECT_EQ(p->velocity->get_y(), std::sin(r) * s0);
-    EXPECT_EQ(p->velocityRange->end->get_x(), std::cos(r) * s1);
+    EXPECT_EQ(p->velocity->get_x(), vx);
+    EXPECT_EQ(p->velocity->get_y(), vy);
+    EXPECT_EQ(p->velocityRange->end->get_x(), endVx);
+    EXPECT_EQ(p->velocityRange->end->get_y(), endVy);
     EXPECT_EQ(*p->angularVelocityRange->start, avs);
     EXPECT_EQ(*p->angularVelocityRange->end, ave);
     EXPECT_EQ(p->acceleration->get_x(), 0);
@@ -349,7 +359,7 @@ TEST_F(QdrTypedEmitterTest, SeededConfettiLaunchDrawsAngleSpeedsSpinAndAccelerat
     EXPECT_EQ(p->lifespan, 100);
     EXPECT_EQ(p->get_alpha(), 1);
     EXPECT_TRUE(p->alphaRange->active);
-    EXPECT_EQ(QdrG::random->get_currentSeed(), replay->get_currentSeed());
+    EXPECT_EQ(QdrG::random->get_currentSeed(), seedAfter);
 }
 
 TEST_F(QdrTypedEmitterTest, ConfettiBurstsTowardsTheLowerRightFadesAndRecyclesPiecesInFlight) {

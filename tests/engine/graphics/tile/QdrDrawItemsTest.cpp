@@ -35,8 +35,7 @@ protected:
         cam = nullptr;
         a = nullptr;
         b = nullptr;
-        QdrCamera::defaultZoom() = 0;
-        QdrG::shutdown();
+        tearDownFacade();
     }
 
     // The whole-image frame of a cached solid rectangle.
@@ -98,7 +97,7 @@ TEST_F(QdrDrawItemsTest, RecordsAreElevenOrFourteenFloatsAndCountTruncates) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_DOUBLE_EQ(plain->drawData[i], expected[i]) << i;
     }
-    EXPECT_DOUBLE_EQ(plain->drawData[21], 0.3);
+    EXPECT_EQ(plain->drawData[21], static_cast<float>(0.3));
     plain->setNext(7);
     EXPECT_EQ(plain->get_numTiles(), 2); // 23 floats
     EXPECT_EQ(plain->get_numTriangles(), 4);
@@ -109,7 +108,7 @@ TEST_F(QdrDrawItemsTest, RecordsAreElevenOrFourteenFloatsAndCountTruncates) {
     ASSERT_EQ(rgb->position, 28);
     EXPECT_DOUBLE_EQ(rgb->drawData[10], 0.25);
     EXPECT_DOUBLE_EQ(rgb->drawData[12], 0.75);
-    EXPECT_DOUBLE_EQ(rgb->drawData[13], 0.8);
+    EXPECT_EQ(rgb->drawData[13], static_cast<float>(0.8));
     EXPECT_EQ(rgb->get_numTiles(), 2);
 
     // After a reset the stale floats stay but count for nothing; the next quad writes from 0.

@@ -1,0 +1,5 @@
+#include "core/QdrRefCounted.h"
+
+void QdrRefCounted::deleteUnreferenced() const noexcept {
+    delete this;
+}
