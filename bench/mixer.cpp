@@ -154,7 +154,7 @@ void BM_Mix32ChannelsOneSecond(benchmark::State& state) {
     };
     std::vector<Ref<SoundChannel>> channels;
     for (int i = 0; i < SoundMixer::MAX_CHANNELS; ++i) {
-        auto t = qdr::make<SoundTransform>(0.03, (i % 5 - 2) * 0.5);
+        SoundTransform t(0.03, (i % 5 - 2) * 0.5);
         channels.push_back(sounds[static_cast<std::size_t>(i) % sounds.size()]->play(0, INT_MAX, t));
         if (i % 3 == 0) {
             channels.back()->set_pitch(1.0 + i * 0.01);

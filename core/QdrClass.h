@@ -83,12 +83,12 @@ public:
                                        std::map<std::string, Value> statics = {}, Factory factory = {});
 
     // Registers T under `name` (idempotent: a second call returns the first descriptor). T's factory is
-    // qdr::make<T>() when T is default-constructible and not abstract.
+    // qdr::make<T>() when make can build T with no arguments.
     template <class T> static const QdrClass& define(std::string name) {
         const QdrClass*& slot = slotFor<T>();
         if (!slot) {
             Factory f;
-            if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+            if constexpr (qdr::makeableEmpty<T>) {
                 f = [] { return Ref<QdrRefCounted>(qdr::make<T>()); };
             }
             slot = &add(std::move(name), std::move(f),

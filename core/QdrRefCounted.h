@@ -7,6 +7,10 @@ class QdrClass;
 // Base of every shared engine and platform object. The count is intrusive and not atomic: all of these
 // objects live on the main thread. An object is deleted when its last Ref drops; `destroy()` (where a class
 // has one) is only the logical release and never frees memory.
+//
+// Shared objects live on the heap only: every class derived from this one is abstract, because only
+// qdr::make's final wrapper overrides `madeByQdrMake`. A stack instance, a by-value member or a temporary of
+// a shared class does not compile, so nothing that a Ref could adopt (and free) lives outside one.
 class QdrRefCounted {
 public:
     QdrRefCounted() = default;
@@ -26,6 +30,8 @@ public:
     virtual const QdrClass* get_qdrClass() const { return nullptr; }
 
 private:
+    virtual void madeByQdrMake() const noexcept = 0;
+
     // Out of line: inlined into every Ref, the delete would have the compiler follow one object through
     // several releases as if any of them could be the last (it cannot see the references still held) and
     // report uses after a delete that never happens.

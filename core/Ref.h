@@ -110,16 +110,33 @@ template <class T> struct std::hash<Ref<T>> {
 
 namespace qdr {
 
+namespace detail {
+// The one concrete class of every shared object: T's constructors, and the override that keeps T itself
+// abstract. The object's dynamic type is Shared<T>; casts and class tests to T and its bases hold as before.
+template <class T> class Shared final : public T {
+public:
+    using T::T;
+    Shared() = default;
+
+private:
+    void madeByQdrMake() const noexcept override {}
+};
+} // namespace detail
+
+// Whether qdr::make<T>() can make a T with no arguments (T default-constructible and not abstract but for
+// the heap-only rule).
+template <class T> inline constexpr bool makeableEmpty = std::is_default_constructible_v<detail::Shared<T>>;
+
 // The one way to create a shared object. Classes with a two-phase constructor (a `construct` member)
 // are default-constructed and then constructed with full virtual dispatch; others take the arguments
 // directly.
 template <class T, class... Args> Ref<T> make(Args&&... args) {
     if constexpr (requires(T & t) { t.construct(std::forward<Args>(args)...); }) {
-        Ref<T> r(new T());
+        Ref<T> r(new detail::Shared<T>());
         r->construct(std::forward<Args>(args)...);
         return r;
     } else {
-        return Ref<T>(new T(std::forward<Args>(args)...));
+        return Ref<T>(new detail::Shared<T>(std::forward<Args>(args)...));
     }
 }
 
@@ -133,8 +150,8 @@ template <class T> Ref<T> self(T* obj) {
 }
 
 // Keeps `obj` alive until the returned Ref goes out of scope, for calls during which something may drop
-// the object's last Ref (a listener removing it, a list clearing itself). An object no Ref holds yet gets
-// a null Ref: it is not shared, so there is nothing to keep, and owning it would delete it.
+// the object's last Ref (a listener removing it, a list clearing itself). In its C++ constructor or its
+// destructor no Ref holds the object: there it gets a null Ref, since owning it would delete it.
 //     const auto keep = qdr::keepAlive(this);
 template <class T> [[nodiscard]] Ref<T> keepAlive(T* obj) noexcept {
     return Ref<T>(obj && static_cast<const QdrRefCounted*>(obj)->refCount() > 0 ? obj : nullptr);
@@ -142,7 +159,7 @@ template <class T> [[nodiscard]] Ref<T> keepAlive(T* obj) noexcept {
 
 // An object in its default-constructed state, without running `construct` (the runtime's create-empty).
 template <class T> Ref<T> makeEmpty() {
-    return Ref<T>(new T());
+    return Ref<T>(new detail::Shared<T>());
 }
 
 } // namespace qdr

@@ -739,8 +739,8 @@ void QdrCamera::drawPixels(QdrFrame* frame, platform::BitmapData* /*pixels*/, co
     const bool hasColorOffsets = transform && QdrColorTransformUtil::hasRGBAOffsets(*transform);
     Ref<QdrDrawTilesItem> item =
         startQuadBatch(frame->parent, colored, hasColorOffsets, blend, smoothing, shader);
-    _helperMatrix.setTo(matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
-    item->addQuad(*frame, _helperMatrix, transform);
+    _helperMatrix->setTo(matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
+    item->addQuad(*frame, *_helperMatrix, transform);
 }
 
 void QdrCamera::copyPixels(QdrFrame* frame, platform::BitmapData* /*pixels*/,
@@ -750,12 +750,12 @@ void QdrCamera::copyPixels(QdrFrame* frame, platform::BitmapData* /*pixels*/,
     if (!frame || !frame->parent) {
         return;
     }
-    _helperMatrix.identity();
-    _helperMatrix.translate(destPoint.x + frame->offset->get_x(), destPoint.y + frame->offset->get_y());
+    _helperMatrix->identity();
+    _helperMatrix->translate(destPoint.x + frame->offset->get_x(), destPoint.y + frame->offset->get_y());
     const bool colored = transform && QdrColorTransformUtil::hasRGBMultipliers(*transform);
     const bool hasColorOffsets = transform && QdrColorTransformUtil::hasRGBAOffsets(*transform);
     startQuadBatch(frame->parent, colored, hasColorOffsets, blend, smoothing, shader)
-        ->addQuad(*frame, _helperMatrix, transform);
+        ->addQuad(*frame, *_helperMatrix, transform);
 }
 
 void QdrCamera::drawTriangles(QdrGraphic* graphic, std::span<const double> vertices,

@@ -230,7 +230,7 @@ private:
     Ref<platform::Sprite> _scrollRect;
     Ref<QdrRect> _bounds;
     platform::Matrix _transform;
-    QdrMatrix _helperMatrix;
+    Ref<QdrMatrix> _helperMatrix = qdr::make<QdrMatrix>();
     Ref<QdrDrawBaseItem> _currentDrawItem;
     Ref<QdrDrawBaseItem> _headOfDrawStack;
     Ref<QdrDrawTilesItem> _headTiles;

@@ -58,7 +58,7 @@ void QdrSprite::initVars() {
     origin = QdrPoint::get(0, 0);
     scale = QdrPoint::get(1, 1);
     _halfSize = QdrPoint::get(0, 0);
-    _matrix.identity();
+    _matrix->identity();
     colorTransform = platform::ColorTransform();
 }
 
@@ -527,22 +527,23 @@ void QdrSprite::drawSimple(QdrCamera& camera) {
 void QdrSprite::drawComplex(QdrCamera& camera) {
     const bool fx = checkFlipX();
     const bool fy = checkFlipY();
-    _frame->prepareMatrix(_matrix, 0, fx, fy);
-    _matrix.translate(-origin->get_x(), -origin->get_y());
-    _matrix.scale(scale->get_x(), scale->get_y());
+    _frame->prepareMatrix(*_matrix, 0, fx, fy);
+    _matrix->translate(-origin->get_x(), -origin->get_y());
+    _matrix->scale(scale->get_x(), scale->get_y());
     if (bakedRotationAngle <= 0) {
         updateTrig();
         if (angle != 0) {
-            _matrix.rotateWithTrig(_cosAngle, _sinAngle);
+            _matrix->rotateWithTrig(_cosAngle, _sinAngle);
         }
     }
     _point->set(_point->get_x() + origin->get_x(), _point->get_y() + origin->get_y());
-    _matrix.translate(_point->get_x(), _point->get_y());
+    _matrix->translate(_point->get_x(), _point->get_y());
     if (isPixelPerfectRender(&camera)) {
-        _matrix.tx = std::floor(_matrix.tx);
-        _matrix.ty = std::floor(_matrix.ty);
+        _matrix->tx = std::floor(_matrix->tx);
+        _matrix->ty = std::floor(_matrix->ty);
     }
-    camera.drawPixels(_frame.get(), framePixels.get(), _matrix, &colorTransform, blend, antialiasing, shader);
+    camera.drawPixels(_frame.get(), framePixels.get(), *_matrix, &colorTransform, blend, antialiasing,
+                      shader);
 }
 
 void QdrSprite::updateTrig() {
@@ -763,14 +764,14 @@ void QdrSprite::stamp(QdrSprite& brush, std::int32_t x_, std::int32_t y_) {
         _flashRect2.width = graphic->bitmap->get_width();
         _flashRect2.height = graphic->bitmap->get_height();
     } else {
-        _matrix.identity();
-        _matrix.translate(-brush.origin->get_x(), -brush.origin->get_y());
-        _matrix.scale(brush.scale->get_x(), brush.scale->get_y());
+        _matrix->identity();
+        _matrix->translate(-brush.origin->get_x(), -brush.origin->get_y());
+        _matrix->scale(brush.scale->get_x(), brush.scale->get_y());
         if (brush.angle != 0) {
-            _matrix.rotate(brush.angle * (kPi / 180));
+            _matrix->rotate(brush.angle * (kPi / 180));
         }
-        _matrix.translate(x_ + fx + brush.origin->get_x(), y_ + fy + brush.origin->get_y());
-        graphic->bitmap->draw(*bitmapData, &_matrix, nullptr,
+        _matrix->translate(x_ + fx + brush.origin->get_x(), y_ + fy + brush.origin->get_y());
+        graphic->bitmap->draw(*bitmapData, _matrix.get(), nullptr,
                               brush.blend.value_or(platform::BlendMode::NORMAL), nullptr, brush.antialiasing);
     }
     if (QdrEngineState::renderBlit) {

@@ -167,7 +167,7 @@ public:
     const Ref<QdrFrame>& get_drawnFrame() const { return _frame; }
     const Ref<QdrGraphic>& get_frameGraphic() const { return _frameGraphic; }
     const Ref<QdrPoint>& get_halfSize() const { return _halfSize; }
-    const QdrMatrix& get_matrix() const { return _matrix; }
+    const QdrMatrix& get_matrix() const { return *_matrix; }
 
     // Kept by the animation controller: `idle` when it has neither a current nor a pre-rotated animation.
     // While `animation` is that idle controller, update and draw do not read it (it would cost each sprite
@@ -201,7 +201,7 @@ protected:
     platform::Rectangle _flashRect;
     platform::Rectangle _flashRect2;
     platform::Point _flashPointZero;
-    QdrMatrix _matrix;
+    Ref<QdrMatrix> _matrix = qdr::make<QdrMatrix>();
     Ref<QdrPoint> _halfSize;
     double _sinAngle = 0;
     double _cosAngle = 1;

@@ -50,8 +50,7 @@ double QdrPoint::set_y(double value) {
 }
 
 void QdrPoint::put() {
-    // refCount 0: nothing owns this point through a Ref, so the pool must not take it over.
-    if (_inPool || refCount() == 0) {
+    if (_inPool) {
         return;
     }
     _weak = false;

@@ -83,7 +83,7 @@ double QdrRect::set_bottom(double value) {
 }
 
 void QdrRect::put() {
-    if (_inPool || refCount() == 0) {
+    if (_inPool) {
         return;
     }
     _weak = false;

@@ -40,7 +40,7 @@ Ref<QdrVector> QdrVector::get(double x, double y) {
 }
 
 void QdrVector::put() {
-    if (_inPool || refCount() == 0) {
+    if (_inPool) {
         return;
     }
     _inPool = true;

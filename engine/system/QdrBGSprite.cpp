@@ -29,8 +29,8 @@ void QdrBGSprite::draw() {
         if (!camera || !camera->get_visible() || !camera->get_exists()) {
             continue;
         }
-        _matrix.identity();
-        _matrix.scale(camera->width, camera->height);
-        camera->drawPixels(_frame.get(), nullptr, _matrix, &colorTransform);
+        _matrix->identity();
+        _matrix->scale(camera->width, camera->height);
+        camera->drawPixels(_frame.get(), nullptr, *_matrix, &colorTransform);
     }
 }

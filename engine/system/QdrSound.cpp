@@ -60,7 +60,7 @@ void QdrSound::reset() {
     amplitudeRight = 0;
     autoDestroy = false;
     if (!_transform) {
-        _transform = qdr::make<platform::SoundTransform>();
+        _transform.emplace();
     }
     _transform->pan = 0;
 }
@@ -82,7 +82,7 @@ void QdrSound::cancelFade() {
 void QdrSound::destroy() {
     // A fade left running would keep writing the volume of a sound that is gone.
     cancelFade();
-    _transform = nullptr;
+    _transform.reset();
     exists = false;
     active = false;
     _target = nullptr;

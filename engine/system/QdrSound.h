@@ -98,7 +98,7 @@ public:
     const Ref<platform::Sound>& get_sound() const noexcept { return _sound; }
     const Ref<platform::SoundChannel>& get_channel() const noexcept { return _channel; }
     // The transform handed to the channel (null while the sound is destroyed).
-    const Ref<platform::SoundTransform>& get_transform() const noexcept { return _transform; }
+    const std::optional<platform::SoundTransform>& get_transform() const noexcept { return _transform; }
     double get_volumeAdjust() const noexcept { return _volumeAdjust; }
 
     std::string toString() override;
@@ -129,7 +129,7 @@ private:
     QdrSoundGroup* _group = nullptr;
     Ref<platform::Sound> _sound;
     Ref<platform::SoundChannel> _channel;
-    Ref<platform::SoundTransform> _transform;
+    std::optional<platform::SoundTransform> _transform;
     bool _paused = false;
     double _volume = 1.0;
     double _time = 0;

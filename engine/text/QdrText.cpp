@@ -55,11 +55,11 @@ void QdrText::construct(double x_, double y_, double fieldWidth_, const std::opt
     textField->set_selectable(false);
     textField->set_multiline(true);
     textField->set_wordWrap(true);
-    _defaultFormat = qdr::make<platform::TextFormat>();
+    _defaultFormat.emplace();
     _defaultFormat->size = size_;
     _defaultFormat->color = 0xFFFFFFu;
     set_font(QdrAssets::FONT_DEFAULT);
-    _formatAdjusted = qdr::make<platform::TextFormat>();
+    _formatAdjusted.emplace();
     textField->set_defaultTextFormat(*_defaultFormat);
     textField->set_text(initial);
     set_fieldWidth(fieldWidth_);
@@ -80,8 +80,8 @@ const QdrClass* QdrText::get_qdrClass() const {
 void QdrText::destroy() {
     textField = nullptr;
     _font.reset();
-    _defaultFormat = nullptr;
-    _formatAdjusted = nullptr;
+    _defaultFormat.reset();
+    _formatAdjusted.reset();
     shadowOffset = QdrDestroyUtil::put(shadowOffset);
     // The border canvas is ours alone; nothing else would release it.
     _borderPixels = QdrDestroyUtil::dispose(_borderPixels);
@@ -399,7 +399,7 @@ void QdrText::regenGraphic() {
     }
     if (!textField->get_text().empty()) {
         copyTextFormat(*_defaultFormat, *_formatAdjusted);
-        _matrix.identity();
+        _matrix->identity();
         applyBorderStyle();
         applyBorderTransparency();
         applyFormats(*_formatAdjusted, false);
@@ -411,7 +411,7 @@ void QdrText::regenGraphic() {
 
 void QdrText::drawTextFieldTo(platform::BitmapData& bitmap) {
     if (textField) {
-        bitmap.draw(*textField, &_matrix, nullptr, platform::BlendMode::NORMAL, nullptr, false);
+        bitmap.draw(*textField, _matrix.get(), nullptr, platform::BlendMode::NORMAL, nullptr, false);
     }
 }
 
@@ -458,13 +458,13 @@ void QdrText::copyTextFormat(const platform::TextFormat& source, platform::TextF
     }
 }
 
-Ref<platform::TextFormat> QdrText::dtfCopy() {
+std::optional<platform::TextFormat> QdrText::dtfCopy() {
     if (!textField) {
-        return nullptr;
+        return std::nullopt;
     }
     const platform::TextFormat d = textField->get_defaultTextFormat();
-    return qdr::make<platform::TextFormat>(d.font, d.size, d.color, d.bold, d.italic, d.underline, d.url,
-                                           d.target, d.align);
+    return platform::TextFormat(d.font, d.size, d.color, d.bold, d.italic, d.underline, d.url, d.target,
+                                d.align);
 }
 
 void QdrText::updateDefaultFormat() {

@@ -134,7 +134,7 @@ public:
     virtual void applyFormats(platform::TextFormat& target, bool useBorderColor = false);
     virtual void copyTextFormat(const platform::TextFormat& source, platform::TextFormat& target,
                                 bool withAlignment = true);
-    virtual Ref<platform::TextFormat> dtfCopy();
+    virtual std::optional<platform::TextFormat> dtfCopy();
     virtual void updateDefaultFormat();
 
 protected:
@@ -144,8 +144,8 @@ protected:
     double borderSize = 1;
     double borderQuality = 1;
 
-    Ref<platform::TextFormat> _defaultFormat;
-    Ref<platform::TextFormat> _formatAdjusted;
+    std::optional<platform::TextFormat> _defaultFormat;
+    std::optional<platform::TextFormat> _formatAdjusted;
     std::vector<Ref<QdrTextFormatRange>> _formatRanges;
     std::optional<std::string> _font;
     bool _regen = true;

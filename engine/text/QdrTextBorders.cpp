@@ -73,7 +73,7 @@ void QdrText::applyBorderStyle() {
         }
         const double sx = shadowOffset ? shadowOffset->get_x() : 1;
         const double sy = shadowOffset ? shadowOffset->get_y() : 1;
-        _matrix.translate(-sx * borderSize, -sy * borderSize);
+        _matrix->translate(-sx * borderSize, -sy * borderSize);
         break;
     }
     case QdrTextBorderStyle::OUTLINE: {
@@ -87,7 +87,7 @@ void QdrText::applyBorderStyle() {
             copyTextWithOffset(-c, 0);  // lower middle
             copyTextWithOffset(-c, 0);  // lower left
             copyTextWithOffset(0, -c);  // middle left
-            _matrix.translate(c, 0);
+            _matrix->translate(c, 0);
             c += step;
         }
         break;
@@ -99,7 +99,7 @@ void QdrText::applyBorderStyle() {
             copyTextWithOffset(2 * c, 0);  // upper right
             copyTextWithOffset(0, 2 * c);  // lower right
             copyTextWithOffset(-2 * c, 0); // lower left
-            _matrix.translate(c, -c);
+            _matrix->translate(c, -c);
             c += step;
         }
         break;
@@ -125,7 +125,7 @@ void QdrText::applyBorderTransparency() {
 void QdrText::copyTextWithOffset(double dx, double dy) {
     platform::BitmapData* target =
         _hasBorderAlpha ? _borderPixels.get() : (graphic ? graphic->bitmap.get() : nullptr);
-    _matrix.translate(dx, dy);
+    _matrix->translate(dx, dy);
     if (target) {
         drawTextFieldTo(*target);
     }

@@ -4,7 +4,7 @@
 
 void QdrTextFormat::construct(std::optional<QdrColor> textColor, std::optional<bool> bold,
                               std::optional<bool> italic, std::optional<QdrColor> borderColor_) {
-    format = qdr::make<platform::TextFormat>();
+    format.emplace();
     if (textColor) {
         format->color = static_cast<std::uint32_t>(textColor->get_value());
     }

@@ -22,5 +22,5 @@ public:
 
     QdrColor borderColor = 0;
     // Font, size and alignment stay unset.
-    Ref<platform::TextFormat> format;
+    std::optional<platform::TextFormat> format;
 };

@@ -70,7 +70,7 @@ void QdrTilemap::construct() {
     useScaleHack = true;
     QdrBaseTilemap::construct();
     _helperPoint = platform::Point(0, 0);
-    _matrix.identity();
+    _matrix->identity();
     _helperBuffer = qdr::make<QdrTilemapBuffer>();
     scale = qdr::make<QdrCallbackPoint>([this](QdrPoint& p) { setScaleXCallback(p); },
                                         [this](QdrPoint& p) { setScaleYCallback(p); },
@@ -447,9 +447,9 @@ void QdrTilemap::drawTilemap(QdrTilemapBuffer& buffer, QdrCamera& camera) {
             QdrFrame& frame = *tile->frame;
             const double px = _helperPoint.x + static_cast<double>(n % widthInTiles) * _scaledTileWidth;
             const double py = _helperPoint.y + static_cast<double>(n / widthInTiles) * _scaledTileHeight;
-            _matrix.identity();
+            _matrix->identity();
             if (frame.angle != 0) {
-                frame.prepareMatrix(_matrix);
+                frame.prepareMatrix(*_matrix);
             }
             double sx = scale->get_x();
             double sy = scale->get_y();
@@ -460,9 +460,9 @@ void QdrTilemap::drawTilemap(QdrTilemapBuffer& buffer, QdrCamera& camera) {
                 sx += screenW > 0 ? 1 / screenW : 0;
                 sy += screenH > 0 ? 1 / screenH : 0;
             }
-            _matrix.scale(sx, sy);
-            _matrix.translate(px, py);
-            item->addQuad(frame, _matrix, transform);
+            _matrix->scale(sx, sy);
+            _matrix->translate(px, py);
+            item->addQuad(frame, *_matrix, transform);
         }
         rowStart += widthInTiles;
     }

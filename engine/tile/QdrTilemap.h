@@ -121,7 +121,7 @@ private:
     double _scaledTileWidth = 0;
     double _scaledTileHeight = 0;
     platform::Point _helperPoint;
-    QdrMatrix _matrix;
+    Ref<QdrMatrix> _matrix = qdr::make<QdrMatrix>();
     bool _checkBufferChanges = false;
     bool _connected = false;
     // Measures a camera's window for refreshBuffers.

@@ -19,8 +19,10 @@
 namespace {
 
 struct Scratch {
-    QdrPoint pointA, pointB, centerA, centerB;
-    QdrMatrix matrixA, matrixB, testMatrix;
+    Ref<QdrPoint> pointA = qdr::make<QdrPoint>(), pointB = qdr::make<QdrPoint>(),
+                  centerA = qdr::make<QdrPoint>(), centerB = qdr::make<QdrPoint>();
+    Ref<QdrMatrix> matrixA = qdr::make<QdrMatrix>(), matrixB = qdr::make<QdrMatrix>(),
+                   testMatrix = qdr::make<QdrMatrix>();
     Ref<QdrRect> boundsA = QdrRect::get(), boundsB = QdrRect::get(), intersect = QdrRect::get();
     platform::Rectangle flashRect;
 };
@@ -73,30 +75,30 @@ bool QdrCollision::pixelPerfectCheck(QdrSprite& first, QdrSprite& second, std::i
     if (!camera) {
         return false;
     }
-    screenPoint(first, *camera, k.pointA);
-    screenPoint(second, *camera, k.pointB);
+    screenPoint(first, *camera, *k.pointA);
+    screenPoint(second, *camera, *k.pointB);
     if (rotated) {
         for (auto [s, center, point, bounds] :
-             {std::tuple{&first, &k.centerA, &k.pointA, k.boundsA.get()},
-              std::tuple{&second, &k.centerB, &k.pointB, k.boundsB.get()}}) {
+             {std::tuple{&first, k.centerA.get(), k.pointA.get(), k.boundsA.get()},
+              std::tuple{&second, k.centerB.get(), k.pointB.get(), k.boundsB.get()}}) {
             center->set(s->origin ? s->origin->get_x() : 0, s->origin ? s->origin->get_y() : 0);
             const double r = std::sqrt(center->get_x() * center->get_x() + center->get_y() * center->get_y());
             bounds->set(point->get_x() + center->get_x() - r, point->get_y() + center->get_y() - r, 2 * r,
                         2 * r);
         }
     } else {
-        k.boundsA->set(k.pointA.get_x(), k.pointA.get_y(), first.frameWidth, first.frameHeight);
-        k.boundsB->set(k.pointB.get_x(), k.pointB.get_y(), second.frameWidth, second.frameHeight);
+        k.boundsA->set(k.pointA->get_x(), k.pointA->get_y(), first.frameWidth, first.frameHeight);
+        k.boundsB->set(k.pointB->get_x(), k.pointB->get_y(), second.frameWidth, second.frameHeight);
     }
     k.intersect->set(0, 0, 0, 0);
     k.boundsA->intersection(*k.boundsB, k.intersect);
     if (!(k.intersect->width >= 1) || !(k.intersect->height >= 1)) {
         return false;
     }
-    k.matrixA.identity();
-    k.matrixA.translate(-(k.intersect->x - k.boundsA->x), -(k.intersect->y - k.boundsA->y));
-    k.matrixB.identity();
-    k.matrixB.translate(-(k.intersect->x - k.boundsB->x), -(k.intersect->y - k.boundsB->y));
+    k.matrixA->identity();
+    k.matrixA->translate(-(k.intersect->x - k.boundsA->x), -(k.intersect->y - k.boundsA->y));
+    k.matrixB->identity();
+    k.matrixB->translate(-(k.intersect->x - k.boundsB->x), -(k.intersect->y - k.boundsB->y));
     first.drawFrame();
     second.drawFrame();
     Ref<platform::BitmapData> bitmapA = first.framePixels;
@@ -104,13 +106,13 @@ bool QdrCollision::pixelPerfectCheck(QdrSprite& first, QdrSprite& second, std::i
     const std::int32_t w = qdr::toInt32(truncate(k.intersect->width));
     const std::int32_t h = qdr::toInt32(truncate(k.intersect->height));
     if (rotated) {
-        bitmapA = rotatedCanvas(first, bitmapA, *k.boundsA, k.testMatrix);
-        bitmapB = rotatedCanvas(second, bitmapB, *k.boundsB, k.testMatrix);
+        bitmapA = rotatedCanvas(first, bitmapA, *k.boundsA, *k.testMatrix);
+        bitmapB = rotatedCanvas(second, bitmapB, *k.boundsB, *k.testMatrix);
     }
     bool hit = false;
     if (bitmapA && bitmapB) {
-        k.boundsA->set(truncate(-k.matrixA.tx), truncate(-k.matrixA.ty), w, h);
-        k.boundsB->set(truncate(-k.matrixB.tx), truncate(-k.matrixB.ty), w, h);
+        k.boundsA->set(truncate(-k.matrixA->tx), truncate(-k.matrixA->ty), w, h);
+        k.boundsB->set(truncate(-k.matrixB->tx), truncate(-k.matrixB->ty), w, h);
         k.flashRect = platform::Rectangle(k.boundsA->x, k.boundsA->y, w, h);
         Ref<platform::ByteArray> bytesA = bitmapA->getPixels(k.flashRect);
         k.flashRect = platform::Rectangle(k.boundsB->x, k.boundsB->y, w, h);

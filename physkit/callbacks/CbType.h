@@ -7,7 +7,7 @@
 namespace physkit {
 
 // A tag that bodies carry in their `cbTypes` and listeners match on; compared by identity.
-class CbType final : public QdrRefCounted {
+class CbType : public QdrRefCounted {
 public:
     CbType();
     std::int32_t get_id() const noexcept { return _id; }

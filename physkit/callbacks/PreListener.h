@@ -19,7 +19,7 @@ class Space;
 // filter for pairs where one body carries `cbType1` and the other `cbType2`; among matching listeners the
 // highest precedence answers (the earliest added on a tie). A handler that answers the same for a pair
 // every time is `pure`; the filter treats every handler as such, since Box2D asks once per new pair.
-class PreListener final : public QdrRefCounted {
+class PreListener : public QdrRefCounted {
 public:
     using Handler = std::function<PreFlag(const PreCallback&)>;
 

@@ -15,7 +15,7 @@ class Vec2;
 // the distance is outside the limits, pulling it back to the nearest one with `frequency` (Hz) and
 // `damping` (ratio); Box2D solves that spring implicitly, so even 60 Hz at a 60 Hz step stays stable.
 // The two bodies still collide with each other unless a listener says otherwise.
-class DistanceJoint final : public Constraint {
+class DistanceJoint : public Constraint {
 public:
     DistanceJoint(Ref<Body> body1_, Ref<Body> body2_, const Ref<Vec2>& anchor1_, const Ref<Vec2>& anchor2_,
                   double jointMin_, double jointMax_);

@@ -94,7 +94,7 @@ double Vec2::get_length() const {
 }
 
 void Vec2::dispose() {
-    if (_source || _inPool || refCount() == 0) {
+    if (_source || _inPool) {
         return;
     }
     _inPool = true;

@@ -14,7 +14,7 @@ class IVec2Source;
 //
 // Pooled: `get` takes a vector from the pool, `dispose` gives it back. A weak vector goes back by itself
 // after its one use as an argument of a kit operation (the operation reads it, then disposes it).
-class Vec2 final : public QdrRefCounted {
+class Vec2 : public QdrRefCounted {
 public:
     Vec2() = default;
     Vec2(double x_, double y_) : _x(x_), _y(y_) {}

@@ -25,7 +25,7 @@ class Vec2;
 // `allowMovement` false pins a dynamic body: gravity, contacts, joints and impulses no longer move it
 // (it weighs infinitely for them), as a Box2D kinematic body; a velocity set on it still moves it.
 // `allowRotation` false keeps its rotation fixed.
-class Body final : public QdrRefCounted, private IVec2Source {
+class Body : public QdrRefCounted, private IVec2Source {
 public:
     explicit Body(BodyType type_ = BodyType::DYNAMIC, const Ref<Vec2>& position = nullptr);
     ~Body() override;

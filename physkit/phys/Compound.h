@@ -10,7 +10,7 @@ class Body;
 class Space;
 
 // A named group of bodies. Grouping only: joining a compound moves no body in or out of a space.
-class Compound final : public QdrRefCounted {
+class Compound : public QdrRefCounted {
 public:
     Compound();
     ~Compound() override;

@@ -5,7 +5,7 @@
 namespace physkit {
 
 // A circle of `radius` pixels centred at (localX, localY) in the body's frame.
-class Circle final : public Shape {
+class Circle : public Shape {
 public:
     explicit Circle(double radius_, double localX = 0, double localY = 0)
         : _radius(radius_), _localX(localX), _localY(localY) {}

@@ -7,7 +7,7 @@
 namespace physkit {
 
 // A convex polygon (Box2D takes at most 8 corners; the convex hull of the given points is used).
-class Polygon final : public Shape {
+class Polygon : public Shape {
 public:
     struct Vertex {
         double x;

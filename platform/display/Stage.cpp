@@ -53,15 +53,9 @@ void Stage::hostResized(int width, int height) {
 
 void Stage::dispatchEnterFrame() {
     // Pinned snapshot: listeners create and drop display objects while the frame runs.
-    std::vector<Ref<DisplayObject>> targets;
-    if (refCount() > 0) {
-        targets.push_back(qdr::self<DisplayObject>(this));
-    } else {
-        Event e(Event::ENTER_FRAME);
-        dispatchAtTarget(e);
-    }
+    std::vector<Ref<DisplayObject>> targets{qdr::self<DisplayObject>(this)};
     forEachLive([&](DisplayObject* o) {
-        if (o != this && o->refCount() > 0 && o->hasEventListener(Event::ENTER_FRAME)) {
+        if (o != this && o->hasEventListener(Event::ENTER_FRAME)) {
             targets.push_back(qdr::self(o));
         }
     });

@@ -103,11 +103,11 @@ double Sound::get_length() const {
     return _data ? _data->lengthMs() : 0.0;
 }
 
-Ref<SoundChannel> Sound::play(double startTime, int loops, const Ref<SoundTransform>& transform) {
+Ref<SoundChannel> Sound::play(double startTime, int loops, const std::optional<SoundTransform>& transform) {
     if (!_data) {
         return nullptr;
     }
-    return SoundMixer::startChannel(_data, startTime, loops, transform ? *transform : SoundTransform());
+    return SoundMixer::startChannel(_data, startTime, loops, transform.value_or(SoundTransform()));
 }
 
 } // namespace platform

@@ -58,7 +58,7 @@ public:
     // Starts a playback `startTime` ms in (clamped to the sound), repeated `loops` more times from 0.
     // Null when the sound is empty or every mixer channel is in use.
     Ref<SoundChannel> play(double startTime = 0, int loops = 0,
-                           const Ref<SoundTransform>& transform = nullptr);
+                           const std::optional<SoundTransform>& transform = std::nullopt);
 
     const std::shared_ptr<const SoundData>& get_data() const { return _data; }
 

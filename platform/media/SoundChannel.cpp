@@ -49,14 +49,10 @@ double SoundChannel::set_pitch(double v) {
     return v;
 }
 
-Ref<SoundTransform> SoundChannel::get_soundTransform() const {
-    return qdr::make<SoundTransform>(_transform.volume, _transform.pan);
-}
-
-Ref<SoundTransform> SoundChannel::set_soundTransform(const Ref<SoundTransform>& t) {
+const std::optional<SoundTransform>&
+SoundChannel::set_soundTransform(const std::optional<SoundTransform>& t) {
     if (t) {
-        _transform.volume = t->volume;
-        _transform.pan = t->pan;
+        _transform = *t;
         if (_voice) {
             SoundMixer::applyTransform(*_voice, _transform);
         }

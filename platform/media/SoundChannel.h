@@ -5,6 +5,7 @@
 #include "platform/media/SoundTransform.h"
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -34,9 +35,9 @@ public:
     // one plays as 0 (held in place), rates above 64 play as 64.
     double get_pitch() const { return _pitch; }
     double set_pitch(double v);
-    // A copy of the transform in use; setting copies the given one in (null leaves it as it is).
-    Ref<SoundTransform> get_soundTransform() const;
-    Ref<SoundTransform> set_soundTransform(const Ref<SoundTransform>& t);
+    // A copy of the transform in use; setting copies the given one in (none leaves it as it is).
+    SoundTransform get_soundTransform() const { return _transform; }
+    const std::optional<SoundTransform>& set_soundTransform(const std::optional<SoundTransform>& t);
     void stop();
 
 private:

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/QdrRefCounted.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,8 +7,8 @@
 namespace platform {
 
 // Character formatting. Every field may be unset; only set fields apply when a format is given to a
-// text range.
-class TextFormat : public QdrRefCounted {
+// text range. A value: a text field copies the formats it is given and hands out copies.
+class TextFormat {
 public:
     TextFormat() = default;
     explicit TextFormat(std::optional<std::string> font_, std::optional<double> size_ = std::nullopt,

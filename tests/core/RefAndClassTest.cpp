@@ -35,6 +35,13 @@ public:
     const QdrClass* get_qdrClass() const override { return QdrClass::of<Derived>(); }
 };
 
+bool gKeptWhileDying = true;
+
+class KeepsItselfWhileDying : public Base {
+public:
+    ~KeepsItselfWhileDying() override { gKeptWhileDying = qdr::keepAlive(this) != nullptr; }
+};
+
 class Plain : public QdrRefCounted {
 public:
     explicit Plain(int v) : value(v) {}
@@ -116,13 +123,12 @@ TEST(Ref, KeepAliveHoldsSharedObjectsAndLeavesOthersAlone) {
     EXPECT_EQ(log, std::vector<std::string>{"~shared"});
     log.clear();
     {
-        Base local;
-        local.name = "local";
-        const auto keep = qdr::keepAlive(&local);
-        EXPECT_EQ(keep, nullptr);
-        EXPECT_EQ(local.refCount(), 0u);
+        // In its destructor no Ref holds the object any more: keeping it alive would free it twice.
+        Ref<Base> dying = qdr::make<KeepsItselfWhileDying>();
+        dying->name = "dying";
     }
-    EXPECT_EQ(log, std::vector<std::string>{"~local"});
+    EXPECT_FALSE(gKeptWhileDying);
+    EXPECT_EQ(log, std::vector<std::string>{"~dying"});
     EXPECT_EQ(qdr::keepAlive<Base>(nullptr), nullptr);
     gLog = nullptr;
 }

@@ -67,40 +67,38 @@ void expectMatrix(const platform::Matrix& m, double a, double b, double c, doubl
 }
 
 TEST(QdrMatrix, QuarterTurnsAreExact) {
-    QdrMatrix m(1.5, 0.25, -2, 3, 7, -9);
-    QdrMatrix start = m;
+    Ref<QdrMatrix> m = qdr::make<QdrMatrix>(1.5, 0.25, -2, 3, 7, -9);
+    const platform::Matrix start = *m;
     for (int i = 0; i < 4; ++i) {
-        m.rotateByPositive90();
+        m->rotateByPositive90();
     }
-    EXPECT_TRUE(m.equals(start));
-    m.rotateByNegative90().rotateByPositive90();
-    EXPECT_TRUE(m.equals(start));
-    m.rotateBy180().rotateBy180();
-    EXPECT_TRUE(m.equals(start));
+    EXPECT_TRUE(m->equals(start));
+    m->rotateByNegative90().rotateByPositive90();
+    EXPECT_TRUE(m->equals(start));
+    m->rotateBy180().rotateBy180();
+    EXPECT_TRUE(m->equals(start));
 
-    QdrMatrix id;
-    expectMatrix(id.rotateByPositive90(), -0.0, 1, -1, 0, -0.0, 0);
-    QdrMatrix p(1, 2, 3, 4, 5, 6);
-    expectMatrix(p.rotateBy180(), -1, -2, -3, -4, -5, -6);
-    expectMatrix(QdrMatrix(1, 2, 3, 4, 5, 6).rotateByPositive90(), -2, 1, -4, 3, -6, 5);
-    expectMatrix(QdrMatrix(1, 2, 3, 4, 5, 6).rotateByNegative90(), 2, -1, 4, -3, 6, -5);
+    expectMatrix(qdr::make<QdrMatrix>()->rotateByPositive90(), -0.0, 1, -1, 0, -0.0, 0);
+    expectMatrix(qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6)->rotateBy180(), -1, -2, -3, -4, -5, -6);
+    expectMatrix(qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6)->rotateByPositive90(), -2, 1, -4, 3, -6, 5);
+    expectMatrix(qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6)->rotateByNegative90(), 2, -1, 4, -3, 6, -5);
 }
 
 TEST(QdrMatrix, RotateWithTrigMatchesTheQuarterTurns) {
-    QdrMatrix a(1, 2, 3, 4, 5, 6);
-    QdrMatrix b(1, 2, 3, 4, 5, 6);
-    a.rotateWithTrig(0, 1);
-    b.rotateByPositive90();
-    EXPECT_TRUE(a.equals(b));
-    a = QdrMatrix(1, 2, 3, 4, 5, 6);
-    b = QdrMatrix(1, 2, 3, 4, 5, 6);
-    EXPECT_TRUE(a.rotateWithTrig(-1, 0).equals(b.rotateBy180()));
+    Ref<QdrMatrix> a = qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6);
+    Ref<QdrMatrix> b = qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6);
+    a->rotateWithTrig(0, 1);
+    b->rotateByPositive90();
+    EXPECT_TRUE(a->equals(*b));
+    a->setTo(1, 2, 3, 4, 5, 6);
+    b->setTo(1, 2, 3, 4, 5, 6);
+    EXPECT_TRUE(a->rotateWithTrig(-1, 0).equals(b->rotateBy180()));
 }
 
 TEST(QdrMatrix, SingleCoordinateTransforms) {
-    QdrMatrix m(2, 0.5, -1, 3, 10, 20);
-    EXPECT_EQ(m.transformX(1, 2), 2 * 1 + -1 * 2 + 10);
-    EXPECT_EQ(m.transformY(1, 2), 0.5 * 1 + 3 * 2 + 20);
+    Ref<QdrMatrix> m = qdr::make<QdrMatrix>(2, 0.5, -1, 3, 10, 20);
+    EXPECT_EQ(m->transformX(1, 2), 2 * 1 + -1 * 2 + 10);
+    EXPECT_EQ(m->transformY(1, 2), 0.5 * 1 + 3 * 2 + 20);
     Ref<QdrMatrix> made = qdr::make<QdrMatrix>();
     expectMatrix(*made, 1, 0, 0, 1, 0, 0);
 }

@@ -61,14 +61,6 @@ TEST_F(QdrPointTest, ConstructedPointJoinsThePoolOnPut) {
     EXPECT_EQ(QdrPoint::get(), made);
 }
 
-TEST_F(QdrPointTest, PointOwnedByNoRefStaysOutOfThePool) {
-    QdrPoint local;
-    local.construct(1, 2);
-    local.put();
-    EXPECT_FALSE(local.get_inPool());
-    EXPECT_EQ(poolLength(), 0);
-}
-
 // Every operation that puts a weak argument back does it after its own work and exactly once.
 TEST_F(QdrPointTest, WeakArgumentsGoBackToThePool) {
     struct Case {

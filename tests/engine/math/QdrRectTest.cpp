@@ -41,10 +41,6 @@ TEST_F(QdrRectTest, PoolingAndWeakRectangles) {
     Ref<QdrRect> plain = QdrRect::get();
     plain->putWeak();
     EXPECT_FALSE(plain->get_inPool());
-
-    QdrRect local;
-    local.put(); // owned by no Ref: stays out
-    EXPECT_FALSE(local.get_inPool());
 }
 
 TEST_F(QdrRectTest, OverlapsIsStrict) {

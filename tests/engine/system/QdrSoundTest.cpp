@@ -197,7 +197,7 @@ TEST_F(QdrSoundTest, DestroyedMemberOfAGroupIsSafe) {
     group->add(s);
     s->play();
     s->destroy();
-    EXPECT_EQ(s->get_transform(), nullptr);
+    EXPECT_EQ(s->get_transform(), std::nullopt);
     group->set_volume(0.3);
     s->set_volume(0.5);
     s->update(0);

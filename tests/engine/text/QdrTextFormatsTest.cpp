@@ -335,7 +335,7 @@ TEST_F(QdrTextFormatsTest, MarkupRangesStayInsideTheShownTextAndCoverTheMarkedCh
 class RecordingText : public QdrText {
 public:
     void drawTextFieldTo(platform::BitmapData& bitmap) override {
-        draws.emplace_back(_matrix.tx, _matrix.ty);
+        draws.emplace_back(_matrix->tx, _matrix->ty);
         QdrText::drawTextFieldTo(bitmap);
     }
     std::vector<std::pair<double, double>> draws;
@@ -491,7 +491,7 @@ TEST_F(QdrTextFormatsTest, AFixedWidthFieldAlignsAndWrapsItsText) {
     EXPECT_GE(t->textField->get_height(), t->get_height()); // the field does not clip the last line
 
     // The default format as the field holds it, copied.
-    Ref<platform::TextFormat> copy = t->dtfCopy();
+    std::optional<platform::TextFormat> copy = t->dtfCopy();
     EXPECT_EQ(copy->font, "Pixel Small");
     EXPECT_EQ(copy->size, 16);
     EXPECT_EQ(copy->align, "center");

@@ -177,26 +177,22 @@ TEST_F(TimerTest, SwapRemovalMovesTheLastTimer) {
     c->cancel();
 }
 
-// Objects that no Ref holds (on the stack, as members) run the calls that keep shared objects alive without
-// being taken over and freed at the end of the call.
-TEST_F(TimerTest, ObjectsOutsideAnyRefSurviveTheirOwnCalls) {
-    QdrTimerManager local;
-    local.construct();
-    local.update(0.1);
-    EXPECT_EQ(local.refCount(), 0u);
+// Objects that one Ref holds run the calls that keep themselves alive and are left with that one reference.
+TEST_F(TimerTest, ObjectsSurviveTheirOwnCalls) {
+    Ref<QdrTimerManager> local = qdr::make<QdrTimerManager>();
+    local->update(0.1);
+    EXPECT_EQ(local->refCount(), 1u);
 
-    QdrTimer loose;
-    loose.construct();
-    loose.start(0.1);
-    loose.update(0.2);
-    EXPECT_TRUE(loose.finished);
-    EXPECT_EQ(loose.refCount(), 0u);
+    Ref<QdrTimer> loose = qdr::make<QdrTimer>();
+    loose->start(0.1);
+    loose->update(0.2);
+    EXPECT_TRUE(loose->finished);
+    EXPECT_EQ(loose->refCount(), 1u);
 
-    QdrState state;
-    state.construct();
-    state.tryUpdate(0.1);
-    state.openSubState(qdr::make<QdrSubState>());
-    state.tryUpdate(0.1);
-    EXPECT_EQ(state.refCount(), 0u);
-    state.destroy();
+    Ref<QdrState> state = qdr::make<QdrState>();
+    state->tryUpdate(0.1);
+    state->openSubState(qdr::make<QdrSubState>());
+    state->tryUpdate(0.1);
+    EXPECT_EQ(state->refCount(), 1u);
+    state->destroy();
 }

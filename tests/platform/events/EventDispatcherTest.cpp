@@ -19,7 +19,8 @@ struct Counter {
 };
 
 TEST(EventDispatcher, PriorityThenRegistrationOrder) {
-    EventDispatcher d;
+    Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
+    EventDispatcher& d = *dRef;
     std::vector<std::string> order;
     d.addEventListener("x", [&](Event&) { order.push_back("a0"); });
     d.addEventListener(
@@ -33,7 +34,8 @@ TEST(EventDispatcher, PriorityThenRegistrationOrder) {
 }
 
 TEST(EventDispatcher, MemberListenersHaveIdentity) {
-    EventDispatcher d;
+    Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
+    EventDispatcher& d = *dRef;
     Counter c;
     d.addEventListener("x", &c, &Counter::onEvent);
     d.addEventListener("x", &c, &Counter::onEvent); // same pair: ignored
@@ -105,7 +107,8 @@ TEST(EventDispatcher, ChangesDuringDispatchAreSafe) {
 }
 
 TEST(EventDispatcher, ListenerKeepsItsStateAndMayRemoveItselfWhileRunning) {
-    EventDispatcher d;
+    Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
+    EventDispatcher& d = *dRef;
     std::vector<int> seen;
     d.addEventListener("x", [&seen, count = 0](Event&) mutable { seen.push_back(++count); });
     platform::ListenerKey self;
@@ -124,7 +127,8 @@ TEST(EventDispatcher, ListenerKeepsItsStateAndMayRemoveItselfWhileRunning) {
 }
 
 TEST(EventDispatcher, StopImmediatePropagation) {
-    EventDispatcher d;
+    Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
+    EventDispatcher& d = *dRef;
     int later = 0;
     d.addEventListener("x", [](Event& e) { e.stopImmediatePropagation(); });
     d.addEventListener("x", [&](Event&) { ++later; });

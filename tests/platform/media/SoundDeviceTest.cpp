@@ -115,7 +115,7 @@ TEST_F(DeviceTest, DiskDriverWritesTheToneAtItsLevelOnItsChannel) {
     constexpr int kFrames = 8820;
     auto samples = tone(44100, 1, kFrames, 440, 0.8);
     Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, samples));
-    Ref<SoundChannel> ch = sound->play(0, 0, qdr::make<SoundTransform>(0.5, -1));
+    Ref<SoundChannel> ch = sound->play(0, 0, SoundTransform(0.5, -1));
     ASSERT_TRUE(ch);
     EXPECT_EQ(SoundMixer::get_driverName(), "disk");
     int completions = 0;

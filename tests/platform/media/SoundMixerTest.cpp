@@ -81,7 +81,7 @@ TEST_F(MixerTest, VolumeAndPanShapeTheOutput) {
     };
     Ref<Sound> sound = toneSound(44100, 1, 4410);
     for (const Case& c : cases) {
-        Ref<SoundChannel> ch = sound->play(0, 0, qdr::make<SoundTransform>(c.volume, c.pan));
+        Ref<SoundChannel> ch = sound->play(0, 0, SoundTransform(c.volume, c.pan));
         ASSERT_TRUE(ch);
         Levels out = peaksOf(SoundMixer::pump(1024));
         // What a voice sums to past the knee leaves the mixer limited.
@@ -96,7 +96,7 @@ TEST_F(MixerTest, VolumeAndPanShapeTheOutput) {
 TEST_F(MixerTest, StereoSourceKeepsItsChannels) {
     auto samples = tone(44100, 2, 4410, 440, 0.8, 880);
     Ref<Sound> sound = Sound::fromBytes(wav(44100, 2, samples));
-    Ref<SoundChannel> ch = sound->play(0, 0, qdr::make<SoundTransform>(0.5, -1));
+    Ref<SoundChannel> ch = sound->play(0, 0, SoundTransform(0.5, -1));
     auto out = SoundMixer::pump(100);
     for (std::size_t i = 0; i < 100; ++i) {
         EXPECT_NEAR(out[2 * i], 0.5 * samples[2 * i] / 32768.0, 1e-6);
@@ -280,30 +280,30 @@ TEST_F(MixerTest, ChannelCapAndFreedSlots) {
 
 TEST_F(MixerTest, TransformsAreCopiedBothWays) {
     Ref<Sound> sound = toneSound(44100, 1, 44100);
-    auto t = qdr::make<SoundTransform>(0.5, 0);
+    SoundTransform t(0.5, 0);
     Ref<SoundChannel> ch = sound->play(0, 0, t);
-    t->volume = 1;
+    t.volume = 1;
     EXPECT_NEAR(peaksOf(SoundMixer::pump(512)).left, 0.4, 1e-3);
-    Ref<SoundTransform> copy = ch->get_soundTransform();
-    EXPECT_EQ(copy->volume, 0.5);
-    copy->volume = 0;
-    EXPECT_EQ(ch->get_soundTransform()->volume, 0.5);
+    SoundTransform copy = ch->get_soundTransform();
+    EXPECT_EQ(copy.volume, 0.5);
+    copy.volume = 0;
+    EXPECT_EQ(ch->get_soundTransform().volume, 0.5);
     EXPECT_NEAR(peaksOf(SoundMixer::pump(512)).left, 0.4, 1e-3);
     ch->set_soundTransform(t);
-    t->volume = 0;
+    t.volume = 0;
     EXPECT_NEAR(peaksOf(SoundMixer::pump(512)).left, 0.8, 1e-3);
-    ch->set_soundTransform(nullptr);
-    EXPECT_EQ(ch->get_soundTransform()->volume, 1);
+    ch->set_soundTransform(std::nullopt);
+    EXPECT_EQ(ch->get_soundTransform().volume, 1);
     // A stored NaN reads back as stored but plays as silence.
-    ch->set_soundTransform(qdr::make<SoundTransform>(kNaN, 0));
-    EXPECT_TRUE(std::isnan(ch->get_soundTransform()->volume));
+    ch->set_soundTransform(SoundTransform(kNaN, 0));
+    EXPECT_TRUE(std::isnan(ch->get_soundTransform().volume));
     EXPECT_EQ(peaksOf(SoundMixer::pump(512)).left, 0);
 }
 
 TEST_F(MixerTest, ChannelsMixAndLimitSoftly) {
     Ref<Sound> sound = toneSound(44100, 1, 4410);
     Ref<SoundChannel> a = sound->play();
-    Ref<SoundChannel> b = sound->play(0, 0, qdr::make<SoundTransform>(0.5, 0));
+    Ref<SoundChannel> b = sound->play(0, 0, SoundTransform(0.5, 0));
     const float loud = peaksOf(SoundMixer::pump(64)).left;
     EXPECT_NEAR(loud, platform::SoftLimiter::apply(1.2f), 1e-3) << "0.8 + 0.4 is limited softly";
     EXPECT_GT(loud, platform::SoftLimiter::KNEE);

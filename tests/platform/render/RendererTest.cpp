@@ -480,7 +480,8 @@ std::uint32_t texel(GLuint texture, int x, int y) {
 // not hand back the old raster (a blue circle drawn red).
 TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) {
     VectorCache cache;
-    std::optional<Graphics> slot(std::in_place);
+    // The concrete class qdr::make allocates, held in place so that the second lands where the first was.
+    std::optional<qdr::detail::Shared<Graphics>> slot(std::in_place);
     const Graphics* first = &*slot;
     slot->beginFill(0x0000FF);
     slot->drawCircle(8, 8, 6);

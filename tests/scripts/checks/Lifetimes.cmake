@@ -42,6 +42,36 @@ check_case(ref_from_back_link
     "    Node* parent = nullptr;\n    Ref<Node> owner() const { return qdr::self(parent); }\n};"
     "Ref<T>::Ref\\(T\\*\\).*is private")
 
+# Shared objects live on the heap only: every shared class is abstract but for qdr::make's own wrapper, so a
+# stack instance, a by-value member, a temporary or a bare new of one does not compile, nor of a class
+# derived from one that declares nothing about it.
+set(abstract "abstract (class )?type [^ ]*Node[^ ]*\n.*QdrRefCounted::madeByQdrMake")
+check_case(shared_on_stack
+    "};\nvoid use() { Node n; (void)n; }"
+    "};\nvoid use() { Ref<Node> n = qdr::make<Node>(); }"
+    "${abstract}")
+check_case(shared_member_by_value
+    "};\nstruct Holder { Node n; };"
+    "};\nstruct Holder { Ref<Node> n = qdr::make<Node>(); };"
+    "${abstract}")
+check_case(shared_temporary
+    "    void touch() const {}\n};\nvoid use() { Node().touch(); }"
+    "    void touch() const {}\n};\nvoid use() { qdr::make<Node>()->touch(); }"
+    "${abstract}")
+check_case(shared_bare_new
+    "};\nRef<Node> use() { return qdr::self(new Node()); }"
+    "};\nRef<Node> use() { return qdr::self(qdr::make<Node>().get()); }"
+    "${abstract}")
+check_case(shared_derived_on_stack
+    "};\nclass Leaf : public Node {};\nvoid use() { Leaf l; (void)l; }"
+    "};\nclass Leaf : public Node {};\nvoid use() { Ref<Node> l = qdr::make<Leaf>(); }"
+    "abstract (class )?type [^ ]*Leaf[^ ]*\n.*QdrRefCounted::madeByQdrMake")
+# A pooled point on the stack would be taken over (and freed) by its pool on put.
+check_case(pooled_point_on_stack
+    "};\n#include \"engine/math/QdrPoint.h\"\nvoid use() { QdrPoint p; p.put(); }"
+    "};\n#include \"engine/math/QdrPoint.h\"\nvoid use() { qdr::make<QdrPoint>()->put(); }"
+    "abstract (class )?type [^ ]*QdrPoint[^ ]*\n.*QdrRefCounted::madeByQdrMake")
+
 if(failures)
     string(REPLACE ";" "\n" text "${failures}")
     message(FATAL_ERROR "lifetime rules not held by the compiler:\n${text}")

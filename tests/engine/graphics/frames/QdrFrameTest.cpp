@@ -198,7 +198,8 @@ TEST_F(Frame, MatricesAndTextureCoordinates) {
 
     Ref<QdrFrame> r90 = frames->addAtlasFrame(QdrRect::get(4, 2, 20, 10), QdrPoint::get(12, 22),
                                               QdrPoint::get(1, 2), std::string("r90"), 90);
-    QdrMatrix m;
+    Ref<QdrMatrix> made = qdr::make<QdrMatrix>();
+    QdrMatrix& m = *made;
     r90->prepareMatrix(m);
     EXPECT_EQ(m.transformX(3, 4), 10 - 4 + 1);
     EXPECT_EQ(m.transformY(3, 4), 3 + 2);
@@ -212,13 +213,14 @@ TEST_F(Frame, MatricesAndTextureCoordinates) {
     Ref<QdrFrame> mirrored = frames->addAtlasFrame(QdrRect::get(0, 0, 16, 8), QdrPoint::get(16, 8),
                                                    QdrPoint::get(0, 0), std::string("m"), 0, true);
     mirrored->prepareMatrix(m, 0, true, false);
-    EXPECT_TRUE(m.equals(QdrMatrix(1, 0, 0, 1, 0, 0))) << "a requested flip of a mirrored frame cancels";
+    EXPECT_TRUE(m.equals(platform::Matrix(1, 0, 0, 1, 0, 0)))
+        << "a requested flip of a mirrored frame cancels";
     mirrored->prepareMatrix(m, 0, false, false);
-    EXPECT_TRUE(m.equals(QdrMatrix(-1, 0, 0, 1, 16, 0)));
+    EXPECT_TRUE(m.equals(platform::Matrix(-1, 0, 0, 1, 16, 0)));
 
     QdrG::renderBlit = true;
     rotated->prepareMatrix(m, 90, true, true);
-    EXPECT_TRUE(m.equals(QdrMatrix()));
+    EXPECT_TRUE(m.equals(platform::Matrix()));
 }
 
 TEST_F(Frame, SortByTheNumberInTheName) {
@@ -252,9 +254,10 @@ TEST_F(Frame, ADestroyedFrameIsSafeToCallInto) {
     EXPECT_FALSE(f->sourceSize);
     EXPECT_EQ(f->paint()->get_width(), 0);
     EXPECT_EQ(f->paintRotatedAndFlipped(nullptr, nullptr, 90, true)->get_width(), 0);
-    QdrMatrix m(2, 0, 0, 2, 5, 5);
+    Ref<QdrMatrix> made = qdr::make<QdrMatrix>(2, 0, 0, 2, 5, 5);
+    QdrMatrix& m = *made;
     f->prepareMatrix(m, 90, true);
-    EXPECT_TRUE(m.equals(QdrMatrix()));
+    EXPECT_TRUE(m.equals(platform::Matrix()));
     auto r = QdrRect::get(0, 0, 2, 2);
     EXPECT_EQ(f->subFrameTo(*r)->type, QdrFrameType::EMPTY);
     EXPECT_EQ(f->clipTo(*r)->type, QdrFrameType::EMPTY);

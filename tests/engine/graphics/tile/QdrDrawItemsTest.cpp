@@ -53,7 +53,7 @@ protected:
     }
     void draw(const Ref<QdrFrame>& f, const platform::ColorTransform* ct = nullptr, bool smooth = false,
               std::optional<platform::BlendMode> blend = std::nullopt) {
-        cam->drawPixels(f.get(), nullptr, QdrMatrix(), ct, blend, smooth);
+        cam->drawPixels(f.get(), nullptr, *qdr::make<QdrMatrix>(), ct, blend, smooth);
     }
 
     Ref<QdrCamera> cam;
@@ -88,10 +88,10 @@ TEST_F(QdrDrawItemsTest, OnlyTheMostRecentBatchIsContinued) {
 TEST_F(QdrDrawItemsTest, RecordsAreElevenOrFourteenFloatsAndCountTruncates) {
     platform::ColorTransform tint(0.25, 0.5, 0.75, 0.8);
     platform::ColorTransform fade(1, 1, 1, 0.3);
-    QdrMatrix m(1, 2, 3, 4, 5, 6);
+    Ref<QdrMatrix> m = qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6);
     Ref<QdrDrawTilesItem> plain = cam->startQuadBatch(a->parent, false);
-    plain->addQuad(*a, m, nullptr);
-    plain->addQuad(*a, m, &fade);
+    plain->addQuad(*a, *m, nullptr);
+    plain->addQuad(*a, *m, &fade);
     ASSERT_EQ(plain->position, 22);
     const std::vector<double> expected = {5, 6, 0, 0, 4, 4, 1, 2, 3, 4, 1.0};
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -103,8 +103,8 @@ TEST_F(QdrDrawItemsTest, RecordsAreElevenOrFourteenFloatsAndCountTruncates) {
     EXPECT_EQ(plain->get_numTriangles(), 4);
 
     Ref<QdrDrawTilesItem> rgb = cam->startQuadBatch(b->parent, true);
-    rgb->addQuad(*b, m, &tint);
-    rgb->addQuad(*b, m, &tint);
+    rgb->addQuad(*b, *m, &tint);
+    rgb->addQuad(*b, *m, &tint);
     ASSERT_EQ(rgb->position, 28);
     EXPECT_DOUBLE_EQ(rgb->drawData[10], 0.25);
     EXPECT_DOUBLE_EQ(rgb->drawData[12], 0.75);
@@ -170,7 +170,7 @@ TEST_F(QdrDrawItemsTest, ClearedItemsComeBackOldestFirst) {
     // A destroyed camera hands its items back too.
     Ref<QdrCamera> other = qdr::make<QdrCamera>(0, 0, 10, 10, 1);
     cam->clearDrawStack();
-    other->drawPixels(a.get(), nullptr, QdrMatrix());
+    other->drawPixels(a.get(), nullptr, *qdr::make<QdrMatrix>());
     EXPECT_EQ(other->get_headOfDrawStack().get(), first[0]);
     other->destroy();
     EXPECT_EQ(QdrCamera::storageTilesHead().get(), first[0]);
@@ -191,8 +191,8 @@ TEST_F(QdrDrawItemsTest, BlendCodesAndCopyPixelsPlacement) {
     EXPECT_DOUBLE_EQ(item->drawData[1], 23);
     // A frame without a graphic has nothing to draw from.
     Ref<QdrFrame> orphan = qdr::make<QdrFrame>();
-    cam->drawPixels(orphan.get(), nullptr, QdrMatrix());
-    cam->drawPixels(nullptr, nullptr, QdrMatrix());
+    cam->drawPixels(orphan.get(), nullptr, *qdr::make<QdrMatrix>());
+    cam->drawPixels(nullptr, nullptr, *qdr::make<QdrMatrix>());
     EXPECT_EQ(items(), 1);
 }
 
@@ -236,9 +236,9 @@ TEST_F(QdrDrawItemsTest, TrianglesCullOffsetIndicesAndPadColours) {
 TEST_F(QdrDrawItemsTest, TriangleQuadsTakeTheFrameCornersAndRoundedColour) {
     Ref<QdrDrawTrianglesItem> t = cam->getNewDrawTrianglesItem(a->parent, false, true);
     platform::ColorTransform half(0.5, 1, 0, 0.5);
-    QdrMatrix m(2, 0, 0, 2, 10, 0);
-    t->addQuad(*a, m, &half);
-    t->addQuad(*a, m, nullptr);
+    Ref<QdrMatrix> m = qdr::make<QdrMatrix>(2, 0, 0, 2, 10, 0);
+    t->addQuad(*a, *m, &half);
+    t->addQuad(*a, *m, nullptr);
     EXPECT_EQ(t->vertices, (std::vector<double>{10, 0, 18, 0, 18, 8, 10, 8, 10, 0, 18, 0, 18, 8, 10, 8}));
     EXPECT_EQ(t->indices, (std::vector<std::int32_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
     EXPECT_EQ(static_cast<std::uint32_t>(t->colors[0]), 0x8080FF00u);

@@ -51,7 +51,8 @@ TEST_F(FrontEndsTest, DebuggerKeepsItsSettingsAndDispatchesNothing) {
 }
 
 TEST_F(FrontEndsTest, VcrPauseAndResumeAreIdempotent) {
-    VCRFrontEnd vcr;
+    Ref<VCRFrontEnd> vcrRef = qdr::make<VCRFrontEnd>();
+    VCRFrontEnd& vcr = *vcrRef;
     vcr.resume();
     EXPECT_FALSE(vcr.paused);
     vcr.pause();
@@ -91,7 +92,8 @@ public:
 } // namespace
 
 TEST_F(FrontEndsTest, PluginsRemoveTheLaterOfTwoEntriesAndGateOnTheirFlags) {
-    PluginFrontEnd plugins;
+    Ref<PluginFrontEnd> pluginsRef = qdr::make<PluginFrontEnd>();
+    PluginFrontEnd& plugins = *pluginsRef;
     Ref<CountingPlugin> a = qdr::make<CountingPlugin>();
     Ref<CountingPlugin> b = qdr::make<CountingPlugin>();
     // Unregistered classes never match each other, so both are listed; the same object twice too.
@@ -113,7 +115,8 @@ TEST_F(FrontEndsTest, PluginsRemoveTheLaterOfTwoEntriesAndGateOnTheirFlags) {
 }
 
 TEST_F(FrontEndsTest, StateSwitchResetsInputsOnlyWhenAsked) {
-    InputFrontEnd inputs;
+    Ref<InputFrontEnd> inputsRef = qdr::make<InputFrontEnd>();
+    InputFrontEnd& inputs = *inputsRef;
     Ref<CountingInput> input = qdr::make<CountingInput>();
     inputs.list.push_back(input);
     inputs.onStateSwitch();

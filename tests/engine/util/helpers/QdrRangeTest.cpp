@@ -89,10 +89,10 @@ TEST(QdrRangeBounds, Equality) {
     EXPECT_TRUE(a->equals(*qdr::make<RangeBounds>(1.0, 2.0, 3.0, 4.0)));
     EXPECT_FALSE(a->equals(*qdr::make<RangeBounds>(1.0, 2.0, 3.0, 5.0)));
     // Made without construct: no bounds yet, still safe to compare and to set.
-    RangeBounds bare;
-    EXPECT_FALSE(a->equals(bare));
-    bare.set(1.0, 2.0, 3.0, 4.0);
-    EXPECT_TRUE(a->equals(bare));
+    Ref<RangeBounds> bare = qdr::makeEmpty<RangeBounds>();
+    EXPECT_FALSE(a->equals(*bare));
+    bare->set(1.0, 2.0, 3.0, 4.0);
+    EXPECT_TRUE(a->equals(*bare));
 }
 
 void expectPoint(const Ref<QdrPoint>& p, double x, double y) {
