@@ -71,7 +71,8 @@ QdrCollisionTable::Side QdrCollisionTable::resolve(QdrBasic* objectOrGroup) {
 }
 
 const QdrCollisionTable::Table& QdrCollisionTable::table() {
-    static const Table rules = [] {
+    // Built at compile time: a lookup is two indices, with no guard for a first use.
+    static constexpr Table rules = [] {
         Table t{};
         for (auto& row : t) {
             row.fill(Rules{never, noHandOff});
