@@ -12,46 +12,14 @@
 #include "platform/geom/Point.h"
 
 #include <cmath>
-#include <new>
 #include <numbers>
 
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUseSlab = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUseSlab = false;
-#else
-constexpr bool kUseSlab = true;
-#endif
-#else
-constexpr bool kUseSlab = true;
-#endif
-
-// Never destroyed: points held by other statics are freed during exit, after this function's statics
-// would be gone.
-QdrSlab& pointSlab() {
-    alignas(QdrSlab) static std::byte storage[sizeof(QdrSlab)];
-    static QdrSlab* const slab = ::new (storage) QdrSlab(sizeof(QdrPoint), alignof(QdrPoint));
-    return *slab;
-}
-
-} // namespace
-
 void* QdrPoint::operator new(std::size_t size) {
-    if (kUseSlab && size == sizeof(QdrPoint)) {
-        return pointSlab().allocate();
-    }
-    return ::operator new(size);
+    return QdrSlab::of<QdrPoint>().allocate(size);
 }
 
 void QdrPoint::operator delete(void* p, std::size_t size) noexcept {
-    if (kUseSlab && size == sizeof(QdrPoint)) {
-        pointSlab().deallocate(p);
-        return;
-    }
-    ::operator delete(p, size);
+    QdrSlab::of<QdrPoint>().deallocate(p, size);
 }
 
 QdrPool<QdrPoint>& QdrPoint::pool() {
