@@ -131,6 +131,9 @@ template <class T> inline constexpr bool makeableEmpty = std::is_default_constru
 // are default-constructed and then constructed with full virtual dispatch; others take the arguments
 // directly.
 template <class T, class... Args> Ref<T> make(Args&&... args) {
+    // The wrapper adds nothing: a class's own operator new and delete (a slab keyed on its size) see the size
+    // of the class itself.
+    static_assert(sizeof(detail::Shared<T>) == sizeof(T));
     if constexpr (requires(T & t) { t.construct(std::forward<Args>(args)...); }) {
         Ref<T> r(new detail::Shared<T>());
         r->construct(std::forward<Args>(args)...);
