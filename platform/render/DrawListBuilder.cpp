@@ -31,6 +31,21 @@ bool plainMultipliers(float r, float g, float b) {
 
 const float kWhite[4] = {1, 1, 1, 1};
 
+// The texel area of a tile drawn, from texels that show in `box`: a margin of one texel around them for
+// what filtering reads at the edges, and everything past an edge of the texture that shows (sampling
+// clamps to it). Empty when nothing shows.
+struct Keep {
+    double x0, y0, x1, y1;
+};
+Keep keepOf(const TextureSource::TexelBox& box, double texW, double texH) {
+    if (box.x1 <= box.x0 || box.y1 <= box.y0) {
+        return Keep{0, 0, 0, 0};
+    }
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    return Keep{box.x0 > 0 ? box.x0 - 1 : -kAll, box.y0 > 0 ? box.y0 - 1 : -kAll,
+                box.x1 < texW ? box.x1 + 1 : kAll, box.y1 < texH ? box.y1 + 1 : kAll};
+}
+
 } // namespace
 
 DrawList::Blend DrawListBuilder::blendOfTileFlags(int flags) {
@@ -424,19 +439,19 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
         }
     }
     // Transparent texels and quads faded out draw nothing under any blend mode (colour offsets aside,
-    // which paint them too): quads are cut down to the texels that show, with a margin of one texel for
-    // what filtering reads at the edges and whole past an edge that shows (sampling clamps to it), and a
-    // quad with nothing left goes.
-    const TextureSource::TexelBox box = _textures.visibleTexels(*bmp);
-    const bool trim = !s.useOffset && (box.x0 > 0 || box.y0 > 0 || box.x1 < texW || box.y1 < texH);
-    if (trim && (box.x1 <= box.x0 || box.y1 <= box.y0)) {
+    // which paint them too): quads are cut down to the texels that show (see keepOf), and a quad with
+    // nothing left goes.
+    // A tile's texels that show are looked for in its rectangle and one texel around it (filtering
+    // reads there too).
+    const int texWi = bmp->get_width();
+    const int texHi = bmp->get_height();
+    const TextureSource::TexelBox whole = _textures.visibleTexels(*bmp, 0, 0, texWi, texHi);
+    const bool trim = !s.useOffset && !whole.opaque;
+    if (trim && (whole.x1 <= whole.x0 || whole.y1 <= whole.y0)) {
         return;
     }
-    constexpr double kAll = std::numeric_limits<double>::infinity();
-    const double keepX0 = box.x0 > 0 ? box.x0 - 1 : -kAll;
-    const double keepY0 = box.y0 > 0 ? box.y0 - 1 : -kAll;
-    const double keepX1 = box.x1 < texW ? box.x1 + 1 : kAll;
-    const double keepY1 = box.y1 < texH ? box.y1 + 1 : kAll;
+    Keep keep = keepOf(whole, texW, texH);
+    float keptFor[4] = {NAN, NAN, NAN, NAN};
     DrawList::Vertex* out = _list->reserveQuads(s, n);
     std::size_t written = 0;
     bool tinted = colour.m[0] != 1 || colour.m[1] != 1 || colour.m[2] != 1 || colour.m[3] != 1;
@@ -476,11 +491,19 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
         }
         // The part of the tile drawn, from its top-left corner.
         double x0 = 0, y0 = 0, x1 = rw, y1 = rh;
-        if (trim && rw > 0 && rh > 0) {
-            x0 = std::max(keepX0 - rx, 0.0);
-            y0 = std::max(keepY0 - ry, 0.0);
-            x1 = std::min(keepX1 - rx, rw);
-            y1 = std::min(keepY1 - ry, rh);
+        if (trim && rw > 0 && rh > 0 && std::isfinite(rx) && std::isfinite(ry)) {
+            if (hasRect && !std::equal(r + 2, r + 6, keptFor)) {
+                std::copy(r + 2, r + 6, keptFor);
+                keep = keepOf(_textures.visibleTexels(*bmp, qdr::clampedInt(std::floor(rx) - 1, 0, texWi),
+                                                      qdr::clampedInt(std::floor(ry) - 1, 0, texHi),
+                                                      qdr::clampedInt(std::ceil(rx + rw) + 1, 0, texWi),
+                                                      qdr::clampedInt(std::ceil(ry + rh) + 1, 0, texHi)),
+                              texW, texH);
+            }
+            x0 = std::max(keep.x0 - rx, 0.0);
+            y0 = std::max(keep.y0 - ry, 0.0);
+            x1 = std::min(keep.x1 - rx, rw);
+            y1 = std::min(keep.y1 - ry, rh);
             if (!(x1 > x0 && y1 > y0)) {
                 continue;
             }
@@ -516,7 +539,7 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
     if (tinted) {
         _list->markTinted();
     }
-    if (box.opaque && s.blend == DrawList::BLEND_NORMAL && !s.useOffset) {
+    if (whole.opaque && s.blend == DrawList::BLEND_NORMAL && !s.useOffset) {
         _list->markOpaque();
     }
 }

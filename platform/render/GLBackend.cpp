@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace platform {
 
@@ -108,7 +109,9 @@ struct TextureSlot {
     int width = 0;
     int height = 0;
     std::uint64_t version = ~std::uint64_t{0};
+    // Of the whole texture, and of the areas asked for since the upload.
     TextureSource::TexelBox visible;
+    std::unordered_map<std::uint64_t, TextureSource::TexelBox> areas;
     std::weak_ptr<bool> alive;
     ~TextureSlot() {
         // Only while the context that made it still exists.
@@ -122,20 +125,21 @@ float f(double v) {
     return static_cast<float>(v);
 }
 
-// The texels of w x h ARGB pixels whose alpha is not zero.
-TextureSource::TexelBox visibleBox(const std::uint32_t* argb, int w, int h) {
-    TextureSource::TexelBox box{w, h, 0, 0, false};
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* row = argb + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        int x = 0;
-        while (x < w && (row[x] >> 24) == 0) {
+// The texels among columns [x0, x1) and rows [y0, y1) of ARGB pixels `stride` a row whose alpha is not
+// zero.
+TextureSource::TexelBox visibleBox(const std::uint32_t* argb, int stride, int x0, int y0, int x1, int y1) {
+    TextureSource::TexelBox box{x1, y1, x0, y0, false};
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* row = argb + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        int x = x0;
+        while (x < x1 && (row[x] >> 24) == 0) {
             ++x;
         }
-        if (x == w) {
+        if (x == x1) {
             continue;
         }
         box.x0 = std::min(box.x0, x);
-        int last = w - 1;
+        int last = x1 - 1;
         while ((row[last] >> 24) == 0) {
             --last;
         }
@@ -148,6 +152,9 @@ TextureSource::TexelBox visibleBox(const std::uint32_t* argb, int w, int h) {
     }
     return box;
 }
+
+// Areas of a texture remembered at most; a texture asked for more starts over.
+constexpr std::size_t kMaxTexelAreas = 4096;
 
 GLuint compile(GLApi& gl, GLenum type, const char* src) {
     GLuint s = gl.CreateShader(type);
@@ -349,10 +356,11 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
         premultiplied = std::make_unique_for_overwrite<std::uint32_t[]>(pixels.size());
         std::transform(pixels.begin(), pixels.end(), premultiplied.get(), premultiply);
         argb = premultiplied.get();
-        slot->visible = visibleBox(argb, w, h);
+        slot->visible = visibleBox(argb, w, 0, 0, w, h);
     } else {
         slot->visible = TexelBox{0, 0, w, h, true};
     }
+    slot->areas.clear();
     if (!slot->texture) {
         gl.GenTextures(1, &slot->texture);
     }
@@ -369,12 +377,34 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
     return slot->texture;
 }
 
-TextureSource::TexelBox GLBackend::visibleTexels(const BitmapData& bitmap) {
-    const auto* slot = static_cast<const TextureSlot*>(bitmap.get_textureSlot().get());
+TextureSource::TexelBox GLBackend::visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) {
+    auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
     if (!slot || slot->alive.expired() || !slot->texture || slot->version != bitmap.get_version()) {
-        return TextureSource::visibleTexels(bitmap);
+        return TextureSource::visibleTexels(bitmap, x0, y0, x1, y1);
     }
-    return slot->visible;
+    const TexelBox& whole = slot->visible;
+    x0 = std::max(x0, whole.x0);
+    y0 = std::max(y0, whole.y0);
+    x1 = std::min(x1, whole.x1);
+    y1 = std::min(y1, whole.y1);
+    if (x1 <= x0 || y1 <= y0) {
+        return TexelBox{0, 0, 0, 0, whole.opaque};
+    }
+    if (whole.opaque || (x0 == whole.x0 && y0 == whole.y0 && x1 == whole.x1 && y1 == whole.y1)) {
+        return TexelBox{x0, y0, x1, y1, whole.opaque};
+    }
+    // Within the bitmap's size limit, 16 bits a side.
+    const auto side = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
+    const std::uint64_t key = side(x0) << 48 | side(y0) << 32 | side(x1) << 16 | side(y1);
+    if (const auto it = slot->areas.find(key); it != slot->areas.end()) {
+        return it->second;
+    }
+    if (slot->areas.size() >= kMaxTexelAreas) {
+        slot->areas.clear();
+    }
+    const TexelBox box = visibleBox(bitmap.pixels().data(), bitmap.get_width(), x0, y0, x1, y1);
+    slot->areas.emplace(key, box);
+    return box;
 }
 
 bool GLBackend::vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,

@@ -38,7 +38,7 @@ public:
     void replay(const DrawList& list, int width, int height, std::uint32_t clearRGB);
 
     std::uint32_t textureOf(const BitmapData& bitmap) override;
-    TexelBox visibleTexels(const BitmapData& bitmap) override;
+    TexelBox visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) override;
     std::uint32_t whiteTexture() override { return _white; }
     bool vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
                    Raster& out) override;

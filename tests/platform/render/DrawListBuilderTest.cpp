@@ -41,10 +41,17 @@ public:
     const void* filterProgram(const ShaderFilter& filter) override {
         return filter.get_fragmentSource() == "broken" ? nullptr : &filter;
     }
-    // The whole bitmap unless a box was given for it.
-    TexelBox visibleTexels(const BitmapData& b) override {
+    // All of the area asked for unless a box was given for the bitmap; then what of it is in the area.
+    TexelBox visibleTexels(const BitmapData& b, int x0, int y0, int x1, int y1) override {
+        const TexelBox all = TextureSource::visibleTexels(b, x0, y0, x1, y1);
         const auto it = boxes.find(&b);
-        return it == boxes.end() ? TextureSource::visibleTexels(b) : it->second;
+        if (it == boxes.end()) {
+            return all;
+        }
+        const TexelBox& box = it->second;
+        TexelBox in{std::max(all.x0, box.x0), std::max(all.y0, box.y0), std::min(all.x1, box.x1),
+                    std::min(all.y1, box.y1), false};
+        return in.x1 > in.x0 && in.y1 > in.y0 ? in : TexelBox{};
     }
     std::map<const BitmapData*, TexelBox> boxes;
 

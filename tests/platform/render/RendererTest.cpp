@@ -825,6 +825,41 @@ TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
     }
 }
 
+// A frame of an atlas is cut to what shows in it and in the texel around it, so what smoothing reads from
+// the frame beside it still shows: the same pixels as the frame drawn whole as triangles (never cut).
+TEST_F(RendererTest, AtlasFramesCutToTheirShowingTexelsGiveTheSamePixels) {
+    auto atlas = qdr::make<BitmapData>(32, 16, true, 0);
+    atlas->fillRect(Rectangle(6, 6, 4, 4), static_cast<std::int32_t>(0xFF00FF00u));
+    atlas->fillRect(Rectangle(16, 0, 1, 16), static_cast<std::int32_t>(0xFFFF0000u));
+    const double x = 40.5, y = 30.25, scale = 4;
+    const std::vector<double> frameRecord = {x, y, 0, 0, 16, 16, scale, 0, 0, scale, 1};
+    root->get_graphics()->drawTiles(qdr::make<Tilesheet>(atlas), frameRecord, true, kFlags);
+    frame();
+    const std::vector<std::uint32_t> cut = pixels;
+    const DrawList::Vertex* v = app().renderer()->drawList().vertices().data();
+    EXPECT_FLOAT_EQ(v[0].x, static_cast<float>(x + 5 * scale)) << "cut on the left";
+    EXPECT_FLOAT_EQ(v[0].y, static_cast<float>(y + 5 * scale)) << "cut at the top";
+    EXPECT_FLOAT_EQ(v[2].x, static_cast<float>(x + 16 * scale)) << "whole on the right";
+    root->get_graphics()->clear();
+    const double corners[] = {x, y, x + 16 * scale, y, x + 16 * scale, y + 16 * scale, x, y + 16 * scale};
+    const int indices[] = {0, 1, 2, 2, 3, 0};
+    const double uv[] = {0, 0, 0.5, 0, 0.5, 1, 0, 1};
+    root->get_graphics()->beginBitmapFill(atlas, nullptr, false, true);
+    root->get_graphics()->drawTriangles(corners, indices, uv);
+    root->get_graphics()->endFill();
+    frame();
+    int differing = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (!near(cut[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF, 1) && ++differing <= 5) {
+            ADD_FAILURE() << i % 256 << "," << i / 256 << ": "
+                          << near(cut[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF, 1).message();
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(near(at(static_cast<int>(x + 8 * scale), static_cast<int>(y + 8 * scale)), 0x00FF00));
+    EXPECT_NE(at(static_cast<int>(x + 16 * scale) - 1, static_cast<int>(y + 8 * scale)), 0u) << "the bleed";
+}
+
 // A camera turned, faded or filtered still draws through an offscreen surface (a filter takes the
 // target-sized one, inside which the camera's view clips directly).
 TEST_F(RendererTest, CamerasThatTheScissorCannotClipUseASurface) {
