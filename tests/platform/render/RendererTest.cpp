@@ -772,6 +772,18 @@ TEST_F(RendererTest, UntintedQuadsShowTheirTexelsOverWhatIsBelow) {
     }
 }
 
+// Pixels of two frames of the window whose colour differs by more than one level, the first few reported.
+int differingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const auto same = near(a[i] & 0xFFFFFF, b[i] & 0xFFFFFF, 1);
+        if (!same && ++differing <= 5) {
+            ADD_FAILURE() << i % 256 << "," << i / 256 << ": " << same.message();
+        }
+    }
+    return differing + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+
 // Tiles cut to the texels that show give the pixels of the whole picture drawn as a bitmap (never cut), at
 // its place, scaled and smoothed, and turned.
 TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
@@ -811,14 +823,7 @@ TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
         root->get_graphics()->clear();
         root->addChild(whole);
         frame();
-        int differing = 0;
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            if (!near(cut[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF, 1) && ++differing <= 5) {
-                ADD_FAILURE() << i % 256 << "," << i / 256 << ": "
-                              << near(cut[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF, 1).message();
-            }
-        }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingPixels(cut, pixels), 0);
         const int lit = static_cast<int>(
             std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }));
         EXPECT_GT(lit, static_cast<int>(60 * c.scaleX * c.scaleY)) << "drawn at all";
@@ -848,14 +853,7 @@ TEST_F(RendererTest, AtlasFramesCutToTheirShowingTexelsGiveTheSamePixels) {
     root->get_graphics()->drawTriangles(corners, indices, uv);
     root->get_graphics()->endFill();
     frame();
-    int differing = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        if (!near(cut[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF, 1) && ++differing <= 5) {
-            ADD_FAILURE() << i % 256 << "," << i / 256 << ": "
-                          << near(cut[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF, 1).message();
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(cut, pixels), 0);
     EXPECT_TRUE(near(at(static_cast<int>(x + 8 * scale), static_cast<int>(y + 8 * scale)), 0x00FF00));
     EXPECT_NE(at(static_cast<int>(x + 16 * scale) - 1, static_cast<int>(y + 8 * scale)), 0u) << "the bleed";
 }
