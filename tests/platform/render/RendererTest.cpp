@@ -835,7 +835,7 @@ TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
 TEST_F(RendererTest, AtlasFramesCutToTheirShowingTexelsGiveTheSamePixels) {
     auto atlas = qdr::make<BitmapData>(32, 16, true, 0);
     atlas->fillRect(Rectangle(6, 6, 4, 4), static_cast<std::int32_t>(0xFF00FF00u));
-    atlas->fillRect(Rectangle(16, 0, 1, 16), static_cast<std::int32_t>(0xFFFF0000u));
+    atlas->fillRect(Rectangle(16, 4, 1, 8), static_cast<std::int32_t>(0xFFFF0000u));
     const double x = 40.5, y = 30.25, scale = 4;
     const std::vector<double> frameRecord = {x, y, 0, 0, 16, 16, scale, 0, 0, scale, 1};
     root->get_graphics()->drawTiles(qdr::make<Tilesheet>(atlas), frameRecord, true, kFlags);
@@ -843,8 +843,9 @@ TEST_F(RendererTest, AtlasFramesCutToTheirShowingTexelsGiveTheSamePixels) {
     const std::vector<std::uint32_t> cut = pixels;
     const DrawList::Vertex* v = app().renderer()->drawList().vertices().data();
     EXPECT_FLOAT_EQ(v[0].x, static_cast<float>(x + 5 * scale)) << "cut on the left";
-    EXPECT_FLOAT_EQ(v[0].y, static_cast<float>(y + 5 * scale)) << "cut at the top";
+    EXPECT_FLOAT_EQ(v[0].y, static_cast<float>(y + 3 * scale)) << "cut at the top, by the frame beside";
     EXPECT_FLOAT_EQ(v[2].x, static_cast<float>(x + 16 * scale)) << "whole on the right";
+    EXPECT_FLOAT_EQ(v[2].y, static_cast<float>(y + 13 * scale)) << "cut at the bottom";
     root->get_graphics()->clear();
     const double corners[] = {x, y, x + 16 * scale, y, x + 16 * scale, y + 16 * scale, x, y + 16 * scale};
     const int indices[] = {0, 1, 2, 2, 3, 0};
