@@ -80,7 +80,7 @@ void QdrCamera::construct(std::int32_t x_, std::int32_t y_, std::int32_t width_,
     set_width(width_ > 0 ? width_ : QdrEngineState::width());
     set_height(height_ > 0 ? height_ : QdrEngineState::height());
     flashSprite->addChild(_scrollRect);
-    _scrollRect->set_scrollRect(qdr::make<platform::Rectangle>(0, 0, 0, 0));
+    _scrollRect->set_scrollRect(platform::Rectangle(0, 0, 0, 0));
     pixelPerfectRender = QdrEngineState::renderBlit;
     canvas = qdr::make<platform::Sprite>();
     _scrollRect->addChild(canvas);
@@ -169,11 +169,11 @@ void QdrCamera::updateScrollRect() {
     if (!_scrollRect || !_scrollRect->hasScrollRect()) {
         return;
     }
-    Ref<platform::Rectangle> rect = _scrollRect->get_scrollRect();
-    rect->setTo(0, 0, width * initialZoom * windowScaleX(), height * initialZoom * windowScaleY());
+    const platform::Rectangle rect(0, 0, width * initialZoom * windowScaleX(),
+                                   height * initialZoom * windowScaleY());
     _scrollRect->set_scrollRect(rect);
-    _scrollRect->set_x(-0.5 * rect->width);
-    _scrollRect->set_y(-0.5 * rect->height);
+    _scrollRect->set_x(-0.5 * rect.width);
+    _scrollRect->set_y(-0.5 * rect.height);
 }
 
 void QdrCamera::updateInternalSpritePositions() {

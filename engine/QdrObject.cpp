@@ -3,8 +3,8 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
-#include "engine/IQdrTilemapCollision.h"
 #include "engine/QdrCamera.h"
+#include "engine/QdrCollisionTable.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
@@ -127,30 +127,21 @@ bool boxesOverlap(double x1, double y1, double w1, double h1, double x2, double 
 } // namespace
 
 bool QdrObject::overlaps(QdrBasic* objectOrGroup, bool inScreenSpace, QdrCamera* camera) {
-    if (!objectOrGroup) {
-        return false;
-    }
-    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(objectOrGroup)) {
-        return QdrTypedGroupBase::overlaps(
-            [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
-                return overlapsCallback(member, px, py, screen, cam);
-            },
-            group, 0, 0, inScreenSpace, camera);
-    }
-    if (objectOrGroup->quadrilloType == TYPE_TILEMAP) {
-        if (auto* tilemap = dynamic_cast<IQdrTilemapCollision*>(objectOrGroup)) {
-            return tilemap->overlapsTilemap(this, inScreenSpace, camera);
+    QdrCollisionTable::Overlap test;
+    test.inScreenSpace = inScreenSpace;
+    test.camera = camera;
+    test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
+        return overlapsCallback(member, px, py, screen, cam);
+    };
+    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
+        if (!t.inScreenSpace) {
+            return boxesOverlap(get_x(), get_y(), get_width(), get_height(), object.get_x(), object.get_y(),
+                                object.get_width(), object.get_height());
         }
-    }
-    auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
-    if (!object) {
-        return false;
-    }
-    if (!inScreenSpace) {
-        return boxesOverlap(get_x(), get_y(), get_width(), get_height(), object->get_x(), object->get_y(),
-                            object->get_width(), object->get_height());
-    }
-    return overlapsOnScreen(*object, camera);
+        return overlapsOnScreen(object, t.camera);
+    };
+    return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Object, this, nullptr, nullptr},
+                                       QdrCollisionTable::resolve(objectOrGroup), test);
 }
 
 bool QdrObject::overlapsOnScreen(QdrObject& object, QdrCamera* camera) {
@@ -181,32 +172,25 @@ bool QdrObject::overlapsCallback(QdrBasic* objectOrGroup, double /*x*/, double /
 
 bool QdrObject::overlapsAt(double atX, double atY, QdrBasic* objectOrGroup, bool inScreenSpace,
                            QdrCamera* camera) {
-    if (!objectOrGroup) {
-        return false;
-    }
-    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(objectOrGroup)) {
-        return QdrTypedGroupBase::overlaps(
-            [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
-                return overlapsAtCallback(member, px, py, screen, cam);
-            },
-            group, atX, atY, inScreenSpace, camera);
-    }
-    auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
-    if (objectOrGroup->quadrilloType == TYPE_TILEMAP && object) {
-        if (auto* tilemap = dynamic_cast<IQdrTilemapCollision*>(objectOrGroup)) {
-            return tilemap->overlapsTilemapAt(object->get_x() - (atX - get_x()),
-                                              object->get_y() - (atY - get_y()), this, inScreenSpace, camera);
+    QdrCollisionTable::Overlap test;
+    test.at = true;
+    test.x = atX;
+    test.y = atY;
+    test.inScreenSpace = inScreenSpace;
+    test.camera = camera;
+    test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
+        return overlapsAtCallback(member, px, py, screen, cam);
+    };
+    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
+        if (!t.inScreenSpace) {
+            return boxesOverlap(t.x, t.y, get_width(), get_height(), object.get_x(), object.get_y(),
+                                object.get_width(), object.get_height());
         }
-    }
-    if (!object) {
-        return false;
-    }
-    if (!inScreenSpace) {
-        return boxesOverlap(atX, atY, get_width(), get_height(), object->get_x(), object->get_y(),
-                            object->get_width(), object->get_height());
-    }
-    // In screen space the given position plays no part: this object's own screen position is compared.
-    return overlapsOnScreen(*object, camera);
+        // In screen space the given position plays no part: this object's own screen position is compared.
+        return overlapsOnScreen(object, t.camera);
+    };
+    return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Object, this, nullptr, nullptr},
+                                       QdrCollisionTable::resolve(objectOrGroup), test);
 }
 
 bool QdrObject::overlapsAtCallback(QdrBasic* objectOrGroup, double x_, double y_, bool inScreenSpace,
@@ -467,16 +451,7 @@ QdrRect& QdrObject::secondSeparateQdrRect() {
 }
 
 std::optional<bool> QdrObject::tilemapHandOff(QdrObject& object1, QdrObject& object2, PairRoutine routine) {
-    if (object1.quadrilloType == TYPE_TILEMAP) {
-        if (auto* tilemap = dynamic_cast<IQdrTilemapCollision*>(&object1)) {
-            return tilemap->overlapsWithCallback(object2, routine, false);
-        }
-    } else if (object2.quadrilloType == TYPE_TILEMAP) {
-        if (auto* tilemap = dynamic_cast<IQdrTilemapCollision*>(&object2)) {
-            return tilemap->overlapsWithCallback(object1, routine, true);
-        }
-    }
-    return std::nullopt;
+    return QdrCollisionTable::handOff(object1, object2, routine);
 }
 
 bool QdrObject::separate(QdrObject& object1, QdrObject& object2) {

@@ -1,6 +1,7 @@
 #include "engine/input/QdrPointer.h"
 
 #include "engine/QdrCamera.h"
+#include "engine/QdrCollisionTable.h"
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/math/QdrPoint.h"
@@ -91,7 +92,8 @@ Ref<QdrPoint> QdrPointer::getPosition(Ref<QdrPoint> point) {
 
 bool QdrPointer::overlaps(QdrBasic* objectOrGroup, QdrCamera* camera) {
     bool result = false;
-    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(objectOrGroup)) {
+    const QdrCollisionTable::Side side = QdrCollisionTable::resolve(objectOrGroup);
+    if (QdrTypedGroupBase* group = side.group) {
         const auto keep = qdr::keepAlive(group);
         for (std::size_t i = 0;
              i < group->get_memberCount() && i < static_cast<std::size_t>(std::max(0, group->length)); ++i) {
@@ -102,13 +104,12 @@ bool QdrPointer::overlaps(QdrBasic* objectOrGroup, QdrCamera* camera) {
         }
         return result;
     }
-    auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
-    if (!object) {
+    if (!side.object) {
         return false;
     }
     QdrPoint& cached = _cachedPoint();
     getPosition(qdr::self<QdrPoint>(&cached));
-    return object->overlapsPoint(cached, true, camera);
+    return side.object->overlapsPoint(cached, true, camera);
 }
 
 void QdrPointer::setGlobalScreenPositionUnsafe(double newX, double newY) {

@@ -125,13 +125,13 @@ QdrPoint& QdrPoint::copyFromFlash(const platform::Point& flashPoint) {
     return *this;
 }
 
-Ref<platform::Point> QdrPoint::copyToFlash(Ref<platform::Point> flashPoint) {
-    if (!flashPoint) {
-        flashPoint = qdr::make<platform::Point>();
-    }
-    flashPoint->x = x;
-    flashPoint->y = y;
-    return flashPoint;
+platform::Point QdrPoint::copyToFlash() const {
+    platform::Point flashPoint;
+    return copyToFlash(flashPoint);
+}
+
+platform::Point& QdrPoint::copyToFlash(platform::Point& flashPoint) const {
+    return flashPoint.setTo(x, y);
 }
 
 platform::Point& QdrPoint::addToFlash(platform::Point& flashPoint) {

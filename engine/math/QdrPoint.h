@@ -58,7 +58,9 @@ public:
     // Copies into point (a new pooled one when null) and returns it; a weak target stays out of the pool.
     virtual Ref<QdrPoint> copyTo(Ref<QdrPoint> point = nullptr);
     virtual QdrPoint& copyFromFlash(const platform::Point& flashPoint);
-    virtual Ref<platform::Point> copyToFlash(Ref<platform::Point> flashPoint = nullptr);
+    // A new platform point with this one's values, or the given one filled in (and returned).
+    virtual platform::Point copyToFlash() const;
+    virtual platform::Point& copyToFlash(platform::Point& flashPoint) const;
     virtual platform::Point& addToFlash(platform::Point& flashPoint);
     virtual platform::Point& subtractFromFlash(platform::Point& flashPoint);
     // Edges count as inside.

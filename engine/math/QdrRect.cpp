@@ -143,15 +143,13 @@ QdrRect& QdrRect::copyFromFlash(const platform::Rectangle& flashRect) {
     return *this;
 }
 
-Ref<platform::Rectangle> QdrRect::copyToFlash(Ref<platform::Rectangle> flashRect) {
-    if (!flashRect) {
-        flashRect = qdr::make<platform::Rectangle>();
-    }
-    flashRect->x = x;
-    flashRect->y = y;
-    flashRect->width = width;
-    flashRect->height = height;
-    return flashRect;
+platform::Rectangle QdrRect::copyToFlash() const {
+    platform::Rectangle flashRect;
+    return copyToFlash(flashRect);
+}
+
+platform::Rectangle& QdrRect::copyToFlash(platform::Rectangle& flashRect) const {
+    return flashRect.setTo(x, y, width, height);
 }
 
 bool QdrRect::overlaps(QdrRect& rect) {

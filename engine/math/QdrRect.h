@@ -65,7 +65,9 @@ public:
     // Copies into rect and returns it; a weak destination goes back to the pool after the copy.
     virtual QdrRect& copyTo(QdrRect& rect);
     virtual QdrRect& copyFromFlash(const platform::Rectangle& flashRect);
-    virtual Ref<platform::Rectangle> copyToFlash(Ref<platform::Rectangle> flashRect = nullptr);
+    // A new platform rectangle with this one's values, or the given one filled in (and returned).
+    virtual platform::Rectangle copyToFlash() const;
+    virtual platform::Rectangle& copyToFlash(platform::Rectangle& flashRect) const;
     // Strict: rectangles that only touch do not overlap.
     virtual bool overlaps(QdrRect& rect); // weak argument put back
     // Every edge counts as inside.

@@ -3,9 +3,6 @@
 #include "engine/QdrCamera.h"
 #include "engine/math/QdrRandom.h"
 #include "engine/math/QdrRect.h"
-#include "engine/system/frontEnds/BitmapFrontEnd.h"
-#include "engine/system/frontEnds/CameraFrontEnd.h"
-#include "engine/system/frontEnds/InputFrontEnd.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
 
 Ref<QdrCamera>& QdrEngineState::camera() {
@@ -38,17 +35,5 @@ Ref<BaseScaleMode>& QdrEngineState::scaleMode() {
     return value;
 }
 
-Ref<BitmapFrontEnd>& QdrEngineState::bitmap() {
-    static Ref<BitmapFrontEnd> value;
-    return value;
-}
-
-Ref<CameraFrontEnd>& QdrEngineState::cameras() {
-    static Ref<CameraFrontEnd> value;
-    return value;
-}
-
-Ref<InputFrontEnd>& QdrEngineState::inputs() {
-    static Ref<InputFrontEnd> value;
-    return value;
-}
+// The front ends' slots (bitmap, cameras, inputs) are defined beside their classes, so this source depends
+// on no front end.

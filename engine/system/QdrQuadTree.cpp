@@ -3,6 +3,7 @@
 #include "core/QdrAssert.h"
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
+#include "engine/QdrCollisionTable.h"
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/system/QdrLinkedList.h"
@@ -207,16 +208,18 @@ void QdrQuadTree::load(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2, Notif
 void QdrQuadTree::add(QdrBasic* objectOrGroup, std::int32_t list) {
     Statics& s = statics();
     s.list = list;
-    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(objectOrGroup)) {
+    const QdrCollisionTable::Side side = QdrCollisionTable::resolve(objectOrGroup);
+    if (QdrTypedGroupBase* group = side.group) {
         std::int32_t length = group->length;
         for (std::int32_t i = 0; i < length; ++i) {
             QdrBasic* basic = group->memberAt(static_cast<std::size_t>(i));
             if (!basic || !basic->get_exists()) {
                 continue;
             }
-            if (QdrTypedGroupBase::resolveGroup(basic)) {
+            const QdrCollisionTable::Side inner = QdrCollisionTable::resolve(basic);
+            if (inner.group) {
                 add(basic, list);
-            } else if (auto* member = dynamic_cast<QdrObject*>(basic)) {
+            } else if (QdrObject* member = inner.object) {
                 // Members that are neither groups nor objects take no part.
                 s.object = qdr::self<QdrObject>(member);
                 if (member->get_allowCollisions() != 0) {
@@ -230,7 +233,7 @@ void QdrQuadTree::add(QdrBasic* objectOrGroup, std::int32_t list) {
         }
         return;
     }
-    auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
+    QdrObject* object = side.object;
     if (!object) {
         return;
     }

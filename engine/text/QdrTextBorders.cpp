@@ -117,7 +117,7 @@ void QdrText::applyBorderTransparency() {
         _borderColorTransform.emplace();
     }
     _borderColorTransform->alphaMultiplier = alphaOf(borderColor) / 255.0;
-    _borderPixels->colorTransform(*_borderPixels->get_rect(), *_borderColorTransform);
+    _borderPixels->colorTransform(_borderPixels->get_rect(), *_borderColorTransform);
     graphic->bitmap->draw(static_cast<const platform::BitmapDrawable&>(*_borderPixels), nullptr, nullptr,
                           platform::BlendMode::NORMAL, nullptr, false);
 }

@@ -4,6 +4,7 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
+#include "engine/QdrCollisionTable.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
@@ -224,19 +225,17 @@ std::vector<std::int32_t>& QdrBaseTilemap::getData(bool simple) {
 // --- Overlap tests ---
 
 bool QdrBaseTilemap::overlaps(QdrBasic* objectOrGroup, bool inScreenSpace, QdrCamera* camera) {
-    if (!objectOrGroup) {
-        return false;
-    }
-    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(objectOrGroup)) {
-        return QdrTypedGroupBase::overlaps(
-            [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
-                return tilemapOverlapsCallback(member, px, py, screen, cam);
-            },
-            group, 0, 0, inScreenSpace, camera);
-    }
-    // Anything but an object (or a tile map, which is one) does not overlap.
-    auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
-    return object ? overlapsWithCallback(*object, nullptr, false, nullptr) : false;
+    QdrCollisionTable::Overlap test;
+    test.inScreenSpace = inScreenSpace;
+    test.camera = camera;
+    test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
+        return tilemapOverlapsCallback(member, px, py, screen, cam);
+    };
+    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap&) {
+        return overlapsWithCallback(object, nullptr, false, nullptr);
+    };
+    return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Tilemap, this, this, nullptr},
+                                       QdrCollisionTable::resolve(objectOrGroup), test);
 }
 
 bool QdrBaseTilemap::tilemapOverlapsCallback(QdrBasic* objectOrGroup, double, double, bool inScreenSpace,
@@ -249,22 +248,21 @@ bool QdrBaseTilemap::tilemapOverlapsCallback(QdrBasic* objectOrGroup, double, do
 
 bool QdrBaseTilemap::overlapsAt(double x_, double y_, QdrBasic* objectOrGroup, bool inScreenSpace,
                                 QdrCamera* camera) {
-    if (!objectOrGroup) {
-        return false;
-    }
-    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(objectOrGroup)) {
-        return QdrTypedGroupBase::overlaps(
-            [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
-                return tilemapOverlapsAtCallback(member, px, py, screen, cam);
-            },
-            group, x_, y_, inScreenSpace, camera);
-    }
-    auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
-    if (!object) {
-        return false;
-    }
-    _point->set(x_, y_);
-    return overlapsWithCallback(*object, nullptr, false, _point.get());
+    QdrCollisionTable::Overlap test;
+    test.at = true;
+    test.x = x_;
+    test.y = y_;
+    test.inScreenSpace = inScreenSpace;
+    test.camera = camera;
+    test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
+        return tilemapOverlapsAtCallback(member, px, py, screen, cam);
+    };
+    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
+        _point->set(t.x, t.y);
+        return overlapsWithCallback(object, nullptr, false, _point.get());
+    };
+    return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Tilemap, this, this, nullptr},
+                                       QdrCollisionTable::resolve(objectOrGroup), test);
 }
 
 bool QdrBaseTilemap::tilemapOverlapsAtCallback(QdrBasic* objectOrGroup, double x_, double y_,

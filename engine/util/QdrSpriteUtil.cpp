@@ -202,7 +202,7 @@ QdrSprite& QdrSpriteUtil::fill(QdrSprite& sprite, QdrColor fillColor) {
     if (!pixels) {
         return sprite;
     }
-    pixels->fillRect(*pixels->get_rect(), fillColor.get_value());
+    pixels->fillRect(pixels->get_rect(), fillColor.get_value());
     if (sprite.framePixels != pixels) {
         sprite.dirty = true;
     }

@@ -71,8 +71,8 @@ bool BitmapData::loadFromBytes(std::span<const std::uint8_t> bytes, std::optiona
     return true;
 }
 
-Ref<Rectangle> BitmapData::get_rect() const {
-    return qdr::make<Rectangle>(0, 0, _width, _height);
+Rectangle BitmapData::get_rect() const {
+    return Rectangle(0, 0, _width, _height);
 }
 
 std::int32_t BitmapData::getPixel(int x, int y) const {

@@ -63,7 +63,7 @@ public:
     int get_height() const { return _height; }
     bool get_transparent() const { return _transparent; }
     // (0, 0, width, height), a new rectangle each call.
-    Ref<Rectangle> get_rect() const;
+    Rectangle get_rect() const;
     bool isDisposed() const { return _disposed; }
 
     std::int32_t getPixel(int x, int y) const;     // RGB, alpha bits zero

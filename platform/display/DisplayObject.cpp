@@ -81,16 +81,16 @@ Ref<Transform> DisplayObject::get_transform() {
     return qdr::make<Transform>(qdr::self<DisplayObject>(this));
 }
 
-Ref<Rectangle> DisplayObject::get_scrollRect() const {
+std::optional<Rectangle> DisplayObject::get_scrollRect() const {
     if (!_hasScrollRect) {
-        return nullptr;
+        return std::nullopt;
     }
-    return qdr::make<Rectangle>(_scrollRect.x, _scrollRect.y, _scrollRect.width, _scrollRect.height);
+    return _scrollRect;
 }
 
-void DisplayObject::set_scrollRect(const Ref<Rectangle>& r) {
-    _hasScrollRect = static_cast<bool>(r);
-    _scrollRect = r ? Rectangle(r->x, r->y, r->width, r->height) : Rectangle();
+void DisplayObject::set_scrollRect(const std::optional<Rectangle>& r) {
+    _hasScrollRect = r.has_value();
+    _scrollRect = r.value_or(Rectangle());
 }
 
 Matrix DisplayObject::get_localMatrix() const {

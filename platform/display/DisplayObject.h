@@ -7,6 +7,7 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,11 @@ public:
     const ColorTransform& colorTransform() const { return _colorTransform; }
     void setColorTransform(const ColorTransform& ct) { _colorTransform = ct; }
 
-    // A copy of the scroll rectangle, or null.
-    Ref<Rectangle> get_scrollRect() const;
-    // Clips the content to `r` (local coordinates) and shows r's top-left at the local origin; null
-    // removes the clipping. The rectangle is copied.
-    void set_scrollRect(const Ref<Rectangle>& r);
+    // A copy of the scroll rectangle, or none.
+    std::optional<Rectangle> get_scrollRect() const;
+    // Clips the content to `r` (local coordinates) and shows r's top-left at the local origin; none
+    // removes the clipping.
+    void set_scrollRect(const std::optional<Rectangle>& r);
     bool hasScrollRect() const { return _hasScrollRect; }
     const Rectangle& scrollRectValue() const { return _scrollRect; }
 

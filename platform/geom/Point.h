@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/QdrRefCounted.h"
-
 namespace platform {
 
-// A plain mutable 2D point. Shared through Ref where a caller may pass "no point".
-class Point : public QdrRefCounted {
+// A plain mutable 2D point, a value: nothing shares one by identity ("no point" is an empty optional).
+class Point {
 public:
     Point() = default;
     Point(double x_, double y_) : x(x_), y(y_) {}

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/QdrRefCounted.h"
-
 namespace platform {
 
-// A plain mutable axis-aligned rectangle (x, y is the top-left corner).
-class Rectangle : public QdrRefCounted {
+// A plain mutable axis-aligned rectangle (x, y is the top-left corner), a value like Point.
+class Rectangle {
 public:
     Rectangle() = default;
     Rectangle(double x_, double y_, double w, double h) : x(x_), y(y_), width(w), height(h) {}

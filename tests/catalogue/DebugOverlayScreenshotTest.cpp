@@ -94,7 +94,7 @@ TEST_F(DebugOverlayScreenshotTest, WindowBodyHeaderTitleAndCloseButtonAreDrawn) 
     ASSERT_NE(platform::Font::find("Debug Sans"), nullptr);
     Ref<Window> w =
         qdr::make<Window>("Debug Sans", DebuggerUtil::createIcon("quadrillo.system.debug.GraphicLog"), 200,
-                          100, true, nullptr, true);
+                          100, true, std::nullopt, true);
     ASSERT_NE(w->get_iconBitmap(), nullptr);
     ASSERT_NE(w->get_closeButton(), nullptr);
     EXPECT_EQ(w->get_closeButton()->get_width(), 8);
@@ -132,7 +132,7 @@ TEST_F(DebugOverlayScreenshotTest, WindowBodyHeaderTitleAndCloseButtonAreDrawn) 
 }
 
 TEST_F(DebugOverlayScreenshotTest, TitleIsDrawnInDebugSans) {
-    Ref<Window> w = qdr::make<Window>("Debug Sans", nullptr, 200, 100, true, nullptr, true);
+    Ref<Window> w = qdr::make<Window>("Debug Sans", nullptr, 200, 100, true, std::nullopt, true);
     w->reposition(20, 20);
     platform::Lib::current()->addChild(w);
     const double titleX = w->get_title()->get_x();

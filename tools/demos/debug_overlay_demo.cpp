@@ -82,12 +82,12 @@ struct Overlay {
         tools = qdr::make<Interaction>(shell);
         shell->addChild(tools);
         watch = qdr::make<Watch>("Watch", DebuggerUtil::createIcon("quadrillo.system.debug.GraphicWatch"),
-                                 260, 140, true, qdr::make<platform::Rectangle>(0, 0, 1280, 720));
+                                 260, 140, true, platform::Rectangle(0, 0, 1280, 720));
         watch->reposition(80, 20);
         shell->addChild(watch);
         closable = qdr::make<Window>("Debug Sans: drag me",
                                      DebuggerUtil::createIcon("quadrillo.system.debug.GraphicLog"), 300, 120,
-                                     true, qdr::make<platform::Rectangle>(0, 0, 1280, 720), true);
+                                     true, platform::Rectangle(0, 0, 1280, 720), true);
         closable->reposition(400, 40);
         shell->addChild(closable);
         list = qdr::make<CompletionList>(6);

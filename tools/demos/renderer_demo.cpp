@@ -92,7 +92,7 @@ int main(int, char**) {
         auto view = qdr::make<Sprite>();
         view->set_x(-150);
         view->set_y(-100);
-        view->set_scrollRect(qdr::make<Rectangle>(0, 0, 300, 200));
+        view->set_scrollRect(Rectangle(0, 0, 300, 200));
         pivot->addChild(view);
 
         auto shapes = qdr::make<Shape>();

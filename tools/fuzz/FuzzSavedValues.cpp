@@ -38,7 +38,7 @@ Windows& windows() {
         Windows made;
         for (int i = 0; i < 3; ++i) {
             made.ids.push_back(static_cast<std::size_t>(Window::WINDOW_AMOUNT));
-            made.windows.push_back(qdr::make<Window>("w", nullptr, 60, 40, false, nullptr, false));
+            made.windows.push_back(qdr::make<Window>("w", nullptr, 60, 40, false, std::nullopt, false));
         }
         return made;
     }();

@@ -228,7 +228,7 @@ Ref<QdrNode> QdrAtlas::divideNode(const Ref<QdrNode>& node, std::int32_t width_,
                 bitmapData->draw(*image, &m);
             } else {
                 point().setTo(x, y);
-                bitmapData->copyPixels(*image, *image->get_rect(), point());
+                bitmapData->copyPixels(*image, image->get_rect(), point());
             }
         }
         addNodeToAtlasFrames(leaf);
@@ -378,7 +378,7 @@ void QdrAtlas::expandBitmapData() {
     Ref<platform::BitmapData> grown = qdr::make<platform::BitmapData>(w, h, true, 0x00000000);
     if (bitmapData) {
         point().setTo(0, 0);
-        grown->copyPixels(*bitmapData, *bitmapData->get_rect(), point());
+        grown->copyPixels(*bitmapData, bitmapData->get_rect(), point());
         QdrDestroyUtil::dispose(bitmapData);
     }
     set_bitmapData(grown);

@@ -22,9 +22,9 @@ const QdrClass* QdrFrame::get_qdrClass() const {
 
 void QdrFrame::construct(QdrGraphic* parent_, std::int32_t angle_, bool flipX_, bool flipY_) {
     matrix = qdr::make<QdrMatrix>();
-    rect = qdr::make<platform::Rectangle>();
-    point2 = qdr::make<platform::Point>();
-    point1 = qdr::make<platform::Point>();
+    rect = platform::Rectangle();
+    point2 = platform::Point();
+    point1 = platform::Point();
     parent = parent_;
     flipX = flipX_;
     angle = angle_;
@@ -169,8 +169,8 @@ Ref<platform::BitmapData> QdrFrame::checkInputBitmap(Ref<platform::BitmapData> b
         bitmap = QdrDestroyUtil::disposeIfNotEqual(bitmap, w, h);
     }
     if (bitmap && !mergeAlpha) {
-        rect->setTo(point.x, point.y, w, h);
-        bitmap->fillRect(*rect, 0);
+        rect.setTo(point.x, point.y, w, h);
+        bitmap->fillRect(rect, 0);
     } else if (!bitmap) {
         bitmap = qdr::make<platform::BitmapData>(w, h, true, 0);
     }
@@ -179,8 +179,8 @@ Ref<platform::BitmapData> QdrFrame::checkInputBitmap(Ref<platform::BitmapData> b
 
 platform::Rectangle& QdrFrame::getDrawFrameRect(const platform::Matrix& mat) {
     if (!frame) {
-        rect->setTo(0, 0, 0, 0);
-        return *rect;
+        rect.setTo(0, 0, 0, 0);
+        return rect;
     }
     double x1 = frame->x;
     double y1 = frame->y;
@@ -190,15 +190,15 @@ platform::Rectangle& QdrFrame::getDrawFrameRect(const platform::Matrix& mat) {
     double ay = mat.b * x1 + mat.d * y1 + mat.ty;
     double bx = mat.a * x2 + mat.c * y2 + mat.tx;
     double by = mat.b * x2 + mat.d * y2 + mat.ty;
-    rect->setTo(std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay));
-    return *rect;
+    rect.setTo(std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay));
+    return rect;
 }
 
 Ref<platform::BitmapData> QdrFrame::paint(Ref<platform::BitmapData> bitmap, const platform::Point* point,
                                           bool mergeAlpha, bool disposeIfNotEqual) {
     if (point == nullptr) {
-        point1->setTo(0, 0);
-        point = point1.get();
+        point1.setTo(0, 0);
+        point = &point1;
     }
     double px = point->x;
     double py = point->y;
@@ -207,9 +207,9 @@ Ref<platform::BitmapData> QdrFrame::paint(Ref<platform::BitmapData> bitmap, cons
         return bitmap;
     }
     if (angle == 0) {
-        point2->setTo(offset->get_x() + px, offset->get_y() + py);
-        rect->setTo(frame->x, frame->y, frame->width, frame->height);
-        bitmap->copyPixels(*parent->bitmap, *rect, *point2, nullptr, nullptr, mergeAlpha);
+        point2.setTo(offset->get_x() + px, offset->get_y() + py);
+        rect.setTo(frame->x, frame->y, frame->width, frame->height);
+        bitmap->copyPixels(*parent->bitmap, rect, point2, nullptr, nullptr, mergeAlpha);
     } else {
         fillBlitMatrix(*matrix);
         matrix->translate(px, py);
@@ -227,8 +227,8 @@ Ref<platform::BitmapData> QdrFrame::paintRotatedAndFlipped(Ref<platform::BitmapD
         return paint(std::move(bitmap), point, mergeAlpha, disposeIfNotEqual);
     }
     if (point == nullptr) {
-        point2->setTo(0, 0);
-        point = point2.get();
+        point2.setTo(0, 0);
+        point = &point2;
     }
     double px = point->x;
     double py = point->y;

@@ -45,9 +45,9 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // Scratch objects, owned by the frame.
-    Ref<platform::Point> point1;
-    Ref<platform::Point> point2;
-    Ref<platform::Rectangle> rect;
+    platform::Point point1;
+    platform::Point point2;
+    platform::Rectangle rect;
     Ref<QdrMatrix> matrix;
 
     std::optional<std::string> name;

@@ -17,27 +17,22 @@ void QdrGamepadManager::construct() {
     }
 }
 
-void QdrGamepadManager::onJoystick(platform::Event& event) {
-    // Only joystick events carry device data; anything else under these type names is ignored.
-    auto* e = dynamic_cast<JE*>(&event);
-    if (!e) {
-        return;
-    }
-    const std::string& t = e->type;
+void QdrGamepadManager::onJoystick(JE& event) {
+    const std::string& t = event.type;
     if (t == JE::AXIS_MOVE) {
-        handleAxisMove(*e);
+        handleAxisMove(event);
     } else if (t == JE::BALL_MOVE) {
-        handleBallMove(*e);
+        handleBallMove(event);
     } else if (t == JE::BUTTON_DOWN) {
-        handleButtonDownEvent(*e);
+        handleButtonDownEvent(event);
     } else if (t == JE::BUTTON_UP) {
-        handleButtonUpEvent(*e);
+        handleButtonUpEvent(event);
     } else if (t == JE::HAT_MOVE) {
-        handleHatMove(*e);
+        handleHatMove(event);
     } else if (t == JE::DEVICE_REMOVED) {
-        handleDeviceRemoved(*e);
+        handleDeviceRemoved(event);
     } else if (t == JE::DEVICE_ADDED) {
-        handleDeviceAdded(*e);
+        handleDeviceAdded(event);
     }
 }
 

@@ -78,7 +78,8 @@ public:
     std::int32_t get_numActiveGamepads() const;
 
 private:
-    void onJoystick(platform::Event& event);
+    // Typed: an event of another class dispatched under these type names never reaches it.
+    void onJoystick(platform::JoystickEvent& event);
     QdrGamepad* at(std::int32_t gamepadID) const;
 
     QdrStageListeners _listeners;

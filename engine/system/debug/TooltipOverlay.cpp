@@ -20,7 +20,7 @@ TooltipOverlay::~TooltipOverlay() {
 void TooltipOverlay::construct(Ref<platform::Sprite> Target, const std::string& Text, double Width,
                                double Height) {
     owner = std::move(Target);
-    maxSize = qdr::make<platform::Point>(Width, Height);
+    maxSize = platform::Point(Width, Height);
     _shadow = DebuggerUtil::filledBitmap(1, 2, 0xFF000000);
     _background = DebuggerUtil::filledBitmap(1, 1, BG_COLOR);
     _text = DebuggerUtil::createTextField(2, 1);
@@ -53,13 +53,13 @@ void TooltipOverlay::destroy() {
     _shadow = QdrDestroyUtil::removeChild(this, _shadow);
     _background = QdrDestroyUtil::removeChild(this, _background);
     _text = QdrDestroyUtil::removeChild(this, _text);
-    maxSize = nullptr;
+    maxSize.reset();
     removeOwnerListeners();
     owner = nullptr;
 }
 
 void TooltipOverlay::resize(double Width, double Height) {
-    maxSize = qdr::make<platform::Point>(qdr::toInt32(std::fabs(Width)), qdr::toInt32(std::fabs(Height)));
+    maxSize = platform::Point(qdr::toInt32(std::fabs(Width)), qdr::toInt32(std::fabs(Height)));
     updateSize();
 }
 

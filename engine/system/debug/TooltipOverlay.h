@@ -9,6 +9,7 @@
 #include "platform/text/TextField.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QdrClass;
@@ -39,7 +40,7 @@ public:
     virtual void handleMouseEvents(platform::MouseEvent& e);
 
     Ref<platform::Sprite> owner;
-    Ref<platform::Point> maxSize;
+    std::optional<platform::Point> maxSize;
 
     std::int32_t get_boxWidth() const noexcept { return _width; }
     std::int32_t get_boxHeight() const noexcept { return _height; }

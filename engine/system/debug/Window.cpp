@@ -39,12 +39,12 @@ Window::~Window() {
 }
 
 void Window::construct(const std::string& Title, Ref<platform::BitmapData> Icon, double Width, double Height,
-                       bool Resizable, Ref<platform::Rectangle> Bounds, bool Closable) {
-    minSize = qdr::make<platform::Point>(50, 30);
+                       bool Resizable, std::optional<platform::Rectangle> Bounds, bool Closable) {
+    minSize = platform::Point(50, 30);
     _width = qdr::toInt32(std::fabs(Width));
     _height = qdr::toInt32(std::fabs(Height));
     updateBounds(Bounds);
-    _drag = qdr::make<platform::Point>(0, 0);
+    _drag = platform::Point(0, 0);
     _resizable = Resizable;
     _closable = Closable;
 
@@ -122,15 +122,15 @@ void Window::removePointerListeners() {
 }
 
 void Window::destroy() {
-    minSize = nullptr;
-    maxSize = nullptr;
-    _bounds = nullptr;
+    minSize.reset();
+    maxSize.reset();
+    _bounds.reset();
     _shadow = QdrDestroyUtil::removeChild(this, _shadow);
     _background = QdrDestroyUtil::removeChild(this, _background);
     _header = QdrDestroyUtil::removeChild(this, _header);
     _title = QdrDestroyUtil::removeChild(this, _title);
     _handle = QdrDestroyUtil::removeChild(this, _handle);
-    _drag = nullptr;
+    _drag.reset();
     _closeButton = QdrDestroyUtil::destroy(_closeButton);
     _dragging = false;
     _resizing = false;
@@ -149,12 +149,12 @@ void Window::reposition(double X, double Y) {
     bound();
 }
 
-void Window::updateBounds(const Ref<platform::Rectangle>& Bounds) {
+void Window::updateBounds(const std::optional<platform::Rectangle>& Bounds) {
     _bounds = Bounds;
     if (Bounds) {
-        maxSize = qdr::make<platform::Point>(Bounds->width, Bounds->height);
+        maxSize = platform::Point(Bounds->width, Bounds->height);
     } else {
-        maxSize = qdr::make<platform::Point>(QdrMath::MAX_VALUE_FLOAT, QdrMath::MAX_VALUE_FLOAT);
+        maxSize = platform::Point(QdrMath::MAX_VALUE_FLOAT, QdrMath::MAX_VALUE_FLOAT);
     }
 }
 

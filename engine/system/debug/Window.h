@@ -11,6 +11,7 @@
 #include "platform/text/TextField.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QdrClass;
@@ -35,14 +36,14 @@ public:
     Window() = default;
     ~Window() override;
     void construct(const std::string& Title = "", Ref<platform::BitmapData> Icon = nullptr, double Width = 0,
-                   double Height = 0, bool Resizable = true, Ref<platform::Rectangle> Bounds = nullptr,
-                   bool Closable = false);
+                   double Height = 0, bool Resizable = true,
+                   std::optional<platform::Rectangle> Bounds = std::nullopt, bool Closable = false);
     const QdrClass* get_qdrClass() const override;
 
     virtual void destroy();
     virtual void resize(double Width, double Height);
     virtual void reposition(double X, double Y);
-    virtual void updateBounds(const Ref<platform::Rectangle>& Bounds);
+    virtual void updateBounds(const std::optional<platform::Rectangle>& Bounds);
     virtual void setVisible(bool Value);
     virtual void toggleVisible();
     virtual void putOnTop();
@@ -57,8 +58,8 @@ public:
     virtual void updateSize();
     virtual void close();
 
-    Ref<platform::Point> minSize;
-    Ref<platform::Point> maxSize;
+    std::optional<platform::Point> minSize;
+    std::optional<platform::Point> maxSize;
     Ref<QdrSystemButton> toggleButton;
 
     std::int32_t get_windowWidth() const noexcept { return _width; }
@@ -70,8 +71,8 @@ public:
     bool get_overHandle() const noexcept { return _overHandle; }
     bool get_dragging() const noexcept { return _dragging; }
     bool get_resizing() const noexcept { return _resizing; }
-    const Ref<platform::Point>& get_drag() const noexcept { return _drag; }
-    const Ref<platform::Rectangle>& get_bounds() const noexcept { return _bounds; }
+    const std::optional<platform::Point>& get_drag() const noexcept { return _drag; }
+    const std::optional<platform::Rectangle>& get_bounds() const noexcept { return _bounds; }
     const Ref<platform::Bitmap>& get_background() const noexcept { return _background; }
     const Ref<platform::Bitmap>& get_header() const noexcept { return _header; }
     const Ref<platform::Bitmap>& get_shadow() const noexcept { return _shadow; }
@@ -88,7 +89,7 @@ protected:
     std::int32_t _height = 0;
 
 private:
-    Ref<platform::Rectangle> _bounds;
+    std::optional<platform::Rectangle> _bounds;
     Ref<platform::Bitmap> _background;
     Ref<platform::Bitmap> _header;
     Ref<platform::Bitmap> _shadow;
@@ -98,7 +99,7 @@ private:
     Ref<QdrSystemButton> _closeButton;
     bool _overHeader = false;
     bool _overHandle = false;
-    Ref<platform::Point> _drag;
+    std::optional<platform::Point> _drag;
     bool _dragging = false;
     bool _resizing = false;
     bool _resizable = false;

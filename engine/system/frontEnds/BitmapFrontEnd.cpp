@@ -7,6 +7,7 @@
 #include "engine/graphics/frames/QdrImageFrame.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrEngineState.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/BitmapData.h"
 #include "platform/system/Lib.h"
@@ -245,4 +246,9 @@ const Ref<QdrFrame>& BitmapFrontEnd::get_whitePixel() {
         }
     }
     return _whitePixel;
+}
+
+Ref<BitmapFrontEnd>& QdrEngineState::bitmap() {
+    static Ref<BitmapFrontEnd> value;
+    return value;
 }

@@ -3,6 +3,7 @@
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrDestroyUtil.h"
 
 #include <algorithm>
@@ -154,4 +155,9 @@ std::int32_t CameraFrontEnd::get_bgColor() const {
 std::int32_t CameraFrontEnd::set_bgColor(std::int32_t color) {
     forEachCamera([color](const Ref<QdrCamera>& camera) { camera->bgColor = color; });
     return color;
+}
+
+Ref<CameraFrontEnd>& QdrEngineState::cameras() {
+    static Ref<CameraFrontEnd> value;
+    return value;
 }

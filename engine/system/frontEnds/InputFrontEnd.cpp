@@ -1,5 +1,6 @@
 #include "engine/system/frontEnds/InputFrontEnd.h"
 
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/FrontEndUtil.h"
 
 void InputFrontEnd::reset() {
@@ -52,4 +53,9 @@ bool InputFrontEnd::hasClassOf(const IQdrInputManager& manager) const {
         }
     }
     return false;
+}
+
+Ref<InputFrontEnd>& QdrEngineState::inputs() {
+    static Ref<InputFrontEnd> value;
+    return value;
 }

@@ -206,14 +206,13 @@ TEST_F(QdrPointTest, TransformAndPlatformPoints) {
     p->set(1, 2).transform(platform::Matrix(0, 1, -1, 0, 0, 0)); // both from the old coordinates
     expectAt(*p, -2, 1);
 
-    Ref<platform::Point> fp = p->copyToFlash();
-    ASSERT_TRUE(fp);
-    EXPECT_EQ(fp->x, -2);
-    EXPECT_EQ(fp->y, 1);
-    p->addToFlash(*fp);
-    EXPECT_EQ(fp->x, -4);
-    p->subtractFromFlash(*fp);
-    EXPECT_EQ(fp->y, 1);
+    platform::Point fp = p->copyToFlash();
+    EXPECT_EQ(fp.x, -2);
+    EXPECT_EQ(fp.y, 1);
+    p->addToFlash(fp);
+    EXPECT_EQ(fp.x, -4);
+    p->subtractFromFlash(fp);
+    EXPECT_EQ(fp.y, 1);
     p->copyFromFlash(platform::Point(9, 8));
     expectAt(*p, 9, 8);
 }

@@ -178,14 +178,13 @@ TEST_F(QdrRectTest, EqualsWithinEpsilon) {
 TEST_F(QdrRectTest, SmallOperationsAndPlatformRectangles) {
     Ref<QdrRect> r = QdrRect::get();
     expectRect(r->setPosition(1, 2).setSize(3, 4).offset(1, -1), 2, 1, 3, 4);
-    Ref<platform::Rectangle> fr = r->copyToFlash();
-    ASSERT_TRUE(fr);
-    EXPECT_EQ(fr->width, 3);
-    EXPECT_EQ(fr->y, 1);
+    const platform::Rectangle fr = r->copyToFlash();
+    EXPECT_EQ(fr.width, 3);
+    EXPECT_EQ(fr.y, 1);
     expectRect(r->copyFromFlash(platform::Rectangle(5, 6, 7, 8)), 5, 6, 7, 8);
-    Ref<platform::Rectangle> given = qdr::make<platform::Rectangle>();
-    EXPECT_EQ(r->copyToFlash(given), given);
-    EXPECT_EQ(given->height, 8);
+    platform::Rectangle given;
+    EXPECT_EQ(&r->copyToFlash(given), &given);
+    EXPECT_EQ(given.height, 8);
 }
 
 TEST_F(QdrRectTest, TextForm) {

@@ -59,8 +59,8 @@ TEST(BitmapData, ConstructsFilledAndOpaqueBitmapsForceAlpha) {
 
     auto def = qdr::make<BitmapData>(1, 1);
     EXPECT_EQ(px(def, 0, 0), 0xFFFFFFFFu);
-    Ref<Rectangle> r = a->get_rect();
-    EXPECT_TRUE(r->equals(Rectangle(0, 0, 3, 2)));
+    const Rectangle r = a->get_rect();
+    EXPECT_TRUE(r.equals(Rectangle(0, 0, 3, 2)));
 }
 
 TEST(BitmapData, ZeroAndNegativeSizesAreEmptyAndSafe) {

@@ -169,7 +169,7 @@ TEST_F(DirectRendererTest, UnderAnAxisAlignedScrollRectTheScissorHoldsTheClip) {
     Ref<Sprite> view = qdr::make<Sprite>();
     view->set_x(8);
     view->set_y(4);
-    view->set_scrollRect(qdr::make<Rectangle>(0, 0, 20, 10));
+    view->set_scrollRect(Rectangle(0, 0, 20, 10));
     view->addChild(direct);
     Lib::current()->addChild(view);
     Lib::current()->addChild(rect(40, 40, 8, 8, 0xFF0000));

@@ -161,11 +161,11 @@ TEST(DisplayListTest, SizeAndBoundsFollowScaleRotationAndChildren) {
     box->set_width(80);
     EXPECT_DOUBLE_EQ(box->get_scaleX(), 2);
     // A scroll rectangle's window is the visible size.
-    root->set_scrollRect(qdr::make<Rectangle>(5, 5, 30, 10));
+    root->set_scrollRect(Rectangle(5, 5, 30, 10));
     EXPECT_DOUBLE_EQ(root->get_width(), 60);
     EXPECT_DOUBLE_EQ(root->get_height(), 10);
     EXPECT_DOUBLE_EQ(root->get_scrollRect()->x, 5);
-    root->set_scrollRect(nullptr);
+    root->set_scrollRect(std::nullopt);
     EXPECT_FALSE(root->get_scrollRect());
 }
 

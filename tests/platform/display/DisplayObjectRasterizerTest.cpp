@@ -186,7 +186,7 @@ TEST(DisplayObjectDraw, ClipRectAndScrollRect) {
     auto child = qdr::make<Sprite>();
     child->get_graphics()->beginFill(0x00FF00);
     child->get_graphics()->drawRect(0, 0, 8, 8);
-    child->set_scrollRect(qdr::make<Rectangle>(4, 4, 2, 3));
+    child->set_scrollRect(Rectangle(4, 4, 2, 3));
     child->set_x(1);
     root->addChild(child);
     auto d = canvas(8, 8);

@@ -55,7 +55,7 @@ struct TestCamera {
         flash->set_y(y + height / 2);
         view->set_x(-width / 2);
         view->set_y(-height / 2);
-        view->set_scrollRect(qdr::make<Rectangle>(0, 0, width, height));
+        view->set_scrollRect(Rectangle(0, 0, width, height));
         parent.addChild(flash);
         flash->addChild(view);
         view->addChild(canvas);
@@ -226,7 +226,7 @@ TEST_F(DrawListBuilderTest, ClipsSurfacesAndFiltersNest) {
              auto inner = qdr::make<Sprite>();
              inner->set_x(100);
              inner->set_y(-10);
-             inner->set_scrollRect(qdr::make<Rectangle>(0, 0, 50, 30));
+             inner->set_scrollRect(Rectangle(0, 0, 50, 30));
              cam.canvas->addChild(inner);
              cam.canvas->get_graphics()->clear();
              inner->get_graphics()->drawTiles(qdr::make<Tilesheet>(qdr::make<BitmapData>(4, 4)),

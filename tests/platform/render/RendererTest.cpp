@@ -217,7 +217,7 @@ TEST_F(RendererTest, RotatedScrollRectClipsExactly) {
     view->set_x(80);
     view->set_y(200);
     view->set_rotation(90);
-    view->set_scrollRect(qdr::make<Rectangle>(10, 10, 40, 20));
+    view->set_scrollRect(Rectangle(10, 10, 40, 20));
     root->addChild(view);
     auto sheet = qdr::make<Tilesheet>(solid(100, 100, 0xFFFF0000));
     view->get_graphics()->drawTiles(sheet, record(0, 0, 100, 100, 1, 0, 0, 1, 1), false, kFlags);
@@ -234,7 +234,7 @@ TEST_F(RendererTest, RotatedScrollRectClipsExactly) {
 // rest go, and a view that stops drawing leaves nothing behind.
 TEST_F(RendererTest, OffscreenSurfacePoolStaysSmallAndEmptiesWhenIdle) {
     auto view = qdr::make<Sprite>();
-    view->set_scrollRect(qdr::make<Rectangle>(0, 0, 40, 20));
+    view->set_scrollRect(Rectangle(0, 0, 40, 20));
     root->addChild(view);
     auto sheet = qdr::make<Tilesheet>(solid(100, 100, 0xFFFF0000));
     view->get_graphics()->drawTiles(sheet, record(0, 0, 100, 100, 1, 0, 0, 1, 1), false, kFlags);
@@ -268,7 +268,7 @@ TEST_F(RendererTest, OffscreenSurfaceSizeIsBoundByTheContext) {
     // Scaled 8 times on y, so the surface takes 8 pixels per unit on both axes: 600 units are 4800.
     auto view = qdr::make<Sprite>();
     view->set_scaleY(8);
-    view->set_scrollRect(qdr::make<Rectangle>(0, 0, 600, 10));
+    view->set_scrollRect(Rectangle(0, 0, 600, 10));
     root->addChild(view);
     auto sheet = qdr::make<Tilesheet>(solid(100, 100, 0xFF00FF00));
     view->get_graphics()->drawTiles(sheet, record(0, 0, 100, 100, 1, 0, 0, 1, 1), false, kFlags);
@@ -307,7 +307,7 @@ TEST_F(RendererTest, ScrollRectOffsetsItsContent) {
     auto view = qdr::make<Sprite>();
     view->set_x(100);
     view->set_y(100);
-    view->set_scrollRect(qdr::make<Rectangle>(25, 25, 20, 20));
+    view->set_scrollRect(Rectangle(25, 25, 20, 20));
     root->addChild(view);
     view->get_graphics()->beginFill(0x00FF00);
     view->get_graphics()->drawRect(30, 30, 10, 10);
@@ -326,13 +326,13 @@ TEST_F(RendererTest, HugeInfiniteAndNaNSizesAreHeldWithinTheSurfaceLimits) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double side : {1e12, inf}) {
         auto view = qdr::make<Sprite>();
-        view->set_scrollRect(qdr::make<Rectangle>(0, 0, side, side));
+        view->set_scrollRect(Rectangle(0, 0, side, side));
         view->get_graphics()->beginFill(0x00FF00);
         view->get_graphics()->drawRect(0, 0, 10, 10);
         root->addChild(view);
     }
     auto scaled = qdr::make<Sprite>();
-    scaled->set_scrollRect(qdr::make<Rectangle>(0, 0, 10, 10));
+    scaled->set_scrollRect(Rectangle(0, 0, 10, 10));
     scaled->set_scaleX(nan);
     root->addChild(scaled);
     for (double side : {1e12, inf}) {
@@ -623,7 +623,7 @@ struct TestCamera {
         flash->set_y(y + height / 2);
         view->set_x(-width / 2);
         view->set_y(-height / 2);
-        view->set_scrollRect(qdr::make<Rectangle>(0, 0, width, height));
+        view->set_scrollRect(Rectangle(0, 0, width, height));
         canvas->set_x((zoom - 1) * width * -0.5);
         canvas->set_y((zoom - 1) * height * -0.5);
         canvas->set_scaleX(zoom);
@@ -668,7 +668,7 @@ TEST_F(RendererTest, ScissorAndSurfaceClipsGiveTheSamePixels) {
     auto inner = qdr::make<Sprite>();
     inner->set_x(85);
     inner->set_y(45);
-    inner->set_scrollRect(qdr::make<Rectangle>(2, 2, 40, 20));
+    inner->set_scrollRect(Rectangle(2, 2, 40, 20));
     inner->get_graphics()->beginFill(0x00FF00);
     inner->get_graphics()->drawRect(0, 0, 30, 30);
     cam.canvas->addChild(inner);

@@ -4,7 +4,8 @@
 #include "engine/input/gamepad/QdrGamepad.h"
 #include "engine/input/gamepad/QdrGamepadInputID.h"
 
-using ID = QdrGamepadInputID;
+// Not `ID`: the mapping headers name parameters so, and they may share this file's unity batch.
+using InputID = QdrGamepadInputID;
 
 bool QdrBaseGamepadList::check(std::int32_t ID_) const {
     return gamepad->checkStatusRaw(gamepad->mapping->getRawID(ID_), status);
@@ -25,35 +26,35 @@ bool QdrBaseGamepadList::get_ANY() const {
 }
 
 double QdrGamepadAnalogValueList::get_LEFT_STICK_X() const {
-    return getXAxis(ID::LEFT_ANALOG_STICK);
+    return getXAxis(InputID::LEFT_ANALOG_STICK);
 }
 
 double QdrGamepadAnalogValueList::get_LEFT_STICK_Y() const {
-    return getYAxis(ID::LEFT_ANALOG_STICK);
+    return getYAxis(InputID::LEFT_ANALOG_STICK);
 }
 
 double QdrGamepadAnalogValueList::get_RIGHT_STICK_X() const {
-    return getXAxis(ID::RIGHT_ANALOG_STICK);
+    return getXAxis(InputID::RIGHT_ANALOG_STICK);
 }
 
 double QdrGamepadAnalogValueList::get_RIGHT_STICK_Y() const {
-    return getYAxis(ID::RIGHT_ANALOG_STICK);
+    return getYAxis(InputID::RIGHT_ANALOG_STICK);
 }
 
 double QdrGamepadAnalogValueList::get_LEFT_TRIGGER() const {
-    return getAxis(ID::LEFT_TRIGGER);
+    return getAxis(InputID::LEFT_TRIGGER);
 }
 
 double QdrGamepadAnalogValueList::get_RIGHT_TRIGGER() const {
-    return getAxis(ID::RIGHT_TRIGGER);
+    return getAxis(InputID::RIGHT_TRIGGER);
 }
 
 double QdrGamepadAnalogValueList::get_POINTER_X() const {
-    return getAxis(ID::POINTER_X);
+    return getAxis(InputID::POINTER_X);
 }
 
 double QdrGamepadAnalogValueList::get_POINTER_Y() const {
-    return getAxis(ID::POINTER_Y);
+    return getAxis(InputID::POINTER_Y);
 }
 
 double QdrGamepadAnalogValueList::getAxis(std::int32_t ID_) const {
@@ -69,27 +70,27 @@ double QdrGamepadAnalogValueList::getYAxis(std::int32_t ID_) const {
 }
 
 bool QdrGamepadAnalogStateList::get_LEFT_STICK() const {
-    return checkXY(ID::LEFT_ANALOG_STICK);
+    return checkXY(InputID::LEFT_ANALOG_STICK);
 }
 
 bool QdrGamepadAnalogStateList::get_LEFT_STICK_X() const {
-    return checkX(ID::LEFT_ANALOG_STICK);
+    return checkX(InputID::LEFT_ANALOG_STICK);
 }
 
 bool QdrGamepadAnalogStateList::get_LEFT_STICK_Y() const {
-    return checkY(ID::LEFT_ANALOG_STICK);
+    return checkY(InputID::LEFT_ANALOG_STICK);
 }
 
 bool QdrGamepadAnalogStateList::get_RIGHT_STICK() const {
-    return checkXY(ID::RIGHT_ANALOG_STICK);
+    return checkXY(InputID::RIGHT_ANALOG_STICK);
 }
 
 bool QdrGamepadAnalogStateList::get_RIGHT_STICK_X() const {
-    return checkX(ID::RIGHT_ANALOG_STICK);
+    return checkX(InputID::RIGHT_ANALOG_STICK);
 }
 
 bool QdrGamepadAnalogStateList::get_RIGHT_STICK_Y() const {
-    return checkY(ID::RIGHT_ANALOG_STICK);
+    return checkY(InputID::RIGHT_ANALOG_STICK);
 }
 
 bool QdrGamepadAnalogStateList::checkXY(std::int32_t ID_) const {
@@ -132,11 +133,11 @@ bool QdrGamepadAnalogStateList::checkRaw(std::int32_t axisIndex, std::int32_t st
 }
 
 double QdrGamepadMotionValueList::get_TILT_PITCH() const {
-    return getAxis(ID::TILT_PITCH);
+    return getAxis(InputID::TILT_PITCH);
 }
 
 double QdrGamepadMotionValueList::get_TILT_ROLL() const {
-    return getAxis(ID::TILT_ROLL);
+    return getAxis(InputID::TILT_ROLL);
 }
 
 double QdrGamepadMotionValueList::getAxis(std::int32_t ID_) const {
@@ -148,11 +149,11 @@ bool QdrGamepadMotionValueList::get_isSupported() const {
 }
 
 double QdrGamepadPointerValueList::get_X() const {
-    return getAxis(ID::POINTER_X);
+    return getAxis(InputID::POINTER_X);
 }
 
 double QdrGamepadPointerValueList::get_Y() const {
-    return getAxis(ID::POINTER_Y);
+    return getAxis(InputID::POINTER_Y);
 }
 
 double QdrGamepadPointerValueList::getAxis(std::int32_t ID_) const {

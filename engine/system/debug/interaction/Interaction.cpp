@@ -51,7 +51,7 @@ void Interaction::construct(Ref<platform::Sprite> container) {
     selectedItems = qdr::make<QdrTypedGroup<QdrObject>>();
 
     Window::construct("Tools", DebuggerUtil::createIcon("quadrillo.system.debug.GraphicInteractive"), 40, 25,
-                      false, nullptr, false);
+                      false, std::nullopt, false);
     reposition(2, 100);
 
     _container = std::move(container);

@@ -60,8 +60,8 @@ TEST_F(WindowTest, ResizeTruncatesAbsoluteValuesAndKeepsLimits) {
          {Case{0, 10, 10, 50, 30}, Case{0, -120.7, 80.2, 120, 80}, Case{0, 1e6, 2e5, 1000000, 200000},
           Case{400, 500, 500, 400, 300}, Case{40, 100, 100, 40, 100}, Case{40, 10, 10, 40, 30}}) {
         SCOPED_TRACE(testing::Message() << c.boundsWidth << " " << c.w << " " << c.h);
-        Ref<platform::Rectangle> bounds =
-            c.boundsWidth > 0 ? qdr::make<platform::Rectangle>(0, 0, c.boundsWidth, 300) : nullptr;
+        const std::optional<platform::Rectangle> bounds =
+            c.boundsWidth > 0 ? std::optional(platform::Rectangle(0, 0, c.boundsWidth, 300)) : std::nullopt;
         Ref<Window> w = qdr::make<Window>("W", nullptr, 0, 0, true, bounds, true);
         w->resize(c.w, c.h);
         EXPECT_EQ(w->get_windowWidth(), c.wantW);
@@ -70,7 +70,7 @@ TEST_F(WindowTest, ResizeTruncatesAbsoluteValuesAndKeepsLimits) {
 }
 
 TEST_F(WindowTest, LayoutFollowsTheSize) {
-    Ref<Window> w = qdr::make<Window>("Layout", nullptr, 200, 100, true, nullptr, true);
+    Ref<Window> w = qdr::make<Window>("Layout", nullptr, 200, 100, true, std::nullopt, true);
     EXPECT_EQ(w->get_header()->get_scaleX(), 200);
     EXPECT_EQ(w->get_background()->get_scaleX(), 200);
     EXPECT_EQ(w->get_background()->get_scaleY(), 85);
@@ -100,8 +100,7 @@ TEST_F(WindowTest, IconMovesTheTitle) {
 }
 
 TEST_F(WindowTest, RepositionKeepsTheWindowInsideItsBounds) {
-    Ref<Window> w =
-        qdr::make<Window>("B", nullptr, 100, 50, true, qdr::make<platform::Rectangle>(0, 0, 400, 300), true);
+    Ref<Window> w = qdr::make<Window>("B", nullptr, 100, 50, true, platform::Rectangle(0, 0, 400, 300), true);
     EXPECT_EQ(w->maxSize->x, 400);
     EXPECT_EQ(w->maxSize->y, 300);
     w->reposition(390, -20);
@@ -113,21 +112,21 @@ TEST_F(WindowTest, RepositionKeepsTheWindowInsideItsBounds) {
 
     // Bounds narrower than the minimum: the maximum wins and x goes to the left edge.
     Ref<Window> narrow =
-        qdr::make<Window>("N", nullptr, 100, 50, true, qdr::make<platform::Rectangle>(10, 0, 40, 300), true);
+        qdr::make<Window>("N", nullptr, 100, 50, true, platform::Rectangle(10, 0, 40, 300), true);
     narrow->resize(80, 80);
     EXPECT_EQ(narrow->get_windowWidth(), 40);
     narrow->reposition(100, 0);
     EXPECT_EQ(narrow->get_x(), 10);
     // Without bounds nothing is limited.
-    Ref<Window> free = qdr::make<Window>("F", nullptr, 100, 50, true, nullptr, true);
+    Ref<Window> free = qdr::make<Window>("F", nullptr, 100, 50, true, std::nullopt, true);
     free->reposition(-500, 9000);
     EXPECT_EQ(free->get_x(), -500);
     EXPECT_EQ(free->get_y(), 9000);
 }
 
 TEST_F(WindowTest, HeaderDragMovesTheWindowWithThePointer) {
-    Ref<Window> w = onStage(qdr::make<Window>("Drag", nullptr, 200, 100, true,
-                                              qdr::make<platform::Rectangle>(0, 0, 400, 300), true));
+    Ref<Window> w = onStage(
+        qdr::make<Window>("Drag", nullptr, 200, 100, true, platform::Rectangle(0, 0, 400, 300), true));
     mouse->move(30, 5);
     EXPECT_TRUE(w->get_overHeader());
     mouse->button(30, 5, true);
@@ -148,7 +147,7 @@ TEST_F(WindowTest, HeaderDragMovesTheWindowWithThePointer) {
 }
 
 TEST_F(WindowTest, HandleDragResizesKeepingTheCornerDistance) {
-    Ref<Window> w = onStage(qdr::make<Window>("Size", nullptr, 200, 100, true, nullptr, true));
+    Ref<Window> w = onStage(qdr::make<Window>("Size", nullptr, 200, 100, true, std::nullopt, true));
     mouse->move(195, 96);
     EXPECT_TRUE(w->get_overHandle());
     EXPECT_FALSE(w->get_overHeader());
@@ -166,7 +165,7 @@ TEST_F(WindowTest, HandleDragResizesKeepingTheCornerDistance) {
 }
 
 TEST_F(WindowTest, PressOnTheBodyStartsNothing) {
-    Ref<Window> w = onStage(qdr::make<Window>("Body", nullptr, 200, 100, true, nullptr, true));
+    Ref<Window> w = onStage(qdr::make<Window>("Body", nullptr, 200, 100, true, std::nullopt, true));
     w->reposition(0, 0);
     mouse->move(20, 40);
     mouse->button(20, 40, true);
@@ -178,7 +177,7 @@ TEST_F(WindowTest, PressOnTheBodyStartsNothing) {
 }
 
 TEST_F(WindowTest, TheFarCornerCountsAsOverTheHandle) {
-    Ref<Window> w = onStage(qdr::make<Window>("Edge", nullptr, 200, 100, true, nullptr, true));
+    Ref<Window> w = onStage(qdr::make<Window>("Edge", nullptr, 200, 100, true, std::nullopt, true));
     mouse->move(200, 100);
     EXPECT_TRUE(w->get_overHandle());
     mouse->move(201, 100);
@@ -194,7 +193,7 @@ TEST_F(WindowTest, TheFarCornerCountsAsOverTheHandle) {
 }
 
 TEST_F(WindowTest, DetachedWindowIgnoresThePointer) {
-    Ref<Window> w = onStage(qdr::make<Window>("Gone", nullptr, 200, 100, true, nullptr, true));
+    Ref<Window> w = onStage(qdr::make<Window>("Gone", nullptr, 200, 100, true, std::nullopt, true));
     mouse->move(10, 10);
     mouse->button(10, 10, true);
     platform::Lib::current()->removeChild(w);
@@ -204,8 +203,8 @@ TEST_F(WindowTest, DetachedWindowIgnoresThePointer) {
 }
 
 TEST_F(WindowTest, PressPutsTheWindowOnTop) {
-    Ref<Window> a = onStage(qdr::make<Window>("A", nullptr, 200, 100, true, nullptr, true));
-    Ref<Window> b = onStage(qdr::make<Window>("B", nullptr, 100, 50, true, nullptr, true));
+    Ref<Window> a = onStage(qdr::make<Window>("A", nullptr, 200, 100, true, std::nullopt, true));
+    Ref<Window> b = onStage(qdr::make<Window>("B", nullptr, 100, 50, true, std::nullopt, true));
     b->reposition(300, 300);
     mouse->move(10, 5);
     mouse->button(10, 5, true);
@@ -213,7 +212,7 @@ TEST_F(WindowTest, PressPutsTheWindowOnTop) {
 }
 
 TEST_F(WindowTest, ClosedWindowStaysButNoLongerListens) {
-    Ref<Window> w = onStage(qdr::make<Window>("Close", nullptr, 200, 100, true, nullptr, true));
+    Ref<Window> w = onStage(qdr::make<Window>("Close", nullptr, 200, 100, true, std::nullopt, true));
     Ref<QdrSystemButton> button = w->get_closeButton();
     // Click the close button (at 189..197, 3..11).
     mouse->move(192, 6);
@@ -234,7 +233,7 @@ TEST_F(WindowTest, ClosedWindowStaysButNoLongerListens) {
 }
 
 TEST_F(WindowTest, WindowDestroyedBeforeTheStageNeverListens) {
-    Ref<Window> w = qdr::make<Window>("Early", nullptr, 200, 100, true, nullptr, true);
+    Ref<Window> w = qdr::make<Window>("Early", nullptr, 200, 100, true, std::nullopt, true);
     w->destroy();
     onStage(w);
     EXPECT_FALSE(stage().hasEventListener(MouseEvent::MOUSE_MOVE));
@@ -243,7 +242,7 @@ TEST_F(WindowTest, WindowDestroyedBeforeTheStageNeverListens) {
 
 TEST_F(WindowTest, ClosableWindowsLeaveTheSaveSlotAlone) {
     Window::WINDOW_AMOUNT = 2;
-    Ref<Window> w = qdr::make<Window>("C", nullptr, 100, 50, true, nullptr, true);
+    Ref<Window> w = qdr::make<Window>("C", nullptr, 100, 50, true, std::nullopt, true);
     EXPECT_EQ(Window::WINDOW_AMOUNT, 2);
     EXPECT_EQ(w->get_id(), 0);
     w->setVisible(false);
@@ -331,7 +330,7 @@ TEST_F(WindowTest, WithoutASaveSlotWindowsStartShownAndSaveNothing) {
 }
 
 TEST_F(WindowTest, SetVisibleWithoutAParentPlacesNothing) {
-    Ref<Window> w = qdr::make<Window>("Alone", nullptr, 100, 50, true, nullptr, true);
+    Ref<Window> w = qdr::make<Window>("Alone", nullptr, 100, 50, true, std::nullopt, true);
     w->setVisible(true);
     w->putOnTop();
     EXPECT_EQ(w->get_parent(), nullptr);

@@ -1,0 +1,106 @@
+#include "engine/QdrCollisionTable.h"
+
+#include "engine/IQdrTilemapCollision.h"
+#include "engine/QdrBasic.h"
+#include "engine/QdrObject.h"
+
+namespace {
+
+using Side = QdrCollisionTable::Side;
+using Overlap = QdrCollisionTable::Overlap;
+using PairRoutine = QdrCollisionTable::PairRoutine;
+
+bool never(const Side&, const Side&, const Overlap&) {
+    return false;
+}
+
+// Self's own test against an object (boxes for an object, the solid tiles for a tile map).
+bool selfTestsTheObject(const Side&, const Side& other, const Overlap& test) {
+    return test.objects(*other.object, test);
+}
+
+bool eachMember(const Side&, const Side& other, const Overlap& test) {
+    return QdrTypedGroupBase::overlaps(test.eachMember, other.group, test.x, test.y, test.inScreenSpace,
+                                       test.camera);
+}
+
+// An object against a tile map: the map tests its tiles against the object. At a given position the map
+// is moved by the opposite of the object's offset instead.
+bool tilemapTakesOver(const Side& self, const Side& other, const Overlap& test) {
+    if (!test.at) {
+        return other.tilemap->overlapsTilemap(self.object, test.inScreenSpace, test.camera);
+    }
+    return other.tilemap->overlapsTilemapAt(other.object->get_x() - (test.x - self.object->get_x()),
+                                            other.object->get_y() - (test.y - self.object->get_y()),
+                                            self.object, test.inScreenSpace, test.camera);
+}
+
+std::optional<bool> noHandOff(const Side&, const Side&, PairRoutine) {
+    return std::nullopt;
+}
+
+std::optional<bool> selfTakesOver(const Side& self, const Side& other, PairRoutine routine) {
+    return self.tilemap->overlapsWithCallback(*other.object, routine, false);
+}
+
+std::optional<bool> otherTakesOver(const Side& self, const Side& other, PairRoutine routine) {
+    return other.tilemap->overlapsWithCallback(*self.object, routine, true);
+}
+
+// An object as what it is on its own (separation sees a sprite group so too). Only a tile map is cast.
+Side resolveObject(QdrObject& object) {
+    if (object.quadrilloType == QdrBasic::TYPE_TILEMAP) {
+        if (auto* tilemap = dynamic_cast<IQdrTilemapCollision*>(&object)) {
+            return {QdrCollisionTable::Kind::Tilemap, &object, tilemap, nullptr};
+        }
+    }
+    return {QdrCollisionTable::Kind::Object, &object, nullptr, nullptr};
+}
+
+} // namespace
+
+QdrCollisionTable::Side QdrCollisionTable::resolve(QdrBasic* objectOrGroup) {
+    if (!objectOrGroup) {
+        return {};
+    }
+    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(objectOrGroup)) {
+        return {Kind::Group, nullptr, nullptr, group};
+    }
+    auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
+    return object ? resolveObject(*object) : Side{};
+}
+
+const QdrCollisionTable::Table& QdrCollisionTable::table() {
+    // Built at compile time: a lookup is two indices, with no guard for a first use.
+    static constexpr Table rules = [] {
+        Table t{};
+        for (auto& row : t) {
+            row.fill(Rules{never, noHandOff});
+        }
+        auto set = [&t](Kind self, Kind other, OverlapRule overlap, HandOffRule handOff) {
+            t[static_cast<std::size_t>(self)][static_cast<std::size_t>(other)] = Rules{overlap, handOff};
+        };
+        set(Kind::Object, Kind::Object, selfTestsTheObject, noHandOff);
+        set(Kind::Object, Kind::Tilemap, tilemapTakesOver, otherTakesOver);
+        set(Kind::Object, Kind::Group, eachMember, noHandOff);
+        set(Kind::Tilemap, Kind::Object, selfTestsTheObject, selfTakesOver);
+        set(Kind::Tilemap, Kind::Tilemap, selfTestsTheObject, selfTakesOver);
+        set(Kind::Tilemap, Kind::Group, eachMember, noHandOff);
+        return t;
+    }();
+    return rules;
+}
+
+const QdrCollisionTable::Rules& QdrCollisionTable::rules(Kind self, Kind other) {
+    return table()[static_cast<std::size_t>(self)][static_cast<std::size_t>(other)];
+}
+
+bool QdrCollisionTable::overlaps(const Side& self, const Side& other, const Overlap& test) {
+    return rules(self.kind, other.kind).overlap(self, other, test);
+}
+
+std::optional<bool> QdrCollisionTable::handOff(QdrObject& object1, QdrObject& object2, PairRoutine routine) {
+    const Side a = resolveObject(object1);
+    const Side b = resolveObject(object2);
+    return rules(a.kind, b.kind).handOff(a, b, routine);
+}
