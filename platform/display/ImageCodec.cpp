@@ -15,6 +15,8 @@
 // Names the storage the next decode on this thread may write its output into, and the size of the PNG
 // reader's first inflate buffer (StbImage.c); null and zeros clear.
 extern "C" void qdrStbiDecodeInto(void* target, std::size_t bytes, std::size_t inflateBytes);
+// Asks for transparent huge pages for the whole 2 MiB pages inside a buffer not yet touched (StbImage.c).
+extern "C" void qdrAdviseHugePages(void* p, std::size_t bytes);
 
 namespace platform {
 
@@ -177,6 +179,7 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     // The final storage, uncleared: the decoder writes its output there when it can (the JPEG reader
     // sizes its output one byte over, hence the spare word), else every pixel is copied below.
     img.argb.reserve(n + 1);
+    qdrAdviseHugePages(img.argb.data(), n * 4);
     img.argb.resize(n);
     std::uint32_t* out = img.argb.data();
     qdrStbiDecodeInto(out, n * 4, format == Format::PNG ? pngInflateBytes(bytes) : 0);

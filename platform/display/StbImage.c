@@ -10,12 +10,35 @@
  * is served from it uncleared, since the readers write every pixel of a picture they return. The decoder
  * neither frees nor resizes it; if it served as scratch space instead, the caller sees another output
  * pointer and copies. The caller may also name the size of the PNG reader's first inflate buffer, which
- * for the reason above is then left uncleared too. Per thread, so decodes may run in parallel. */
+ * for the reason above is then left uncleared too. Per thread, so decodes may run in parallel.
+ *
+ * Large buffers ask for transparent huge pages where the system grants them on request: their first touch
+ * then takes one fault per 2 MiB instead of one per 4 KiB page, most of a cold decode's time here. */
+#include <stdint.h>
 #include <stdlib.h>
 
 #include <string.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes);
+void qdrAdviseHugePages(void* p, size_t bytes);
+
+void qdrAdviseHugePages(void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uintptr_t huge = (uintptr_t)2 << 20;
+    const uintptr_t begin = ((uintptr_t)p + huge - 1) & ~(huge - 1);
+    const uintptr_t end = ((uintptr_t)p + bytes) & ~(huge - 1);
+    if (p && end > begin) {
+        (void)madvise((void*)begin, end - begin, MADV_HUGEPAGE);
+    }
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
 
 static _Thread_local unsigned char* qdrTarget;
 static _Thread_local size_t qdrTargetBytes;
@@ -36,8 +59,10 @@ static void* qdrStbiMalloc(size_t size) {
         return qdrHanded;
     }
     if (qdrInflateBytes && size == qdrInflateBytes) {
+        void* p = malloc(size);
         qdrInflateBytes = 0;
-        return malloc(size);
+        qdrAdviseHugePages(p, size);
+        return p;
     }
     return calloc(1, size);
 }
