@@ -35,10 +35,6 @@ bool tilemapTakesOver(const Side& self, const Side& other, const Overlap& test) 
                                             self.object, test.inScreenSpace, test.camera);
 }
 
-std::optional<bool> noHandOff(const Side&, const Side&, PairRoutine) {
-    return std::nullopt;
-}
-
 std::optional<bool> selfTakesOver(const Side& self, const Side& other, PairRoutine routine) {
     return self.tilemap->overlapsWithCallback(*other.object, routine, false);
 }
@@ -47,14 +43,19 @@ std::optional<bool> otherTakesOver(const Side& self, const Side& other, PairRout
     return other.tilemap->overlapsWithCallback(*self.object, routine, true);
 }
 
-// An object as what it is on its own (separation sees a sprite group so too). Only a tile map is cast.
-Side resolveObject(QdrObject& object) {
-    if (object.quadrilloType == QdrBasic::TYPE_TILEMAP) {
-        if (auto* tilemap = dynamic_cast<IQdrTilemapCollision*>(&object)) {
-            return {QdrCollisionTable::Kind::Tilemap, &object, tilemap, nullptr};
-        }
-    }
-    return {QdrCollisionTable::Kind::Object, &object, nullptr, nullptr};
+// An object's tile map side, if it is one; only a tile map is cast.
+IQdrTilemapCollision* tilemapOf(QdrObject& object) {
+    return object.quadrilloType == QdrBasic::TYPE_TILEMAP ? dynamic_cast<IQdrTilemapCollision*>(&object)
+                                                          : nullptr;
+}
+
+QdrCollisionTable::Kind objectKind(const IQdrTilemapCollision* tilemap) {
+    return tilemap ? QdrCollisionTable::Kind::Tilemap : QdrCollisionTable::Kind::Object;
+}
+
+// An object as what it is on its own (separation sees a sprite group so too).
+Side resolveObject(QdrObject& object, IQdrTilemapCollision* tilemap) {
+    return {objectKind(tilemap), &object, tilemap, nullptr};
 }
 
 } // namespace
@@ -67,7 +68,7 @@ QdrCollisionTable::Side QdrCollisionTable::resolve(QdrBasic* objectOrGroup) {
         return {Kind::Group, nullptr, nullptr, group};
     }
     auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
-    return object ? resolveObject(*object) : Side{};
+    return object ? resolveObject(*object, tilemapOf(*object)) : Side{};
 }
 
 const QdrCollisionTable::Table& QdrCollisionTable::table() {
@@ -75,17 +76,17 @@ const QdrCollisionTable::Table& QdrCollisionTable::table() {
     static constexpr Table rules = [] {
         Table t{};
         for (auto& row : t) {
-            row.fill(Rules{never, noHandOff});
+            row.fill(Rules{never, nullptr});
         }
         auto set = [&t](Kind self, Kind other, OverlapRule overlap, HandOffRule handOff) {
             t[static_cast<std::size_t>(self)][static_cast<std::size_t>(other)] = Rules{overlap, handOff};
         };
-        set(Kind::Object, Kind::Object, selfTestsTheObject, noHandOff);
+        set(Kind::Object, Kind::Object, selfTestsTheObject, nullptr);
         set(Kind::Object, Kind::Tilemap, tilemapTakesOver, otherTakesOver);
-        set(Kind::Object, Kind::Group, eachMember, noHandOff);
+        set(Kind::Object, Kind::Group, eachMember, nullptr);
         set(Kind::Tilemap, Kind::Object, selfTestsTheObject, selfTakesOver);
         set(Kind::Tilemap, Kind::Tilemap, selfTestsTheObject, selfTakesOver);
-        set(Kind::Tilemap, Kind::Group, eachMember, noHandOff);
+        set(Kind::Tilemap, Kind::Group, eachMember, nullptr);
         return t;
     }();
     return rules;
@@ -100,7 +101,13 @@ bool QdrCollisionTable::overlaps(const Side& self, const Side& other, const Over
 }
 
 std::optional<bool> QdrCollisionTable::handOff(QdrObject& object1, QdrObject& object2, PairRoutine routine) {
-    const Side a = resolveObject(object1);
-    const Side b = resolveObject(object2);
-    return rules(a.kind, b.kind).handOff(a, b, routine);
+    // The sides are built only for a pair with a hand-off: two plain objects, the common pair, cost two
+    // compares and a lookup.
+    IQdrTilemapCollision* map1 = tilemapOf(object1);
+    IQdrTilemapCollision* map2 = tilemapOf(object2);
+    const HandOffRule rule = rules(objectKind(map1), objectKind(map2)).handOff;
+    if (!rule) {
+        return std::nullopt;
+    }
+    return rule(resolveObject(object1, map1), resolveObject(object2, map2), routine);
 }

@@ -56,7 +56,7 @@ private:
     using HandOffRule = std::optional<bool> (*)(const Side&, const Side&, PairRoutine);
     struct Rules {
         OverlapRule overlap = nullptr;
-        HandOffRule handOff = nullptr;
+        HandOffRule handOff = nullptr; // none: the pair separates as two objects
     };
     using Table = std::array<std::array<Rules, KINDS>, KINDS>;
 

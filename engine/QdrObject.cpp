@@ -127,21 +127,20 @@ bool boxesOverlap(double x1, double y1, double w1, double h1, double x2, double 
 } // namespace
 
 bool QdrObject::overlaps(QdrBasic* objectOrGroup, bool inScreenSpace, QdrCamera* camera) {
-    QdrCollisionTable::Overlap test;
-    test.inScreenSpace = inScreenSpace;
-    test.camera = camera;
-    test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
-        return overlapsCallback(member, px, py, screen, cam);
-    };
-    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
-        if (!t.inScreenSpace) {
-            return boxesOverlap(get_x(), get_y(), get_width(), get_height(), object.get_x(), object.get_y(),
-                                object.get_width(), object.get_height());
-        }
-        return overlapsOnScreen(object, t.camera);
-    };
-    return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Object, this, nullptr, nullptr},
-                                       QdrCollisionTable::resolve(objectOrGroup), test);
+    return QdrCollisionTable::overlaps(
+        {QdrCollisionTable::Kind::Object, this, nullptr, nullptr}, QdrCollisionTable::resolve(objectOrGroup),
+        {.inScreenSpace = inScreenSpace,
+         .camera = camera,
+         .eachMember = [this](QdrBasic* member, double px, double py, bool screen,
+                              QdrCamera* cam) { return overlapsCallback(member, px, py, screen, cam); },
+         .objects =
+             [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
+                 if (!t.inScreenSpace) {
+                     return boxesOverlap(get_x(), get_y(), get_width(), get_height(), object.get_x(),
+                                         object.get_y(), object.get_width(), object.get_height());
+                 }
+                 return overlapsOnScreen(object, t.camera);
+             }});
 }
 
 bool QdrObject::overlapsOnScreen(QdrObject& object, QdrCamera* camera) {
@@ -172,25 +171,25 @@ bool QdrObject::overlapsCallback(QdrBasic* objectOrGroup, double /*x*/, double /
 
 bool QdrObject::overlapsAt(double atX, double atY, QdrBasic* objectOrGroup, bool inScreenSpace,
                            QdrCamera* camera) {
-    QdrCollisionTable::Overlap test;
-    test.at = true;
-    test.x = atX;
-    test.y = atY;
-    test.inScreenSpace = inScreenSpace;
-    test.camera = camera;
-    test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
-        return overlapsAtCallback(member, px, py, screen, cam);
-    };
-    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
-        if (!t.inScreenSpace) {
-            return boxesOverlap(t.x, t.y, get_width(), get_height(), object.get_x(), object.get_y(),
-                                object.get_width(), object.get_height());
-        }
-        // In screen space the given position plays no part: this object's own screen position is compared.
-        return overlapsOnScreen(object, t.camera);
-    };
-    return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Object, this, nullptr, nullptr},
-                                       QdrCollisionTable::resolve(objectOrGroup), test);
+    return QdrCollisionTable::overlaps(
+        {QdrCollisionTable::Kind::Object, this, nullptr, nullptr}, QdrCollisionTable::resolve(objectOrGroup),
+        {.at = true,
+         .x = atX,
+         .y = atY,
+         .inScreenSpace = inScreenSpace,
+         .camera = camera,
+         .eachMember = [this](QdrBasic* member, double px, double py, bool screen,
+                              QdrCamera* cam) { return overlapsAtCallback(member, px, py, screen, cam); },
+         .objects =
+             [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
+                 if (!t.inScreenSpace) {
+                     return boxesOverlap(t.x, t.y, get_width(), get_height(), object.get_x(), object.get_y(),
+                                         object.get_width(), object.get_height());
+                 }
+                 // In screen space the given position plays no part: this object's own screen position is
+                 // compared.
+                 return overlapsOnScreen(object, t.camera);
+             }});
 }
 
 bool QdrObject::overlapsAtCallback(QdrBasic* objectOrGroup, double x_, double y_, bool inScreenSpace,

@@ -225,17 +225,18 @@ std::vector<std::int32_t>& QdrBaseTilemap::getData(bool simple) {
 // --- Overlap tests ---
 
 bool QdrBaseTilemap::overlaps(QdrBasic* objectOrGroup, bool inScreenSpace, QdrCamera* camera) {
-    QdrCollisionTable::Overlap test;
-    test.inScreenSpace = inScreenSpace;
-    test.camera = camera;
-    test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
-        return tilemapOverlapsCallback(member, px, py, screen, cam);
-    };
-    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap&) {
-        return overlapsWithCallback(object, nullptr, false, nullptr);
-    };
-    return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Tilemap, this, this, nullptr},
-                                       QdrCollisionTable::resolve(objectOrGroup), test);
+    return QdrCollisionTable::overlaps(
+        {QdrCollisionTable::Kind::Tilemap, this, this, nullptr}, QdrCollisionTable::resolve(objectOrGroup),
+        {.inScreenSpace = inScreenSpace,
+         .camera = camera,
+         .eachMember =
+             [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
+                 return tilemapOverlapsCallback(member, px, py, screen, cam);
+             },
+         .objects =
+             [this](QdrObject& object, const QdrCollisionTable::Overlap&) {
+                 return overlapsWithCallback(object, nullptr, false, nullptr);
+             }});
 }
 
 bool QdrBaseTilemap::tilemapOverlapsCallback(QdrBasic* objectOrGroup, double, double, bool inScreenSpace,
@@ -248,21 +249,22 @@ bool QdrBaseTilemap::tilemapOverlapsCallback(QdrBasic* objectOrGroup, double, do
 
 bool QdrBaseTilemap::overlapsAt(double x_, double y_, QdrBasic* objectOrGroup, bool inScreenSpace,
                                 QdrCamera* camera) {
-    QdrCollisionTable::Overlap test;
-    test.at = true;
-    test.x = x_;
-    test.y = y_;
-    test.inScreenSpace = inScreenSpace;
-    test.camera = camera;
-    test.eachMember = [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
-        return tilemapOverlapsAtCallback(member, px, py, screen, cam);
-    };
-    test.objects = [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
-        _point->set(t.x, t.y);
-        return overlapsWithCallback(object, nullptr, false, _point.get());
-    };
-    return QdrCollisionTable::overlaps({QdrCollisionTable::Kind::Tilemap, this, this, nullptr},
-                                       QdrCollisionTable::resolve(objectOrGroup), test);
+    return QdrCollisionTable::overlaps(
+        {QdrCollisionTable::Kind::Tilemap, this, this, nullptr}, QdrCollisionTable::resolve(objectOrGroup),
+        {.at = true,
+         .x = x_,
+         .y = y_,
+         .inScreenSpace = inScreenSpace,
+         .camera = camera,
+         .eachMember =
+             [this](QdrBasic* member, double px, double py, bool screen, QdrCamera* cam) {
+                 return tilemapOverlapsAtCallback(member, px, py, screen, cam);
+             },
+         .objects =
+             [this](QdrObject& object, const QdrCollisionTable::Overlap& t) {
+                 _point->set(t.x, t.y);
+                 return overlapsWithCallback(object, nullptr, false, _point.get());
+             }});
 }
 
 bool QdrBaseTilemap::tilemapOverlapsAtCallback(QdrBasic* objectOrGroup, double x_, double y_,
