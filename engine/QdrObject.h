@@ -46,25 +46,6 @@ public:
         return value;
     }
 
-    // Motion and collision state, read and written directly.
-    bool pixelPerfectPosition = true;
-    Ref<QdrPoint> scrollFactor;
-    Ref<QdrPoint> velocity;
-    Ref<QdrPoint> acceleration;
-    Ref<QdrPoint> drag;
-    Ref<QdrPoint> maxVelocity;
-    Ref<QdrPoint> last;
-    double mass = 1;
-    double elasticity = 0;
-    double angularVelocity = 0;
-    double angularAcceleration = 0;
-    double angularDrag = 0;
-    double maxAngular = 10000;
-    double health = 1;
-    std::int32_t touching = NONE;
-    std::int32_t wasTouching = NONE;
-    bool collisonXDrag = true;
-
     void destroy() override;
     void update(double elapsed) override;
     void draw() override;
@@ -138,20 +119,6 @@ public:
     static QdrRect& firstSeparateQdrRect();
     static QdrRect& secondSeparateQdrRect();
 
-protected:
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    double angle = 0;
-    std::optional<bool> pixelPerfectRender;
-    bool moves = true;
-    bool immovable = false;
-    std::int32_t allowCollisions = ANY;
-    Ref<QdrPath> path;
-    Ref<QdrPoint> _point;
-    Ref<QdrRect> _rect;
-
 private:
     bool overlapsOnScreen(QdrObject& object, QdrCamera* camera);
     // The object's screen position in its scratch point.
@@ -163,4 +130,48 @@ private:
     // The tile map's own hand-off of separation and touch flags (the tile-map kind takes the work over).
     using PairRoutine = bool (*)(QdrObject&, QdrObject&);
     static std::optional<bool> tilemapHandOff(QdrObject& object1, QdrObject& object2, PairRoutine routine);
+
+    // The fields. What every step reads (update, the on-screen test, drawing) comes first and together, right
+    // after the basic object's flags, so that a walk over many objects touches few cache lines each; a
+    // subclass's own per-step fields follow the cold block at the end.
+protected:
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    double angle = 0;
+
+public:
+    // Motion and collision state, read and written directly.
+    double angularVelocity = 0;
+    double angularAcceleration = 0;
+    double angularDrag = 0;
+    double maxAngular = 10000;
+    Ref<QdrPoint> last;
+    Ref<QdrPoint> velocity;
+    Ref<QdrPoint> acceleration;
+    Ref<QdrPoint> drag;
+    Ref<QdrPoint> maxVelocity;
+    Ref<QdrPoint> scrollFactor;
+    std::int32_t touching = NONE;
+    std::int32_t wasTouching = NONE;
+    bool pixelPerfectPosition = true;
+    bool collisonXDrag = true;
+
+protected:
+    bool moves = true;
+    bool immovable = false;
+    std::optional<bool> pixelPerfectRender;
+    Ref<QdrPath> path;
+    Ref<QdrPoint> _point;
+
+public:
+    // Read by collisions and games, not by every step.
+    double mass = 1;
+    double elasticity = 0;
+    double health = 1;
+
+protected:
+    std::int32_t allowCollisions = ANY;
+    Ref<QdrRect> _rect;
 };

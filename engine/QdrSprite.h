@@ -51,20 +51,6 @@ public:
 
     const QdrClass* get_qdrClass() const override;
 
-    Ref<QdrAnimationController> animation;
-    Ref<platform::BitmapData> framePixels;
-    bool dirty = true;
-    std::int32_t frameWidth = 0;
-    std::int32_t frameHeight = 0;
-    std::int32_t numFrames = 0;
-    double bakedRotationAngle = 0;
-    Ref<QdrPoint> origin;
-    Ref<QdrPoint> offset;
-    Ref<QdrPoint> scale;
-    platform::ColorTransform colorTransform;
-    bool useColorTransform = false;
-    Shader shader;
-
     // Lifetime and step.
     void initVars() override;
     void destroy() override;
@@ -176,41 +162,63 @@ public:
         _idleAnimation = idle ? controller : nullptr;
     }
 
-protected:
-    Ref<QdrFrame> frame;
-    Ref<QdrFramesCollection> frames;
-    Ref<QdrGraphic> graphic;
-    Ref<QdrRect> clipRect;
-    std::int32_t facing = QdrObject::RIGHT;
-    double alpha = 1;
-    std::int32_t color = 0xffffff;
-    std::optional<platform::BlendMode> blend;
-    bool flipX = false;
-    bool flipY = false;
-    bool antialiasing = false;
-    bool useFramePixels = true;
-
-    Ref<QdrFrame> _frame;
-    // Whether `_frame` is the sprite's own copy (else it is `frame` itself).
-    bool _ownsDrawnFrame = false;
-    const QdrAnimationController* _idleAnimation = nullptr;
-    Ref<QdrGraphic> _frameGraphic;
-    std::int32_t _facingHorizontalMult = 1;
-    std::int32_t _facingVerticalMult = 1;
-    platform::Point _flashPoint;
-    platform::Rectangle _flashRect;
-    platform::Rectangle _flashRect2;
-    platform::Point _flashPointZero;
-    QdrMatrix _matrix;
-    Ref<QdrPoint> _halfSize;
-    double _sinAngle = 0;
-    double _cosAngle = 1;
-    bool _angleChanged = true;
-    std::unordered_map<std::int32_t, FacingFlip> _facingFlip;
-
 private:
     bool animationIdle() const { return animation.get() == _idleAnimation; }
     // The drawn frame to derive into: the sprite's own copy, or null (make one) while it draws `frame`.
     Ref<QdrFrame> ownDrawnFrame() const { return _ownsDrawnFrame ? _frame : nullptr; }
     void dropDrawnFrame();
+
+    // The fields. What update and draw read every frame comes first, in a block of about four cache lines
+    // that follows the object's own; the rest after it.
+protected:
+    Ref<QdrFrame> _frame;
+    const QdrAnimationController* _idleAnimation = nullptr;
+
+public:
+    Ref<QdrAnimationController> animation;
+    Ref<platform::BitmapData> framePixels;
+    Ref<QdrPoint> origin;
+    Ref<QdrPoint> offset;
+    Ref<QdrPoint> scale;
+    Shader shader;
+    double bakedRotationAngle = 0;
+    std::int32_t frameWidth = 0;
+    std::int32_t frameHeight = 0;
+    bool dirty = true;
+    bool useColorTransform = false;
+
+protected:
+    bool flipX = false;
+    bool flipY = false;
+    bool antialiasing = false;
+    bool useFramePixels = true;
+    bool _angleChanged = true;
+    std::optional<platform::BlendMode> blend;
+    double alpha = 1;
+    double _sinAngle = 0;
+    double _cosAngle = 1;
+    QdrMatrix _matrix;
+
+public:
+    platform::ColorTransform colorTransform;
+    std::int32_t numFrames = 0;
+
+protected:
+    std::int32_t facing = QdrObject::RIGHT;
+    std::int32_t color = 0xffffff;
+    // Whether `_frame` is the sprite's own copy (else it is `frame` itself).
+    bool _ownsDrawnFrame = false;
+    Ref<QdrFrame> frame;
+    Ref<QdrFramesCollection> frames;
+    Ref<QdrGraphic> graphic;
+    Ref<QdrRect> clipRect;
+    Ref<QdrGraphic> _frameGraphic;
+    std::int32_t _facingHorizontalMult = 1;
+    std::int32_t _facingVerticalMult = 1;
+    Ref<QdrPoint> _halfSize;
+    platform::Point _flashPoint;
+    platform::Rectangle _flashRect;
+    platform::Rectangle _flashRect2;
+    platform::Point _flashPointZero;
+    std::unordered_map<std::int32_t, FacingFlip> _facingFlip;
 };

@@ -2,6 +2,7 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
+#include "core/QdrSlab.h"
 #include "engine/math/QdrMath.h"
 #include "engine/math/QdrRect.h"
 #include "engine/util/LabelValuePair.h"
@@ -12,6 +13,14 @@
 
 #include <cmath>
 #include <numbers>
+
+void* QdrPoint::operator new(std::size_t size) {
+    return QdrSlab::of<QdrPoint>().allocate(size);
+}
+
+void QdrPoint::operator delete(void* p, std::size_t size) noexcept {
+    QdrSlab::of<QdrPoint>().deallocate(p, size);
+}
 
 QdrPool<QdrPoint>& QdrPoint::pool() {
     static QdrPool<QdrPoint> instance;

@@ -5,6 +5,7 @@
 #include "engine/util/IQdrPool.h"
 #include "engine/util/IQdrPooled.h"
 
+#include <cstddef>
 #include <string>
 
 class QdrRect;
@@ -26,6 +27,12 @@ class Point;
 class QdrPoint : public QdrRefCounted, public IQdrPooled {
 public:
     QdrPoint() = default;
+    // Points are allocated from a slab of their own, in the order they are made: the points an object makes
+    // together lie together, so a walk over many objects streams through them. A subclass of another size
+    // uses the ordinary heap, and so does every point in a sanitizer build (which then still sees each
+    // point's use after free).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     // Runs the virtual `set` with the final type's override in place.
     void construct(double x_ = 0, double y_ = 0) { set(x_, y_); }
 

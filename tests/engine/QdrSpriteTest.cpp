@@ -379,6 +379,36 @@ TEST_F(QdrSpriteTest, PixelsReuseACachedBitmapAndReplaceColorReportsPositions) {
     EXPECT_TRUE(s->dirty);
 }
 
+// A caller's handle keeps a sprite's point, and its value, past the sprite: destroyed (its points go back to
+// the pool) or only released. Points made afterwards take other memory.
+TEST_F(QdrSpriteTest, PointsACallerHoldsOutliveTheirSprite) {
+    for (const bool destroyFirst : {true, false}) {
+        SCOPED_TRACE(destroyFirst ? "destroyed, then released" : "released only");
+        Ref<QdrSprite> s = qdr::make<QdrSprite>(5, 6);
+        s->makeGraphic(4, 4);
+        const std::vector<Ref<QdrPoint>> held = {s->velocity, s->scrollFactor, s->offset,
+                                                 s->origin,   s->scale,        s->last};
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            held[i]->set(10.0 + static_cast<double>(i), -20.0 - static_cast<double>(i));
+        }
+        if (destroyFirst) {
+            s->destroy();
+        }
+        s = nullptr;
+        std::vector<Ref<QdrPoint>> fresh;
+        for (int i = 0; i < 200; ++i) {
+            fresh.push_back(qdr::make<QdrPoint>(-1, -1));
+        }
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(held[i]->get_x(), 10.0 + static_cast<double>(i)) << i;
+            EXPECT_EQ(held[i]->get_y(), -20.0 - static_cast<double>(i)) << i;
+            for (const Ref<QdrPoint>& f : fresh) {
+                ASSERT_NE(f.get(), held[i].get());
+            }
+        }
+    }
+}
+
 TEST_F(QdrSpriteTest, DrawWithoutAnyGraphicDrawsNothing) {
     Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->draw(); // the default picture is not in this program's asset layer

@@ -1,0 +1,75 @@
+#include "core/QdrSlab.h"
+
+#include "core/QdrAssert.h"
+
+#include <algorithm>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Rounded up to the alignment, which is at least a pointer's (a free block holds one).
+std::size_t roundedBlock(std::size_t size, std::size_t alignment, std::size_t minimum) {
+    alignment = std::max(alignment, alignof(void*));
+    return (std::max(size, minimum) + alignment - 1) / alignment * alignment;
+}
+
+} // namespace
+
+QdrSlab::QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t blocksPerChunk)
+    : _objectSize(objectSize), _blockSize(roundedBlock(objectSize, alignment, sizeof(FreeBlock))),
+      _chunkBytes(_blockSize * std::max<std::size_t>(blocksPerChunk, 1)) {
+    QDR_ASSERT(alignment > 0 && (alignment & (alignment - 1)) == 0 && alignment <= alignof(std::max_align_t),
+               "QdrSlab: the alignment must be a power of two no larger than any object's");
+}
+
+void* QdrSlab::allocate() {
+    const std::lock_guard lock(_mutex);
+    if (_free) {
+        FreeBlock* block = _free;
+        _free = block->next;
+        return block;
+    }
+    if (_next == _end) {
+        // Not zero-filled: every block is constructed over before it is read.
+        _chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(_chunkBytes));
+        _next = _chunks.back().get();
+        _end = _next + _chunkBytes;
+    }
+    std::byte* block = _next;
+    _next += _blockSize;
+    return block;
+}
+
+void QdrSlab::deallocate(void* block) noexcept {
+    if (!block) {
+        return;
+    }
+    const std::lock_guard lock(_mutex);
+    _free = ::new (block) FreeBlock{_free};
+}
+
+void* QdrSlab::allocate(std::size_t size) {
+    if (!kSanitized && size == _objectSize) {
+        return allocate();
+    }
+    return ::operator new(size);
+}
+
+void QdrSlab::deallocate(void* block, std::size_t size) noexcept {
+    if (!kSanitized && size == _objectSize) {
+        deallocate(block);
+        return;
+    }
+    ::operator delete(block, size);
+}

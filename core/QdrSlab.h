@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+// Blocks of one size carved from large chunks, in the order they are asked for; a freed block is the next
+// one handed out. Objects made one after another then lie next to each other (no allocator header between
+// them), and apart from objects of other classes, so a walk over many of them reads consecutive memory.
+// Chunks are kept until the slab goes. Locked: objects may be made and freed on any thread.
+//
+// A class allocates from its own slab through class-specific operators that call `allocate(size)` and
+// `deallocate(block, size)` on `QdrSlab::of<Class>()`.
+class QdrSlab {
+public:
+    // Blocks of `objectSize` bytes rounded up to `alignment` (a power of two, at most that of any object),
+    // `blocksPerChunk` to a chunk.
+    QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t blocksPerChunk = 1024);
+    QdrSlab(const QdrSlab&) = delete;
+    QdrSlab& operator=(const QdrSlab&) = delete;
+
+    // The slab of T's objects: made on first use and never destroyed, since objects held by other statics
+    // are freed during exit, after the slab would otherwise be gone.
+    template <class T> static QdrSlab& of() {
+        alignas(QdrSlab) static std::byte storage[sizeof(QdrSlab)];
+        static QdrSlab* const slab = ::new (storage) QdrSlab(sizeof(T), alignof(T));
+        return *slab;
+    }
+
+    std::size_t get_blockSize() const noexcept { return _blockSize; }
+    void* allocate();
+    void deallocate(void* block) noexcept;
+
+    // For a class's own operator new and delete: a block for an object of the slab's object size, the
+    // ordinary heap for any other size (a subclass with fields of its own). Sanitizer builds use the heap
+    // for everything, so that they still see each object's use after free and leaks.
+    void* allocate(std::size_t size);
+    void deallocate(void* block, std::size_t size) noexcept;
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    std::size_t _objectSize;
+    std::size_t _blockSize;
+    std::size_t _chunkBytes;
+    std::mutex _mutex;
+    FreeBlock* _free = nullptr;
+    std::byte* _next = nullptr;
+    std::byte* _end = nullptr;
+    std::vector<std::unique_ptr<std::byte[]>> _chunks;
+};

@@ -1,0 +1,102 @@
+#include "core/QdrSlab.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::uintptr_t address(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+struct SizeCase {
+    std::size_t size;
+    std::size_t alignment;
+    std::size_t block;
+};
+
+TEST(QdrSlab, BlocksAreRoundedToTheAlignmentAndHoldAPointer) {
+    const SizeCase cases[] = {
+        {56, 8, 56}, {57, 8, 64}, {1, 8, 8}, {0, 8, 8}, {4, 4, 8}, {12, 4, 16}, {24, 16, 32}, {48, 16, 48},
+    };
+    for (const SizeCase& c : cases) {
+        const QdrSlab slab(c.size, c.alignment);
+        EXPECT_EQ(slab.get_blockSize(), c.block) << c.size << " aligned to " << c.alignment;
+    }
+}
+
+TEST(QdrSlab, BlocksMadeInTurnLieNextToEachOtherAndAreAligned) {
+    QdrSlab slab(24, 8, 8);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8; ++i) {
+        blocks.push_back(slab.allocate());
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(address(blocks[i]) % 8, 0u) << i;
+        if (i > 0) {
+            EXPECT_EQ(address(blocks[i]), address(blocks[i - 1]) + 24) << i;
+        }
+    }
+    // The chunk is full: the next block comes from a new one and overlaps none of the first.
+    void* more = slab.allocate();
+    for (void* b : blocks) {
+        EXPECT_TRUE(address(more) + 24 <= address(b) || address(b) + 24 <= address(more));
+    }
+}
+
+TEST(QdrSlab, AFreedBlockIsTheNextHandedOutAndLiveBlocksKeepTheirBytes) {
+    QdrSlab slab(32, 8, 4);
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 10; ++i) {
+        auto* b = static_cast<unsigned char*>(slab.allocate());
+        std::memset(b, i, 32);
+        blocks.push_back(b);
+    }
+    slab.deallocate(blocks[3]);
+    slab.deallocate(blocks[7]);
+    slab.deallocate(nullptr);
+    EXPECT_EQ(slab.allocate(), blocks[7]);
+    EXPECT_EQ(slab.allocate(), blocks[3]);
+    void* fresh = slab.allocate();
+    EXPECT_EQ(std::count(blocks.begin(), blocks.end(), fresh), 0);
+    for (int i = 0; i < 10; ++i) {
+        if (i == 3 || i == 7) {
+            continue;
+        }
+        EXPECT_EQ(
+            std::count(blocks[static_cast<std::size_t>(i)], blocks[static_cast<std::size_t>(i)] + 32, i), 32)
+            << i;
+    }
+}
+
+// Two threads making and freeing blocks at once never get the same live block.
+TEST(QdrSlab, ThreadsNeverShareALiveBlock) {
+    QdrSlab slab(16, 8, 64);
+    constexpr int kBlocks = 2000;
+    std::vector<void*> mine[2];
+    auto work = [&slab](std::vector<void*>& out) {
+        for (int i = 0; i < kBlocks; ++i) {
+            out.push_back(slab.allocate());
+            if (i % 3 == 0) {
+                slab.deallocate(out.back());
+                out.pop_back();
+            }
+        }
+    };
+    std::thread a(work, std::ref(mine[0]));
+    std::thread b(work, std::ref(mine[1]));
+    a.join();
+    b.join();
+    std::set<void*> all(mine[0].begin(), mine[0].end());
+    all.insert(mine[1].begin(), mine[1].end());
+    EXPECT_EQ(all.size(), mine[0].size() + mine[1].size());
+}
+
+} // namespace
