@@ -59,6 +59,26 @@ DrawList::Vertex* DrawList::reserveQuads(const State& state, std::size_t quads) 
     return _vertices.data() + base;
 }
 
+void DrawList::markTinted() {
+    _commands.back().tinted = true;
+}
+
+void DrawList::markOpaque() {
+    _commands.back().opaque = true;
+}
+
+void DrawList::dropQuads(std::size_t quads) {
+    Command& c = _commands.back();
+    _vertices.resize(_vertices.size() - quads * 4);
+    if (!c.quads) {
+        _indices.resize(_indices.size() - quads * 6);
+    }
+    c.count -= static_cast<std::uint32_t>(quads * 6);
+    if (c.count == 0) {
+        _commands.pop_back();
+    }
+}
+
 std::uint32_t DrawList::reserveTriangles(const State& state, std::size_t indices) {
     if (_commands.empty() || _commands.back().op != Op::Draw || !(_commands.back().state == state)) {
         Command& c = add(Op::Draw);
@@ -73,6 +93,7 @@ std::uint32_t DrawList::reserveTriangles(const State& state, std::size_t indices
         appendQuadIndices(_indices, firstVertex, c.count / 6);
     }
     _commands.back().count += static_cast<std::uint32_t>(indices);
+    _commands.back().tinted = true;
     return static_cast<std::uint32_t>(_vertices.size());
 }
 
@@ -99,6 +120,20 @@ void DrawList::quad(const State& s, const Matrix& m, double x0, double y0, doubl
     corner(v[1], x1, y0, u1, v0);
     corner(v[2], x1, y1, u1, v1);
     corner(v[3], x0, y1, u0, v1);
+    if (colour[0] != 1 || colour[1] != 1 || colour[2] != 1 || colour[3] != 1) {
+        markTinted();
+    }
+}
+
+void DrawList::coverQuad(const State& s, const Matrix& m, double x0, double y0, double x1, double y1,
+                         const float colour[4]) {
+    quad(s, m, x0, y0, x1, y1, 0, 0, 1, 1, colour);
+    Command& c = _commands.back();
+    // Joined to a draw before it, the quad is drawn as it is.
+    if (c.count == 6) {
+        c.cover = true;
+        std::copy_n(colour, 4, c.coverColour);
+    }
 }
 
 std::uint32_t DrawList::push(int width, int height) {

@@ -50,7 +50,7 @@ public:
     };
 
     enum class Op : std::uint8_t {
-        Draw,      // `count` indices from `first` with `state`
+        Draw,      // `count` indices from `first` with `state`; with `cover`, the first quad is a clear
         Push,      // into offscreen surface `surface`, the size in `width` x `height`
         Pop,       // back to the target below
         Scissor,   // the current target's clip: `x`, `y`, `width`, `height` in its pixels, top row first
@@ -64,6 +64,15 @@ public:
         // Draw: whether the call is quads alone, drawn from the fixed quad index buffer, where `first`
         // counts indices as if every quad before it were there; else `first` is in the streamed indices.
         bool quads = false;
+        // Draw: whether a vertex colour may differ from opaque white; else the texture alone is the colour.
+        bool tinted = false;
+        // Draw: every texel of its texture is opaque, so untinted under normal blending it covers what is
+        // below and needs no blending.
+        bool opaque = false;
+        // Draw: the first quad fills the whole current clip (or target) with the opaque premultiplied
+        // `coverColour` under normal blending, which is what clearing that area to it leaves.
+        bool cover = false;
+        float coverColour[4] = {0, 0, 0, 1};
         State state;
         std::uint32_t first = 0;
         std::uint32_t count = 0;
@@ -94,8 +103,14 @@ public:
     std::size_t quadCount() const;
 
     // Vertex storage for `quads` more quads with `state`, continuing the last draw when it has the same
-    // state.
+    // state. Their colours count as opaque white unless `markTinted` follows.
     Vertex* reserveQuads(const State& state, std::size_t quads);
+    // The last draw has vertex colours other than opaque white.
+    void markTinted();
+    // The last draw's texture has no texel that is not opaque.
+    void markOpaque();
+    // Gives back the last `quads` quads reserved and left unwritten; a draw left empty goes.
+    void dropQuads(std::size_t quads);
     // Starts (or continues) a draw with `state` of `indices` more streamed indices, which the caller
     // appends with `appendIndex` after reserving its vertices with `addVertices`; returns the vertex
     // number the indices count from.
@@ -106,6 +121,10 @@ public:
     // one colour.
     void quad(const State& s, const Matrix& m, double x0, double y0, double x1, double y1, float u0, float v0,
               float u1, float v1, const float colour[4]);
+    // A quad of the white texture in the opaque straight `colour` that the caller found to cover the whole
+    // current clip: replayed as a clear of the clip when it starts its draw.
+    void coverQuad(const State& s, const Matrix& m, double x0, double y0, double x1, double y1,
+                   const float colour[4]);
 
     // Pushes a new offscreen surface of width x height pixels, cleared; returns its number.
     std::uint32_t push(int width, int height);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -29,6 +30,21 @@ bool plainMultipliers(float r, float g, float b) {
 }
 
 const float kWhite[4] = {1, 1, 1, 1};
+
+// The texel area of a tile drawn, from texels that show in `box`: a margin of one texel around them for
+// what filtering reads at the edges, and everything past an edge of the texture that shows (sampling
+// clamps to it). Empty when nothing shows.
+struct Keep {
+    double x0, y0, x1, y1;
+};
+Keep keepOf(const TextureSource::TexelBox& box, double texW, double texH) {
+    if (box.x1 <= box.x0 || box.y1 <= box.y0) {
+        return Keep{0, 0, 0, 0};
+    }
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    return Keep{box.x0 > 0 ? box.x0 - 1 : -kAll, box.y0 > 0 ? box.y0 - 1 : -kAll,
+                box.x1 < texW ? box.x1 + 1 : kAll, box.y1 < texH ? box.y1 + 1 : kAll};
+}
 
 } // namespace
 
@@ -366,7 +382,28 @@ void DrawListBuilder::solidRect(const Matrix& m, double x, double y, double w, d
     const DrawList::State s = stateOf(_textures.whiteTexture(), c);
     const float k[4] = {c.m[0] * f(((rgb >> 16) & 0xFF) / 255.0), c.m[1] * f(((rgb >> 8) & 0xFF) / 255.0),
                         c.m[2] * f((rgb & 0xFF) / 255.0), c.m[3] * f(alpha)};
+    if (_coverClears && !c.useOffset && k[3] == 1 && coversClip(m, x, y, x + w, y + h)) {
+        _list->coverQuad(s, m, x, y, x + w, y + h, k);
+        return;
+    }
     _list->quad(s, m, x, y, x + w, y + h, 0, 0, 1, 1, k);
+}
+
+bool DrawListBuilder::coversClip(const Matrix& m, double x0, double y0, double x1, double y1) const {
+    if (m.b != 0 || m.c != 0) {
+        return false;
+    }
+    // The corners as the vertex stream holds them; a pixel is drawn when its centre is inside.
+    const float ax = f(m.a * x0 + m.tx);
+    const float bx = f(m.a * x1 + m.tx);
+    const float ay = f(m.d * y0 + m.ty);
+    const float by = f(m.d * y1 + m.ty);
+    const Target& t = _targets.back();
+    const DrawList::Clip area = t.clip.on ? t.clip : DrawList::Clip{true, 0, 0, t.width, t.height};
+    return std::min(ax, bx) <= static_cast<float>(area.x) &&
+           std::max(ax, bx) >= static_cast<float>(area.x + area.width) &&
+           std::min(ay, by) <= static_cast<float>(area.y) &&
+           std::max(ay, by) >= static_cast<float>(area.y + area.height);
 }
 
 void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, const Matrix& world,
@@ -401,7 +438,23 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
             s.useOffset = !plainMultipliers(colour.m[0] * r[0], colour.m[1] * r[1], colour.m[2] * r[2]);
         }
     }
+    // Transparent texels and quads faded out draw nothing under any blend mode (colour offsets aside,
+    // which paint them too): quads are cut down to the texels that show (see keepOf), and a quad with
+    // nothing left goes.
+    // A tile's texels that show are looked for in its rectangle and one texel around it (filtering
+    // reads there too).
+    const int texWi = bmp->get_width();
+    const int texHi = bmp->get_height();
+    const TextureSource::TexelBox whole = _textures.visibleTexels(*bmp, 0, 0, texWi, texHi);
+    const bool trim = !s.useOffset && !whole.opaque;
+    if (trim && (whole.x1 <= whole.x0 || whole.y1 <= whole.y0)) {
+        return;
+    }
+    Keep keep = keepOf(whole, texW, texH);
+    float keptFor[4] = {NAN, NAN, NAN, NAN};
     DrawList::Vertex* out = _list->reserveQuads(s, n);
+    std::size_t written = 0;
+    bool tinted = colour.m[0] != 1 || colour.m[1] != 1 || colour.m[2] != 1 || colour.m[3] != 1;
     for (std::size_t q = 0; q < n; ++q) {
         const float* r = d.data() + q * len;
         const double tx = r[0];
@@ -432,6 +485,29 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
         if (hasAlpha) {
             ca *= r[k];
         }
+        tinted |= (cr != 1) | (cg != 1) | (cb != 1) | (ca != 1);
+        if (ca == 0 && !s.useOffset) {
+            continue;
+        }
+        // The part of the tile drawn, from its top-left corner.
+        double x0 = 0, y0 = 0, x1 = rw, y1 = rh;
+        if (trim && rw > 0 && rh > 0 && std::isfinite(rx) && std::isfinite(ry)) {
+            if (hasRect && !std::equal(r + 2, r + 6, keptFor)) {
+                std::copy(r + 2, r + 6, keptFor);
+                keep = keepOf(_textures.visibleTexels(*bmp, qdr::clampedInt(std::floor(rx) - 1, 0, texWi),
+                                                      qdr::clampedInt(std::floor(ry) - 1, 0, texHi),
+                                                      qdr::clampedInt(std::ceil(rx + rw) + 1, 0, texWi),
+                                                      qdr::clampedInt(std::ceil(ry + rh) + 1, 0, texHi)),
+                              texW, texH);
+            }
+            x0 = std::max(keep.x0 - rx, 0.0);
+            y0 = std::max(keep.y0 - ry, 0.0);
+            x1 = std::min(keep.x1 - rx, rw);
+            y1 = std::min(keep.y1 - ry, rh);
+            if (!(x1 > x0 && y1 > y0)) {
+                continue;
+            }
+        }
         // Tile matrix, then the object's.
         const double ma = a * world.a + b * world.c;
         const double mb = a * world.b + b * world.d;
@@ -439,16 +515,32 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
         const double md = cc * world.b + dd * world.d;
         const double mtx = tx * world.a + ty * world.c + world.tx;
         const double mty = tx * world.b + ty * world.d + world.ty;
-        const float u0 = f(rx / texW);
-        const float v0 = f(ry / texH);
-        const float u1 = f((rx + rw) / texW);
-        const float v1 = f((ry + rh) / texH);
-        DrawList::Vertex* v = out + q * 4;
-        v[0] = DrawList::Vertex{f(mtx), f(mty), u0, v0, cr, cg, cb, ca};
-        v[1] = DrawList::Vertex{f(ma * rw + mtx), f(mb * rw + mty), u1, v0, cr, cg, cb, ca};
+        const float u0 = f((rx + x0) / texW);
+        const float v0 = f((ry + y0) / texH);
+        const float u1 = f((rx + x1) / texW);
+        const float v1 = f((ry + y1) / texH);
+        DrawList::Vertex* v = out + written * 4;
+        ++written;
+        v[0] =
+            DrawList::Vertex{f(ma * x0 + mc * y0 + mtx), f(mb * x0 + md * y0 + mty), u0, v0, cr, cg, cb, ca};
+        v[1] =
+            DrawList::Vertex{f(ma * x1 + mc * y0 + mtx), f(mb * x1 + md * y0 + mty), u1, v0, cr, cg, cb, ca};
         v[2] =
-            DrawList::Vertex{f(ma * rw + mc * rh + mtx), f(mb * rw + md * rh + mty), u1, v1, cr, cg, cb, ca};
-        v[3] = DrawList::Vertex{f(mc * rh + mtx), f(md * rh + mty), u0, v1, cr, cg, cb, ca};
+            DrawList::Vertex{f(ma * x1 + mc * y1 + mtx), f(mb * x1 + md * y1 + mty), u1, v1, cr, cg, cb, ca};
+        v[3] =
+            DrawList::Vertex{f(ma * x0 + mc * y1 + mtx), f(mb * x0 + md * y1 + mty), u0, v1, cr, cg, cb, ca};
+    }
+    if (written < n) {
+        _list->dropQuads(n - written);
+        if (written == 0) {
+            return;
+        }
+    }
+    if (tinted) {
+        _list->markTinted();
+    }
+    if (whole.opaque && s.blend == DrawList::BLEND_NORMAL && !s.useOffset) {
+        _list->markOpaque();
     }
 }
 

@@ -32,6 +32,10 @@ public:
     // surface, which is what the scissor path is compared against.
     void set_scissorClipping(bool on) { _scissorClipping = on; }
     bool get_scissorClipping() const { return _scissorClipping; }
+    // Opaque solid rectangles over the whole clip are replayed as clears (the default); off, they are
+    // drawn as quads, which is what the clears are compared against.
+    void set_coverClears(bool on) { _coverClears = on; }
+    bool get_coverClears() const { return _coverClears; }
     // The largest side of an offscreen surface; larger scroll rectangles are drawn at a lower resolution.
     void set_maxSurfaceSide(int side) { _maxSurfaceSide = side; }
 
@@ -68,6 +72,8 @@ private:
                        const Colour& colour);
     void solidRect(const Matrix& m, double x, double y, double w, double h, std::uint32_t rgb, double alpha,
                    const Colour& c);
+    // Whether the rectangle (x0,y0)-(x1,y1) through `m` covers every pixel of the current clip.
+    bool coversClip(const Matrix& m, double x0, double y0, double x1, double y1) const;
     // Pushes a surface of the current target's size and place, under its clip; returns its number.
     std::uint32_t pushFilterSurface();
     void popSurface();
@@ -80,6 +86,7 @@ private:
     DrawList* _list = nullptr;
     std::vector<Target> _targets;
     bool _scissorClipping = true;
+    bool _coverClears = true;
     int _maxSurfaceSide = 4096;
 };
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace platform {
 
@@ -31,20 +32,27 @@ std::uint32_t premultiply(std::uint32_t p) {
 // alpha); textures are premultiplied. The plain program premultiplies the colour once a vertex, so a
 // fragment is one product: with rgb multipliers within 0..1 that is exact (the target clamps what
 // exceeds 1). The colour-transform program passes it on straight.
+// Without `colour`, the vertex colour is left out (draws of opaque white vertices).
 std::string vertexShader(const char* colour) {
-    return std::string(R"(#version 330 core
+    std::string src = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColour;
 uniform vec2 uView;
 out vec2 vUV;
-out vec4 vColour;
-void main() {
+)";
+    if (colour) {
+        src += "out vec4 vColour;\n";
+    }
+    src += R"(void main() {
     vec2 p = aPos / uView * 2.0 - 1.0;
     gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
     vUV = aUV;
-    vColour = )") +
-           colour + ";\n}\n";
+)";
+    if (colour) {
+        src += std::string("    vColour = ") + colour + ";\n";
+    }
+    return src + "}\n";
 }
 
 const char* kFragmentShader = R"(#version 330 core
@@ -54,6 +62,16 @@ in vec4 vColour;
 out vec4 fragColour;
 void main() {
     fragColour = texture(uTexture, vUV) * vColour;
+}
+)";
+
+// Opaque white vertices: the texture is the colour.
+const char* kSampleFragmentShader = R"(#version 330 core
+uniform sampler2D uTexture;
+in vec2 vUV;
+out vec4 fragColour;
+void main() {
+    fragColour = texture(uTexture, vUV);
 }
 )";
 
@@ -91,6 +109,9 @@ struct TextureSlot {
     int width = 0;
     int height = 0;
     std::uint64_t version = ~std::uint64_t{0};
+    // Of the whole texture, and of the areas asked for since the upload.
+    TextureSource::TexelBox visible;
+    std::unordered_map<std::uint64_t, TextureSource::TexelBox> areas;
     std::weak_ptr<bool> alive;
     ~TextureSlot() {
         // Only while the context that made it still exists.
@@ -103,6 +124,37 @@ struct TextureSlot {
 float f(double v) {
     return static_cast<float>(v);
 }
+
+// The texels among columns [x0, x1) and rows [y0, y1) of ARGB pixels `stride` a row whose alpha is not
+// zero.
+TextureSource::TexelBox visibleBox(const std::uint32_t* argb, int stride, int x0, int y0, int x1, int y1) {
+    TextureSource::TexelBox box{x1, y1, x0, y0, false};
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* row = argb + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        int x = x0;
+        while (x < x1 && (row[x] >> 24) == 0) {
+            ++x;
+        }
+        if (x == x1) {
+            continue;
+        }
+        box.x0 = std::min(box.x0, x);
+        int last = x1 - 1;
+        while ((row[last] >> 24) == 0) {
+            --last;
+        }
+        box.x1 = std::max(box.x1, last + 1);
+        box.y0 = std::min(box.y0, y);
+        box.y1 = y + 1;
+    }
+    if (box.x1 <= box.x0) {
+        return TextureSource::TexelBox{};
+    }
+    return box;
+}
+
+// Areas of a texture remembered at most; a texture asked for more starts over.
+constexpr std::size_t kMaxTexelAreas = 4096;
 
 GLuint compile(GLApi& gl, GLenum type, const char* src) {
     GLuint s = gl.CreateShader(type);
@@ -207,7 +259,11 @@ GLBackend::GLBackend() : _vectors(std::make_unique<VectorCache>()), _alive(std::
     }
     _program = linkProgram(vertexShader("vec4(aColour.rgb * aColour.a, aColour.a)").c_str(), kFragmentShader);
     _offsetProgram = linkProgram(vertexShader("aColour").c_str(), kOffsetFragmentShader);
+    _sampleProgram = linkProgram(vertexShader(nullptr).c_str(), kSampleFragmentShader);
     _uView = gl.GetUniformLocation(_program, "uView");
+    _uSampleView = gl.GetUniformLocation(_sampleProgram, "uView");
+    gl.UseProgram(_sampleProgram);
+    gl.Uniform1i(gl.GetUniformLocation(_sampleProgram, "uTexture"), 0);
     _uOffsetView = gl.GetUniformLocation(_offsetProgram, "uView");
     _uOffset = gl.GetUniformLocation(_offsetProgram, "uOffset");
     gl.UseProgram(_offsetProgram);
@@ -268,6 +324,7 @@ GLBackend::~GLBackend() {
     gl.DeleteVertexArrays(1, &_directVao);
     gl.DeleteProgram(_program);
     gl.DeleteProgram(_offsetProgram);
+    gl.DeleteProgram(_sampleProgram);
     // Textures still held by bitmaps die with the context.
     _alive.reset();
 }
@@ -299,7 +356,11 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
         premultiplied = std::make_unique_for_overwrite<std::uint32_t[]>(pixels.size());
         std::transform(pixels.begin(), pixels.end(), premultiplied.get(), premultiply);
         argb = premultiplied.get();
+        slot->visible = visibleBox(argb, w, 0, 0, w, h);
+    } else {
+        slot->visible = TexelBox{0, 0, w, h, true};
     }
+    slot->areas.clear();
     if (!slot->texture) {
         gl.GenTextures(1, &slot->texture);
     }
@@ -314,6 +375,36 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
     }
     slot->version = bitmap.get_version();
     return slot->texture;
+}
+
+TextureSource::TexelBox GLBackend::visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) {
+    auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
+    if (!slot || slot->alive.expired() || !slot->texture || slot->version != bitmap.get_version()) {
+        return TextureSource::visibleTexels(bitmap, x0, y0, x1, y1);
+    }
+    const TexelBox& whole = slot->visible;
+    x0 = std::max(x0, whole.x0);
+    y0 = std::max(y0, whole.y0);
+    x1 = std::min(x1, whole.x1);
+    y1 = std::min(y1, whole.y1);
+    if (x1 <= x0 || y1 <= y0) {
+        return TexelBox{0, 0, 0, 0, whole.opaque};
+    }
+    if (whole.opaque || (x0 == whole.x0 && y0 == whole.y0 && x1 == whole.x1 && y1 == whole.y1)) {
+        return TexelBox{x0, y0, x1, y1, whole.opaque};
+    }
+    // Within the bitmap's size limit, 16 bits a side.
+    const auto side = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
+    const std::uint64_t key = side(x0) << 48 | side(y0) << 32 | side(x1) << 16 | side(y1);
+    if (const auto it = slot->areas.find(key); it != slot->areas.end()) {
+        return it->second;
+    }
+    if (slot->areas.size() >= kMaxTexelAreas) {
+        slot->areas.clear();
+    }
+    const TexelBox box = visibleBox(bitmap.pixels().data(), bitmap.get_width(), x0, y0, x1, y1);
+    slot->areas.emplace(key, box);
+    return box;
 }
 
 bool GLBackend::vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
@@ -368,6 +459,8 @@ void GLBackend::bindTarget() {
     }
     gl.UseProgram(_offsetProgram);
     gl.Uniform2f(_uOffsetView, f(t.width), f(t.height));
+    gl.UseProgram(_sampleProgram);
+    gl.Uniform2f(_uSampleView, f(t.width), f(t.height));
     gl.UseProgram(_program);
     gl.Uniform2f(_uView, f(t.width), f(t.height));
 }
@@ -452,22 +545,42 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
     // changed it behind the draws' back.
     DrawList::State current;
     bool fresh = true;
+    bool blending = true;
+    auto blend = [&](bool on) {
+        if (on != blending) {
+            on ? gl.Enable(GL_BLEND) : gl.Disable(GL_BLEND);
+            blending = on;
+        }
+    };
     GLuint boundIndices = 0;
     GLuint boundProgram = _program;
     for (const DrawList::Command& c : commands) {
         switch (c.op) {
         case DrawList::Op::Draw: {
+            std::uint32_t first = c.first;
+            std::uint32_t count = c.count;
+            if (c.cover) {
+                // Under the clip's scissor, if any.
+                gl.ClearColor(c.coverColour[0], c.coverColour[1], c.coverColour[2], c.coverColour[3]);
+                gl.Clear(GL_COLOR_BUFFER_BIT);
+                first += 6;
+                count -= 6;
+                if (count == 0) {
+                    break;
+                }
+            }
             const DrawList::State& s = c.state;
             const GLuint indices = c.quads ? _quadIbo : _ibo;
             if (indices != boundIndices) {
                 gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
                 boundIndices = indices;
             }
-            const GLuint program = s.useOffset ? _offsetProgram : _program;
+            const GLuint program = s.useOffset ? _offsetProgram : c.tinted ? _program : _sampleProgram;
             if (program != boundProgram) {
                 gl.UseProgram(program);
                 boundProgram = program;
             }
+            blend(!c.opaque || c.tinted || s.useOffset || s.blend != DrawList::BLEND_NORMAL);
             if (fresh || s.blend != current.blend) {
                 applyBlend(s.blend);
             }
@@ -483,8 +596,7 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
             if (s.useOffset && (fresh || !(s == current))) {
                 gl.Uniform4f(_uOffset, s.offset[0], s.offset[1], s.offset[2], s.offset[3]);
             }
-            gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.count), GL_UNSIGNED_INT,
-                            indexOffset(c.first));
+            gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indexOffset(first));
             current = s;
             fresh = false;
             break;
@@ -515,6 +627,7 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
             gl.Disable(GL_SCISSOR_TEST);
             break;
         case DrawList::Op::Filter:
+            blend(true);
             if (boundIndices != _quadIbo) {
                 gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIbo);
                 boundIndices = _quadIbo;
@@ -526,6 +639,7 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
             break;
         case DrawList::Op::Callback:
             runCallback(list.callbacks()[c.callback]);
+            blending = true;
             boundProgram = _program;
             boundIndices = 0;
             fresh = true;
@@ -533,6 +647,7 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
         }
     }
     _targets.clear();
+    blend(true);
     gl.Disable(GL_SCISSOR_TEST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     _vectors->endFrame(_frame);

@@ -16,12 +16,14 @@ namespace platform {
 // Replays draw lists with OpenGL 3.3 core, and keeps what they draw from: textures of bitmaps (premultiplied,
 // following their bitmap's version), rasters of vector paths, filter programs and a pool of offscreen
 // surfaces. A frame's vertices go up in one buffer; calls of quads alone draw from a fixed index buffer.
-// The plain program multiplies the texture by the vertex colour; the colour-transform one works on straight
-// colour with an offset. A frame is drawn into the framebuffer bound when it starts: the screen, or the
-// target a post-processing pass bound to capture the frame (the screen is then cleared as well, so a pass
-// that never draws leaves the stage colour rather than an old frame). A direct renderer draws itself where
-// it is reached, and the drawing above it goes wherever it leaves bound. The frame ends with the screen
-// bound.
+// The plain program multiplies the texture by the vertex colour, the sample program draws the texture alone
+// for draws of opaque white vertices, and the colour-transform one works on straight colour with an
+// offset. A draw that starts with a quad covering its clip in one opaque colour clears the clip instead, and
+// an untinted draw of an opaque texture needs no blending. A frame is drawn into the framebuffer bound when
+// it starts: the screen, or the target a post-processing pass bound to capture the frame (the screen is then
+// cleared as well, so a pass that never draws leaves the stage colour rather than an old frame). A direct
+// renderer draws itself where it is reached, and the drawing above it goes wherever it leaves bound. The
+// frame ends with the screen bound.
 class GLBackend : public TextureSource {
 public:
     // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.
@@ -36,6 +38,7 @@ public:
     void replay(const DrawList& list, int width, int height, std::uint32_t clearRGB);
 
     std::uint32_t textureOf(const BitmapData& bitmap) override;
+    TexelBox visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) override;
     std::uint32_t whiteTexture() override { return _white; }
     bool vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
                    Raster& out) override;
@@ -86,7 +89,9 @@ private:
 
     GLuint _program = 0;
     GLuint _offsetProgram = 0;
+    GLuint _sampleProgram = 0;
     GLint _uView = -1;
+    GLint _uSampleView = -1;
     GLint _uOffsetView = -1;
     GLint _uOffset = -1;
     GLuint _vao = 0;

@@ -39,6 +39,9 @@ public:
     // offscreen surface, which is what the scissor path is compared against.
     void set_scissorClipping(bool on) { _builder.set_scissorClipping(on); }
     bool get_scissorClipping() const { return _builder.get_scissorClipping(); }
+    // Opaque solid rectangles over a whole clip are cleared rather than drawn (the default); off, they are
+    // drawn, which is what the clears are compared against.
+    void set_coverClears(bool on) { _builder.set_coverClears(on); }
     // GL_MAX_TEXTURE_SIZE of the current context, or 4096 without one.
     static int maxTextureSize();
     // The largest side of an offscreen surface on the current context: the smallest of the maximum

@@ -5,6 +5,7 @@
 #include "platform/filters/ShaderFilter.h"
 #include "platform/geom/Matrix.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +20,21 @@ public:
     // The texture of `bitmap`, uploaded (again) when its pixels changed since the last upload; 0 for an
     // empty or disposed bitmap.
     virtual std::uint32_t textureOf(const BitmapData& bitmap) = 0;
+    // The texels of a bitmap that are not fully transparent: columns [x0, x1) and rows [y0, y1), empty
+    // when there is none; `opaque` when every texel is.
+    struct TexelBox {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        bool opaque = false;
+    };
+    // Those of `bitmap` among columns [x0, x1) and rows [y0, y1) (held to the bitmap), as the last
+    // `textureOf` uploaded it; all of them unless known better. `opaque` tells of the whole bitmap.
+    virtual TexelBox visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) {
+        return TexelBox{std::max(x0, 0), std::max(y0, 0), std::min(x1, bitmap.get_width()),
+                        std::min(y1, bitmap.get_height()), false};
+    }
     // One opaque white texel: solid fills draw with it.
     virtual std::uint32_t whiteTexture() = 0;
     // A texture holding commands [begin, end) of `g` rasterised for drawing through `world`.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +41,19 @@ public:
     const void* filterProgram(const ShaderFilter& filter) override {
         return filter.get_fragmentSource() == "broken" ? nullptr : &filter;
     }
+    // All of the area asked for unless a box was given for the bitmap; then what of it is in the area.
+    TexelBox visibleTexels(const BitmapData& b, int x0, int y0, int x1, int y1) override {
+        const TexelBox all = TextureSource::visibleTexels(b, x0, y0, x1, y1);
+        const auto it = boxes.find(&b);
+        if (it == boxes.end()) {
+            return all;
+        }
+        const TexelBox& box = it->second;
+        TexelBox in{std::max(all.x0, box.x0), std::max(all.y0, box.y0), std::min(all.x1, box.x1),
+                    std::min(all.y1, box.y1), false};
+        return in.x1 > in.x0 && in.y1 > in.y0 ? in : TexelBox{};
+    }
+    std::map<const BitmapData*, TexelBox> boxes;
 
 private:
     std::map<const BitmapData*, std::uint32_t> _names;
@@ -209,6 +223,203 @@ TEST_F(DrawListBuilderTest, BatchBreaks) {
                                         "draw 10 x2 offset", "draw 10 x1 offset"}));
     // The rectangle joined the triangle before it, streaming its indices too.
     EXPECT_EQ(list.indices().size(), 9u);
+}
+
+// An opaque solid rectangle over the whole clip starts a draw that the replay clears instead; anything
+// less (a pixel short, translucent, offset, turned, joined to the draw before) is drawn as a quad.
+TEST_F(DrawListBuilderTest, OpaqueRectsOverTheWholeClipBecomeClears) {
+    struct Case {
+        const char* name;
+        std::function<void(TestCamera&)> draw;
+        bool cover;
+    };
+    const auto fill = [](double x, double y, double w, double h, double alpha) {
+        return [=](TestCamera& cam) {
+            Graphics& g = *cam.canvas->get_graphics();
+            g.beginFill(0x336699, alpha);
+            g.drawRect(x, y, w, h);
+            g.endFill();
+        };
+    };
+    const Case cases[] = {
+        {"exactly the view", fill(0, 0, 122, 78, 1), true},
+        {"past the view", fill(-1, -1, 124, 80, 1), true},
+        {"after tiles",
+         [&](TestCamera& cam) {
+             cam.canvas->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+             fill(0, 0, 122, 78, 1)(cam);
+         },
+         true},
+        {"a pixel short", fill(0, 0, 121, 78, 1), false},
+        {"starting inside", fill(0, 0.6, 122, 78, 1), false},
+        {"translucent", fill(0, 0, 122, 78, 0.99), false},
+        {"faded canvas",
+         [&](TestCamera& cam) {
+             cam.canvas->set_alpha(0.5);
+             fill(0, 0, 122, 78, 1)(cam);
+         },
+         false},
+        {"offset canvas",
+         [&](TestCamera& cam) {
+             cam.canvas->setColorTransform(ColorTransform(1, 1, 1, 1, 10));
+             fill(0, 0, 122, 78, 1)(cam);
+         },
+         false},
+        {"turned canvas",
+         [&](TestCamera& cam) {
+             cam.canvas->set_rotation(1);
+             fill(-50, -50, 300, 300, 1)(cam);
+         },
+         false},
+        {"joined to a rect before",
+         [&](TestCamera& cam) {
+             fill(0, 0, 4, 4, 1)(cam);
+             fill(0, 0, 122, 78, 1)(cam);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeChildren();
+        TestCamera cam(*root, 30, 40, 122, 78);
+        c.draw(cam);
+        build();
+        std::vector<const DrawList::Command*> covers;
+        for (const DrawList::Command& cmd : list.commands()) {
+            if (cmd.op == DrawList::Op::Draw && cmd.cover) {
+                covers.push_back(&cmd);
+            }
+        }
+        ASSERT_EQ(covers.size(), c.cover ? 1u : 0u);
+        if (c.cover) {
+            EXPECT_EQ(covers[0]->state.texture, kWhite);
+            EXPECT_EQ(covers[0]->state.blend, DrawList::BLEND_NORMAL);
+            EXPECT_FLOAT_EQ(covers[0]->coverColour[0], 0x33 / 255.0f);
+            EXPECT_FLOAT_EQ(covers[0]->coverColour[1], 0x66 / 255.0f);
+            EXPECT_FLOAT_EQ(covers[0]->coverColour[2], 0x99 / 255.0f);
+            EXPECT_FLOAT_EQ(covers[0]->coverColour[3], 1);
+            builder.set_coverClears(false);
+            build();
+            builder.set_coverClears(true);
+            EXPECT_TRUE(std::none_of(list.commands().begin(), list.commands().end(),
+                                     [](const DrawList::Command& cmd) { return cmd.cover; }));
+        }
+    }
+}
+
+// A draw is tinted when any of its vertices carries a colour other than opaque white, also when a tinted
+// batch joins an untinted one; only untinted draws may show the texture alone.
+TEST_F(DrawListBuilderTest, DrawsAreTintedWhenAVertexCarriesColour) {
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+        bool tinted;
+    };
+    const std::vector<double> faded = {0, 0, 0, 0, 8, 8, 1, 0, 0, 1, 0.5};
+    const std::vector<double> white = {0, 0, 0, 0, 8, 8, 1, 0, 0, 1, 1, 1, 1, 1};
+    const std::vector<double> red = {0, 0, 0, 0, 8, 8, 1, 0, 0, 1, 1, 0, 0, 1};
+    const Case cases[] = {
+        {"plain tiles", [&](Graphics& g) { g.drawTiles(a, tiles(3, 0, 0), false, kFlags); }, false},
+        {"white records", [&](Graphics& g) { g.drawTiles(a, white, false, kFlags | Tilesheet::TILE_RGB); },
+         false},
+        {"faded tile", [&](Graphics& g) { g.drawTiles(a, faded, false, kFlags); }, true},
+        {"red tile", [&](Graphics& g) { g.drawTiles(a, red, false, kFlags | Tilesheet::TILE_RGB); }, true},
+        {"faded tile joining plain ones",
+         [&](Graphics& g) {
+             g.drawTiles(a, tiles(3, 0, 0), false, kFlags);
+             g.drawTiles(a, faded, false, kFlags);
+         },
+         true},
+        {"white rect", [](Graphics& g) { rect(g, 0xFFFFFF, 1, 4, 4); }, false},
+        {"grey rect", [](Graphics& g) { rect(g, 0x808080, 1, 4, 4); }, true},
+        {"white triangles",
+         [](Graphics& g) {
+             const double tri[] = {0, 0, 10, 0, 0, 10};
+             g.beginFill(0xFFFFFF);
+             g.drawTriangles(tri);
+             g.endFill();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->get_graphics()->clear();
+        c.draw(*root->get_graphics());
+        build();
+        ASSERT_EQ(list.commands().size(), 1u);
+        EXPECT_EQ(list.commands()[0].tinted, c.tinted);
+    }
+    root->get_graphics()->clear();
+    root->set_alpha(0.5);
+    root->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    build();
+    ASSERT_EQ(list.commands().size(), 1u);
+    EXPECT_TRUE(list.commands()[0].tinted) << "faded object";
+}
+
+// Tiles are cut to the texels that show plus a margin of one texel, and a tile that shows none goes; with
+// a colour offset, which paints transparent texels too, they are drawn whole.
+TEST_F(DrawListBuilderTest, TilesKeepOnlyTheTexelsThatShow) {
+    auto sheet = qdr::make<Tilesheet>(qdr::make<BitmapData>(16, 16, true, 0));
+    textures.boxes[sheet->get_bitmapData().get()] = TextureSource::TexelBox{4, 6, 12, 10, false};
+    Graphics& g = *root->get_graphics();
+    // Whole, scaled by 2 at (100, 50); then rows 0..4 alone, all outside the margin; then texels 10..16 x
+    // 0..16 at (0, 0).
+    const std::vector<double> records = {100, 50, 0,  0, 16, 16, 2, 0, 0, 2, 1, //
+                                         0,   0,  0,  0, 16, 4,  1, 0, 0, 1, 1, //
+                                         0,   0,  10, 0, 6,  16, 1, 0, 0, 1, 1};
+    g.drawTiles(sheet, records, false, kFlags);
+    build();
+    ASSERT_EQ(list.quadCount(), 2u);
+    const std::vector<DrawList::Vertex>& v = list.vertices();
+    EXPECT_FLOAT_EQ(v[0].x, 106);
+    EXPECT_FLOAT_EQ(v[0].y, 60);
+    EXPECT_FLOAT_EQ(v[2].x, 126);
+    EXPECT_FLOAT_EQ(v[2].y, 72);
+    EXPECT_FLOAT_EQ(v[0].u, 3 / 16.0f);
+    EXPECT_FLOAT_EQ(v[0].v, 5 / 16.0f);
+    EXPECT_FLOAT_EQ(v[2].u, 13 / 16.0f);
+    EXPECT_FLOAT_EQ(v[2].v, 11 / 16.0f);
+    EXPECT_FLOAT_EQ(v[4].x, 0);
+    EXPECT_FLOAT_EQ(v[4].y, 5);
+    EXPECT_FLOAT_EQ(v[6].x, 3);
+    EXPECT_FLOAT_EQ(v[6].y, 11);
+    EXPECT_FLOAT_EQ(v[4].u, 10 / 16.0f);
+    EXPECT_FLOAT_EQ(v[6].u, 13 / 16.0f);
+
+    root->setColorTransform(ColorTransform(1, 1, 1, 1, 0, 0, 0, 10));
+    build();
+    ASSERT_EQ(list.quadCount(), 3u);
+    EXPECT_FLOAT_EQ(list.vertices()[2].x, 132);
+
+    // Showing up to its right edge, which a rectangle past it repeats.
+    root->setColorTransform(ColorTransform());
+    textures.boxes[sheet->get_bitmapData().get()] = TextureSource::TexelBox{4, 6, 16, 10, false};
+    g.clear();
+    const std::vector<double> wide = {0, 0, 0, 0, 24, 16, 1, 0, 0, 1, 1};
+    g.drawTiles(sheet, wide, false, kFlags);
+    build();
+    ASSERT_EQ(list.quadCount(), 1u);
+    EXPECT_FLOAT_EQ(list.vertices()[0].x, 3);
+    EXPECT_FLOAT_EQ(list.vertices()[2].x, 24);
+    EXPECT_FLOAT_EQ(list.vertices()[2].u, 24 / 16.0f);
+
+    textures.boxes[sheet->get_bitmapData().get()] = TextureSource::TexelBox{};
+    build();
+    EXPECT_TRUE(list.commands().empty());
+
+    // Faded out, under any blend, unless an offset paints it.
+    const std::vector<double> outAndIn = {0, 0, 0, 0, 8, 8, 1, 0, 0, 1, 0, 20, 0, 0, 0, 8, 8, 1, 0, 0, 1, 1};
+    for (const int blend : {0, Tilesheet::TILE_BLEND_ADD, Tilesheet::TILE_BLEND_MULTIPLY}) {
+        g.clear();
+        g.drawTiles(a, outAndIn, false, kFlags | blend);
+        build();
+        ASSERT_EQ(list.quadCount(), 1u) << blend;
+        EXPECT_FLOAT_EQ(list.vertices()[0].x, 20);
+    }
+    root->setColorTransform(ColorTransform(1, 1, 1, 1, 0, 0, 0, 10));
+    build();
+    EXPECT_EQ(list.quadCount(), 2u);
 }
 
 // Clips nest by intersection; a turned or faded view goes through a surface composited as one quad; a

@@ -7,6 +7,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
 #include "platform/filters/ShaderFilter.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/GLApi.h"
 #include "platform/render/GlslDialect.h"
 #include "platform/render/VectorCache.h"
@@ -700,6 +701,162 @@ TEST_F(RendererTest, ScissorAndSurfaceClipsGiveTheSamePixels) {
     EXPECT_TRUE(near(at(90, 118), 0x000000));
     EXPECT_TRUE(near(at(150, 100), 0x00FF00)); // the nested view, cut by the camera's right edge
     EXPECT_TRUE(near(at(152, 100), 0x000000));
+}
+
+// A camera's opaque background, cleared rather than drawn, leaves the same pixels as drawn, in any colour,
+// over what was drawn before it in the view and under what comes after.
+TEST_F(RendererTest, ClearedBackgroundsGiveTheSamePixelsAsDrawnOnes) {
+    Renderer& renderer = *app().renderer();
+    for (const std::uint32_t colour : {0x000000u, 0xFFFFFFu, 0x7F8081u, 0x01FE02u, 0x203040u}) {
+        SCOPED_TRACE(colour);
+        root->removeChildren();
+        TestCamera cam(*root, 30, 40, 122, 78, 2);
+        auto g = cam.canvas->get_graphics();
+        g->drawTiles(qdr::make<Tilesheet>(solid(8, 8, 0xFFFF0000)), record(0, 0, 8, 8, 20, 0, 0, 20, 1),
+                     false, kFlags);
+        g->beginFill(colour);
+        g->drawRect(-1, -1, 124, 80);
+        g->endFill();
+        g->drawTiles(qdr::make<Tilesheet>(solid(8, 8, 0x8000FF00)), record(10, 10, 8, 8, 1, 0, 0, 1, 1),
+                     false, kFlags);
+        frame();
+        const std::vector<std::uint32_t> cleared = pixels;
+        const auto& cmds = renderer.drawList().commands();
+        EXPECT_TRUE(
+            std::any_of(cmds.begin(), cmds.end(), [](const DrawList::Command& c) { return c.cover; }));
+        renderer.set_coverClears(false);
+        frame();
+        renderer.set_coverClears(true);
+        EXPECT_EQ(cleared, pixels);
+        EXPECT_TRUE(near(at(31, 41), colour, 0));
+        EXPECT_TRUE(near(at(29, 41), 0x000000, 0));
+    }
+}
+
+// Untinted quads show the texture alone: premultiplied texels over what is below (here an opaque sheet,
+// drawn without blending), in every alpha, and a faded quad in the same batch still fades.
+TEST_F(RendererTest, UntintedQuadsShowTheirTexelsOverWhatIsBelow) {
+    root->get_graphics()->drawTiles(qdr::make<Tilesheet>(solid(64, 64, 0xFF204060)),
+                                    record(0, 0, 64, 64, 4, 0, 0, 4, 1), false, kFlags);
+    const std::uint32_t texels[] = {0xFFFF0000u, 0x80FF0000u, 0x4000FF80u,
+                                    0x01FFFFFFu, 0x00FFFFFFu, 0xC0102030u};
+    auto picture = qdr::make<BitmapData>(6, 1, true, 0);
+    for (int i = 0; i < 6; ++i) {
+        picture->setPixel32(i, 0, static_cast<std::int32_t>(texels[i]));
+    }
+    auto sheet = qdr::make<Tilesheet>(picture);
+    std::vector<double> data = record(10, 10, 6, 1, 4, 0, 0, 4, 1);
+    auto faded = record(10, 20, 6, 1, 4, 0, 0, 4, 0.5);
+    data.insert(data.end(), faded.begin(), faded.end());
+    root->get_graphics()->drawTiles(sheet, data, false, kFlags);
+    auto plainOnly = qdr::make<Sprite>();
+    plainOnly->get_graphics()->drawTiles(sheet, record(10, 30, 6, 1, 4, 0, 0, 4, 1), false, kFlags);
+    root->addChild(plainOnly);
+    frame();
+    const std::uint32_t below = 0x204060;
+    auto over = [&](std::uint32_t argb, double fade) {
+        const double a = ((argb >> 24) & 0xFF) / 255.0 * fade;
+        std::uint32_t out = 0;
+        for (int shift : {16, 8, 0}) {
+            const double c = ((argb >> shift) & 0xFF) / 255.0;
+            const double d = ((below >> shift) & 0xFF) / 255.0;
+            out |= static_cast<std::uint32_t>(std::lround((c * a + d * (1 - a)) * 255)) << shift;
+        }
+        return out;
+    };
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(near(at(11 + 4 * i, 11), over(texels[i], 1), 1));
+        EXPECT_TRUE(near(at(11 + 4 * i, 31), over(texels[i], 1), 1));
+        EXPECT_TRUE(near(at(11 + 4 * i, 21), over(texels[i], 0.5), 1));
+    }
+}
+
+// Pixels of two frames of the window whose colour differs by more than one level, the first few reported.
+int differingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const auto same = near(a[i] & 0xFFFFFF, b[i] & 0xFFFFFF, 1);
+        if (!same && ++differing <= 5) {
+            ADD_FAILURE() << i % 256 << "," << i / 256 << ": " << same.message();
+        }
+    }
+    return differing + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+
+// Tiles cut to the texels that show give the pixels of the whole picture drawn as a bitmap (never cut), at
+// its place, scaled and smoothed, and turned.
+TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
+    auto picture = qdr::make<BitmapData>(40, 30, true, 0);
+    picture->fillRect(Rectangle(12, 9, 10, 8), static_cast<std::int32_t>(0xFFFF8000u));
+    picture->fillRect(Rectangle(14, 11, 4, 3), static_cast<std::int32_t>(0x8000FFFFu));
+    picture->setPixel32(25, 20, static_cast<std::int32_t>(0x40FFFFFFu));
+    struct Case {
+        const char* name;
+        double x, y, scaleX, scaleY, rotation;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"in place", 20, 30, 1, 1, 0, false},
+        {"scaled, smooth", 10.3, 20.6, 2.5, 1.75, 0, true},
+        {"turned, smooth", 100.2, 10.7, 2, 2, 30, true},
+        {"turned, nearest", 60.5, 120.5, 3, 3, -50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeChildren();
+        auto whole = qdr::make<Bitmap>(picture);
+        whole->set_smoothing(c.smooth);
+        whole->set_x(c.x);
+        whole->set_y(c.y);
+        whole->set_scaleX(c.scaleX);
+        whole->set_scaleY(c.scaleY);
+        whole->set_rotation(c.rotation);
+        const Matrix m = whole->get_localMatrix();
+        root->get_graphics()->clear();
+        root->get_graphics()->drawTiles(qdr::make<Tilesheet>(picture),
+                                        record(m.tx, m.ty, 40, 30, m.a, m.b, m.c, m.d, 1), c.smooth, kFlags);
+        frame();
+        const std::vector<std::uint32_t> cut = pixels;
+        const DrawList::Vertex* v = app().renderer()->drawList().vertices().data();
+        EXPECT_LT(std::hypot(v[1].x - v[0].x, v[1].y - v[0].y), 40 * std::hypot(m.a, m.b) / 2) << "cut";
+        root->get_graphics()->clear();
+        root->addChild(whole);
+        frame();
+        EXPECT_EQ(differingPixels(cut, pixels), 0);
+        const int lit = static_cast<int>(
+            std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }));
+        EXPECT_GT(lit, static_cast<int>(60 * c.scaleX * c.scaleY)) << "drawn at all";
+    }
+}
+
+// A frame of an atlas is cut to what shows in it and in the texel around it, so what smoothing reads from
+// the frame beside it still shows: the same pixels as the frame drawn whole as triangles (never cut).
+TEST_F(RendererTest, AtlasFramesCutToTheirShowingTexelsGiveTheSamePixels) {
+    auto atlas = qdr::make<BitmapData>(32, 16, true, 0);
+    atlas->fillRect(Rectangle(6, 6, 4, 4), static_cast<std::int32_t>(0xFF00FF00u));
+    atlas->fillRect(Rectangle(16, 4, 1, 8), static_cast<std::int32_t>(0xFFFF0000u));
+    const double x = 40.5, y = 30.25, scale = 4;
+    const std::vector<double> frameRecord = {x, y, 0, 0, 16, 16, scale, 0, 0, scale, 1};
+    root->get_graphics()->drawTiles(qdr::make<Tilesheet>(atlas), frameRecord, true, kFlags);
+    frame();
+    const std::vector<std::uint32_t> cut = pixels;
+    const DrawList::Vertex* v = app().renderer()->drawList().vertices().data();
+    EXPECT_FLOAT_EQ(v[0].x, static_cast<float>(x + 5 * scale)) << "cut on the left";
+    EXPECT_FLOAT_EQ(v[0].y, static_cast<float>(y + 3 * scale)) << "cut at the top, by the frame beside";
+    EXPECT_FLOAT_EQ(v[2].x, static_cast<float>(x + 16 * scale)) << "whole on the right";
+    EXPECT_FLOAT_EQ(v[2].y, static_cast<float>(y + 13 * scale)) << "cut at the bottom";
+    root->get_graphics()->clear();
+    const double corners[] = {x, y, x + 16 * scale, y, x + 16 * scale, y + 16 * scale, x, y + 16 * scale};
+    const int indices[] = {0, 1, 2, 2, 3, 0};
+    const double uv[] = {0, 0, 0.5, 0, 0.5, 1, 0, 1};
+    root->get_graphics()->beginBitmapFill(atlas, nullptr, false, true);
+    root->get_graphics()->drawTriangles(corners, indices, uv);
+    root->get_graphics()->endFill();
+    frame();
+    EXPECT_EQ(differingPixels(cut, pixels), 0);
+    EXPECT_TRUE(near(at(static_cast<int>(x + 8 * scale), static_cast<int>(y + 8 * scale)), 0x00FF00));
+    EXPECT_NE(at(static_cast<int>(x + 16 * scale) - 1, static_cast<int>(y + 8 * scale)), 0u) << "the bleed";
 }
 
 // A camera turned, faded or filtered still draws through an offscreen surface (a filter takes the
