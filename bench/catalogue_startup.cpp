@@ -1,78 +1,249 @@
-// Start-up cost of the catalogue: every embedded image decoded through the asset library and uploaded as
-// a texture. Prints, once, the time from process start (taken at static initialisation) to the last
-// upload beside the bytes embedded, then times warm passes with Google Benchmark.
+// Start-up cost of the catalogue, on the game's own path (ApplicationMain::startCatalogue, the window and
+// its GL context, ApplicationMain::uploadCatalogue): every embedded image decoded and uploaded as a texture.
+//
+// BM_ColdStart times whole processes: each iteration starts this program anew in its child mode and
+// stops the clock when the child reports the catalogue ready (after glFinish), so exec, dynamic loading,
+// SDL and GL start-up, decoding and uploading all count. The child also reports the time from its own
+// static initialisation (what earlier versions of this bench printed). BM_WarmPasses times the decode and
+// upload of every image again inside one process. Both check they did the work: every image id of the
+// catalogue decoded and uploaded.
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
+#include "game/ApplicationMain.h"
+#include "platform/assets/Assets.h"
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
-#include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 const auto kProcessStart = std::chrono::steady_clock::now();
+constexpr const char* kChildFlag = "--catalogue-start-child";
 
-platform::Application& app() {
-    static platform::Application& a = *[] {
-        platform::WindowSettings ws;
-        ws.flags = platform::WindowSettings::HARDWARE;
-        return std::make_unique<platform::Application>(ws).release();
-    }();
-    return a;
+// Every cold start timed, and whether a check failed (the exit status).
+struct Tally {
+    std::vector<double> wallMs;
+    std::vector<double> fromStaticInitMs;
+    int images = 0;
+    std::size_t embeddedBytes = 0;
+    bool failed = false;
+};
+Tally& tally() {
+    static Tally t;
+    return t;
 }
 
-// Decodes and uploads every image of the library; returns the decoded bytes.
-std::size_t decodeAndUpload(DefaultAssetLibrary& library, platform::Renderer& renderer) {
-    std::size_t bytes = 0;
-    std::vector<Ref<platform::BitmapData>> kept;
-    for (const std::string& id : library.list(platform::AssetType::IMAGE)) {
-        Ref<platform::BitmapData> bmp = library.getBitmapData(id);
-        if (bmp) {
-            renderer.textureOf(*bmp);
-            bytes += static_cast<std::size_t>(bmp->get_width()) * bmp->get_height() * 4;
-            kept.push_back(bmp);
-        }
+void fail(benchmark::State& state, const std::string& why) {
+    tally().failed = true;
+    std::fprintf(stderr, "FAILED %s\n", why.c_str());
+    state.SkipWithError(why.c_str());
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double msSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+platform::WindowSettings windowSettings() {
+    platform::WindowSettings ws;
+    ws.width = ApplicationMain::WINDOW_WIDTH;
+    ws.height = ApplicationMain::WINDOW_HEIGHT;
+    ws.flags = platform::WindowSettings::HARDWARE;
+    return ws;
+}
+
+Ref<DefaultAssetLibrary> defaultLibrary() {
+    return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+}
+
+// The image ids of the catalogue and their decoded bytes, as the checks expect them.
+struct Expected {
+    int images = 0;
+    std::size_t embeddedBytes = 0;
+};
+
+Expected expected() {
+    EmbeddedCatalogue::registerResources();
+    Expected e;
+    for (const platform::ResourceInfo& r : platform::EmbeddedResources::list()) {
+        e.embeddedBytes += r.bytes.size();
+    }
+    Ref<DefaultAssetLibrary> library = qdr::make<DefaultAssetLibrary>();
+    e.images = static_cast<int>(library->list(platform::AssetType::IMAGE).size());
+    return e;
+}
+
+// The child: the game's start-up up to a ready catalogue, then one line "<images> <pixel bytes> <ms to
+// ready> <ms to the window open>" (from static initialisation) on the pipe, and an exit without teardown
+// (the parent's clock has stopped by then).
+int runChild(int fd) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ApplicationMain::startCatalogue();
+    platform::Application app(windowSettings());
+    const double windowMs = msSince(kProcessStart);
+    std::size_t pixelBytes = 0;
+    int images = 0;
+    if (Ref<DefaultAssetLibrary> library = defaultLibrary()) {
+        images = library->uploadImagesAhead([&](platform::BitmapData& bitmap) {
+            app.uploadTexture(bitmap);
+            pixelBytes += bitmap.pixels().size() * 4;
+        });
     }
     platform::GLApi::get().Finish();
-    return bytes;
+    const double ms = msSince(kProcessStart);
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "%d %zu %.3f %.3f\n", images, pixelBytes, ms, windowMs);
+    const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
+    std::_Exit(written ? 0 : 1);
 }
 
-void BM_CatalogueImagesDecodedAndUploaded(benchmark::State& state) {
-    EmbeddedCatalogue::registerResources();
-    static bool reported = false;
-    platform::Renderer& renderer = *app().renderer();
-    Ref<DefaultAssetLibrary> library = qdr::make<DefaultAssetLibrary>();
-    if (!reported) {
-        reported = true;
-        decodeAndUpload(*library, renderer);
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
-                .count();
-        std::size_t embedded = 0;
-        for (const platform::ResourceInfo& r : platform::EmbeddedResources::list()) {
-            embedded += r.bytes.size();
-        }
-        std::printf("process start to every catalogue image decoded and uploaded: %.1f ms (%zu bytes "
-                    "embedded, target 150 ms in Release)\n",
-                    ms, embedded);
+struct ChildReport {
+    int images = -1;
+    std::size_t pixelBytes = 0;
+    double fromStaticInitMs = 0;
+    double windowMs = 0;
+    double wallMs = 0;
+};
+
+bool coldStart(ChildReport& out, std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "no pipe";
+        return false;
     }
-    std::size_t pixels = 0;
-    for (auto _ : state) {
-        pixels = decodeAndUpload(*library, renderer);
+    std::string fd = std::to_string(fds[1]);
+    char self[] = "/proc/self/exe";
+    char flag[64];
+    std::snprintf(flag, sizeof flag, "%s", kChildFlag);
+    char* argv[] = {self, flag, fd.data(), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        error = "could not start the child";
+        return false;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(pixels) * state.iterations());
+    close(fds[1]);
+    std::string text;
+    char buf[128];
+    ssize_t got = 0;
+    while (text.find('\n') == std::string::npos && (got = read(fds[0], buf, sizeof buf)) > 0) {
+        text.append(buf, static_cast<std::size_t>(got));
+    }
+    out.wallMs = msSince(start);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%d %zu %lf %lf", &out.images, &out.pixelBytes, &out.fromStaticInitMs,
+                    &out.windowMs) != 4) {
+        error = "the child failed (" + text + ")";
+        return false;
+    }
+    return true;
 }
-BENCHMARK(BM_CatalogueImagesDecodedAndUploaded)->Unit(benchmark::kMillisecond);
+
+void BM_ColdStart(benchmark::State& state) {
+    const Expected want = expected();
+    ChildReport report;
+    double fromStaticInit = 0;
+    double window = 0;
+    for (auto _ : state) {
+        std::string error;
+        if (!coldStart(report, error)) {
+            fail(state, error);
+            return;
+        }
+        if (report.images != want.images || report.pixelBytes == 0) {
+            fail(state, "the child readied " + std::to_string(report.images) + " of " +
+                            std::to_string(want.images) + " images");
+            return;
+        }
+        state.SetIterationTime(report.wallMs / 1000.0);
+        fromStaticInit += report.fromStaticInitMs;
+        window += report.windowMs;
+        tally().wallMs.push_back(report.wallMs);
+        tally().fromStaticInitMs.push_back(report.fromStaticInitMs);
+    }
+    tally().images = want.images;
+    tally().embeddedBytes = want.embeddedBytes;
+    state.counters["embedded_bytes"] = static_cast<double>(want.embeddedBytes);
+    state.counters["images"] = want.images;
+    state.counters["pixel_bytes"] = static_cast<double>(report.pixelBytes);
+    state.counters["window_open_ms"] = benchmark::Counter(window, benchmark::Counter::kAvgIterations);
+    state.counters["from_static_init_ms"] =
+        benchmark::Counter(fromStaticInit, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ColdStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WarmPasses(benchmark::State& state) {
+    const Expected want = expected();
+    static platform::Application& application =
+        *std::make_unique<platform::Application>(windowSettings()).release();
+    std::size_t pixelBytes = 0;
+    for (auto _ : state) {
+        Ref<DefaultAssetLibrary> library = qdr::make<DefaultAssetLibrary>();
+        library->decodeImagesAhead();
+        pixelBytes = 0;
+        const int images = library->uploadImagesAhead([&](platform::BitmapData& bitmap) {
+            application.uploadTexture(bitmap);
+            pixelBytes += bitmap.pixels().size() * 4;
+        });
+        platform::GLApi::get().Finish();
+        if (images != want.images) {
+            fail(state,
+                 "readied " + std::to_string(images) + " of " + std::to_string(want.images) + " images");
+            return;
+        }
+    }
+    state.counters["embedded_bytes"] = static_cast<double>(want.embeddedBytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(pixelBytes) * state.iterations());
+}
+BENCHMARK(BM_WarmPasses)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) {
+        return runChild(std::atoi(argv[2]));
+    }
+    // Children open the same kind of window: offscreen unless a driver is chosen.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const Tally& t = tally();
+    if (!t.wallMs.empty()) {
+        std::printf("\nprocess start to catalogue ready (%d images decoded and uploaded), median of %zu: "
+                    "%.1f ms (%.1f ms from static initialisation), %zu bytes embedded, target 150 ms in "
+                    "Release\n",
+                    t.images, t.wallMs.size(), median(t.wallMs), median(t.fromStaticInitMs), t.embeddedBytes);
+    }
+    return t.failed ? 1 : 0;
+}

@@ -2,6 +2,7 @@
 
 #include "catalogue/AssetPaths.h"
 #include "catalogue/EmbeddedAssetClasses.h"
+#include "catalogue/ImageDecodePool.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Error.h"
 #include "platform/core/Trace.h"
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 using platform::AssetType;
@@ -124,6 +126,8 @@ void DefaultAssetLibrary::construct() {
     }
 }
 
+DefaultAssetLibrary::~DefaultAssetLibrary() = default;
+
 void DefaultAssetLibrary::install() {
     EmbeddedAssetClasses::registerClasses();
     AssetPaths::registerClass();
@@ -141,7 +145,7 @@ bool DefaultAssetLibrary::exists(const std::string& id, std::optional<AssetType>
 }
 
 Ref<QdrRefCounted> DefaultAssetLibrary::fetch(const std::string& id, const QdrClass* expected,
-                                              std::string* warning) {
+                                              std::string* warning, bool ahead) {
     auto cls = className.find(id);
     if (cls == className.end() || !cls->second) {
         *warning = "No asset \"" + id + "\" in the library";
@@ -149,7 +153,8 @@ Ref<QdrRefCounted> DefaultAssetLibrary::fetch(const std::string& id, const QdrCl
     }
     Ref<QdrRefCounted> obj;
     try {
-        obj = cls->second->createInstance();
+        std::optional<Ref<QdrRefCounted>> decoded = ahead ? takeAhead(id, *cls->second) : std::nullopt;
+        obj = decoded ? std::move(*decoded) : cls->second->createInstance();
     } catch (const std::exception& e) {
         *warning = "Asset \"" + id + "\" could not be made: " + e.what();
         return nullptr;
@@ -165,9 +170,10 @@ Ref<QdrRefCounted> DefaultAssetLibrary::fetch(const std::string& id, const QdrCl
     return obj;
 }
 
-template <class T> Ref<T> DefaultAssetLibrary::get(const std::string& id, const QdrClass* expected) {
+template <class T>
+Ref<T> DefaultAssetLibrary::get(const std::string& id, const QdrClass* expected, bool ahead) {
     std::string warning;
-    Ref<T> out = refCast<T>(fetch(id, expected, &warning));
+    Ref<T> out = refCast<T>(fetch(id, expected, &warning, ahead));
     if (!warning.empty()) {
         warn(warning, "get");
     }
@@ -179,7 +185,89 @@ Ref<platform::BitmapData> DefaultAssetLibrary::getBitmapData(const std::string& 
         Ref<platform::ByteArray> bytes = platform::ByteArray::readFile(path[id]);
         return bytes ? platform::BitmapData::fromBytes(*bytes) : nullptr;
     }
-    return get<platform::BitmapData>(id, bitmapClass());
+    return get<platform::BitmapData>(id, bitmapClass(), true);
+}
+
+void DefaultAssetLibrary::decodeImagesAhead() {
+    if (!_ahead.empty()) {
+        return;
+    }
+    std::vector<std::span<const std::uint8_t>> sources;
+    for (const std::string& id : list(AssetType::IMAGE)) {
+        auto cls = className.find(id);
+        if (cls == className.end() || !cls->second) {
+            continue;
+        }
+        std::optional<std::span<const std::uint8_t>> bytes = EmbeddedAssetClasses::imageBytes(*cls->second);
+        if (!bytes) {
+            continue;
+        }
+        Ahead entry;
+        entry.slot = sources.size();
+        entry.cls = cls->second;
+        entry.bytes = *bytes;
+        sources.push_back(*bytes);
+        _ahead.emplace(id, std::move(entry));
+    }
+    try {
+        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources));
+    } catch (const std::system_error&) {
+        // No thread to be had: every picture decodes at its first get, as without this.
+        _ahead.clear();
+        return;
+    }
+    _aheadUncollected = _ahead.size();
+}
+
+void DefaultAssetLibrary::collect(Ahead& entry) {
+    if (entry.collected) {
+        return;
+    }
+    ImageDecodePool::Result result = _aheadPool->take(entry.slot);
+    entry.bitmap = std::move(result.bitmap);
+    entry.error = std::move(result.error);
+    entry.exception = result.exception;
+    entry.collected = true;
+    if (--_aheadUncollected == 0) {
+        _aheadPool.reset();
+    }
+}
+
+int DefaultAssetLibrary::uploadImagesAhead(const std::function<void(platform::BitmapData&)>& upload) {
+    int count = 0;
+    for (auto& [id, entry] : _ahead) {
+        collect(entry);
+        if (entry.bitmap) {
+            if (upload) {
+                upload(*entry.bitmap);
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::optional<Ref<QdrRefCounted>> DefaultAssetLibrary::takeAhead(const std::string& id, const QdrClass& cls) {
+    auto it = _ahead.find(id);
+    if (it == _ahead.end()) {
+        return std::nullopt;
+    }
+    collect(it->second);
+    Ahead entry = std::move(it->second);
+    _ahead.erase(it);
+    // A class or resource changed since the decode: decode what they give now.
+    std::optional<std::span<const std::uint8_t>> bytes = EmbeddedAssetClasses::imageBytes(cls);
+    if (entry.cls != &cls || !bytes || bytes->data() != entry.bytes.data() ||
+        bytes->size() != entry.bytes.size()) {
+        return std::nullopt;
+    }
+    if (entry.exception) {
+        std::rethrow_exception(entry.exception);
+    }
+    if (entry.error) {
+        platform::DecodeError::deliver(std::move(*entry.error), nullptr, "BitmapData");
+    }
+    return Ref<QdrRefCounted>(std::move(entry.bitmap));
 }
 
 Ref<platform::ByteArray> DefaultAssetLibrary::getBytes(const std::string& id) {

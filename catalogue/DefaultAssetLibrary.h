@@ -1,14 +1,22 @@
 #pragma once
 
 #include "catalogue/AssetMessageQueue.h"
+#include "catalogue/ImageDecodePool.h"
 #include "core/QdrClass.h"
 #include "core/Ref.h"
 #include "platform/assets/AssetLibrary.h"
 #include "platform/assets/AssetType.h"
+#include "platform/core/DecodeError.h"
+#include "platform/display/BitmapData.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +36,7 @@ public:
 
     // Registers the two embedded fonts, then the table.
     void construct();
+    ~DefaultAssetLibrary() override;
 
     // id -> class, path (empty unless a manifest was read), id -> kind.
     std::map<std::string, const QdrClass*> className;
@@ -53,6 +62,16 @@ public:
     void loadMusic(const std::string& id, const Handler<platform::Sound>& handler) override;
     void loadSound(const std::string& id, const Handler<platform::Sound>& handler) override;
     void loadText(const std::string& id, const TextHandler& handler) override;
+
+    // Starts decoding every embedded image of the library on a small pool of threads and returns at once
+    // (at start-up the window opens meanwhile). The first getBitmapData of each such id then takes its
+    // picture from there, with the same result and warnings a decode at that moment would give; later
+    // gets decode anew, as before. Does nothing while pictures decoded ahead are still waiting.
+    void decodeImagesAhead();
+    // Waits for the pictures decoded ahead, in id order, and hands each one decoded to `upload` (the
+    // renderer's texture upload) as soon as it is ready; they stay here for their first get. Failures are
+    // reported by that get. Returns how many were handed over. Main thread.
+    int uploadImagesAhead(const std::function<void(platform::BitmapData&)>& upload);
 
     // Queues `getMethod(id)` for the loader thread; `handler` (may be empty) gets the result from a
     // later poll, on the main thread.
@@ -101,8 +120,29 @@ private:
     // Threads sent the stop message; joined before a new one starts and at stopLoader.
     static std::vector<std::thread> retiredThreads;
 
-    // The object of id's class, checked against the kind asked for, or null with `warning` set.
-    Ref<QdrRefCounted> fetch(const std::string& id, const QdrClass* expected, std::string* warning);
-    template <class T> Ref<T> get(const std::string& id, const QdrClass* expected);
+    // A picture decoded ahead: its slot in the pool, then what came back.
+    struct Ahead {
+        std::size_t slot = 0;
+        const QdrClass* cls = nullptr;
+        std::span<const std::uint8_t> bytes;
+        bool collected = false;
+        Ref<platform::BitmapData> bitmap;
+        std::optional<platform::DecodeError> error;
+        std::exception_ptr exception;
+    };
+
+    // The object of id's class, checked against the kind asked for, or null with `warning` set; with
+    // `ahead`, a picture decoded ahead for this id and class is taken instead of decoding (main thread).
+    Ref<QdrRefCounted> fetch(const std::string& id, const QdrClass* expected, std::string* warning,
+                             bool ahead = false);
+    void collect(Ahead& entry);
+    // The picture decoded ahead for id, when one waits for this class and bytes (its decode failure
+    // reported as a decode now would report it, an exception rethrown); nullopt otherwise.
+    std::optional<Ref<QdrRefCounted>> takeAhead(const std::string& id, const QdrClass& cls);
+    template <class T> Ref<T> get(const std::string& id, const QdrClass* expected, bool ahead = false);
+
+    std::unique_ptr<ImageDecodePool> _aheadPool;
+    std::map<std::string, Ahead> _ahead;
+    std::size_t _aheadUncollected = 0;
     template <class T> void queue(const std::string& id, const QdrClass* expected, const Handler<T>& handler);
 };

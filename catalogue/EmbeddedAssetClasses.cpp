@@ -169,3 +169,15 @@ void EmbeddedAssetClasses::registerClasses() {
 const QdrClass* EmbeddedAssetClasses::classForId(std::string_view id) {
     return QdrClass::find(classNameForId(id));
 }
+
+std::optional<std::span<const std::uint8_t>> EmbeddedAssetClasses::imageBytes(const QdrClass& cls) {
+    if (cls.get_superClass() != baseOf(EmbeddedAssetKind::IMAGE) || QdrClass::find(cls.get_name()) != &cls) {
+        return std::nullopt;
+    }
+    std::optional<QdrClass::Value> name = cls.getStatic("resourceName");
+    const std::string* s = name ? std::get_if<std::string>(&*name) : nullptr;
+    if (!s || kindOfResource(*s) != EmbeddedAssetKind::IMAGE) {
+        return std::nullopt;
+    }
+    return resourceBytes(cls);
+}

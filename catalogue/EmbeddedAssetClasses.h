@@ -2,6 +2,9 @@
 
 #include "core/QdrClass.h"
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,4 +43,8 @@ public:
 
     // The registered class of a catalogue asset id, or nullptr.
     static const QdrClass* classForId(std::string_view id);
+    // The encoded picture an image class of `registerClasses` would decode now (what its "resourceName"
+    // names), or nullopt when `cls` is no such class or names no image resource. Creating the class gives
+    // the bitmap BitmapData::fromBytes gives of these bytes.
+    static std::optional<std::span<const std::uint8_t>> imageBytes(const QdrClass& cls);
 };

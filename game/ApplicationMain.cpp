@@ -18,12 +18,12 @@
 #include "platform/display/LoaderInfo.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 
 int ApplicationMain::processEntry() {
     const int code = platform::Lib::runGuarded([] {
-        EmbeddedCatalogue::registerResources();
-        DefaultAssetLibrary::install();
+        startCatalogue();
         registerClasses();
         QdrG::staticInit();
         main();
@@ -33,6 +33,28 @@ int ApplicationMain::processEntry() {
     QdrG::shutdown();
     DefaultAssetLibrary::stopLoader();
     return code;
+}
+
+void ApplicationMain::startCatalogue() {
+    EmbeddedCatalogue::registerResources();
+    DefaultAssetLibrary::install();
+    platform::Assets::initialize();
+    if (auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"))) {
+        library->decodeImagesAhead();
+    }
+}
+
+int ApplicationMain::uploadCatalogue() {
+    platform::Application* app = platform::Application::current();
+    auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+    if (!library) {
+        return 0;
+    }
+    return library->uploadImagesAhead([app](platform::BitmapData& bitmap) {
+        if (app) {
+            app->uploadTexture(bitmap);
+        }
+    });
 }
 
 void ApplicationMain::registerClasses() {
@@ -60,6 +82,7 @@ void ApplicationMain::onStageReady() {
     platform::Lib::current()->set_loaderInfo(platform::LoaderInfo::create());
     platform::Lib::chdirToExecutable();
     platform::Assets::initialize();
+    uploadCatalogue();
     const QdrClass* document = QdrClass::of<DocumentClass>();
     Ref<platform::DisplayObject> root =
         document ? refCast<platform::DisplayObject>(document->createInstance()) : nullptr;

@@ -21,6 +21,12 @@ public:
     static void main();
     // What the platform calls once the stage exists.
     static void onStageReady();
+    // Before the window opens: registers the embedded resources, installs the asset library, makes it and
+    // starts decoding its images, so they decode while the window and its GL context open.
+    static void startCatalogue();
+    // Once the window is open (from onStageReady): uploads the images decoded ahead, in id order, as each
+    // is ready; the catalogue is then ready. Returns how many were uploaded.
+    static int uploadCatalogue();
     // Registers the game's classes (idempotent).
     static void registerClasses();
 };

@@ -3,14 +3,91 @@
  * scans leave parts of a picture unwritten still decodes to the same pixels every time (the stack is
  * zeroed too, see platform/CMakeLists.txt). The inflated PNG data is the exception: its buffer grows
  * without clearing, because the inflater writes every byte it counts and the PNG reader reads no byte past
- * that count (too few is an error), so the cleared tail was never read and only cost a pass over it. */
+ * that count (too few is an error), so the cleared tail was never read and only cost a pass over it.
+ *
+ * A decode may also go straight into its caller's final storage (qdrStbiDecodeInto, from ImageCodec): the
+ * first allocation of exactly that size, or one byte more (how the PNG and JPEG readers size their output),
+ * is served from it uncleared, since the readers write every pixel of a picture they return. The decoder
+ * neither frees nor resizes it; if it served as scratch space instead, the caller sees another output
+ * pointer and copies. The caller may also name the size of the PNG reader's first inflate buffer, which
+ * for the reason above is then left uncleared too. Per thread, so decodes may run in parallel.
+ *
+ * Large buffers ask for transparent huge pages where the system grants them on request: their first touch
+ * then takes one fault per 2 MiB instead of one per 4 KiB page, most of a cold decode's time here. */
+#include <stdint.h>
 #include <stdlib.h>
 
 #include <string.h>
 
-#define STBI_MALLOC(size) calloc(1, size)
-#define STBI_REALLOC(p, size) realloc(p, size)
-#define STBI_FREE(p) free(p)
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes);
+void qdrAdviseHugePages(void* p, size_t bytes);
+
+void qdrAdviseHugePages(void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uintptr_t huge = (uintptr_t)2 << 20;
+    const uintptr_t begin = ((uintptr_t)p + huge - 1) & ~(huge - 1);
+    const uintptr_t end = ((uintptr_t)p + bytes) & ~(huge - 1);
+    if (p && end > begin) {
+        (void)madvise((void*)begin, end - begin, MADV_HUGEPAGE);
+    }
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+static _Thread_local unsigned char* qdrTarget;
+static _Thread_local size_t qdrTargetBytes;
+static _Thread_local unsigned char* qdrHanded;
+static _Thread_local size_t qdrInflateBytes;
+
+void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes) {
+    qdrTarget = (unsigned char*)target;
+    qdrTargetBytes = bytes;
+    qdrHanded = NULL;
+    qdrInflateBytes = inflateBytes;
+}
+
+static void* qdrStbiMalloc(size_t size) {
+    if (qdrTarget && (size == qdrTargetBytes || size == qdrTargetBytes + 1)) {
+        qdrHanded = qdrTarget;
+        qdrTarget = NULL;
+        return qdrHanded;
+    }
+    if (qdrInflateBytes && size == qdrInflateBytes) {
+        void* p = malloc(size);
+        qdrInflateBytes = 0;
+        qdrAdviseHugePages(p, size);
+        return p;
+    }
+    return calloc(1, size);
+}
+
+static void qdrStbiFree(void* p) {
+    if (p && p == qdrHanded) {
+        return;
+    }
+    free(p);
+}
+
+static void* qdrStbiRealloc(void* p, size_t oldBytes, size_t bytes) {
+    if (p && p == qdrHanded) {
+        void* q = malloc(bytes);
+        if (q) {
+            memcpy(q, p, oldBytes < bytes ? oldBytes : bytes);
+        }
+        return q;
+    }
+    return realloc(p, bytes);
+}
+
+#define STBI_MALLOC(size) qdrStbiMalloc(size)
+#define STBI_REALLOC_SIZED(p, oldBytes, bytes) qdrStbiRealloc(p, oldBytes, bytes)
+#define STBI_FREE(p) qdrStbiFree(p)
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO

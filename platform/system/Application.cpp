@@ -262,6 +262,12 @@ void Application::runFrame(bool draw) {
     }
 }
 
+void Application::uploadTexture(const BitmapData& bitmap) {
+    if (_renderer) {
+        _renderer->textureOf(bitmap);
+    }
+}
+
 std::vector<std::uint32_t> Application::readPixels(int x, int y, int width, int height) const {
     if (!_renderer) {
         return {};

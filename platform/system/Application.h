@@ -19,6 +19,7 @@ union SDL_Event;
 
 namespace platform {
 
+class BitmapData;
 class GameInputDevices;
 class MouseInput;
 class Renderer;
@@ -50,6 +51,8 @@ public:
     void runFrame(bool draw = true);
     // Draws the stage into the back buffer without presenting it.
     void renderStage();
+    // Uploads the bitmap's texture now rather than at its first draw (nothing without a window).
+    void uploadTexture(const BitmapData& bitmap);
     // Pixels of the back buffer as straight ARGB, top row first (empty without a window).
     std::vector<std::uint32_t> readPixels(int x, int y, int width, int height) const;
 

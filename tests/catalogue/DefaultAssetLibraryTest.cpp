@@ -2,6 +2,7 @@
 #include "catalogue/AssetPaths.h"
 #include "catalogue/EmbeddedAssetClasses.h"
 #include "catalogue/EmbeddedCatalogue.h"
+#include "platform/assets/EmbeddedResources.h"
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
 #include "platform/media/Sound.h"
@@ -404,6 +405,85 @@ TEST_F(DefaultAssetLibraryTest, StoppingWithRequestsInFlightEndsCleanly) {
     DefaultAssetLibrary::poll();
     EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
     EXPECT_LE(calls, 4);
+}
+
+// Every image decoded ahead is what a get would have decoded, handed out once; later gets decode anew.
+TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheFirstGetOnly) {
+    Ref<DefaultAssetLibrary> plain = qdr::make<DefaultAssetLibrary>();
+    library->decodeImagesAhead();
+    std::vector<const platform::BitmapData*> uploaded;
+    const int count = library->uploadImagesAhead([&](platform::BitmapData& b) { uploaded.push_back(&b); });
+    const std::vector<std::string> ids = library->list(AssetType::IMAGE);
+    EXPECT_EQ(count, static_cast<int>(ids.size()));
+    ASSERT_EQ(uploaded.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        Ref<platform::BitmapData> first = library->getBitmapData(ids[i]);
+        Ref<platform::BitmapData> want = plain->getBitmapData(ids[i]);
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(want);
+        // Handed to the upload in id order, then served as is.
+        EXPECT_EQ(first.get(), uploaded[i]);
+        EXPECT_EQ(first->get_width(), want->get_width());
+        EXPECT_EQ(first->get_height(), want->get_height());
+        EXPECT_EQ(first->get_transparent(), want->get_transparent());
+        EXPECT_TRUE(first->pixels() == want->pixels());
+        Ref<platform::BitmapData> second = library->getBitmapData(ids[i]);
+        ASSERT_TRUE(second);
+        EXPECT_NE(second.get(), first.get());
+    }
+    EXPECT_TRUE(warnings.empty());
+    // Everything was taken, so a second round decodes again.
+    library->decodeImagesAhead();
+    EXPECT_EQ(library->uploadImagesAhead(nullptr), static_cast<int>(ids.size()));
+}
+
+// A damaged embedded picture decoded ahead fails at its get exactly as a get without decoding ahead does.
+TEST_F(DefaultAssetLibraryTest, ADamagedImageDecodedAheadWarnsAsAGetDoes) {
+    const char* kBroken = "assets/images/broken_ahead.png";
+    std::optional<platform::ResourceInfo> good =
+        platform::EmbeddedResources::findByPath("assets/images/head.png");
+    ASSERT_TRUE(good);
+    static std::vector<std::uint8_t> damaged;
+    damaged.assign(good->bytes.begin(), good->bytes.end());
+    damaged[damaged.size() / 2] ^= 0x5A;
+    static unsigned long long damagedSize = 0;
+    damagedSize = damaged.size();
+    static const std::string name = EmbeddedAssetClasses::resourceNameFor(
+        EmbeddedAssetKind::IMAGE, EmbeddedAssetClasses::classNameForId(kBroken));
+    const platform::EmbeddedRecord records[] = {{name.c_str(), kBroken, damaged.data(), &damagedSize}};
+    platform::EmbeddedResources::registerResources(records);
+    EmbeddedAssetClasses::registerClasses();
+    const QdrClass* cls = EmbeddedAssetClasses::classForId(kBroken);
+    ASSERT_TRUE(cls);
+
+    auto getWithWarnings = [&](bool ahead) {
+        Ref<DefaultAssetLibrary> lib = qdr::make<DefaultAssetLibrary>();
+        lib->className[kBroken] = cls;
+        lib->type[kBroken] = AssetType::IMAGE;
+        warnings.clear();
+        positions.clear();
+        int uploaded = -1;
+        if (ahead) {
+            lib->decodeImagesAhead();
+            uploaded = lib->uploadImagesAhead(nullptr);
+            EXPECT_TRUE(warnings.empty()) << "reported before the get";
+        }
+        EXPECT_FALSE(lib->getBitmapData(kBroken));
+        EXPECT_TRUE(lib->getBitmapData("assets/images/head.png"));
+        std::vector<std::string> out = warnings;
+        out.insert(out.end(), positions.begin(), positions.end());
+        return std::make_pair(out, uploaded);
+    };
+    const auto [without, none] = getWithWarnings(false);
+    const auto [with, uploaded] = getWithWarnings(true);
+    platform::EmbeddedResources::unregisterResources(records);
+    EXPECT_EQ(with, without);
+    ASSERT_EQ(without.size(), 4u);
+    EXPECT_NE(without[0].find("cannot decode PNG"), std::string::npos) << without[0];
+    EXPECT_NE(without[1].find("could not be decoded"), std::string::npos) << without[1];
+    // Every picture but the damaged one went to the upload.
+    EXPECT_EQ(uploaded, static_cast<int>(library->list(AssetType::IMAGE).size()));
 }
 
 } // namespace

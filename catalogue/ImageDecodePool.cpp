@@ -1,0 +1,56 @@
+#include "catalogue/ImageDecodePool.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads)
+    : _sources(std::move(sources)), _slots(std::make_unique<Slot[]>(_sources.size())),
+      _order(_sources.size()) {
+    std::iota(_order.begin(), _order.end(), std::size_t{0});
+    std::stable_sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
+        return _sources[a].size() > _sources[b].size();
+    });
+    if (threads == 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        threads = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxThreads);
+    }
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, _sources.size()));
+    _workers.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+        _workers.emplace_back([this](const std::stop_token& stop) { work(stop); });
+    }
+}
+
+ImageDecodePool::~ImageDecodePool() {
+    for (std::jthread& w : _workers) {
+        w.request_stop();
+    }
+    _workers.clear(); // joins before the slots go
+}
+
+void ImageDecodePool::work(const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+        const std::size_t n = _next.fetch_add(1, std::memory_order_relaxed);
+        if (n >= _order.size()) {
+            return;
+        }
+        Slot& slot = _slots[_order[n]];
+        try {
+            slot.result.bitmap = platform::BitmapData::fromBytes(_sources[_order[n]], &slot.result.error);
+        } catch (...) {
+            slot.result.exception = std::current_exception();
+        }
+        slot.done.store(true, std::memory_order_release);
+        slot.done.notify_all();
+    }
+}
+
+ImageDecodePool::Result ImageDecodePool::take(std::size_t index) {
+    if (index >= _sources.size()) {
+        return {};
+    }
+    Slot& slot = _slots[index];
+    slot.done.wait(false, std::memory_order_acquire);
+    return std::exchange(slot.result, Result{});
+}
