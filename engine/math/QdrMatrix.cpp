@@ -1,6 +1,15 @@
 #include "engine/math/QdrMatrix.h"
 
 #include "core/QdrClass.h"
+#include "core/QdrSlab.h"
+
+void* QdrMatrix::operator new(std::size_t size) {
+    return QdrSlab::of<QdrMatrix>().allocate(size);
+}
+
+void QdrMatrix::operator delete(void* p, std::size_t size) noexcept {
+    QdrSlab::of<QdrMatrix>().deallocate(p, size);
+}
 
 const QdrClass* QdrMatrix::get_qdrClass() const {
     return QdrClass::of<QdrMatrix>();

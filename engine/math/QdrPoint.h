@@ -22,8 +22,7 @@ class Point;
 // Every write of a coordinate goes through the virtual set_x / set_y, so subclasses see each one. Operations
 // that write both write x first. Arithmetic returns the point itself, so calls chain.
 //
-// Points are heap objects owned through Ref (qdr::make, get, weak). A point that no Ref owns (one living on
-// the stack or inside another object) is never taken into the pool: its `put` does nothing.
+// Points are heap objects owned through Ref (qdr::make, get, weak).
 class QdrPoint : public QdrRefCounted, public IQdrPooled {
 public:
     QdrPoint() = default;
