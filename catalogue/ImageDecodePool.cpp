@@ -1,5 +1,7 @@
 #include "catalogue/ImageDecodePool.h"
 
+#include "platform/system/ThreadPriority.h"
+
 #include <algorithm>
 #include <new>
 #include <numeric>
@@ -31,6 +33,8 @@ ImageDecodePool::~ImageDecodePool() {
 }
 
 void ImageDecodePool::work(const std::stop_token& stop) {
+    // The owner's thread comes first: at start-up it opens the window meanwhile.
+    platform::ThreadPriority::lowerCurrent();
     while (!stop.stop_requested()) {
         const std::size_t n = _next.fetch_add(1, std::memory_order_relaxed);
         if (n >= _order.size()) {

@@ -17,10 +17,11 @@
 
 // Decodes encoded pictures on a small pool of threads while the owner goes on (at start-up the window and
 // its GL context open meanwhile), and makes each picture's texture pixels there too, so the owner's upload
-// is a copy into GL alone. The owner takes each result back on its own thread by index, in any order,
-// once. A bitmap is made on a pool thread and handed over whole with its texture pixels: nothing there
-// touches either after its slot is marked done, and a failure comes back as the decoder's error (or the
-// exception it threw) for the owner to report, so trace hooks stay on the owner's thread.
+// is a copy into GL alone. The pool's threads run at the lowest priority (platform::ThreadPriority), so
+// they take what time the owner's thread leaves. The owner takes each result back on its own thread by
+// index, in any order, once. A bitmap is made on a pool thread and handed over whole with its texture pixels:
+// nothing there touches either after its slot is marked done, and a failure comes back as the decoder's error
+// (or the exception it threw) for the owner to report, so trace hooks stay on the owner's thread.
 class ImageDecodePool {
 public:
     struct Result {

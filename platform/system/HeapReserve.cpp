@@ -1,5 +1,7 @@
 #include "platform/system/HeapReserve.h"
 
+#include "platform/system/ThreadPriority.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
@@ -41,6 +43,7 @@ HeapReserve::HeapReserve(std::size_t bytes) {
     }
     try {
         _toucher = std::jthread([blocks = _blocks] {
+            ThreadPriority::lowerCurrent();
             for (void* block : blocks) {
                 auto* memory = static_cast<volatile unsigned char*>(block);
                 for (std::size_t at = 0; at < kBlockBytes; at += kPage) {

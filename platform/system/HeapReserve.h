@@ -10,7 +10,8 @@ namespace platform {
 // start-up write into pages already there. The software rasteriser clears each new texture's storage,
 // and the first touch of fresh memory is the dearest part of an upload (a fault per page, and on a
 // virtual machine the host's fault behind it). The reserve takes the bytes from the main thread's heap
-// (the driver allocates there), has a thread of its own touch them while the window opens, and gives
+// (the driver allocates there), has a thread of its own touch them while the window opens (at the lowest
+// priority, platform::ThreadPriority), and gives
 // them back to the heap when released, so the texture allocations that follow take them.
 //
 // To keep large blocks in the heap rather than in mappings of their own that come and go, it fixes the
