@@ -14,6 +14,7 @@
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
+#include "platform/render/TexturePixels.h"
 #include "platform/system/Application.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -106,10 +108,11 @@ int runChild(int fd) {
     std::size_t pixelBytes = 0;
     int images = 0;
     if (Ref<DefaultAssetLibrary> library = defaultLibrary()) {
-        images = library->uploadImagesAhead([&](platform::BitmapData& bitmap) {
-            app.uploadTexture(bitmap);
-            pixelBytes += bitmap.pixels().size() * 4;
-        });
+        images =
+            library->uploadImagesAhead([&](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
+                app.uploadTexture(bitmap, std::move(texture));
+                pixelBytes += bitmap.pixels().size() * 4;
+            });
     }
     platform::GLApi::get().Finish();
     const double ms = msSince(kProcessStart);
@@ -208,10 +211,11 @@ void BM_WarmPasses(benchmark::State& state) {
         Ref<DefaultAssetLibrary> library = qdr::make<DefaultAssetLibrary>();
         library->decodeImagesAhead();
         pixelBytes = 0;
-        const int images = library->uploadImagesAhead([&](platform::BitmapData& bitmap) {
-            application.uploadTexture(bitmap);
-            pixelBytes += bitmap.pixels().size() * 4;
-        });
+        const int images =
+            library->uploadImagesAhead([&](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
+                application.uploadTexture(bitmap, std::move(texture));
+                pixelBytes += bitmap.pixels().size() * 4;
+            });
         platform::GLApi::get().Finish();
         if (images != want.images) {
             fail(state,

@@ -7,6 +7,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/media/Sound.h"
 #include "platform/net/URLRequest.h"
 #include "platform/text/Font.h"
@@ -209,11 +210,19 @@ void DefaultAssetLibrary::decodeImagesAhead() {
         sources.push_back(*bytes);
         _ahead.emplace(id, std::move(entry));
     }
+    // The textures of these pictures, with room for the driver's row alignment and its own allocations
+    // among them (the reserve is whole blocks, which adds more).
+    std::size_t textureBytes = 0;
+    for (std::span<const std::uint8_t> source : sources) {
+        textureBytes += platform::ImageCodec::decodedBytes(source);
+    }
+    _heapReserve = std::make_unique<platform::HeapReserve>(textureBytes + textureBytes / 8);
     try {
         _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources));
     } catch (const std::system_error&) {
         // No thread to be had: every picture decodes at its first get, as without this.
         _ahead.clear();
+        _heapReserve.reset();
         return;
     }
     _aheadUncollected = _ahead.size();
@@ -225,21 +234,26 @@ void DefaultAssetLibrary::collect(Ahead& entry) {
     }
     ImageDecodePool::Result result = _aheadPool->take(entry.slot);
     entry.bitmap = std::move(result.bitmap);
+    entry.texture = std::move(result.texture);
     entry.error = std::move(result.error);
     entry.exception = result.exception;
     entry.collected = true;
     if (--_aheadUncollected == 0) {
         _aheadPool.reset();
+        _heapReserve.reset();
     }
 }
 
-int DefaultAssetLibrary::uploadImagesAhead(const std::function<void(platform::BitmapData&)>& upload) {
+int DefaultAssetLibrary::uploadImagesAhead(const Upload& upload) {
+    // The textures' storage comes from there.
+    _heapReserve.reset();
     int count = 0;
     for (auto& [id, entry] : _ahead) {
         collect(entry);
+        platform::TexturePixels texture = std::move(entry.texture);
         if (entry.bitmap) {
             if (upload) {
-                upload(*entry.bitmap);
+                upload(*entry.bitmap, std::move(texture));
             }
             ++count;
         }

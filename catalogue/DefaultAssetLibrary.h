@@ -8,6 +8,8 @@
 #include "platform/assets/AssetType.h"
 #include "platform/core/DecodeError.h"
 #include "platform/display/BitmapData.h"
+#include "platform/render/TexturePixels.h"
+#include "platform/system/HeapReserve.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,12 +68,16 @@ public:
     // Starts decoding every embedded image of the library on a small pool of threads and returns at once
     // (at start-up the window opens meanwhile). The first getBitmapData of each such id then takes its
     // picture from there, with the same result and warnings a decode at that moment would give; later
-    // gets decode anew, as before. Does nothing while pictures decoded ahead are still waiting.
+    // gets decode anew, as before. Does nothing while pictures decoded ahead are still waiting. Main
+    // thread: it also has heap memory made ready for their textures (platform::HeapReserve), given back
+    // to the heap at their upload.
     void decodeImagesAhead();
     // Waits for the pictures decoded ahead, in id order, and hands each one decoded to `upload` (the
-    // renderer's texture upload) as soon as it is ready; they stay here for their first get. Failures are
-    // reported by that get. Returns how many were handed over. Main thread.
-    int uploadImagesAhead(const std::function<void(platform::BitmapData&)>& upload);
+    // renderer's texture upload) as soon as it is ready, with its texture pixels made on the decoding
+    // thread (freed after the call); the pictures stay here for their first get. Failures are reported by
+    // that get. Returns how many were handed over. Main thread.
+    using Upload = std::function<void(platform::BitmapData&, platform::TexturePixels&&)>;
+    int uploadImagesAhead(const Upload& upload);
 
     // Queues `getMethod(id)` for the loader thread; `handler` (may be empty) gets the result from a
     // later poll, on the main thread.
@@ -127,6 +133,7 @@ private:
         std::span<const std::uint8_t> bytes;
         bool collected = false;
         Ref<platform::BitmapData> bitmap;
+        platform::TexturePixels texture;
         std::optional<platform::DecodeError> error;
         std::exception_ptr exception;
     };
@@ -142,6 +149,8 @@ private:
     template <class T> Ref<T> get(const std::string& id, const QdrClass* expected, bool ahead = false);
 
     std::unique_ptr<ImageDecodePool> _aheadPool;
+    // Heap memory made ready for the textures of the pictures decoded ahead, until their upload.
+    std::unique_ptr<platform::HeapReserve> _heapReserve;
     std::map<std::string, Ahead> _ahead;
     std::size_t _aheadUncollected = 0;
     template <class T> void queue(const std::string& id, const QdrClass* expected, const Handler<T>& handler);

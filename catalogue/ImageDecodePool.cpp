@@ -1,6 +1,7 @@
 #include "catalogue/ImageDecodePool.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 #include <utility>
 
@@ -38,6 +39,13 @@ void ImageDecodePool::work(const std::stop_token& stop) {
         Slot& slot = _slots[_order[n]];
         try {
             slot.result.bitmap = platform::BitmapData::fromBytes(_sources[_order[n]], &slot.result.error);
+            if (slot.result.bitmap) {
+                try {
+                    slot.result.texture = platform::TexturePixels::of(*slot.result.bitmap);
+                } catch (const std::bad_alloc&) {
+                    // The upload makes them itself then.
+                }
+            }
         } catch (...) {
             slot.result.exception = std::current_exception();
         }

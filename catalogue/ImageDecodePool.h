@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 #include "platform/core/DecodeError.h"
 #include "platform/display/BitmapData.h"
+#include "platform/render/TexturePixels.h"
 
 #include <atomic>
 #include <cstddef>
@@ -15,14 +16,17 @@
 #include <vector>
 
 // Decodes encoded pictures on a small pool of threads while the owner goes on (at start-up the window and
-// its GL context open meanwhile). The owner takes each result back on its own thread by index, in any
-// order, once. A bitmap is made on a pool thread and handed over whole: nothing there touches it after its
-// slot is marked done, and a failure comes back as the decoder's error (or the exception it threw) for the
-// owner to report, so trace hooks stay on the owner's thread.
+// its GL context open meanwhile), and makes each picture's texture pixels there too, so the owner's upload
+// is a copy into GL alone. The owner takes each result back on its own thread by index, in any order,
+// once. A bitmap is made on a pool thread and handed over whole with its texture pixels: nothing there
+// touches either after its slot is marked done, and a failure comes back as the decoder's error (or the
+// exception it threw) for the owner to report, so trace hooks stay on the owner's thread.
 class ImageDecodePool {
 public:
     struct Result {
         Ref<platform::BitmapData> bitmap;
+        // For `bitmap` as decoded; empty without one.
+        platform::TexturePixels texture;
         std::optional<platform::DecodeError> error;
         std::exception_ptr exception;
     };

@@ -18,8 +18,11 @@
 #include "platform/display/LoaderInfo.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/render/TexturePixels.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+
+#include <utility>
 
 int ApplicationMain::processEntry() {
     const int code = platform::Lib::runGuarded([] {
@@ -50,9 +53,9 @@ int ApplicationMain::uploadCatalogue() {
     if (!library) {
         return 0;
     }
-    return library->uploadImagesAhead([app](platform::BitmapData& bitmap) {
+    return library->uploadImagesAhead([app](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
         if (app) {
-            app->uploadTexture(bitmap);
+            app->uploadTexture(bitmap, std::move(texture));
         }
     });
 }

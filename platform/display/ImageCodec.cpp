@@ -205,6 +205,20 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     return img;
 }
 
+std::size_t ImageCodec::decodedBytes(std::span<const std::uint8_t> bytes) {
+    int w = 0;
+    int h = 0;
+    int comp = 0;
+    const Limits limits;
+    if (sniff(bytes) == Format::UNKNOWN || bytes.size() > static_cast<std::size_t>(INT_MAX) ||
+        !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp) || w <= 0 ||
+        h <= 0 || w > limits.maxSide || h > limits.maxSide ||
+        std::int64_t{w} * std::int64_t{h} > limits.maxPixels) {
+        return 0;
+    }
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
 std::vector<std::uint8_t> ImageCodec::encodePNG(const BitmapData& bitmap) {
     std::vector<std::uint8_t> out;
     const int w = bitmap.get_width();

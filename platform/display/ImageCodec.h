@@ -4,6 +4,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/PixelBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,6 +42,9 @@ public:
     // PNG decodes as transparent (alpha from the file, or opaque pixels); JPEG as not transparent.
     static DecodedImage decode(std::span<const std::uint8_t> bytes, const Limits& limits);
     static DecodedImage decode(std::span<const std::uint8_t> bytes) { return decode(bytes, Limits{}); }
+    // The bytes of the 32-bit pixels the picture decodes to, read from its header alone; 0 when that
+    // header is unreadable or over the default limits (the decode itself then fails or finds out).
+    static std::size_t decodedBytes(std::span<const std::uint8_t> bytes);
     // An 8-bit RGBA PNG of the bitmap (straight alpha); empty for a disposed or empty bitmap.
     static std::vector<std::uint8_t> encodePNG(const BitmapData& bitmap);
 };

@@ -21,13 +21,6 @@ namespace platform {
 
 namespace {
 
-// A straight ARGB pixel with its colour scaled by its alpha, rounded to nearest.
-std::uint32_t premultiply(std::uint32_t p) {
-    const std::uint32_t a = p >> 24;
-    auto scaled = [a](std::uint32_t c) { return ((c & 0xFFu) * a + 127) / 255; };
-    return (a << 24) | (scaled(p >> 16) << 16) | (scaled(p >> 8) << 8) | scaled(p);
-}
-
 // Pixel positions on the target to clip space. The vertex colour holds straight multipliers (rgb,
 // alpha); textures are premultiplied. The plain program premultiplies the colour once a vertex, so a
 // fragment is one product: with rgb multipliers within 0..1 that is exact (the target clamps what
@@ -123,34 +116,6 @@ struct TextureSlot {
 
 float f(double v) {
     return static_cast<float>(v);
-}
-
-// The texels among columns [x0, x1) and rows [y0, y1) of ARGB pixels `stride` a row whose alpha is not
-// zero.
-TextureSource::TexelBox visibleBox(const std::uint32_t* argb, int stride, int x0, int y0, int x1, int y1) {
-    TextureSource::TexelBox box{x1, y1, x0, y0, false};
-    for (int y = y0; y < y1; ++y) {
-        const std::uint32_t* row = argb + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        int x = x0;
-        while (x < x1 && (row[x] >> 24) == 0) {
-            ++x;
-        }
-        if (x == x1) {
-            continue;
-        }
-        box.x0 = std::min(box.x0, x);
-        int last = x1 - 1;
-        while ((row[last] >> 24) == 0) {
-            --last;
-        }
-        box.x1 = std::max(box.x1, last + 1);
-        box.y0 = std::min(box.y0, y);
-        box.y1 = y + 1;
-    }
-    if (box.x1 <= box.x0) {
-        return TextureSource::TexelBox{};
-    }
-    return box;
 }
 
 // Areas of a texture remembered at most; a texture asked for more starts over.
@@ -330,6 +295,14 @@ GLBackend::~GLBackend() {
 }
 
 std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
+    return texture(bitmap, nullptr);
+}
+
+std::uint32_t GLBackend::textureOf(const BitmapData& bitmap, TexturePixels ready) {
+    return texture(bitmap, &ready);
+}
+
+std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready) {
     const int w = bitmap.get_width();
     const int h = bitmap.get_height();
     if (bitmap.isDisposed() || w <= 0 || h <= 0) {
@@ -346,20 +319,14 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
         return slot->texture;
     }
     GLApi& gl = GLApi::get();
-    // ARGB words as GL_BGRA with GL_UNSIGNED_INT_8_8_8_8_REV reads them: straight from the bitmap when no
-    // pixel needs premultiplying, else from a premultiplied copy left uncleared (every word is written).
-    const PixelBuffer& pixels = bitmap.pixels();
-    std::unique_ptr<std::uint32_t[]> premultiplied;
-    const std::uint32_t* argb = pixels.data();
-    if (bitmap.get_transparent() &&
-        !std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFFu; })) {
-        premultiplied = std::make_unique_for_overwrite<std::uint32_t[]>(pixels.size());
-        std::transform(pixels.begin(), pixels.end(), premultiplied.get(), premultiply);
-        argb = premultiplied.get();
-        slot->visible = visibleBox(argb, w, 0, 0, w, h);
-    } else {
-        slot->visible = TexelBox{0, 0, w, h, true};
+    // Pixels made ahead for another version of the bitmap are made anew.
+    TexturePixels made;
+    if (!ready || !ready->matches(bitmap)) {
+        made = TexturePixels::of(bitmap);
+        ready = &made;
     }
+    const std::uint32_t* argb = ready->words(bitmap);
+    slot->visible = ready->visible();
     slot->areas.clear();
     if (!slot->texture) {
         gl.GenTextures(1, &slot->texture);
@@ -374,6 +341,8 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
         slot->height = h;
     }
     slot->version = bitmap.get_version();
+    // GL has its own copy now.
+    *ready = TexturePixels();
     return slot->texture;
 }
 
@@ -402,7 +371,8 @@ TextureSource::TexelBox GLBackend::visibleTexels(const BitmapData& bitmap, int x
     if (slot->areas.size() >= kMaxTexelAreas) {
         slot->areas.clear();
     }
-    const TexelBox box = visibleBox(bitmap.pixels().data(), bitmap.get_width(), x0, y0, x1, y1);
+    const TexelBox box =
+        TexturePixels::visibleBox(bitmap.pixels().data(), bitmap.get_width(), x0, y0, x1, y1);
     slot->areas.emplace(key, box);
     return box;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/render/DrawList.h"
+#include "platform/render/TexturePixels.h"
 #include "platform/render/TextureSource.h"
 #include "platform/render/VectorCache.h"
 
@@ -38,6 +39,8 @@ public:
     void replay(const DrawList& list, int width, int height, std::uint32_t clearRGB);
 
     std::uint32_t textureOf(const BitmapData& bitmap) override;
+    // As textureOf, uploading `ready` when it still matches the bitmap (else the bitmap's pixels now).
+    std::uint32_t textureOf(const BitmapData& bitmap, TexturePixels ready);
     TexelBox visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) override;
     std::uint32_t whiteTexture() override { return _white; }
     bool vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
@@ -61,6 +64,9 @@ public:
     static GLuint linkProgram(const char* vertexSource, const char* fragmentSource);
 
 private:
+    // The texture of `bitmap`, uploaded from `ready` when given and matching.
+    std::uint32_t texture(const BitmapData& bitmap, TexturePixels* ready);
+
     struct Target {
         GLuint fbo = 0;
         int width = 0;

@@ -40,4 +40,8 @@ GLuint Renderer::textureOf(const BitmapData& bitmap) {
     return _backend->textureOf(bitmap);
 }
 
+GLuint Renderer::textureOf(const BitmapData& bitmap, TexturePixels ready) {
+    return _backend->textureOf(bitmap, std::move(ready));
+}
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/display/DisplayObject.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/DrawListBuilder.h"
+#include "platform/render/TexturePixels.h"
 
 #include <GL/glcorearb.h>
 
@@ -58,6 +59,8 @@ public:
     // The texture of `bitmap`, uploaded (again) when its pixels changed since the last upload; 0 for an
     // empty or disposed bitmap.
     GLuint textureOf(const BitmapData& bitmap);
+    // As textureOf, from pixels made ahead (TexturePixels) when they still match the bitmap.
+    GLuint textureOf(const BitmapData& bitmap, TexturePixels ready);
 
 private:
     std::unique_ptr<GLBackend> _backend;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -265,6 +266,12 @@ void Application::runFrame(bool draw) {
 void Application::uploadTexture(const BitmapData& bitmap) {
     if (_renderer) {
         _renderer->textureOf(bitmap);
+    }
+}
+
+void Application::uploadTexture(const BitmapData& bitmap, TexturePixels ready) {
+    if (_renderer) {
+        _renderer->textureOf(bitmap, std::move(ready));
     }
 }
 

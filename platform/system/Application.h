@@ -23,6 +23,7 @@ class BitmapData;
 class GameInputDevices;
 class MouseInput;
 class Renderer;
+class TexturePixels;
 
 // The running platform: SDL, the window with its GL context, the renderer, the event pump and the paced
 // frame loop around Lib's stage. One exists at a time.
@@ -53,6 +54,8 @@ public:
     void renderStage();
     // Uploads the bitmap's texture now rather than at its first draw (nothing without a window).
     void uploadTexture(const BitmapData& bitmap);
+    // The same from pixels made ahead for it, used while they still match the bitmap (freed either way).
+    void uploadTexture(const BitmapData& bitmap, TexturePixels ready);
     // Pixels of the back buffer as straight ARGB, top row first (empty without a window).
     std::vector<std::uint32_t> readPixels(int x, int y, int width, int height) const;
 

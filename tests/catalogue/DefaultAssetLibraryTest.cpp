@@ -6,6 +6,7 @@
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
 #include "platform/media/Sound.h"
+#include "platform/render/TexturePixels.h"
 #include "platform/text/Font.h"
 #include "platform/utils/ByteArray.h"
 
@@ -412,10 +413,15 @@ TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheF
     Ref<DefaultAssetLibrary> plain = qdr::make<DefaultAssetLibrary>();
     library->decodeImagesAhead();
     std::vector<const platform::BitmapData*> uploaded;
-    const int count = library->uploadImagesAhead([&](platform::BitmapData& b) { uploaded.push_back(&b); });
+    int matching = 0;
+    const int count = library->uploadImagesAhead([&](platform::BitmapData& b, platform::TexturePixels&& t) {
+        uploaded.push_back(&b);
+        matching += t.matches(b) ? 1 : 0;
+    });
     const std::vector<std::string> ids = library->list(AssetType::IMAGE);
     EXPECT_EQ(count, static_cast<int>(ids.size()));
     ASSERT_EQ(uploaded.size(), ids.size());
+    EXPECT_EQ(matching, count) << "texture pixels made with each picture";
     for (std::size_t i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(ids[i]);
         Ref<platform::BitmapData> first = library->getBitmapData(ids[i]);

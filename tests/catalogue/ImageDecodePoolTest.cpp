@@ -2,10 +2,12 @@
 #include "catalogue/EmbeddedCatalogue.h"
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/display/BitmapData.h"
+#include "platform/render/TexturePixels.h"
 #include "tests/support/DecodeErrorText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -67,6 +69,16 @@ void expectAsDecodedHere(const Source& src, ImageDecodePool::Result& got) {
         EXPECT_EQ(got.bitmap->get_height(), want->get_height()) << src.name;
         EXPECT_EQ(got.bitmap->get_transparent(), want->get_transparent()) << src.name;
         EXPECT_TRUE(got.bitmap->pixels() == want->pixels()) << src.name;
+        // Its texture pixels, made on the pool's thread, are those an upload would make here.
+        ASSERT_TRUE(got.texture.matches(*got.bitmap)) << src.name;
+        const platform::TexturePixels here = platform::TexturePixels::of(*want);
+        EXPECT_EQ(got.texture.hasCopy(), here.hasCopy()) << src.name;
+        const std::size_t n = want->pixels().size();
+        EXPECT_TRUE(
+            std::equal(got.texture.words(*got.bitmap), got.texture.words(*got.bitmap) + n, here.words(*want)))
+            << src.name;
+    } else {
+        EXPECT_FALSE(got.texture.hasCopy()) << src.name;
     }
 }
 

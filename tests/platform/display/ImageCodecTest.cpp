@@ -235,6 +235,40 @@ TEST(ImageCodecErrors, CorruptChecksumAndHugeDimensionsAreRefusedBeforeDecoding)
     EXPECT_NE(text(j.error).find("limit"), std::string::npos) << j.error;
 }
 
+// The size read from the header alone is the decoded picture's, also for a file damaged after its
+// header; an unreadable or oversized header gives 0.
+TEST(ImageCodec, DecodedBytesComeFromTheHeaderAlone) {
+    for (const char* name : {"rgba8.png", "rgba16.png", "grey8.png", "interlaced.png", "palette_trns.png",
+                             "baseline.jpg", "progressive.jpg"}) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = fixture(name);
+        const DecodedImage img = ImageCodec::decode(bytes);
+        ASSERT_TRUE(img.ok());
+        EXPECT_EQ(ImageCodec::decodedBytes(bytes), img.argb.size() * 4);
+    }
+    Bytes png = fixture("rgba8.png");
+    Bytes huge = png;
+    put32(huge, 16, 100000);
+    put32(huge, 20, 100000);
+    fixPngChecksums(huge);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::size_t want;
+    };
+    const Case cases[] = {
+        {"png cut after its header", Bytes(png.begin(), png.begin() + 33), 9 * 7 * 4},
+        {"png cut inside its header", Bytes(png.begin(), png.begin() + 20), 0},
+        {"over the limits", huge, 0},
+        {"no picture", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, 0},
+        {"empty", Bytes{}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ImageCodec::decodedBytes(c.bytes), c.want);
+    }
+}
+
 TEST(ImageCodecErrors, BombsAndBadHuffmanTablesAreRefusedBeforeTheDecoderRuns) {
     // A 57-byte PNG declaring 8192 x 8192 (256 MiB of pixels) and no data.
     Bytes bomb = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

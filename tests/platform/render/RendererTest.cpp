@@ -10,6 +10,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/GLApi.h"
 #include "platform/render/GlslDialect.h"
+#include "platform/render/TexturePixels.h"
 #include "platform/render/VectorCache.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
@@ -28,6 +29,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -828,6 +830,66 @@ TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
         const int lit = static_cast<int>(
             std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }));
         EXPECT_GT(lit, static_cast<int>(60 * c.scaleX * c.scaleY)) << "drawn at all";
+    }
+}
+
+// Texture pixels made ahead on another thread upload the texels an upload at the draw gives, cut to the
+// same showing texels; made for another bitmap, or for an older version of this one, they give way to the
+// bitmap's pixels now.
+TEST_F(RendererTest, TexturePixelsMadeAheadGiveThePixelsOfAnUploadAtTheDraw) {
+    auto picture = qdr::make<BitmapData>(40, 30, true, 0);
+    picture->fillRect(Rectangle(12, 9, 10, 8), static_cast<std::int32_t>(0xFFFF8000u));
+    picture->fillRect(Rectangle(14, 11, 4, 3), static_cast<std::int32_t>(0x8000FFFFu));
+    picture->setPixel32(25, 20, static_cast<std::int32_t>(0x40FFFFFFu));
+    auto opaque = qdr::make<BitmapData>(40, 30, false, static_cast<std::int32_t>(0xFF3060C0u));
+    opaque->fillRect(Rectangle(5, 5, 10, 10), static_cast<std::int32_t>(0xFFC08040u));
+    // As a tile scaled by 3 (cut to its showing texels) and as a bitmap scaled by 2 beside it.
+    auto draw = [&](const Ref<BitmapData>& bitmap) {
+        root->removeChildren();
+        root->get_graphics()->clear();
+        root->get_graphics()->drawTiles(qdr::make<Tilesheet>(bitmap), record(4, 4, 40, 30, 3, 0, 0, 3, 1),
+                                        false, kFlags);
+        auto whole = qdr::make<Bitmap>(bitmap);
+        whole->set_x(140);
+        whole->set_y(10);
+        whole->set_scaleX(2);
+        whole->set_scaleY(2);
+        root->addChild(whole);
+        frame();
+        return pixels;
+    };
+    for (const Ref<BitmapData>& source : {picture, opaque}) {
+        SCOPED_TRACE(source->get_transparent() ? "transparent" : "opaque");
+        const std::vector<std::uint32_t> want = draw(source->clone());
+        // The 10 x 8 block at least, 3 x 3 and 2 x 2 texels a texel.
+        EXPECT_GE(
+            std::count_if(want.begin(), want.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }),
+            80 * 13)
+            << "drawn at all";
+
+        Ref<BitmapData> ahead = source->clone();
+        TexturePixels ready;
+        std::thread([&] { ready = TexturePixels::of(*ahead); }).join();
+        app().uploadTexture(*ahead, std::move(ready));
+        EXPECT_EQ(differingPixels(want, draw(ahead)), 0) << "made ahead";
+
+        Ref<BitmapData> changed =
+            qdr::make<BitmapData>(40, 30, source->get_transparent(), static_cast<std::int32_t>(0x80FF00FFu));
+        TexturePixels old = TexturePixels::of(*changed);
+        changed->copyPixels(*source, source->get_rect(), Point(0, 0));
+        app().uploadTexture(*changed, std::move(old));
+        EXPECT_EQ(differingPixels(want, draw(changed)), 0) << "made before a change";
+
+        Ref<BitmapData> mine = source->clone();
+        auto other = qdr::make<BitmapData>(40, 30, true, static_cast<std::int32_t>(0x80FF00FFu));
+        app().uploadTexture(*mine, TexturePixels::of(*other));
+        EXPECT_EQ(differingPixels(want, draw(mine)), 0) << "made for another bitmap";
+
+        // A texture already there takes pixels made ahead for a later version of its bitmap.
+        ahead->copyPixels(*other, Rectangle(0, 0, 20, 30), Point(0, 0));
+        const std::vector<std::uint32_t> wantAfter = draw(ahead->clone());
+        app().uploadTexture(*ahead, TexturePixels::of(*ahead));
+        EXPECT_EQ(differingPixels(wantAfter, draw(ahead)), 0) << "re-uploaded";
     }
 }
 
