@@ -1,5 +1,7 @@
 // One engine step through the game object: a state of 10,000 moving objects updates (motion) and runs one
-// overlap pass of the whole state through the quad tree.
+// overlap pass of the whole state through the quad tree. Every run is the same fixed crowd for the same
+// number of steps, so two builds time the same work: the overlaps each run found are checked against the
+// program's first run and printed to compare across builds.
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
@@ -11,8 +13,12 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace {
+
+// Two seconds of play.
+constexpr int kSteps = 120;
 
 class CrowdState : public QdrState {
 public:
@@ -43,7 +49,6 @@ public:
                 o->velocity->set_y(-o->velocity->get_y());
             }
         }
-        overlaps = 0;
         QdrG::overlap(this, nullptr, [this](QdrObject&, QdrObject&) { ++overlaps; });
     }
 
@@ -58,17 +63,29 @@ void BM_EngineStep10000Objects(benchmark::State& state) {
     game->getTimer = [&now] { return now; };
     platform::Lib::current()->addChild(game);
     game->step(); // switches into the crowd and runs its first step
+    auto* crowd = static_cast<CrowdState*>(game->get_state().get());
+    crowd->overlaps = 0;
     for (auto _ : state) {
         game->step();
     }
-    auto* crowd = static_cast<CrowdState*>(game->get_state().get());
+    // Each step ran the pass, and found what the program's first run found.
+    static std::int64_t firstRun = -1;
+    if (firstRun < 0) {
+        firstRun = crowd->overlaps;
+    }
+    if (crowd->overlaps <= 0 || crowd->overlaps != firstRun) {
+        state.SkipWithError(("found " + std::to_string(crowd->overlaps) + " overlaps, the first run " +
+                             std::to_string(firstRun))
+                                .c_str());
+    }
     state.counters["overlaps"] = static_cast<double>(crowd->overlaps);
+    state.counters["overlaps/step"] = static_cast<double>(crowd->overlaps) / kSteps;
     platform::Lib::current()->removeChild(game);
     game->get_state()->destroy();
     game = nullptr;
     QdrG::shutdown();
 }
-BENCHMARK(BM_EngineStep10000Objects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineStep10000Objects)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

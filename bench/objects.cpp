@@ -1,5 +1,7 @@
 // One engine step of 10,000 moving objects: each object's update with motion, then one overlap pass
 // over the whole group through the quad tree (with and without separation as the gate). Reported in ms.
+// Every run is the same fixed scene for the same number of steps, so two builds time the same work: the
+// pairs each run found are checked against the program's first run and printed to compare across builds.
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrRandom.h"
@@ -9,11 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
 constexpr int kObjects = 10000;
 constexpr double kStep = 1.0 / 60;
+// Two seconds of play; the crowd turns round after each second, so it never drifts out of the world.
+constexpr int kSteps = 120;
+constexpr int kTurnEvery = 60;
 
 struct Scene {
     Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
@@ -35,7 +41,18 @@ struct Scene {
     }
 };
 
-void runSteps(benchmark::State& state, const QdrQuadTree::ProcessCallback& gate) {
+// Fails the run unless it found pairs, and as many as this program's first run of the same benchmark.
+void checkPairs(benchmark::State& state, std::int64_t pairs, std::int64_t& firstRun) {
+    if (firstRun < 0) {
+        firstRun = pairs;
+    }
+    if (pairs <= 0 || pairs != firstRun) {
+        state.SkipWithError(
+            ("found " + std::to_string(pairs) + " pairs, the first run " + std::to_string(firstRun)).c_str());
+    }
+}
+
+void runSteps(benchmark::State& state, const QdrQuadTree::ProcessCallback& gate, std::int64_t& firstRun) {
     Scene scene;
     std::int64_t pairs = 0;
     int steps = 0;
@@ -44,24 +61,28 @@ void runSteps(benchmark::State& state, const QdrQuadTree::ProcessCallback& gate)
         bool any = QdrQuadTree::overlap(
             *scene.world, 6, scene.group.get(), nullptr, [&pairs](QdrObject&, QdrObject&) { ++pairs; }, gate);
         benchmark::DoNotOptimize(any);
-        if (++steps % 240 == 0) {
+        if (++steps % kTurnEvery == 0) {
             state.PauseTiming();
             scene.reverse();
             state.ResumeTiming();
         }
     }
+    checkPairs(state, pairs, firstRun);
+    state.counters["pairs"] = benchmark::Counter(static_cast<double>(pairs));
     state.counters["pairs/step"] = benchmark::Counter(static_cast<double>(pairs) / steps);
 }
 
 void BM_StepOverlap(benchmark::State& state) {
-    runSteps(state, nullptr);
+    static std::int64_t firstRun = -1;
+    runSteps(state, nullptr, firstRun);
 }
-BENCHMARK(BM_StepOverlap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepOverlap)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 void BM_StepCollide(benchmark::State& state) {
-    runSteps(state, &QdrObject::separate);
+    static std::int64_t firstRun = -1;
+    runSteps(state, &QdrObject::separate, firstRun);
 }
-BENCHMARK(BM_StepCollide)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepCollide)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -27,10 +27,12 @@ std::size_t roundedBlock(std::size_t size, std::size_t alignment, std::size_t mi
 } // namespace
 
 QdrSlab::QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t blocksPerChunk)
-    : _objectSize(objectSize), _blockSize(roundedBlock(objectSize, alignment, sizeof(FreeBlock))),
+    : _objectSize(objectSize), _alignment(std::max(alignment, alignof(void*))),
+      _blockSize(roundedBlock(objectSize, alignment, sizeof(FreeBlock))),
       _chunkBytes(_blockSize * std::max<std::size_t>(blocksPerChunk, 1)) {
-    QDR_ASSERT(alignment > 0 && (alignment & (alignment - 1)) == 0 && alignment <= alignof(std::max_align_t),
-               "QdrSlab: the alignment must be a power of two no larger than any object's");
+    QDR_ASSERT(alignment > 0 && (alignment & (alignment - 1)) == 0 &&
+                   alignment <= std::max(alignof(std::max_align_t), qdr::kCacheLine),
+               "QdrSlab: the alignment must be a power of two no larger than a cache line");
 }
 
 void* QdrSlab::allocate() {
@@ -42,7 +44,10 @@ void* QdrSlab::allocate() {
     }
     if (_next == _end) {
         // Not zero-filled: every block is constructed over before it is read.
-        _chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(_chunkBytes));
+        std::unique_ptr<std::byte[], ChunkDelete> chunk(
+            static_cast<std::byte*>(::operator new[](_chunkBytes, std::align_val_t{_alignment})),
+            ChunkDelete{_alignment});
+        _chunks.push_back(std::move(chunk));
         _next = _chunks.back().get();
         _end = _next + _chunkBytes;
     }

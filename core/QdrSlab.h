@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/QdrPrefetch.h"
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -15,17 +17,18 @@
 // `deallocate(block, size)` on `QdrSlab::of<Class>()`.
 class QdrSlab {
 public:
-    // Blocks of `objectSize` bytes rounded up to `alignment` (a power of two, at most that of any object),
-    // `blocksPerChunk` to a chunk.
+    // Blocks of `objectSize` bytes rounded up to `alignment` (a power of two: at most that of any object, or
+    // a cache line), `blocksPerChunk` to a chunk. Chunks start on the alignment, so every block does.
     QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t blocksPerChunk = 1024);
     QdrSlab(const QdrSlab&) = delete;
     QdrSlab& operator=(const QdrSlab&) = delete;
 
     // The slab of T's objects: made on first use and never destroyed, since objects held by other statics
-    // are freed during exit, after the slab would otherwise be gone.
-    template <class T> static QdrSlab& of() {
+    // are freed during exit, after the slab would otherwise be gone. `Alignment` above T's own starts every
+    // object on that boundary (a cache line), so the lines an object's hot fields take are the same for all.
+    template <class T, std::size_t Alignment = alignof(T)> static QdrSlab& of() {
         alignas(QdrSlab) static std::byte storage[sizeof(QdrSlab)];
-        static QdrSlab* const slab = ::new (storage) QdrSlab(sizeof(T), alignof(T));
+        static QdrSlab* const slab = ::new (storage) QdrSlab(sizeof(T), Alignment);
         return *slab;
     }
 
@@ -43,13 +46,20 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    struct ChunkDelete {
+        std::size_t alignment;
+        void operator()(std::byte* chunk) const noexcept {
+            ::operator delete[](chunk, std::align_val_t{alignment});
+        }
+    };
 
     std::size_t _objectSize;
+    std::size_t _alignment;
     std::size_t _blockSize;
     std::size_t _chunkBytes;
     std::mutex _mutex;
     FreeBlock* _free = nullptr;
     std::byte* _next = nullptr;
     std::byte* _end = nullptr;
-    std::vector<std::unique_ptr<std::byte[]>> _chunks;
+    std::vector<std::unique_ptr<std::byte[], ChunkDelete>> _chunks;
 };

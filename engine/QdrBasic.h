@@ -46,6 +46,15 @@ public:
     virtual void revive();
     virtual void update(double elapsed);
     virtual void draw();
+
+    // What a group walk is about to call on its members.
+    enum class FramePass { Update, Draw };
+    // Cache hints from the group walks, which reach their members in order and would otherwise wait on
+    // memory at each one. Some members ahead of the walk, `prefetchFields` asks for the lines of this object
+    // that the pass reads; nearer, `prefetchParts` asks for the objects it points to that the pass reads
+    // (their addresses lie in those lines). Hints only: nothing observable is read or changed.
+    virtual void prefetchFields(FramePass /*pass*/) const {}
+    virtual void prefetchParts(FramePass /*pass*/) const {}
     virtual bool set_visible(bool value);
     virtual bool set_active(bool value);
     virtual bool set_exists(bool value);

@@ -45,8 +45,7 @@ std::optional<bool> otherTakesOver(const Side& self, const Side& other, PairRout
 
 // An object's tile map side, if it is one; only a tile map is cast.
 IQdrTilemapCollision* tilemapOf(QdrObject& object) {
-    return object.quadrilloType == QdrBasic::TYPE_TILEMAP ? dynamic_cast<IQdrTilemapCollision*>(&object)
-                                                          : nullptr;
+    return QdrCollisionTable::isTilemap(object) ? dynamic_cast<IQdrTilemapCollision*>(&object) : nullptr;
 }
 
 QdrCollisionTable::Kind objectKind(const IQdrTilemapCollision* tilemap) {
@@ -61,14 +60,27 @@ Side resolveObject(QdrObject& object, IQdrTilemapCollision* tilemap) {
 } // namespace
 
 QdrCollisionTable::Side QdrCollisionTable::resolve(QdrBasic* objectOrGroup) {
-    if (!objectOrGroup) {
+    return Members{}.resolve(objectOrGroup);
+}
+
+QdrCollisionTable::Side QdrCollisionTable::Members::resolve(QdrBasic* member) {
+    if (!member) {
         return {};
     }
-    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(objectOrGroup)) {
+    if (QdrTypedGroupBase* group = QdrTypedGroupBase::resolveGroup(member)) {
         return {Kind::Group, nullptr, nullptr, group};
     }
-    auto* object = dynamic_cast<QdrObject*>(objectOrGroup);
-    return object ? resolveObject(*object, tilemapOf(*object)) : Side{};
+    // One type_info object stands for one class, so a member with the last one's is what the last one was.
+    const std::type_info* cls = &typeid(*member);
+    if (cls != _class) {
+        _class = cls;
+        _isObject = dynamic_cast<QdrObject*>(member) != nullptr;
+    }
+    if (!_isObject) {
+        return {};
+    }
+    auto* object = static_cast<QdrObject*>(member);
+    return resolveObject(*object, tilemapOf(*object));
 }
 
 const QdrCollisionTable::Table& QdrCollisionTable::table() {
@@ -100,9 +112,8 @@ bool QdrCollisionTable::overlaps(const Side& self, const Side& other, const Over
     return rules(self.kind, other.kind).overlap(self, other, test);
 }
 
-std::optional<bool> QdrCollisionTable::handOff(QdrObject& object1, QdrObject& object2, PairRoutine routine) {
-    // The sides are built only for a pair with a hand-off: two plain objects, the common pair, cost two
-    // compares and a lookup.
+std::optional<bool> QdrCollisionTable::tilemapHandOff(QdrObject& object1, QdrObject& object2,
+                                                      PairRoutine routine) {
     IQdrTilemapCollision* map1 = tilemapOf(object1);
     IQdrTilemapCollision* map2 = tilemapOf(object2);
     const HandOffRule rule = rules(objectKind(map1), objectKind(map2)).handOff;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroupBase.h"
 
 #include <array>
@@ -7,11 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <typeinfo>
 
 class IQdrTilemapCollision;
 class QdrBasic;
 class QdrCamera;
-class QdrObject;
 
 // What a collision test does for each pair of collidable kinds, in one table. A test first resolves each
 // side once to its kind (a sprite group to the group it holds); the pair then picks the rule. A new kind
@@ -31,6 +32,18 @@ public:
     };
     static Side resolve(QdrBasic* objectOrGroup);
 
+    // Resolves the members of one group, one after another, as `resolve` does. A group's members are mostly
+    // of one class, and the cast that tells an object is the costly part of a member's resolution (it walks
+    // the class chain, comparing names): it runs once for each run of members of one class.
+    class Members {
+    public:
+        Side resolve(QdrBasic* member);
+
+    private:
+        const std::type_info* _class = nullptr;
+        bool _isObject = false;
+    };
+
     // An overlap test of `self` (an object or a tile map) against another side. With `at` the test is made
     // as though self stood at (x, y). `eachMember` runs the test again for a member of a group (self's own
     // callback); `objects` is self's own test against an object, given the test. Both are meant to hold
@@ -49,9 +62,23 @@ public:
     // Separation and touch flags between two objects: when either is a tile map, the tile map takes the work
     // over and calls `routine` for each solid tile the other overlaps; nullopt when neither is one.
     using PairRoutine = bool (*)(QdrObject&, QdrObject&);
-    static std::optional<bool> handOff(QdrObject& object1, QdrObject& object2, PairRoutine routine);
+    static std::optional<bool> handOff(QdrObject& object1, QdrObject& object2, PairRoutine routine) {
+        // Only a tile map takes a pair over: two plain objects, the common pair of every separation, cost two
+        // compares here and no call.
+        if (!isTilemap(object1) && !isTilemap(object2)) {
+            return std::nullopt;
+        }
+        return tilemapHandOff(object1, object2, routine);
+    }
+
+    // An object of the tile-map kind by its kind code (only such an object is then cast to a tile map).
+    static bool isTilemap(const QdrBasic& basic) noexcept {
+        return basic.quadrilloType == QdrBasic::TYPE_TILEMAP;
+    }
 
 private:
+    static std::optional<bool> tilemapHandOff(QdrObject& object1, QdrObject& object2, PairRoutine routine);
+
     using OverlapRule = bool (*)(const Side&, const Side&, const Overlap&);
     using HandOffRule = std::optional<bool> (*)(const Side&, const Side&, PairRoutine);
     struct Rules {

@@ -3,6 +3,7 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
+#include "core/QdrPrefetch.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrCollisionTable.h"
 #include "engine/group/QdrTypedGroupBase.h"
@@ -27,13 +28,15 @@ QdrObject::~QdrObject() {
 
 void QdrObject::construct(double x_, double y_, double width_, double height_) {
     _rect = QdrRect::get();
-    _point = QdrPoint::get();
     QdrBasic::construct();
     set_x(x_);
     set_y(y_);
     set_width(width_);
     set_height(height_);
     initVars();
+    // Taken after the points initVars takes, beside those a draw reads (the scroll factor and a sprite's
+    // offset, origin and scale): the walks over many objects then read fewer cache lines.
+    _point = QdrPoint::get();
 }
 
 const QdrClass* QdrObject::get_qdrClass() const {
@@ -42,10 +45,11 @@ const QdrClass* QdrObject::get_qdrClass() const {
 
 void QdrObject::initVars() {
     quadrilloType = TYPE_OBJECT;
+    // The points a step reads first, then the scroll factor, which a draw reads.
     last = QdrPoint::get(get_x(), get_y());
-    scrollFactor = QdrPoint::get(1, 1);
     pixelPerfectPosition = get_defaultPixelPerfectPosition();
     initMotionVars();
+    scrollFactor = QdrPoint::get(1, 1);
 }
 
 void QdrObject::initMotionVars() {
@@ -88,6 +92,22 @@ void QdrObject::update(double elapsed) {
 }
 
 void QdrObject::draw() {}
+
+void QdrObject::prefetchFields(FramePass pass) const {
+    if (pass == FramePass::Update) {
+        qdr::prefetchRange(this, &path + 1);
+    }
+}
+
+void QdrObject::prefetchParts(FramePass pass) const {
+    if (pass == FramePass::Update) {
+        qdr::prefetchObject(last.get(), true);
+        qdr::prefetchObject(velocity.get(), true);
+        qdr::prefetchObject(acceleration.get());
+        qdr::prefetchObject(drag.get());
+        qdr::prefetchObject(maxVelocity.get());
+    }
+}
 
 void QdrObject::updateMotion(double elapsed) {
     if (!velocity || !acceleration || !drag || !maxVelocity) {

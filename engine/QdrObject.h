@@ -49,6 +49,8 @@ public:
     void destroy() override;
     void update(double elapsed) override;
     void draw() override;
+    void prefetchFields(FramePass pass) const override;
+    void prefetchParts(FramePass pass) const override;
 
     virtual void initVars();
     virtual void initMotionVars();

@@ -3,6 +3,8 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
+#include "core/QdrPrefetch.h"
+#include "core/QdrSlab.h"
 #include "engine/QdrCamera.h"
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/graphics/QdrGraphic.h"
@@ -31,6 +33,14 @@ const char* const kDefaultGraphic = "quadrillo/images/logo/default.png";
 
 } // namespace
 
+void* QdrSprite::operator new(std::size_t size) {
+    return QdrSlab::of<QdrSprite, qdr::kCacheLine>().allocate(size);
+}
+
+void QdrSprite::operator delete(void* p, std::size_t size) noexcept {
+    QdrSlab::of<QdrSprite, qdr::kCacheLine>().deallocate(p, size);
+}
+
 QdrSprite::QdrSprite() = default;
 
 QdrSprite::~QdrSprite() {
@@ -52,12 +62,14 @@ const QdrClass* QdrSprite::get_qdrClass() const {
 }
 
 void QdrSprite::initVars() {
+    // Taken before the object's points, which the sprite's drawn points then follow: the points read by
+    // every step and those read by every draw each lie together.
+    _halfSize = QdrPoint::get(0, 0);
     QdrObject::initVars();
     animation = qdr::make<QdrAnimationController>(this);
     offset = QdrPoint::get(0, 0);
     origin = QdrPoint::get(0, 0);
     scale = QdrPoint::get(1, 1);
-    _halfSize = QdrPoint::get(0, 0);
     _matrix->identity();
     colorTransform = platform::ColorTransform();
 }
@@ -103,6 +115,30 @@ void QdrSprite::updateAnimation(double elapsed) {
         Ref<QdrAnimationController> controller = animation;
         controller->update(elapsed);
     }
+}
+
+void QdrSprite::prefetchFields(FramePass pass) const {
+    if (pass == FramePass::Update) {
+        qdr::prefetchRange(this, &animation + 1);
+    } else {
+        qdr::prefetchRange(this, &colorTransform + 1);
+    }
+}
+
+void QdrSprite::prefetchParts(FramePass pass) const {
+    if (pass == FramePass::Update) {
+        QdrObject::prefetchParts(pass);
+        if (!animationIdle()) {
+            qdr::prefetchObject(animation.get());
+        }
+        return;
+    }
+    qdr::prefetchObject(scrollFactor.get());
+    qdr::prefetchObject(offset.get());
+    qdr::prefetchObject(origin.get());
+    qdr::prefetchObject(scale.get());
+    qdr::prefetchObject(_point.get(), true);
+    qdr::prefetchObject(_matrix.get(), true);
 }
 
 // --- Loading -----------------------------------------------------------------------------------------

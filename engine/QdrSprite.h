@@ -13,6 +13,7 @@
 #include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ public:
 
     QdrSprite();
     ~QdrSprite() override;
+    // From a slab of their own, each on a cache line: sprites made in turn lie next to each other, apart from
+    // their controllers and rectangles, and the fields read every frame take the same few lines in every
+    // sprite. A subclass of another size uses the ordinary heap, as does every sprite in a sanitizer build.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     void construct(double x_ = 0, double y_ = 0,
                    const std::optional<QdrGraphicAsset>& graphic_ = std::nullopt);
 
@@ -56,6 +62,8 @@ public:
     void destroy() override;
     void update(double elapsed) override;
     void draw() override;
+    void prefetchFields(FramePass pass) const override;
+    void prefetchParts(FramePass pass) const override;
     bool isOnScreen(QdrCamera* camera = nullptr) override;
     double set_angle(double value) override;
     virtual Ref<QdrSprite> clone();

@@ -2,6 +2,7 @@
 
 #include "core/QdrAssert.h"
 #include "core/QdrClass.h"
+#include "core/QdrPrefetch.h"
 #include "core/Ref.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/group/QdrTypedGroupIterator.h"
@@ -80,6 +81,7 @@ public:
 
     void update(double elapsed) override {
         for (std::size_t i = 0; i < limit(); ++i) {
+            prefetchAhead(i, FramePass::Update);
             Ref<T> member = _members[i]; // alive while it runs, even if removed meanwhile
             if (member && member->get_exists() && member->get_active()) {
                 member->update(elapsed);
@@ -89,6 +91,7 @@ public:
 
     void draw() override {
         for (std::size_t i = 0; i < limit(); ++i) {
+            prefetchAhead(i, FramePass::Draw);
             Ref<T> member = _members[i];
             if (member && member->get_exists() && member->get_visible()) {
                 member->draw();
@@ -357,6 +360,30 @@ protected:
     std::int32_t _marker = 0;
 
 private:
+    // Cache hints for the members ahead of a walk at `index`, in three stages a few members apart: the line
+    // that holds a member's class, then (its class known) the fields the pass reads, then (those fields
+    // read) the objects they point to, far enough ahead to cover a trip to memory. A group whose members'
+    // data stay in the core's own cache (about a thousand sprites fill it) gains nothing from them.
+    void prefetchAhead(std::size_t index, FramePass pass) const {
+        static constexpr std::size_t kClassAhead = 10;
+        static constexpr std::size_t kFieldsAhead = 7;
+        static constexpr std::size_t kPartsAhead = 3;
+        static constexpr std::size_t kCachedGroup = 1024;
+        const std::size_t end = limit();
+        if (end < kCachedGroup) {
+            return;
+        }
+        if (index + kClassAhead < end) {
+            qdr::prefetch(_members[index + kClassAhead].get());
+        }
+        if (index + kFieldsAhead < end && _members[index + kFieldsAhead]) {
+            _members[index + kFieldsAhead]->prefetchFields(pass);
+        }
+        if (index + kPartsAhead < end && _members[index + kPartsAhead]) {
+            _members[index + kPartsAhead]->prefetchParts(pass);
+        }
+    }
+
     std::size_t limit() const {
         if (!_hasMembers || length <= 0) {
             return 0;

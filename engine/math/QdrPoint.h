@@ -94,7 +94,8 @@ public:
 protected:
     static QdrPool<QdrPoint>& pool();
 
+    // The flag first: it fits in the pooled base's padding, and a point takes 48 bytes instead of 56.
+    bool _weak = false;
     double x = 0;
     double y = 0;
-    bool _weak = false;
 };

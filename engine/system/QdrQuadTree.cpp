@@ -211,12 +211,13 @@ void QdrQuadTree::add(QdrBasic* objectOrGroup, std::int32_t list) {
     const QdrCollisionTable::Side side = QdrCollisionTable::resolve(objectOrGroup);
     if (QdrTypedGroupBase* group = side.group) {
         std::int32_t length = group->length;
+        QdrCollisionTable::Members members;
         for (std::int32_t i = 0; i < length; ++i) {
             QdrBasic* basic = group->memberAt(static_cast<std::size_t>(i));
             if (!basic || !basic->get_exists()) {
                 continue;
             }
-            const QdrCollisionTable::Side inner = QdrCollisionTable::resolve(basic);
+            const QdrCollisionTable::Side inner = members.resolve(basic);
             if (inner.group) {
                 add(basic, list);
             } else if (QdrObject* member = inner.object) {

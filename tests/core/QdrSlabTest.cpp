@@ -24,7 +24,8 @@ struct SizeCase {
 
 TEST(QdrSlab, BlocksAreRoundedToTheAlignmentAndHoldAPointer) {
     const SizeCase cases[] = {
-        {56, 8, 56}, {57, 8, 64}, {1, 8, 8}, {0, 8, 8}, {4, 4, 8}, {12, 4, 16}, {24, 16, 32}, {48, 16, 48},
+        {56, 8, 56}, {57, 8, 64},  {1, 8, 8},    {0, 8, 8},      {4, 4, 8},
+        {12, 4, 16}, {24, 16, 32}, {48, 16, 48}, {664, 64, 704}, {64, 64, 64},
     };
     for (const SizeCase& c : cases) {
         const QdrSlab slab(c.size, c.alignment);
@@ -48,6 +49,20 @@ TEST(QdrSlab, BlocksMadeInTurnLieNextToEachOtherAndAreAligned) {
     void* more = slab.allocate();
     for (void* b : blocks) {
         EXPECT_TRUE(address(more) + 24 <= address(b) || address(b) + 24 <= address(more));
+    }
+}
+
+// A slab aligned to a cache line starts every block on one, in every chunk.
+TEST(QdrSlab, LineAlignedBlocksStartOnALine) {
+    QdrSlab slab(100, qdr::kCacheLine, 3);
+    void* previous = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        void* b = slab.allocate();
+        EXPECT_EQ(address(b) % qdr::kCacheLine, 0u) << i;
+        if (previous && i % 3 != 0) {
+            EXPECT_EQ(address(b), address(previous) + 128) << i;
+        }
+        previous = b;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,42 @@ TEST_F(QdrCollisionTableTest, EachSideResolvesOnceToItsKind) {
         EXPECT_EQ(side.group, c.group);
         EXPECT_EQ(side.tilemap != nullptr, c.kind == Kind::Tilemap);
     }
+}
+
+// A group's members resolve one after another with the cast made once per run of one class: each member,
+// whether its class repeats the last one's or not, resolves as it does on its own.
+TEST_F(QdrCollisionTableTest, MembersResolveAsEachDoesOnItsOwn) {
+    Ref<QdrBasic> plain = qdr::make<QdrBasic>();
+    Ref<QdrBasic> plain2 = qdr::make<QdrBasic>();
+    Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
+    Ref<QdrObject> object2 = qdr::make<QdrObject>(5, 0, 10, 10);
+    Ref<QdrSprite> sprite = qdr::make<QdrSprite>();
+    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    Ref<QdrTypedSpriteGroup<QdrSprite>> spriteGroup = qdr::make<QdrTypedSpriteGroup<QdrSprite>>();
+    const std::vector<QdrBasic*> runs = {
+        object.get(), object2.get(), plain.get(),  plain2.get(), object.get(),  sprite.get(),
+        object.get(), nullptr,       object.get(), group.get(),  object2.get(), map.get(),
+        plain.get(),  sprite.get(),  sprite.get(), plain.get(),  object.get(),  spriteGroup.get(),
+        sprite.get(), map.get(),     map.get(),
+    };
+    QdrCollisionTable::Members members;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("member " + std::to_string(i));
+        const QdrCollisionTable::Side alone = QdrCollisionTable::resolve(runs[i]);
+        const QdrCollisionTable::Side side = members.resolve(runs[i]);
+        EXPECT_EQ(side.kind, alone.kind);
+        EXPECT_EQ(side.object, alone.object);
+        EXPECT_EQ(side.tilemap, alone.tilemap);
+        EXPECT_EQ(side.group, alone.group);
+    }
+    // The sides themselves, for the kinds the run mixes.
+    QdrCollisionTable::Members again;
+    EXPECT_EQ(again.resolve(plain.get()).kind, Kind::None);
+    EXPECT_EQ(again.resolve(sprite.get()).object, sprite.get());
+    EXPECT_EQ(again.resolve(plain2.get()).object, nullptr);
+    EXPECT_EQ(again.resolve(map.get()).kind, Kind::Tilemap);
+    EXPECT_EQ(again.resolve(object.get()).kind, Kind::Object);
 }
 
 // Separation sees a sprite group as the object it is, not as its members: a tile map takes it over whole.

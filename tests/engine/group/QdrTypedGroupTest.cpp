@@ -436,6 +436,83 @@ TEST_F(QdrTypedGroupTest, GroupDestroyedByAMemberStopsTheWalk) {
     EXPECT_EQ(group->get_members(), nullptr);
 }
 
+// An object whose update runs a test's action; counts its updates and draws.
+class Walker : public QdrObject {
+public:
+    std::function<void()> onUpdate;
+    int updates = 0;
+    int draws = 0;
+    void update(double elapsed) override {
+        QdrObject::update(elapsed);
+        ++updates;
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+    void draw() override { ++draws; }
+};
+
+// Walks over groups too large to stay in the cache, which hint members ahead of the walk, stay exact when
+// the first member's update changes the members just ahead: each member runs once or not at all.
+TEST_F(QdrTypedGroupTest, LargeGroupWalksStayExactWhenMembersAheadChange) {
+    constexpr int kMembers = 3000;
+    struct Case {
+        const char* name;
+        std::function<void(QdrTypedGroup<Walker>&, std::vector<Ref<Walker>>&)> change;
+        int updated; // members whose update ran
+        int drawn;   // members drawn afterwards
+    };
+    const Case cases[] = {
+        {"nothing changes", [](auto&, auto&) {}, kMembers, kMembers},
+        {"a member ahead leaves its slot (and memory)",
+         [](QdrTypedGroup<Walker>& g, std::vector<Ref<Walker>>& held) {
+             Ref<Walker> gone = held[2];
+             held[2] = nullptr;
+             g.remove(gone);
+         },
+         kMembers - 1, kMembers - 1},
+        {"members ahead are destroyed", // they still run, with their points gone
+         [](QdrTypedGroup<Walker>&, std::vector<Ref<Walker>>& held) {
+             for (int i = 1; i < 12; ++i) {
+                 held[static_cast<std::size_t>(i)]->destroy();
+             }
+         },
+         kMembers - 11, kMembers - 11},
+        {"members ahead are spliced out",
+         [](QdrTypedGroup<Walker>& g, std::vector<Ref<Walker>>& held) {
+             for (int i = 1; i < 6; ++i) {
+                 g.remove(held[static_cast<std::size_t>(i)], true);
+             }
+         },
+         kMembers - 5, kMembers - 5},
+        {"the group is cleared", [](QdrTypedGroup<Walker>& g, auto&) { g.clear(); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Ref<QdrTypedGroup<Walker>> group = qdr::make<QdrTypedGroup<Walker>>();
+        std::vector<Ref<Walker>> held;
+        for (int i = 0; i < kMembers; ++i) {
+            held.push_back(group->add(qdr::make<Walker>()));
+        }
+        held[0]->onUpdate = [&] {
+            c.change(*group, held);
+            held[0]->onUpdate = nullptr;
+        };
+        group->update(0.1);
+        group->draw();
+        int updated = 0;
+        int drawn = 0;
+        for (const Ref<Walker>& w : held) {
+            if (w) {
+                EXPECT_LE(w->updates, 1) << c.name;
+                updated += w->updates;
+                drawn += w->draws;
+            }
+        }
+        EXPECT_EQ(updated, c.updated) << c.name;
+        EXPECT_EQ(drawn, c.drawn) << c.name;
+    }
+}
+
 TEST_F(QdrTypedGroupTest, DestroyedGroupActsEmpty) {
     Ref<Group> group = qdr::make<Group>(3);
     Ref<QdrBasic> a = basic();
