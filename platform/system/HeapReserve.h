@@ -11,13 +11,14 @@ namespace platform {
 // and the first touch of fresh memory is the dearest part of an upload (a fault per page, and on a
 // virtual machine the host's fault behind it). The reserve takes the bytes from the main thread's heap
 // (the driver allocates there), has a thread of its own touch them while the window opens (at the lowest
-// priority, platform::ThreadPriority), and gives
-// them back to the heap when released, so the texture allocations that follow take them.
+// priority, platform::ThreadPriority), and gives them back to the heap when released, so the texture
+// allocations that follow take them.
 //
 // To keep large blocks in the heap rather than in mappings of their own that come and go, it fixes the
 // C library's mapping threshold at the largest value the library's own sliding threshold reaches (32 MiB)
-// and raises the trim threshold over the reserve. Nothing else changes; where the C library is not glibc
-// the reserve does nothing.
+// and raises the trim threshold over the reserve, for the rest of the process: large blocks of every
+// thread are then reused from its heap rather than mapped anew, and freed memory stays with the process.
+// Where the C library is not glibc the reserve does nothing.
 class HeapReserve {
 public:
     // Main thread. 0 bytes reserves nothing.
