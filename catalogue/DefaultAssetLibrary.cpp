@@ -231,12 +231,15 @@ void DefaultAssetLibrary::decodeImagesAhead() {
     const std::size_t textureBytes = std::accumulate(pixelBytes.begin(), pixelBytes.end(), std::size_t{0});
     const std::size_t largest =
         pixelBytes.empty() ? 0 : *std::max_element(pixelBytes.begin(), pixelBytes.end());
-    _heapReserve = std::make_unique<platform::HeapReserve>(largest + textureBytes / 4);
+    _heapReserve = std::make_unique<platform::HeapReserve>(
+        largest + textureBytes / 4,
+        std::accumulate(storageBytes.begin(), storageBytes.end(), std::size_t{0}));
     std::vector<platform::TexturePixels::Storage> storage;
     storage.reserve(storageBytes.size());
     for (std::size_t bytes : storageBytes) {
         storage.push_back(platform::TexturePixels::storageFor((bytes + 3) / sizeof(std::uint32_t)));
     }
+    _heapReserve->ready();
     try {
         _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), std::move(storage));
     } catch (const std::system_error&) {

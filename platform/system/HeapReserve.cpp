@@ -3,12 +3,15 @@
 #include "platform/system/ThreadPriority.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stop_token>
 #include <system_error>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 // Asks for transparent huge pages for the whole 2 MiB pages inside a buffer not yet touched (StbImage.c).
@@ -22,18 +25,43 @@ constexpr int kMappingThreshold = 32 << 20;
 constexpr std::size_t kPage = 4096;
 // How much it touches between two looks at whether to stop: one huge page.
 constexpr std::size_t kStep = std::size_t{2} << 20;
+// Room the heap keeps above what it hands out each time it grows.
+constexpr std::size_t kTopRoom = std::size_t{32} << 20;
+// More than the reserve and what follows it could span: past that the blocks are not in that heap.
+constexpr std::size_t kLargestSpan = std::size_t{2} << 30;
+
+#if defined(__GLIBC__)
+// The bytes from p to the heap's end, when p lies in the heap the program break bounds (it grows that way
+// unless the system refused once); 0 otherwise.
+std::size_t heapFrom(const void* p) {
+    const auto* brk = static_cast<const unsigned char*>(sbrk(0));
+    const auto* at = static_cast<const unsigned char*>(p);
+    if (brk == reinterpret_cast<const unsigned char*>(-1) || brk <= at ||
+        static_cast<std::size_t>(brk - at) > kLargestSpan) {
+        return 0;
+    }
+    return static_cast<std::size_t>(brk - at);
+}
+#endif
 
 } // namespace
 
-HeapReserve::HeapReserve(std::size_t bytes) {
+HeapReserve::HeapReserve(std::size_t bytes, std::size_t following) {
 #if defined(__GLIBC__)
     if (bytes == 0) {
         return;
     }
     const std::size_t blocks = (bytes + kBlockBytes - 1) / kBlockBytes;
+    following = std::min(following, std::size_t{1} << 30);
     mallopt(M_MMAP_THRESHOLD, kMappingThreshold);
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(
-                                  blocks * kBlockBytes + 2 * kMappingThreshold, std::size_t{1} << 30)));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(blocks * kBlockBytes + following +
+                                                                         2 * kMappingThreshold + 2 * kTopRoom,
+                                                                     std::size_t{1} << 30)));
+    // The heap's first growth here takes room for the other blocks, what follows them and the top room
+    // at once, so that huge pages are asked for over all of it before anything there is written (a page
+    // written first keeps its 2 MiB to small pages).
+    mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(
+                           (blocks - 1) * kBlockBytes + following + kTopRoom, std::size_t{1} << 30)));
     _blocks.reserve(blocks);
     for (std::size_t i = 0; i < blocks; ++i) {
         // The C heap itself is what is made ready here, hence malloc rather than an allocator of ours.
@@ -41,14 +69,44 @@ HeapReserve::HeapReserve(std::size_t bytes) {
         if (!block) {
             break;
         }
-        qdrAdviseHugePages(block, kBlockBytes);
+        qdrAdviseHugePages(block, i == 0 ? std::max(kBlockBytes, heapFrom(block)) : kBlockBytes);
         _blocks.push_back(block);
     }
+    mallopt(M_TOP_PAD, static_cast<int>(kTopRoom));
+#else
+    (void)bytes;
+    (void)following;
+#endif
+}
+
+void HeapReserve::ready() {
+#if defined(__GLIBC__)
+    if (_blocks.empty() || _toucher.joinable()) {
+        return;
+    }
+    auto* first = static_cast<unsigned char*>(_blocks.front());
+    const std::size_t span = heapFrom(first);
+    unsigned char* end = first + span;
+    // Nothing at the top when the heap's end is not known.
+    auto* top = span == 0
+                    ? end
+                    : reinterpret_cast<unsigned char*>(
+                          reinterpret_cast<std::uintptr_t>(end - std::min(kTopRoom, span)) & ~(kPage - 1));
     try {
-        _toucher = std::jthread([blocks = _blocks](const std::stop_token& stop) {
+        _toucher = std::jthread([blocks = _blocks, top, end](const std::stop_token& stop) {
             ThreadPriority::lowerCurrent();
             // At the lowest priority on a busy machine this may still run when the uploads begin: they
-            // should not wait for it.
+            // should not wait for it. The room at the heap's top first: the driver allocates there
+            // meanwhile, so its pages are faulted in without changing what they hold.
+#if defined(MADV_POPULATE_WRITE)
+            for (unsigned char* at = top; at < end; at += kStep) {
+                if (stop.stop_requested() ||
+                    madvise(at, std::min<std::size_t>(kStep, static_cast<std::size_t>(end - at)),
+                            MADV_POPULATE_WRITE) != 0) {
+                    break;
+                }
+            }
+#endif
             for (void* block : blocks) {
                 auto* memory = static_cast<volatile unsigned char*>(block);
                 for (std::size_t at = 0; at < kBlockBytes; at += kPage) {
@@ -62,8 +120,6 @@ HeapReserve::HeapReserve(std::size_t bytes) {
     } catch (const std::system_error&) {
         // No thread: the memory still goes back to the heap, to be touched by its first user.
     }
-#else
-    (void)bytes;
 #endif
 }
 

@@ -29,3 +29,32 @@ TEST(HeapReserve, TakesWholeBlocksAndGivesThemBackAfterItsThreadIsDone) {
         EXPECT_EQ(after[0] + after[HeapReserve::kBlockBytes - 1], 3);
     }
 }
+
+// Made ready (once), its thread faults in the room at the heap's top without changing what lies there:
+// memory handed out there right after the reserve keeps what it was given while the thread runs and after
+// it is stopped. (Where the reserve is not in the heap the program break bounds, as under the sanitizers'
+// allocator, there is no such room and this checks the thread's start and stop alone.)
+TEST(HeapReserve, ReadyingItLeavesWhatTheHeapHandedOutAsItWas) {
+    for (std::size_t following : {std::size_t{0}, std::size_t{4} << 20}) {
+        SCOPED_TRACE(following);
+        auto reserve = std::make_unique<HeapReserve>(HeapReserve::kBlockBytes, following);
+        const std::size_t n = std::size_t{8} << 20;
+        auto after = std::make_unique_for_overwrite<unsigned char[]>(n);
+        for (std::size_t i = 0; i < n; i += 4096) {
+            after[i] = static_cast<unsigned char>(i >> 12 | 1);
+        }
+        reserve->ready();
+        reserve->ready(); // once
+        std::size_t changed = 0;
+        for (int pass = 0; pass < 4; ++pass) {
+            for (std::size_t i = 0; i < n; i += 4096) {
+                changed += after[i] != static_cast<unsigned char>(i >> 12 | 1) ? 1 : 0;
+            }
+        }
+        reserve.reset();
+        for (std::size_t i = 0; i < n; i += 4096) {
+            changed += after[i] != static_cast<unsigned char>(i >> 12 | 1) ? 1 : 0;
+        }
+        EXPECT_EQ(changed, 0u);
+    }
+}
