@@ -135,12 +135,20 @@ private:
 
     // The fields. What every step reads (update, the on-screen test, drawing) comes first and together, right
     // after the basic object's flags, so that a walk over many objects touches few cache lines each; a
-    // subclass's own per-step fields follow the cold block at the end.
+    // subclass's own per-step fields follow the cold block at the end. The overlap pass meets every object
+    // of a tree node with every other, so what it reads of each (the flags, position, size, collision
+    // sides and start position) stays within two lines: more, and a crowded node no longer fits the cache.
 protected:
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
+    std::int32_t allowCollisions = ANY;
+
+public:
+    Ref<QdrPoint> last;
+
+protected:
     double angle = 0;
 
 public:
@@ -149,7 +157,6 @@ public:
     double angularAcceleration = 0;
     double angularDrag = 0;
     double maxAngular = 10000;
-    Ref<QdrPoint> last;
     Ref<QdrPoint> velocity;
     Ref<QdrPoint> acceleration;
     Ref<QdrPoint> drag;
@@ -174,6 +181,5 @@ public:
     double health = 1;
 
 protected:
-    std::int32_t allowCollisions = ANY;
     Ref<QdrRect> _rect;
 };
