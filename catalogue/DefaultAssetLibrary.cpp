@@ -15,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <exception>
+#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -210,15 +212,33 @@ void DefaultAssetLibrary::decodeImagesAhead() {
         sources.push_back(*bytes);
         _ahead.emplace(id, std::move(entry));
     }
-    // The textures of these pictures, with room for the driver's row alignment and its own allocations
-    // among them (the reserve is whole blocks, which adds more).
-    std::size_t textureBytes = 0;
+    // Fresh memory is dear at start-up (the first touch of a page is most of its cost), so one set of
+    // pages serves three times: a PNG inflates into storage taken here, its texture pixels' copy then goes
+    // into the same storage, and once that copy is uploaded and freed the driver's storage for the
+    // textures after it comes from there (this thread's heap, where the driver allocates; the storages lie
+    // end to end in upload order). A JPEG needs neither. The reserve, taken first so that it lies just
+    // before them, covers what the copies cannot: the first textures, those of pictures without a copy
+    // (opaque ones) and the driver's row padding.
+    std::vector<std::size_t> pixelBytes;
+    std::vector<std::size_t> storageBytes;
+    pixelBytes.reserve(sources.size());
+    storageBytes.reserve(sources.size());
     for (std::span<const std::uint8_t> source : sources) {
-        textureBytes += platform::ImageCodec::decodedBytes(source);
+        pixelBytes.push_back(platform::ImageCodec::decodedBytes(source));
+        const std::size_t scratch = platform::ImageCodec::scratchBytes(source);
+        storageBytes.push_back(scratch == 0 ? 0 : std::max(pixelBytes.back(), scratch));
     }
-    _heapReserve = std::make_unique<platform::HeapReserve>(textureBytes + textureBytes / 8);
+    const std::size_t textureBytes = std::accumulate(pixelBytes.begin(), pixelBytes.end(), std::size_t{0});
+    const std::size_t largest =
+        pixelBytes.empty() ? 0 : *std::max_element(pixelBytes.begin(), pixelBytes.end());
+    _heapReserve = std::make_unique<platform::HeapReserve>(largest + textureBytes / 4);
+    std::vector<platform::TexturePixels::Storage> storage;
+    storage.reserve(storageBytes.size());
+    for (std::size_t bytes : storageBytes) {
+        storage.push_back(platform::TexturePixels::storageFor((bytes + 3) / sizeof(std::uint32_t)));
+    }
     try {
-        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources));
+        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), std::move(storage));
     } catch (const std::system_error&) {
         // No thread to be had: every picture decodes at its first get, as without this.
         _ahead.clear();

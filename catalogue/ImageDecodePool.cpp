@@ -1,5 +1,6 @@
 #include "catalogue/ImageDecodePool.h"
 
+#include "platform/display/ImageCodec.h"
 #include "platform/system/ThreadPriority.h"
 
 #include <algorithm>
@@ -8,8 +9,12 @@
 #include <utility>
 
 ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads)
-    : _sources(std::move(sources)), _slots(std::make_unique<Slot[]>(_sources.size())),
-      _order(_sources.size()) {
+    : ImageDecodePool(std::move(sources), {}, threads) {}
+
+ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
+                                 std::vector<platform::TexturePixels::Storage> storage, unsigned threads)
+    : _sources(std::move(sources)), _storage(std::move(storage)),
+      _slots(std::make_unique<Slot[]>(_sources.size())), _order(_sources.size()) {
     std::iota(_order.begin(), _order.end(), std::size_t{0});
     std::stable_sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
         return _sources[a].size() > _sources[b].size();
@@ -40,12 +45,23 @@ void ImageDecodePool::work(const std::stop_token& stop) {
         if (n >= _order.size()) {
             return;
         }
-        Slot& slot = _slots[_order[n]];
+        const std::size_t index = _order[n];
+        Slot& slot = _slots[index];
+        platform::TexturePixels::Storage storage;
+        if (index < _storage.size()) {
+            storage = std::move(_storage[index]);
+        }
         try {
-            slot.result.bitmap = platform::BitmapData::fromBytes(_sources[_order[n]], &slot.result.error);
+            {
+                // The decode's scratch goes there first, then the copy: one set of fresh pages for both.
+                const platform::ImageCodec::ScratchLoan loan(
+                    std::as_writable_bytes(std::span(storage.words.get(), storage.size)));
+                slot.result.bitmap = platform::BitmapData::fromBytes(_sources[index], &slot.result.error);
+            }
             if (slot.result.bitmap) {
                 try {
-                    slot.result.texture = platform::TexturePixels::of(*slot.result.bitmap);
+                    slot.result.texture =
+                        platform::TexturePixels::of(*slot.result.bitmap, std::move(storage));
                 } catch (const std::bad_alloc&) {
                     // The upload makes them itself then.
                 }

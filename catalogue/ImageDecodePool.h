@@ -35,6 +35,10 @@ public:
     // The sources' bytes must outlive the pool. Larger sources start first, so the last one to finish is a
     // small one; `threads` 0 picks one per core but one, at most kMaxThreads.
     explicit ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads = 0);
+    // With storage for each source's texture pixels copy, by source index (entries may be empty or
+    // missing); a picture that needs no copy frees its storage on the pool's thread.
+    ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
+                    std::vector<platform::TexturePixels::Storage> storage, unsigned threads = 0);
     // Untaken work is skipped; a decode in progress finishes first.
     ~ImageDecodePool();
     ImageDecodePool(const ImageDecodePool&) = delete;
@@ -56,6 +60,8 @@ private:
     void work(const std::stop_token& stop);
 
     std::vector<std::span<const std::uint8_t>> _sources;
+    // Each entry is taken by the one thread that decodes its source.
+    std::vector<platform::TexturePixels::Storage> _storage;
     std::unique_ptr<Slot[]> _slots;
     // Source indices in the order the threads pick them.
     std::vector<std::size_t> _order;

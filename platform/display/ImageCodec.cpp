@@ -14,7 +14,8 @@
 
 // Names the storage the next decode on this thread may write its output into, and the size of the PNG
 // reader's first inflate buffer (StbImage.c); null and zeros clear.
-extern "C" void qdrStbiDecodeInto(void* target, std::size_t bytes, std::size_t inflateBytes);
+extern "C" void qdrStbiDecodeInto(void* target, std::size_t bytes, std::size_t inflateBytes, void* scratch,
+                                  std::size_t scratchBytes);
 // Asks for transparent huge pages for the whole 2 MiB pages inside a buffer not yet touched (StbImage.c).
 extern "C" void qdrAdviseHugePages(void* p, std::size_t bytes);
 
@@ -132,6 +133,9 @@ std::size_t pngInflateBytes(std::span<const std::uint8_t> b) {
     return (w * depth + 7) / 8 * h * channels + h;
 }
 
+// Lent by a ScratchLoan on this thread.
+thread_local std::span<std::byte> tScratch;
+
 struct StbiFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
@@ -182,12 +186,13 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     qdrAdviseHugePages(img.argb.data(), n * 4);
     img.argb.resize(n);
     std::uint32_t* out = img.argb.data();
-    qdrStbiDecodeInto(out, n * 4, format == Format::PNG ? pngInflateBytes(bytes) : 0);
+    qdrStbiDecodeInto(out, n * 4, format == Format::PNG ? pngInflateBytes(bytes) : 0, tScratch.data(),
+                      tScratch.size());
     int dw = 0;
     int dh = 0;
     int dcomp = 0;
     stbi_uc* decoded = stbi_load_from_memory(bytes.data(), len, &dw, &dh, &dcomp, 4);
-    qdrStbiDecodeInto(nullptr, 0, 0);
+    qdrStbiDecodeInto(nullptr, 0, 0, nullptr, 0);
     const bool inPlace = decoded == reinterpret_cast<stbi_uc*>(out);
     std::unique_ptr<stbi_uc, StbiFree> data(inPlace ? nullptr : decoded);
     if (!decoded) {
@@ -203,6 +208,22 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
         out[i] = (a << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
     return img;
+}
+
+ImageCodec::ScratchLoan::ScratchLoan(std::span<std::byte> memory) : _before(tScratch) {
+    tScratch = memory;
+}
+
+ImageCodec::ScratchLoan::~ScratchLoan() {
+    tScratch = _before;
+}
+
+std::size_t ImageCodec::scratchBytes(std::span<const std::uint8_t> bytes) {
+    // A header within the limits first: the sizes below are then bounded.
+    if (sniff(bytes) != Format::PNG || decodedBytes(bytes) == 0) {
+        return 0;
+    }
+    return pngInflateBytes(bytes);
 }
 
 std::size_t ImageCodec::decodedBytes(std::span<const std::uint8_t> bytes) {

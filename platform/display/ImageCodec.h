@@ -45,6 +45,24 @@ public:
     // The bytes of the 32-bit pixels the picture decodes to, read from its header alone; 0 when that
     // header is unreadable or over the default limits (the decode itself then fails or finds out).
     static std::size_t decodedBytes(std::span<const std::uint8_t> bytes);
+    // The bytes of scratch memory a decode of the picture takes (the PNG reader's inflated data), read from
+    // its header alone; 0 for a JPEG or an unreadable header.
+    static std::size_t scratchBytes(std::span<const std::uint8_t> bytes);
+
+    // Memory the decodes on this thread take as scratch while the loan lasts, when it is large enough
+    // (uncleared, neither freed nor resized), so that a caller may reuse pages a decode already touched.
+    // Loans nest; the memory must outlive the loan.
+    class ScratchLoan {
+    public:
+        explicit ScratchLoan(std::span<std::byte> memory);
+        ~ScratchLoan();
+        ScratchLoan(const ScratchLoan&) = delete;
+        ScratchLoan& operator=(const ScratchLoan&) = delete;
+
+    private:
+        std::span<std::byte> _before;
+    };
+
     // An 8-bit RGBA PNG of the bitmap (straight alpha); empty for a disposed or empty bitmap.
     static std::vector<std::uint8_t> encodePNG(const BitmapData& bitmap);
 };

@@ -10,7 +10,9 @@
  * is served from it uncleared, since the readers write every pixel of a picture they return. The decoder
  * neither frees nor resizes it; if it served as scratch space instead, the caller sees another output
  * pointer and copies. The caller may also name the size of the PNG reader's first inflate buffer, which
- * for the reason above is then left uncleared too. Per thread, so decodes may run in parallel.
+ * for the reason above is then left uncleared too, and lend memory of its own for it (scratch it means to
+ * reuse once the decode is done), which the decoder neither frees nor resizes either. Per thread, so
+ * decodes may run in parallel.
  *
  * Large buffers ask for transparent huge pages where the system grants them on request: their first touch
  * then takes one fault per 2 MiB instead of one per 4 KiB page, most of a cold decode's time here. */
@@ -23,7 +25,7 @@
 #include <sys/mman.h>
 #endif
 
-void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes);
+void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, void* scratch, size_t scratchBytes);
 void qdrAdviseHugePages(void* p, size_t bytes);
 
 void qdrAdviseHugePages(void* p, size_t bytes) {
@@ -44,12 +46,22 @@ static _Thread_local unsigned char* qdrTarget;
 static _Thread_local size_t qdrTargetBytes;
 static _Thread_local unsigned char* qdrHanded;
 static _Thread_local size_t qdrInflateBytes;
+static _Thread_local unsigned char* qdrScratch;
+static _Thread_local size_t qdrScratchBytes;
+static _Thread_local unsigned char* qdrScratchHanded;
 
-void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes) {
+void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, void* scratch, size_t scratchBytes) {
     qdrTarget = (unsigned char*)target;
     qdrTargetBytes = bytes;
     qdrHanded = NULL;
     qdrInflateBytes = inflateBytes;
+    qdrScratch = (unsigned char*)scratch;
+    qdrScratchBytes = scratch ? scratchBytes : 0;
+    qdrScratchHanded = NULL;
+}
+
+static int qdrLent(const void* p) {
+    return p && (p == qdrHanded || p == qdrScratchHanded);
 }
 
 static void* qdrStbiMalloc(size_t size) {
@@ -59,8 +71,13 @@ static void* qdrStbiMalloc(size_t size) {
         return qdrHanded;
     }
     if (qdrInflateBytes && size == qdrInflateBytes) {
-        void* p = malloc(size);
         qdrInflateBytes = 0;
+        if (qdrScratch && size <= qdrScratchBytes) {
+            qdrScratchHanded = qdrScratch;
+            qdrScratch = NULL;
+            return qdrScratchHanded;
+        }
+        void* p = malloc(size);
         qdrAdviseHugePages(p, size);
         return p;
     }
@@ -68,14 +85,14 @@ static void* qdrStbiMalloc(size_t size) {
 }
 
 static void qdrStbiFree(void* p) {
-    if (p && p == qdrHanded) {
+    if (qdrLent(p)) {
         return;
     }
     free(p);
 }
 
 static void* qdrStbiRealloc(void* p, size_t oldBytes, size_t bytes) {
-    if (p && p == qdrHanded) {
+    if (qdrLent(p)) {
         void* q = malloc(bytes);
         if (q) {
             memcpy(q, p, oldBytes < bytes ? oldBytes : bytes);

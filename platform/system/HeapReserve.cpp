@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stop_token>
 #include <system_error>
 
 #if defined(__GLIBC__)
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int kMappingThreshold = 32 << 20;
 constexpr std::size_t kPage = 4096;
+// How much it touches between two looks at whether to stop: one huge page.
+constexpr std::size_t kStep = std::size_t{2} << 20;
 
 } // namespace
 
@@ -42,11 +45,16 @@ HeapReserve::HeapReserve(std::size_t bytes) {
         _blocks.push_back(block);
     }
     try {
-        _toucher = std::jthread([blocks = _blocks] {
+        _toucher = std::jthread([blocks = _blocks](const std::stop_token& stop) {
             ThreadPriority::lowerCurrent();
+            // At the lowest priority on a busy machine this may still run when the uploads begin: they
+            // should not wait for it.
             for (void* block : blocks) {
                 auto* memory = static_cast<volatile unsigned char*>(block);
                 for (std::size_t at = 0; at < kBlockBytes; at += kPage) {
+                    if (at % kStep == 0 && stop.stop_requested()) {
+                        return;
+                    }
                     memory[at] = 0;
                 }
             }
@@ -61,6 +69,7 @@ HeapReserve::HeapReserve(std::size_t bytes) {
 
 HeapReserve::~HeapReserve() {
     if (_toucher.joinable()) {
+        _toucher.request_stop();
         _toucher.join();
     }
     for (void* block : _blocks) {

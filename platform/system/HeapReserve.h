@@ -23,7 +23,8 @@ class HeapReserve {
 public:
     // Main thread. 0 bytes reserves nothing.
     explicit HeapReserve(std::size_t bytes);
-    // Waits for the touching thread and gives the memory back to the heap.
+    // Stops the touching thread (what it has not reached yet is left to the memory's first user), waits
+    // for it and gives the memory back to the heap.
     ~HeapReserve();
     HeapReserve(const HeapReserve&) = delete;
     HeapReserve& operator=(const HeapReserve&) = delete;

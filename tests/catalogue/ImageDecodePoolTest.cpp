@@ -2,6 +2,7 @@
 #include "catalogue/EmbeddedCatalogue.h"
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/render/TexturePixels.h"
 #include "tests/support/DecodeErrorText.h"
 
@@ -93,6 +94,33 @@ TEST(ImageDecodePool, EveryResultIsTheSequentialDecodeWhateverTheOrderTaken) {
             SCOPED_TRACE(threads);
             ImageDecodePool::Result r = pool.take(i);
             expectAsDecodedHere(s[i], r);
+        }
+    }
+}
+
+// Storage given for a picture's texture pixels takes its inflated data, then the copy; storage too small,
+// or none (the last source gets none), leaves the pool to memory of its own. The results are the same.
+TEST(ImageDecodePool, TexturePixelsGoIntoTheStorageGivenWhenItHoldsThem) {
+    const std::vector<Source> s = sources();
+    for (bool enough : {true, false}) {
+        SCOPED_TRACE(enough);
+        std::vector<platform::TexturePixels::Storage> storage;
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+            const std::size_t bytes = std::max(platform::ImageCodec::decodedBytes(s[i].bytes),
+                                               platform::ImageCodec::scratchBytes(s[i].bytes));
+            const std::size_t words = (bytes + 3) / 4;
+            storage.push_back(platform::TexturePixels::storageFor(enough || words == 0 ? words : words / 2));
+        }
+        const std::uint32_t* first = storage[0].words.get();
+        ImageDecodePool pool(spans(s), std::move(storage), 3);
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            ImageDecodePool::Result r = pool.take(i);
+            expectAsDecodedHere(s[i], r);
+            if (i == 0) {
+                ASSERT_TRUE(r.bitmap);
+                ASSERT_TRUE(r.texture.hasCopy());
+                EXPECT_EQ(r.texture.words(*r.bitmap) == first, enough);
+            }
         }
     }
 }
