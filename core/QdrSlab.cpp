@@ -43,10 +43,12 @@ void* QdrSlab::allocate() {
         return block;
     }
     if (_next == _end) {
-        // Not zero-filled: every block is constructed over before it is read.
+        // Not zero-filled: every block is constructed over before it is read. On a line whatever the block
+        // alignment, so that the lines the blocks share fall the same way in every run.
+        const std::size_t chunkAlignment = std::max(_alignment, qdr::kCacheLine);
         std::unique_ptr<std::byte[], ChunkDelete> chunk(
-            static_cast<std::byte*>(::operator new[](_chunkBytes, std::align_val_t{_alignment})),
-            ChunkDelete{_alignment});
+            static_cast<std::byte*>(::operator new[](_chunkBytes, std::align_val_t{chunkAlignment})),
+            ChunkDelete{chunkAlignment});
         _chunks.push_back(std::move(chunk));
         _next = _chunks.back().get();
         _end = _next + _chunkBytes;

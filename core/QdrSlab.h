@@ -18,7 +18,8 @@
 class QdrSlab {
 public:
     // Blocks of `objectSize` bytes rounded up to `alignment` (a power of two: at most that of any object, or
-    // a cache line), `blocksPerChunk` to a chunk. Chunks start on the alignment, so every block does.
+    // a cache line), `blocksPerChunk` to a chunk. Chunks start on a cache line (or the alignment, when
+    // larger), so every block starts on the alignment and blocks share lines the same way in every run.
     QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t blocksPerChunk = 1024);
     QdrSlab(const QdrSlab&) = delete;
     QdrSlab& operator=(const QdrSlab&) = delete;

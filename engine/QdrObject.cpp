@@ -4,6 +4,7 @@
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "core/QdrPrefetch.h"
+#include "core/QdrStore.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrCollisionTable.h"
 #include "engine/group/QdrTypedGroupBase.h"
@@ -87,8 +88,8 @@ void QdrObject::update(double elapsed) {
     if (moves) {
         updateMotion(elapsed);
     }
-    wasTouching = touching;
-    touching = NONE;
+    qdr::store(wasTouching, touching);
+    qdr::store(touching, NONE);
 }
 
 void QdrObject::draw() {}
@@ -116,9 +117,9 @@ void QdrObject::updateMotion(double elapsed) {
     double delta = 0.5 * (QdrVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
                                                        maxAngular, elapsed) -
                           angularVelocity);
-    angularVelocity += delta;
+    qdr::store(angularVelocity, angularVelocity + delta);
     set_angle(get_angle() + angularVelocity * elapsed);
-    angularVelocity += delta;
+    qdr::store(angularVelocity, angularVelocity + delta);
 
     delta = 0.5 * (QdrVelocity::computeVelocity(velocity->get_x(), acceleration->get_x(), drag->get_x(),
                                                 maxVelocity->get_x(), elapsed) -
@@ -374,12 +375,12 @@ Ref<QdrRect> QdrObject::getBoundingBox(QdrCamera* camera) {
 }
 
 double QdrObject::set_x(double value) {
-    x = value;
+    qdr::store(x, value);
     return value;
 }
 
 double QdrObject::set_y(double value) {
-    y = value;
+    qdr::store(y, value);
     return value;
 }
 
@@ -411,7 +412,7 @@ bool QdrObject::set_solid(bool value) {
 }
 
 double QdrObject::set_angle(double value) {
-    angle = value;
+    qdr::store(angle, value);
     return value;
 }
 

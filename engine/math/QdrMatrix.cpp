@@ -4,11 +4,11 @@
 #include "core/QdrSlab.h"
 
 void* QdrMatrix::operator new(std::size_t size) {
-    return QdrSlab::of<QdrMatrix>().allocate(size);
+    return QdrSlab::of<QdrMatrix, qdr::kCacheLine>().allocate(size);
 }
 
 void QdrMatrix::operator delete(void* p, std::size_t size) noexcept {
-    QdrSlab::of<QdrMatrix>().deallocate(p, size);
+    QdrSlab::of<QdrMatrix, qdr::kCacheLine>().deallocate(p, size);
 }
 
 const QdrClass* QdrMatrix::get_qdrClass() const {

@@ -3,6 +3,7 @@
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "core/QdrSlab.h"
+#include "core/QdrStore.h"
 #include "engine/math/QdrMath.h"
 #include "engine/math/QdrRect.h"
 #include "engine/util/LabelValuePair.h"
@@ -49,12 +50,12 @@ Ref<QdrPoint> QdrPoint::weak(double x, double y) {
 }
 
 double QdrPoint::set_x(double value) {
-    x = value;
+    qdr::store(x, value);
     return value;
 }
 
 double QdrPoint::set_y(double value) {
-    y = value;
+    qdr::store(y, value);
     return value;
 }
 

@@ -119,15 +119,20 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
     c.args[3] = height;
 }
 
-float* Graphics::addTiles(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n) {
+void Graphics::addTilesCommand(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n) {
     GraphicsCommand& c = add(GraphicsOp::DrawTiles);
     c.sheet = sheet;
     c.smooth = smooth;
     c.flags = flags;
     c.dataOffset = _tileArena.size();
     c.dataCount = n;
-    _tileArena.resize(_tileArena.size() + n);
-    return _tileArena.data() + c.dataOffset;
+}
+
+float* Graphics::addTiles(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n) {
+    addTilesCommand(sheet, smooth, flags, n);
+    const std::size_t offset = _tileArena.size();
+    _tileArena.resize(offset + n);
+    return _tileArena.data() + offset;
 }
 
 void Graphics::drawTiles(const Ref<Tilesheet>& sheet, std::span<const double> data, bool smooth, int flags,
@@ -148,7 +153,9 @@ void Graphics::drawTiles(const Ref<Tilesheet>& sheet, std::span<const float> dat
     if (!sheet || n == 0) {
         return;
     }
-    std::copy_n(data.data(), n, addTiles(sheet, smooth, flags, n));
+    // Appended as they are: growing the arena first would zero-fill it only to copy over the zeros.
+    addTilesCommand(sheet, smooth, flags, n);
+    _tileArena.insert(_tileArena.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Graphics::drawTriangles(std::span<const double> vertices, std::span<const int> indices,

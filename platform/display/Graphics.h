@@ -123,6 +123,8 @@ public:
 
 private:
     GraphicsCommand& add(GraphicsOp op);
+    // A drawTiles command of the `n` floats about to be appended to the arena.
+    void addTilesCommand(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n);
     // A drawTiles command of `n` floats; returns where they go in the arena.
     float* addTiles(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n);
     static std::uint64_t nextVersion();

@@ -66,6 +66,17 @@ TEST(QdrSlab, LineAlignedBlocksStartOnALine) {
     }
 }
 
+// Blocks smaller than a line still start each chunk on one, so the lines neighbours share fall the same
+// way in every run.
+TEST(QdrSlab, EveryChunkStartsOnALineWhateverTheBlockAlignment) {
+    QdrSlab slab(48, 8, 5);
+    for (int i = 0; i < 20; ++i) {
+        // Offsets 0, 48, 96, 144 and 192 in each chunk: the first and the fifth start a line.
+        const bool onLine = i % 5 == 0 || i % 5 == 4;
+        EXPECT_EQ(address(slab.allocate()) % qdr::kCacheLine == 0, onLine) << i;
+    }
+}
+
 TEST(QdrSlab, AFreedBlockIsTheNextHandedOutAndLiveBlocksKeepTheirBytes) {
     QdrSlab slab(32, 8, 4);
     std::vector<unsigned char*> blocks;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -209,6 +210,40 @@ TEST(GraphicsTest, RecordsCallsInOrderUntilClear) {
     g->clear();
     EXPECT_TRUE(g->empty());
     EXPECT_FALSE(g->bounds(b));
+}
+
+// Commands from floats and from doubles share the arena: each reads its own floats, the count of them only,
+// also after a clear and a refill.
+TEST(GraphicsTest, DrawTilesCommandsInARowEachKeepTheirOwnFloats) {
+    auto g = qdr::make<Graphics>();
+    auto sheet = qdr::make<Tilesheet>(qdr::make<BitmapData>(16, 16));
+    const int flags = Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_RECT | Tilesheet::TILE_ALPHA;
+    for (float base : {0.0f, 100.0f}) {
+        g->clear();
+        std::vector<float> first(13), second(11);
+        std::vector<double> third(11);
+        for (std::size_t i = 0; i < 13; ++i) {
+            first[i] = base + static_cast<float>(i);
+        }
+        for (std::size_t i = 0; i < 11; ++i) {
+            second[i] = base + 20 + static_cast<float>(i);
+            third[i] = base + 40 + static_cast<double>(i);
+        }
+        g->drawTiles(sheet, std::span<const float>(first), false, flags, 11);
+        g->drawTiles(sheet, std::span<const float>(second), false, flags);
+        g->drawTiles(sheet, std::span<const double>(third), false, flags);
+        first.assign(13, -1); // the caller reuses its arrays
+        second.assign(11, -1);
+        ASSERT_EQ(g->get_commands().size(), 3u);
+        const float starts[] = {base, base + 20, base + 40};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto stored = g->tileData(g->get_commands()[k]);
+            ASSERT_EQ(stored.size(), 11u) << k;
+            for (std::size_t i = 0; i < 11; ++i) {
+                EXPECT_EQ(stored[i], starts[k] + static_cast<float>(i)) << k << " " << i;
+            }
+        }
+    }
 }
 
 TEST(GraphicsTest, DrawTilesCopiesOnlyTheCountOfFloats) {
