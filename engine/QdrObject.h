@@ -138,6 +138,7 @@ private:
     // subclass's own per-step fields follow the cold block at the end. The overlap pass meets every object
     // of a tree node with every other, so what it reads of each (the flags, position, size, collision
     // sides and start position) stays within two lines: more, and a crowded node no longer fits the cache.
+    // What only a collision reads waits in the cold block.
 protected:
     double x = 0;
     double y = 0;
@@ -146,13 +147,14 @@ protected:
     std::int32_t allowCollisions = ANY;
 
 public:
+    // Motion and collision state, read and written directly.
+    std::int32_t touching = NONE;
     Ref<QdrPoint> last;
 
 protected:
     double angle = 0;
 
 public:
-    // Motion and collision state, read and written directly.
     double angularVelocity = 0;
     double angularAcceleration = 0;
     double angularDrag = 0;
@@ -162,14 +164,11 @@ public:
     Ref<QdrPoint> drag;
     Ref<QdrPoint> maxVelocity;
     Ref<QdrPoint> scrollFactor;
-    std::int32_t touching = NONE;
     std::int32_t wasTouching = NONE;
     bool pixelPerfectPosition = true;
-    bool collisonXDrag = true;
 
 protected:
     bool moves = true;
-    bool immovable = false;
     std::optional<bool> pixelPerfectRender;
     Ref<QdrPath> path;
     Ref<QdrPoint> _point;
@@ -179,6 +178,10 @@ public:
     double mass = 1;
     double elasticity = 0;
     double health = 1;
+    bool collisonXDrag = true;
+
+protected:
+    bool immovable = false;
 
 protected:
     Ref<QdrRect> _rect;
