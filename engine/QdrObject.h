@@ -135,34 +135,40 @@ private:
 
     // The fields. What every step reads (update, the on-screen test, drawing) comes first and together, right
     // after the basic object's flags, so that a walk over many objects touches few cache lines each; a
-    // subclass's own per-step fields follow the cold block at the end.
+    // subclass's own per-step fields follow the cold block at the end. The overlap pass meets every object
+    // of a tree node with every other, so what it reads of each (the flags, position, size, collision
+    // sides and start position) stays within two lines: more, and a crowded node no longer fits the cache.
+    // What only a collision reads waits in the cold block.
 protected:
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
-    double angle = 0;
+    std::int32_t allowCollisions = ANY;
 
 public:
     // Motion and collision state, read and written directly.
+    std::int32_t touching = NONE;
+    Ref<QdrPoint> last;
+
+protected:
+    double angle = 0;
+
+public:
     double angularVelocity = 0;
     double angularAcceleration = 0;
     double angularDrag = 0;
     double maxAngular = 10000;
-    Ref<QdrPoint> last;
     Ref<QdrPoint> velocity;
     Ref<QdrPoint> acceleration;
     Ref<QdrPoint> drag;
     Ref<QdrPoint> maxVelocity;
     Ref<QdrPoint> scrollFactor;
-    std::int32_t touching = NONE;
     std::int32_t wasTouching = NONE;
     bool pixelPerfectPosition = true;
-    bool collisonXDrag = true;
 
 protected:
     bool moves = true;
-    bool immovable = false;
     std::optional<bool> pixelPerfectRender;
     Ref<QdrPath> path;
     Ref<QdrPoint> _point;
@@ -172,8 +178,11 @@ public:
     double mass = 1;
     double elasticity = 0;
     double health = 1;
+    bool collisonXDrag = true;
 
 protected:
-    std::int32_t allowCollisions = ANY;
+    bool immovable = false;
+
+protected:
     Ref<QdrRect> _rect;
 };
