@@ -284,6 +284,13 @@ int DefaultAssetLibrary::uploadImagesAhead(const Upload& upload) {
     return count;
 }
 
+void DefaultAssetLibrary::dropImagesAhead() {
+    _aheadPool.reset();
+    _heapReserve.reset();
+    _ahead.clear();
+    _aheadUncollected = 0;
+}
+
 std::optional<Ref<QdrRefCounted>> DefaultAssetLibrary::takeAhead(const std::string& id, const QdrClass& cls) {
     auto it = _ahead.find(id);
     if (it == _ahead.end()) {

@@ -78,6 +78,10 @@ public:
     // that get. Returns how many were handed over. Main thread.
     using Upload = std::function<void(platform::BitmapData&, platform::TexturePixels&&)>;
     int uploadImagesAhead(const Upload& upload);
+    // Ends the decoding ahead (a decode in progress finishes first) and drops what it made, so that no
+    // thread of it runs any more: a start-up that fails shows its error box with none beside it (the box
+    // may fork the process, and a lock a decode thread held would stay held in the child). Main thread.
+    void dropImagesAhead();
 
     // Queues `getMethod(id)` for the loader thread; `handler` (may be empty) gets the result from a
     // later poll, on the main thread.

@@ -29,7 +29,15 @@ int ApplicationMain::processEntry() {
         startCatalogue();
         registerClasses();
         QdrG::staticInit();
-        main();
+        try {
+            main();
+        } catch (...) {
+            // The error box comes next: the decode threads end first.
+            if (auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"))) {
+                library->dropImagesAhead();
+            }
+            throw;
+        }
     });
     // The display list and the facade go while the platform's statics still stand.
     platform::Lib::current()->removeChildren();

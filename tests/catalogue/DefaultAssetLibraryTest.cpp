@@ -444,6 +444,21 @@ TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheF
     EXPECT_EQ(library->uploadImagesAhead(nullptr), static_cast<int>(ids.size()));
 }
 
+// Dropped, the decoding ahead hands nothing to an upload and gets decode as without it; it may start again.
+TEST_F(DefaultAssetLibraryTest, DroppingTheImagesDecodedAheadLeavesGetsAsWithout) {
+    const std::vector<std::string> ids = library->list(AssetType::IMAGE);
+    library->decodeImagesAhead();
+    library->dropImagesAhead();
+    library->dropImagesAhead();
+    EXPECT_EQ(library->uploadImagesAhead(nullptr), 0);
+    Ref<platform::BitmapData> got = library->getBitmapData("assets/images/head.png");
+    ASSERT_TRUE(got);
+    EXPECT_GT(got->get_width(), 0);
+    library->decodeImagesAhead();
+    EXPECT_EQ(library->uploadImagesAhead(nullptr), static_cast<int>(ids.size()));
+    EXPECT_TRUE(warnings.empty());
+}
+
 // A damaged embedded picture decoded ahead fails at its get exactly as a get without decoding ahead does.
 TEST_F(DefaultAssetLibraryTest, ADamagedImageDecodedAheadWarnsAsAGetDoes) {
     const char* kBroken = "assets/images/broken_ahead.png";
