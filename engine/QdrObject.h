@@ -133,39 +133,51 @@ private:
     using PairRoutine = bool (*)(QdrObject&, QdrObject&);
     static std::optional<bool> tilemapHandOff(QdrObject& object1, QdrObject& object2, PairRoutine routine);
 
-    // The fields. What every step reads (update, the on-screen test, drawing) comes first and together, right
-    // after the basic object's flags, so that a walk over many objects touches few cache lines each; a
-    // subclass's own per-step fields follow the cold block at the end.
+    // The fields, by the cache line (of 64 bytes) they fall in after the basic object's 56 bytes. The first
+    // two lines hold what the overlap pass reads of each object (the flags, collision sides, position, size
+    // and start position) and, with the third, what a step reads; nothing a step rewrites every time lies in
+    // the first. The fourth holds the cold block, then what a draw reads, which a subclass's own draw fields
+    // follow: a step reads lines 0-2 and a draw lines 0, 1 and 3 on.
+protected:
+    std::int32_t allowCollisions = ANY;
+
+public:
+    std::int32_t touching = NONE;
+
 protected:
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
+
+public:
+    Ref<QdrPoint> last;
+
+protected:
     double angle = 0;
 
 public:
-    // Motion and collision state, read and written directly.
-    double angularVelocity = 0;
-    double angularAcceleration = 0;
-    double angularDrag = 0;
-    double maxAngular = 10000;
-    Ref<QdrPoint> last;
-    Ref<QdrPoint> velocity;
-    Ref<QdrPoint> acceleration;
-    Ref<QdrPoint> drag;
-    Ref<QdrPoint> maxVelocity;
-    Ref<QdrPoint> scrollFactor;
-    std::int32_t touching = NONE;
     std::int32_t wasTouching = NONE;
-    bool pixelPerfectPosition = true;
-    bool collisonXDrag = true;
 
 protected:
     bool moves = true;
     bool immovable = false;
-    std::optional<bool> pixelPerfectRender;
+
+public:
+    bool collisonXDrag = true;
+    bool pixelPerfectPosition = true;
+    // Motion state, read and written directly.
+    double angularVelocity = 0;
+    double angularAcceleration = 0;
+    double angularDrag = 0;
+    double maxAngular = 10000;
+    Ref<QdrPoint> velocity;
+    Ref<QdrPoint> acceleration;
+    Ref<QdrPoint> drag;
+    Ref<QdrPoint> maxVelocity;
+
+protected:
     Ref<QdrPath> path;
-    Ref<QdrPoint> _point;
 
 public:
     // Read by collisions and games, not by every step.
@@ -174,6 +186,12 @@ public:
     double health = 1;
 
 protected:
-    std::int32_t allowCollisions = ANY;
     Ref<QdrRect> _rect;
+    std::optional<bool> pixelPerfectRender;
+
+public:
+    Ref<QdrPoint> scrollFactor;
+
+protected:
+    Ref<QdrPoint> _point;
 };
