@@ -136,12 +136,13 @@ private:
     // The fields, by the cache line (of 64 bytes) they fall in after the basic object's 56 bytes. The first
     // two lines hold what the overlap pass reads of each object (the flags, collision sides, position, size
     // and start position) and, with the third, what a step reads; nothing a step rewrites every time lies in
-    // the first. The fourth holds the cold block, then what a draw reads, which a subclass's own draw fields
-    // follow: a step reads lines 0-2 and a draw lines 0, 1 and 3 on.
+    // the first. The fourth holds the cold block (with what only a collision reads), then what a draw reads,
+    // which a subclass's own draw fields follow: a step reads lines 0-2 and a draw lines 0, 1 and 3 on.
 protected:
     std::int32_t allowCollisions = ANY;
 
 public:
+    // Motion and collision state, read and written directly.
     std::int32_t touching = NONE;
 
 protected:
@@ -161,12 +162,9 @@ public:
 
 protected:
     bool moves = true;
-    bool immovable = false;
 
 public:
-    bool collisonXDrag = true;
     bool pixelPerfectPosition = true;
-    // Motion state, read and written directly.
     double angularVelocity = 0;
     double angularAcceleration = 0;
     double angularDrag = 0;
@@ -188,6 +186,12 @@ public:
 protected:
     Ref<QdrRect> _rect;
     std::optional<bool> pixelPerfectRender;
+
+public:
+    bool collisonXDrag = true;
+
+protected:
+    bool immovable = false;
 
 public:
     Ref<QdrPoint> scrollFactor;

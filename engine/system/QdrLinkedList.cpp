@@ -1,9 +1,19 @@
 #include "engine/system/QdrLinkedList.h"
 
 #include "core/QdrClass.h"
+#include "core/QdrPrefetch.h"
+#include "core/QdrSlab.h"
 #include "engine/QdrObject.h"
 
 #include <utility>
+
+void* QdrLinkedList::operator new(std::size_t size) {
+    return QdrSlab::of<QdrLinkedList, qdr::kCacheLine>().allocate(size);
+}
+
+void QdrLinkedList::operator delete(void* p, std::size_t size) noexcept {
+    QdrSlab::of<QdrLinkedList, qdr::kCacheLine>().deallocate(p, size);
+}
 
 QdrLinkedList::~QdrLinkedList() {
     // Unlink the rest of the chain one node at a time instead of one destructor inside the next.

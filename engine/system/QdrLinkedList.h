@@ -4,6 +4,7 @@
 #include "core/Ref.h"
 #include "engine/util/IQdrDestroyable.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class QdrObject;
@@ -14,6 +15,11 @@ class QdrLinkedList : public QdrRefCounted, public IQdrDestroyable {
 public:
     QdrLinkedList() = default;
     ~QdrLinkedList() override;
+    // From a slab of their own, each on a cache line: an overlap query reads a node's object and next for
+    // every pair, and a node across two lines would cost two. A subclass of another size uses the ordinary
+    // heap, as does every node in a sanitizer build.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     QdrLinkedList(const QdrLinkedList&) = delete;
     QdrLinkedList& operator=(const QdrLinkedList&) = delete;
 
