@@ -133,28 +133,38 @@ private:
     using PairRoutine = bool (*)(QdrObject&, QdrObject&);
     static std::optional<bool> tilemapHandOff(QdrObject& object1, QdrObject& object2, PairRoutine routine);
 
-    // The fields. What every step reads (update, the on-screen test, drawing) comes first and together, right
-    // after the basic object's flags, so that a walk over many objects touches few cache lines each; a
-    // subclass's own per-step fields follow the cold block at the end. The overlap pass meets every object
-    // of a tree node with every other, so what it reads of each (the flags, position, size, collision
-    // sides and start position) stays within two lines: more, and a crowded node no longer fits the cache.
-    // What only a collision reads waits in the cold block.
+    // The fields, by the cache line (of 64 bytes) they fall in after the basic object's 56 bytes. The first
+    // two lines hold what the overlap pass reads of each object (the flags, collision sides, position, size
+    // and start position) and, with the third, what a step reads; nothing a step rewrites every time lies in
+    // the first. The fourth holds the cold block (with what only a collision reads), then what a draw reads,
+    // which a subclass's own draw fields follow: a step reads lines 0-2 and a draw lines 0, 1 and 3 on.
 protected:
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
     std::int32_t allowCollisions = ANY;
 
 public:
     // Motion and collision state, read and written directly.
     std::int32_t touching = NONE;
+
+protected:
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+public:
     Ref<QdrPoint> last;
 
 protected:
     double angle = 0;
 
 public:
+    std::int32_t wasTouching = NONE;
+
+protected:
+    bool moves = true;
+
+public:
+    bool pixelPerfectPosition = true;
     double angularVelocity = 0;
     double angularAcceleration = 0;
     double angularDrag = 0;
@@ -163,26 +173,29 @@ public:
     Ref<QdrPoint> acceleration;
     Ref<QdrPoint> drag;
     Ref<QdrPoint> maxVelocity;
-    Ref<QdrPoint> scrollFactor;
-    std::int32_t wasTouching = NONE;
-    bool pixelPerfectPosition = true;
 
 protected:
-    bool moves = true;
-    std::optional<bool> pixelPerfectRender;
     Ref<QdrPath> path;
-    Ref<QdrPoint> _point;
 
 public:
     // Read by collisions and games, not by every step.
     double mass = 1;
     double elasticity = 0;
     double health = 1;
+
+protected:
+    Ref<QdrRect> _rect;
+    std::optional<bool> pixelPerfectRender;
+
+public:
     bool collisonXDrag = true;
 
 protected:
     bool immovable = false;
 
+public:
+    Ref<QdrPoint> scrollFactor;
+
 protected:
-    Ref<QdrRect> _rect;
+    Ref<QdrPoint> _point;
 };

@@ -119,9 +119,12 @@ void QdrSprite::updateAnimation(double elapsed) {
 
 void QdrSprite::prefetchFields(FramePass pass) const {
     if (pass == FramePass::Update) {
-        qdr::prefetchRange(this, &animation + 1);
+        QdrObject::prefetchFields(pass);
+        qdr::prefetchRange(&animation, &_idleAnimation + 1);
     } else {
-        qdr::prefetchRange(this, &colorTransform + 1);
+        // The flags and position, then the object's draw fields and the sprite's.
+        qdr::prefetchRange(this, &angle + 1);
+        qdr::prefetchRange(&pixelPerfectRender, &colorTransform + 1);
     }
 }
 

@@ -176,19 +176,29 @@ private:
     Ref<QdrFrame> ownDrawnFrame() const { return _ownsDrawnFrame ? _frame : nullptr; }
     void dropDrawnFrame();
 
-    // The fields. What update and draw read every frame comes first, in a block of about four cache lines
-    // that follows the object's own; the rest after it.
+    // The fields. What a draw reads every frame comes first, right after the object's draw fields: the drawn
+    // frame ends the object's fourth line, the animation pair (which a step reads too) starts the fifth, and
+    // the rest of what a draw reads ends in the seventh. The rest after it.
 protected:
     Ref<QdrFrame> _frame;
-    const QdrAnimationController* _idleAnimation = nullptr;
 
 public:
     Ref<QdrAnimationController> animation;
+
+protected:
+    const QdrAnimationController* _idleAnimation = nullptr;
+
+public:
     Ref<platform::BitmapData> framePixels;
     Ref<QdrPoint> origin;
     Ref<QdrPoint> offset;
     Ref<QdrPoint> scale;
     Shader shader;
+
+protected:
+    Ref<QdrMatrix> _matrix = qdr::make<QdrMatrix>();
+
+public:
     double bakedRotationAngle = 0;
     std::int32_t frameWidth = 0;
     std::int32_t frameHeight = 0;
@@ -201,21 +211,24 @@ protected:
     bool antialiasing = false;
     bool useFramePixels = true;
     bool _angleChanged = true;
+    // Whether `_frame` is the sprite's own copy (else it is `frame` itself).
+    bool _ownsDrawnFrame = false;
     std::optional<platform::BlendMode> blend;
     double alpha = 1;
-    double _sinAngle = 0;
-    double _cosAngle = 1;
-    Ref<QdrMatrix> _matrix = qdr::make<QdrMatrix>();
 
 public:
     platform::ColorTransform colorTransform;
+
+protected:
+    double _sinAngle = 0;
+    double _cosAngle = 1;
+
+public:
     std::int32_t numFrames = 0;
 
 protected:
     std::int32_t facing = QdrObject::RIGHT;
     std::int32_t color = 0xffffff;
-    // Whether `_frame` is the sprite's own copy (else it is `frame` itself).
-    bool _ownsDrawnFrame = false;
     Ref<QdrFrame> frame;
     Ref<QdrFramesCollection> frames;
     Ref<QdrGraphic> graphic;
