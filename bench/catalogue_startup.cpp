@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,12 @@ Expected expected() {
     return e;
 }
 
+// The page faults this process has taken so far (the first touch of a page is dear here).
+long pageFaults() {
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : -1;
+}
+
 // The child: the game's start-up up to a ready catalogue, then one line "<images> <pixel bytes> <ms to
 // ready> <ms to the window open>" (from static initialisation) on the pipe, and an exit without teardown
 // (the parent's clock has stopped by then).
@@ -120,7 +127,8 @@ int runChild(int fd) {
     platform::GLApi::get().Finish();
     const double ms = msSince(kProcessStart);
     char line[128];
-    const int n = std::snprintf(line, sizeof line, "%d %zu %.3f %.3f\n", images, pixelBytes, ms, windowMs);
+    const int n = std::snprintf(line, sizeof line, "%d %zu %.3f %.3f %ld\n", images, pixelBytes, ms, windowMs,
+                                pageFaults());
     const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
     std::_Exit(written ? 0 : 1);
 }
@@ -166,7 +174,7 @@ int runBareChild(int fd) {
     finish();
     const double ms = msSince(kProcessStart);
     char line[128];
-    const int n = std::snprintf(line, sizeof line, "0 0 %.3f %.3f\n", ms, windowMs);
+    const int n = std::snprintf(line, sizeof line, "0 0 %.3f %.3f %ld\n", ms, windowMs, pageFaults());
     const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
     std::_Exit(written ? 0 : 1);
 }
@@ -176,6 +184,7 @@ struct ChildReport {
     std::size_t pixelBytes = 0;
     double fromStaticInitMs = 0;
     double windowMs = 0;
+    long pageFaults = 0;
     double wallMs = 0;
 };
 
@@ -210,8 +219,8 @@ bool coldStart(ChildReport& out, std::string& error, const char* childFlag = kCh
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%d %zu %lf %lf", &out.images, &out.pixelBytes, &out.fromStaticInitMs,
-                    &out.windowMs) != 4) {
+        std::sscanf(text.c_str(), "%d %zu %lf %lf %ld", &out.images, &out.pixelBytes, &out.fromStaticInitMs,
+                    &out.windowMs, &out.pageFaults) != 5) {
         error = "the child failed (" + text + ")";
         return false;
     }
@@ -246,6 +255,7 @@ void BM_ColdStart(benchmark::State& state) {
     state.counters["images"] = want.images;
     state.counters["pixel_bytes"] = static_cast<double>(report.pixelBytes);
     state.counters["window_open_ms"] = benchmark::Counter(window, benchmark::Counter::kAvgIterations);
+    state.counters["page_faults"] = static_cast<double>(report.pageFaults);
     state.counters["from_static_init_ms"] =
         benchmark::Counter(fromStaticInit, benchmark::Counter::kAvgIterations);
 }
@@ -264,6 +274,7 @@ void BM_BareWindowStart(benchmark::State& state) {
         tally().bareWallMs.push_back(report.wallMs);
     }
     state.counters["window_open_ms"] = report.windowMs;
+    state.counters["page_faults"] = static_cast<double>(report.pageFaults);
 }
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
