@@ -17,9 +17,11 @@
 #include "platform/render/TexturePixels.h"
 #include "platform/system/Application.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,10 +41,12 @@ namespace {
 
 const auto kProcessStart = std::chrono::steady_clock::now();
 constexpr const char* kChildFlag = "--catalogue-start-child";
+constexpr const char* kBareChildFlag = "--bare-window-child";
 
 // Every cold start timed, and whether a check failed (the exit status).
 struct Tally {
     std::vector<double> wallMs;
+    std::vector<double> bareWallMs;
     std::vector<double> fromStaticInitMs;
     int images = 0;
     std::size_t embeddedBytes = 0;
@@ -97,6 +101,12 @@ Expected expected() {
     return e;
 }
 
+// The page faults this process has taken so far (the first touch of a page is dear here).
+long pageFaults() {
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : -1;
+}
+
 // The child: the game's start-up up to a ready catalogue, then one line "<images> <pixel bytes> <ms to
 // ready> <ms to the window open>" (from static initialisation) on the pipe, and an exit without teardown
 // (the parent's clock has stopped by then).
@@ -117,7 +127,54 @@ int runChild(int fd) {
     platform::GLApi::get().Finish();
     const double ms = msSince(kProcessStart);
     char line[128];
-    const int n = std::snprintf(line, sizeof line, "%d %zu %.3f %.3f\n", images, pixelBytes, ms, windowMs);
+    const int n = std::snprintf(line, sizeof line, "%d %zu %.3f %.3f %ld\n", images, pixelBytes, ms, windowMs,
+                                pageFaults());
+    const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
+    std::_Exit(written ? 0 : 1);
+}
+
+// The floor under the child above: this same program (its libraries, its static initialisation) doing only
+// what any GL 3.3 game here does first, with SDL alone: the subsystems the application starts, a window
+// with the application's attributes, its context and one cleared frame, finished.
+int runBareChild(int fd) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) !=
+        0) {
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          ApplicationMain::WINDOW_WIDTH, ApplicationMain::WINDOW_HEIGHT,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        return 1;
+    }
+    const double windowMs = msSince(kProcessStart);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context || SDL_GL_MakeCurrent(window, context) != 0) {
+        return 1;
+    }
+    using ClearColor = void (*)(float, float, float, float);
+    using Clear = void (*)(unsigned);
+    using Finish = void (*)();
+    auto clearColor = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
+    if (!clearColor || !clear || !finish) {
+        return 1;
+    }
+    constexpr unsigned kColorBufferBit = 0x4000;
+    clearColor(0, 0, 0, 1);
+    clear(kColorBufferBit);
+    finish();
+    const double ms = msSince(kProcessStart);
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "0 0 %.3f %.3f %ld\n", ms, windowMs, pageFaults());
     const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
     std::_Exit(written ? 0 : 1);
 }
@@ -127,10 +184,11 @@ struct ChildReport {
     std::size_t pixelBytes = 0;
     double fromStaticInitMs = 0;
     double windowMs = 0;
+    long pageFaults = 0;
     double wallMs = 0;
 };
 
-bool coldStart(ChildReport& out, std::string& error) {
+bool coldStart(ChildReport& out, std::string& error, const char* childFlag = kChildFlag) {
     int fds[2];
     if (pipe(fds) != 0) {
         error = "no pipe";
@@ -139,7 +197,7 @@ bool coldStart(ChildReport& out, std::string& error) {
     std::string fd = std::to_string(fds[1]);
     char self[] = "/proc/self/exe";
     char flag[64];
-    std::snprintf(flag, sizeof flag, "%s", kChildFlag);
+    std::snprintf(flag, sizeof flag, "%s", childFlag);
     char* argv[] = {self, flag, fd.data(), nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -161,8 +219,8 @@ bool coldStart(ChildReport& out, std::string& error) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%d %zu %lf %lf", &out.images, &out.pixelBytes, &out.fromStaticInitMs,
-                    &out.windowMs) != 4) {
+        std::sscanf(text.c_str(), "%d %zu %lf %lf %ld", &out.images, &out.pixelBytes, &out.fromStaticInitMs,
+                    &out.windowMs, &out.pageFaults) != 5) {
         error = "the child failed (" + text + ")";
         return false;
     }
@@ -197,10 +255,28 @@ void BM_ColdStart(benchmark::State& state) {
     state.counters["images"] = want.images;
     state.counters["pixel_bytes"] = static_cast<double>(report.pixelBytes);
     state.counters["window_open_ms"] = benchmark::Counter(window, benchmark::Counter::kAvgIterations);
+    state.counters["page_faults"] = static_cast<double>(report.pageFaults);
     state.counters["from_static_init_ms"] =
         benchmark::Counter(fromStaticInit, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ColdStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same spawn and clock around the bare window child: what start-up costs here before any asset.
+void BM_BareWindowStart(benchmark::State& state) {
+    ChildReport report;
+    for (auto _ : state) {
+        std::string error;
+        if (!coldStart(report, error, kBareChildFlag)) {
+            fail(state, error);
+            return;
+        }
+        state.SetIterationTime(report.wallMs / 1000.0);
+        tally().bareWallMs.push_back(report.wallMs);
+    }
+    state.counters["window_open_ms"] = report.windowMs;
+    state.counters["page_faults"] = static_cast<double>(report.pageFaults);
+}
+BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WarmPasses(benchmark::State& state) {
     const Expected want = expected();
@@ -234,6 +310,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) {
         return runChild(std::atoi(argv[2]));
     }
+    if (argc == 3 && std::strcmp(argv[1], kBareChildFlag) == 0) {
+        return runBareChild(std::atoi(argv[2]));
+    }
     // Children open the same kind of window: offscreen unless a driver is chosen.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
@@ -248,6 +327,12 @@ int main(int argc, char** argv) {
                     "%.1f ms (%.1f ms from static initialisation), %zu bytes embedded, target 150 ms in "
                     "Release\n",
                     t.images, t.wallMs.size(), median(t.wallMs), median(t.fromStaticInitMs), t.embeddedBytes);
+    }
+    if (!t.bareWallMs.empty()) {
+        std::printf(
+            "process start to a bare window, GL context and one cleared frame (no asset), median of %zu: "
+            "%.1f ms\n",
+            t.bareWallMs.size(), median(t.bareWallMs));
     }
     return t.failed ? 1 : 0;
 }

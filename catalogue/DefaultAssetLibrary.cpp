@@ -218,7 +218,8 @@ void DefaultAssetLibrary::decodeImagesAhead() {
     // textures after it comes from there (this thread's heap, where the driver allocates; the storages lie
     // end to end in upload order). A JPEG needs neither. The reserve, taken first so that it lies just
     // before them, covers what the copies cannot: the first textures, those of pictures without a copy
-    // (opaque ones) and the driver's row padding.
+    // (opaque ones) and the driver's row padding. The decode threads allocate from this heap as well
+    // (HeapReserve), so the growth also takes room for the decoded pictures themselves.
     std::vector<std::size_t> pixelBytes;
     std::vector<std::size_t> storageBytes;
     pixelBytes.reserve(sources.size());
@@ -233,7 +234,7 @@ void DefaultAssetLibrary::decodeImagesAhead() {
         pixelBytes.empty() ? 0 : *std::max_element(pixelBytes.begin(), pixelBytes.end());
     _heapReserve = std::make_unique<platform::HeapReserve>(
         largest + textureBytes / 4,
-        std::accumulate(storageBytes.begin(), storageBytes.end(), std::size_t{0}));
+        std::accumulate(storageBytes.begin(), storageBytes.end(), std::size_t{0}) + textureBytes);
     std::vector<platform::TexturePixels::Storage> storage;
     storage.reserve(storageBytes.size());
     for (std::size_t bytes : storageBytes) {

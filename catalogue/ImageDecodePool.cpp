@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 #include <numeric>
+#include <system_error>
 #include <utility>
 
 ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads)
@@ -23,18 +24,34 @@ ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sour
         const unsigned cores = std::thread::hardware_concurrency();
         threads = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxThreads);
     }
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, _sources.size()));
-    _workers.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) {
-        _workers.emplace_back([this](const std::stop_token& stop) { work(stop); });
+    _threads = static_cast<unsigned>(std::min<std::size_t>(threads, _sources.size()));
+    if (_threads > 0) {
+        _first = std::jthread([this](const std::stop_token& stop) { lead(stop); });
     }
 }
 
 ImageDecodePool::~ImageDecodePool() {
-    for (std::jthread& w : _workers) {
-        w.request_stop();
+    if (_first.joinable()) {
+        _first.request_stop();
+        _first.join(); // it stops and joins the others before the slots go
     }
-    _workers.clear(); // joins before the slots go
+}
+
+void ImageDecodePool::lead(const std::stop_token& stop) {
+    // Lowered before it starts the others, which inherit the priority.
+    platform::ThreadPriority::lowerCurrent();
+    std::vector<std::jthread> others;
+    others.reserve(_threads - 1);
+    for (unsigned i = 1; i < _threads && !stop.stop_requested(); ++i) {
+        try {
+            others.emplace_back([this](const std::stop_token& own) { work(own); });
+        } catch (const std::system_error&) {
+            break; // fewer threads: the queue is shared, so the work still gets done
+        }
+    }
+    work(stop);
+    // Leaving asks the others to stop and joins them: each ends after the picture in hand, and when this
+    // thread found the queue empty there is nothing left for them to take anyway.
 }
 
 void ImageDecodePool::work(const std::stop_token& stop) {

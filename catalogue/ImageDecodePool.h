@@ -47,7 +47,8 @@ public:
     static constexpr unsigned kMaxThreads = 6;
 
     std::size_t size() const { return _sources.size(); }
-    std::size_t threadCount() const { return _workers.size(); }
+    // The threads asked for (fewer run when the system refuses some; the first one does all the work then).
+    std::size_t threadCount() const { return _threads; }
     // Waits until source `index` is decoded and moves its result out (a second take gives an empty one).
     Result take(std::size_t index);
 
@@ -58,6 +59,9 @@ private:
     };
 
     void work(const std::stop_token& stop);
+    // The first thread's: it starts the others (so the owner's thread does not wait on their creation),
+    // decodes beside them and, once the work is out, waits for them.
+    void lead(const std::stop_token& stop);
 
     std::vector<std::span<const std::uint8_t>> _sources;
     // Each entry is taken by the one thread that decodes its source.
@@ -66,5 +70,6 @@ private:
     // Source indices in the order the threads pick them.
     std::vector<std::size_t> _order;
     std::atomic<std::size_t> _next{0};
-    std::vector<std::jthread> _workers;
+    unsigned _threads = 0;
+    std::jthread _first;
 };

@@ -54,6 +54,9 @@ HeapReserve::HeapReserve(std::size_t bytes, std::size_t following) {
     const std::size_t blocks = (bytes + kBlockBytes - 1) / kBlockBytes;
     following = std::min(following, std::size_t{1} << 30);
     mallopt(M_MMAP_THRESHOLD, kMappingThreshold);
+    // Threads that allocate for the first time from here on share this heap rather than each mapping
+    // one of its own, whose pages would all be fresh.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(blocks * kBlockBytes + following +
                                                                          2 * kMappingThreshold + 2 * kTopRoom,
                                                                      std::size_t{1} << 30)));

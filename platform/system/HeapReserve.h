@@ -21,6 +21,8 @@ namespace platform {
 // C library's mapping threshold at the largest value the library's own sliding threshold reaches (32 MiB)
 // and raises the trim threshold over the reserve, for the rest of the process: large blocks of every
 // thread are then reused from its heap rather than mapped anew, and freed memory stays with the process.
+// Threads that have not allocated yet (the decode threads that follow it) then allocate from the main
+// thread's heap too, over the growth made ready here, instead of from heaps of their own mapped fresh.
 // The heap also keeps 32 MiB of room above what it hands out whenever it grows (still untouched then).
 // Where the C library is not glibc the reserve does nothing.
 class HeapReserve {
