@@ -1,5 +1,8 @@
 #include "core/QdrSlab.h"
 
+#include "core/QdrRefCounted.h"
+#include "core/Ref.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +127,35 @@ TEST(QdrSlab, ThreadsNeverShareALiveBlock) {
     std::set<void*> all(mine[0].begin(), mine[0].end());
     all.insert(mine[1].begin(), mine[1].end());
     EXPECT_EQ(all.size(), mine[0].size() + mine[1].size());
+}
+
+// A data-less interface ahead of the count, as the pooled classes have: the counted base is not at the
+// object's address, and the last release (through that base) must still free the block the object got.
+class Interface {
+public:
+    virtual ~Interface() = default;
+    virtual int kind() const = 0;
+};
+
+class CountedSecond : public Interface, public QdrRefCounted {
+public:
+    static void* operator new(std::size_t) { return slab().allocate(); }
+    static void operator delete(void* p) noexcept { slab().deallocate(p); }
+    static QdrSlab& slab() {
+        static QdrSlab instance(64, 8, 4);
+        return instance;
+    }
+    int kind() const override { return 1; }
+};
+
+TEST(QdrSlab, AnObjectCountedThroughASecondBaseGoesBackByItsOwnAddress) {
+    Ref<CountedSecond> first = qdr::make<CountedSecond>();
+    const void* block = first.get();
+    ASSERT_NE(static_cast<const void*>(static_cast<const QdrRefCounted*>(first.get())), block);
+    Ref<QdrRefCounted> counted = std::move(first);
+    counted = nullptr;
+    const Ref<CountedSecond> second = qdr::make<CountedSecond>();
+    EXPECT_EQ(static_cast<const void*>(second.get()), block);
 }
 
 } // namespace

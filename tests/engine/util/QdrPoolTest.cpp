@@ -1,9 +1,15 @@
 #include "engine/util/QdrPool.h"
 
 #include "core/QdrRefCounted.h"
+#include "engine/math/QdrPoint.h"
+#include "engine/math/QdrRect.h"
+#include "engine/math/QdrVector.h"
 #include "engine/util/IQdrDestroyable.h"
+#include "engine/util/IQdrPooled.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -125,6 +131,41 @@ TEST_F(QdrPoolTest, CustomFactoryServesAsTheClass) {
     custom.get();
     custom.get();
     EXPECT_EQ(calls, 3);
+}
+
+// Each pooled class keeps its flag in its own fields; the interface reads it, and a second put through the
+// interface is refused, for the subclass with a pool of its own too.
+TEST(QdrPooledFlag, TheInterfaceSeesEachClassOwnFlag) {
+    struct Case {
+        const char* name;
+        std::function<Ref<QdrRefCounted>()> get;
+        std::function<std::int32_t()> length;
+    };
+    const Case cases[] = {
+        {"point", [] { return Ref<QdrRefCounted>(QdrPoint::get(1, 2)); },
+         [] { return QdrPoint::get_pool().get_length(); }},
+        {"weak point", [] { return Ref<QdrRefCounted>(QdrPoint::weak(1, 2)); },
+         [] { return QdrPoint::get_pool().get_length(); }},
+        {"vector", [] { return Ref<QdrRefCounted>(QdrVector::get(1, 2)); },
+         [] { return QdrVector::get_pool().get_length(); }},
+        {"rectangle", [] { return Ref<QdrRefCounted>(QdrRect::get(1, 2, 3, 4)); },
+         [] { return QdrRect::get_pool().get_length(); }},
+    };
+    for (const Case& c : cases) {
+        const Ref<QdrRefCounted> object = c.get();
+        auto* pooled = dynamic_cast<IQdrPooled*>(object.get());
+        ASSERT_NE(pooled, nullptr) << c.name;
+        EXPECT_FALSE(pooled->get_inPool()) << c.name;
+        const std::int32_t before = c.length();
+        pooled->put();
+        EXPECT_TRUE(pooled->get_inPool()) << c.name;
+        pooled->put();
+        EXPECT_EQ(c.length(), before + 1) << c.name;
+        const Ref<QdrRefCounted> again = c.get();
+        EXPECT_EQ(again, object) << c.name;
+        EXPECT_FALSE(pooled->get_inPool()) << c.name;
+        EXPECT_EQ(c.length(), before) << c.name;
+    }
 }
 
 } // namespace
