@@ -1,5 +1,9 @@
 #include "core/QdrRefCounted.h"
 
+#include "core/QdrReleaseScope.h"
+
 void QdrRefCounted::deleteUnreferenced() const noexcept {
-    delete this;
+    if (!QdrReleaseScope::park(this)) {
+        delete this;
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/QdrAssert.h"
 #include "core/QdrClass.h"
 #include "core/QdrPrefetch.h"
+#include "core/QdrReleaseScope.h"
 #include "core/Ref.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/group/QdrTypedGroupIterator.h"
@@ -79,10 +80,13 @@ public:
         _hasMembers = false;
     }
 
+    // The frame's two walks touch no member's count: the scope keeps alive whatever loses its last
+    // reference meanwhile (the member running, the group itself) until the outermost walk is over.
     void update(double elapsed) override {
+        const QdrReleaseScope scope;
         for (std::size_t i = 0; i < limit(); ++i) {
             prefetchAhead(i, FramePass::Update);
-            Ref<T> member = _members[i]; // alive while it runs, even if removed meanwhile
+            T* member = _members[i].get();
             if (member && member->get_exists() && member->get_active()) {
                 member->update(elapsed);
             }
@@ -90,9 +94,10 @@ public:
     }
 
     void draw() override {
+        const QdrReleaseScope scope;
         for (std::size_t i = 0; i < limit(); ++i) {
             prefetchAhead(i, FramePass::Draw);
-            Ref<T> member = _members[i];
+            T* member = _members[i].get();
             if (member && member->get_exists() && member->get_visible()) {
                 member->draw();
             }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -510,6 +511,120 @@ TEST_F(QdrTypedGroupTest, LargeGroupWalksStayExactWhenMembersAheadChange) {
         }
         EXPECT_EQ(updated, c.updated) << c.name;
         EXPECT_EQ(drawn, c.drawn) << c.name;
+    }
+}
+
+// A member that runs a test's action in its update or draw and then goes on using itself, as a sprite does
+// after a callback, and logs that it ran. It holds no reference to itself: keeping it (and its group)
+// alive until it returns is the walk's job.
+class Actor : public QdrBasic {
+public:
+    struct Log {
+        std::vector<int> ran;
+        int deleted = 0;
+    };
+    void construct(Log* log_, int index_) {
+        QdrBasic::construct();
+        log = log_;
+        index = index_;
+    }
+    ~Actor() override { ++log->deleted; }
+    std::function<void()> onUpdate;
+    std::function<void()> onDraw;
+    void update(double) override { act(onUpdate); }
+    void draw() override { act(onDraw); }
+
+private:
+    void act(std::function<void()>& action) {
+        if (action) {
+            const std::function<void()> run = std::exchange(action, nullptr);
+            run();
+        }
+        ++runs;
+        log->ran.push_back(get_exists() ? index : -1); // -1: destroyed meanwhile
+    }
+    Log* log = nullptr;
+    int index = 0;
+    int runs = 0;
+};
+
+// The middle of three members drops references during the walk, the group's own included, with nothing
+// but the group tree holding the members: each of them keeps running safely, and whatever lost its last
+// reference is deleted once the walk is over. In a group of its own, and in one nested in another.
+TEST_F(QdrTypedGroupTest, AMemberDroppingReferencesDuringAWalkRunsSafely) {
+    using Actors = QdrTypedGroup<Actor>;
+    struct Tree {
+        Ref<QdrBasic> root; // the only reference from outside
+        Actors* group = nullptr;
+        Group* outer = nullptr; // holds the group when nested
+        Actor* members[3] = {};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Tree&)> action;
+        std::vector<int> ran; // members that ran, in order
+        int deletedByTheWalk;
+    };
+    const Case cases[] = {
+        {"removes itself", [](Tree& t) { t.group->remove(qdr::self(t.members[1])); }, {0, 1, 2}, 1},
+        {"splices itself out", [](Tree& t) { t.group->remove(qdr::self(t.members[1]), true); }, {0, 1}, 1},
+        {"removes the next member", [](Tree& t) { t.group->remove(qdr::self(t.members[2])); }, {0, 1}, 1},
+        {"clears the member array",
+         [](Tree& t) {
+             t.group->get_members()->clear();
+             t.group->length = 0;
+         },
+         {0, 1},
+         3},
+        {"destroys the group", [](Tree& t) { t.group->destroy(); }, {0, -1}, 3},
+        {"drops the group's last reference",
+         [](Tree& t) {
+             if (t.outer) {
+                 t.outer->remove(qdr::self<QdrBasic>(t.group));
+             } else {
+                 t.root = nullptr;
+             }
+         },
+         {0, 1, 2},
+         3},
+        {"drops the root's last reference", [](Tree& t) { t.root = nullptr; }, {0, 1, 2}, 3},
+    };
+    for (const Case& c : cases) {
+        for (const bool nested : {false, true}) {
+            for (const bool drawing : {false, true}) {
+                const std::string what = std::string(c.name) + (nested ? ", nested" : "") +
+                                         (drawing ? ", in draw" : ", in update");
+                Actor::Log log;
+                Tree tree;
+                Ref<Actors> group = qdr::make<Actors>();
+                tree.group = group.get();
+                for (int i = 0; i < 3; ++i) {
+                    tree.members[i] = group->add(qdr::make<Actor>(&log, i)).get();
+                }
+                if (nested) {
+                    Ref<Group> outer = qdr::make<Group>();
+                    outer->add(group);
+                    tree.outer = outer.get();
+                    tree.root = outer;
+                } else {
+                    tree.root = group;
+                }
+                group = nullptr;
+                std::function<void()>& hook = drawing ? tree.members[1]->onDraw : tree.members[1]->onUpdate;
+                hook = [&tree, &c] { c.action(tree); };
+
+                QdrBasic* root = tree.root.get();
+                if (drawing) {
+                    root->draw();
+                } else {
+                    root->update(0.1);
+                }
+                EXPECT_EQ(log.ran, c.ran) << what;
+                EXPECT_EQ(log.deleted, c.deletedByTheWalk) << what;
+                tree.root = nullptr;
+                EXPECT_EQ(log.deleted, 3) << what;
+            }
+        }
     }
 }
 
