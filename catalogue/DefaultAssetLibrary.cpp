@@ -213,13 +213,14 @@ void DefaultAssetLibrary::decodeImagesAhead() {
         _ahead.emplace(id, std::move(entry));
     }
     // Fresh memory is dear at start-up (the first touch of a page is most of its cost), so one set of
-    // pages serves three times: a PNG inflates into storage taken here, its texture pixels' copy then goes
+    // pages serves three times: a PNG inflates into storage made for it, its texture pixels' copy then goes
     // into the same storage, and once that copy is uploaded and freed the driver's storage for the
     // textures after it comes from there (this thread's heap, where the driver allocates; the storages lie
     // end to end in upload order). A JPEG needs neither. The reserve, taken first so that it lies just
     // before them, covers what the copies cannot: the first textures, those of pictures without a copy
     // (opaque ones) and the driver's row padding. The decode threads allocate from this heap as well
-    // (HeapReserve), so the growth also takes room for the decoded pictures themselves.
+    // (HeapReserve), so the growth also takes room for the decoded pictures themselves, and the pool's
+    // first thread makes the storages there, so that their first touch is not this thread's.
     std::vector<std::size_t> pixelBytes;
     std::vector<std::size_t> storageBytes;
     pixelBytes.reserve(sources.size());
@@ -235,14 +236,14 @@ void DefaultAssetLibrary::decodeImagesAhead() {
     _heapReserve = std::make_unique<platform::HeapReserve>(
         largest + textureBytes / 4,
         std::accumulate(storageBytes.begin(), storageBytes.end(), std::size_t{0}) + textureBytes);
-    std::vector<platform::TexturePixels::Storage> storage;
-    storage.reserve(storageBytes.size());
+    std::vector<std::size_t> storageWords;
+    storageWords.reserve(storageBytes.size());
     for (std::size_t bytes : storageBytes) {
-        storage.push_back(platform::TexturePixels::storageFor((bytes + 3) / sizeof(std::uint32_t)));
+        storageWords.push_back((bytes + 3) / sizeof(std::uint32_t));
     }
     _heapReserve->ready();
     try {
-        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), std::move(storage));
+        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), std::move(storageWords));
     } catch (const std::system_error&) {
         // No thread to be had: every picture decodes at its first get, as without this.
         _ahead.clear();

@@ -10,12 +10,24 @@
 #include <utility>
 
 ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads)
-    : ImageDecodePool(std::move(sources), {}, threads) {}
+    : ImageDecodePool(std::move(sources), {}, {}, threads) {}
 
 ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
                                  std::vector<platform::TexturePixels::Storage> storage, unsigned threads)
-    : _sources(std::move(sources)), _storage(std::move(storage)),
+    : ImageDecodePool(std::move(sources), std::move(storage), {}, threads) {}
+
+ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
+                                 std::vector<std::size_t> storageWords, unsigned threads)
+    : ImageDecodePool(std::move(sources), {}, std::move(storageWords), threads) {}
+
+ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
+                                 std::vector<platform::TexturePixels::Storage> storage,
+                                 std::vector<std::size_t> storageWords, unsigned threads)
+    : _sources(std::move(sources)), _storage(std::move(storage)), _storageWords(std::move(storageWords)),
       _slots(std::make_unique<Slot[]>(_sources.size())), _order(_sources.size()) {
+    if (_storage.size() < _storageWords.size()) {
+        _storage.resize(_storageWords.size());
+    }
     std::iota(_order.begin(), _order.end(), std::size_t{0});
     std::stable_sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
         return _sources[a].size() > _sources[b].size();
@@ -40,6 +52,11 @@ ImageDecodePool::~ImageDecodePool() {
 void ImageDecodePool::lead(const std::stop_token& stop) {
     // Lowered before it starts the others, which inherit the priority.
     platform::ThreadPriority::lowerCurrent();
+    // In source order, so the storages lie end to end as the owner uploads them; their first touch (a
+    // fault a page, or a huge page cleared) is this thread's, not the owner's.
+    for (std::size_t i = 0; i < _storageWords.size() && !stop.stop_requested(); ++i) {
+        _storage[i] = platform::TexturePixels::storageFor(_storageWords[i]);
+    }
     std::vector<std::jthread> others;
     others.reserve(_threads - 1);
     for (unsigned i = 1; i < _threads && !stop.stop_requested(); ++i) {

@@ -125,6 +125,27 @@ TEST(ImageDecodePool, TexturePixelsGoIntoTheStorageGivenWhenItHoldsThem) {
     }
 }
 
+// Storage asked for by size is made on the pool's first thread; enough, too little (half) or none (the
+// last source gets no entry) give the same results, and a pool dropped while it makes them ends cleanly.
+TEST(ImageDecodePool, StorageAskedForBySizeServesAsStorageGiven) {
+    const std::vector<Source> s = sources();
+    for (bool enough : {true, false}) {
+        SCOPED_TRACE(enough);
+        std::vector<std::size_t> words;
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+            const std::size_t bytes = std::max(platform::ImageCodec::decodedBytes(s[i].bytes),
+                                               platform::ImageCodec::scratchBytes(s[i].bytes));
+            words.push_back(enough ? (bytes + 3) / 4 : (bytes + 3) / 8);
+        }
+        { ImageDecodePool dropped(spans(s), words, 2); }
+        ImageDecodePool pool(spans(s), std::move(words), 3);
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            ImageDecodePool::Result r = pool.take(i);
+            expectAsDecodedHere(s[i], r);
+        }
+    }
+}
+
 TEST(ImageDecodePool, DamagedPicturesReportTheirDecodeErrors) {
     const std::vector<Source> s = sources();
     ImageDecodePool pool(spans(s), 4);
