@@ -35,10 +35,9 @@ void QdrObject::construct(double x_, double y_, double width_, double height_) {
     set_width(width_);
     set_height(height_);
     initVars();
-    // A subclass whose initVars leaves out the object's own still gets its scratch point.
-    if (!_point) {
-        _point = QdrPoint::get();
-    }
+    // Taken after the points initVars takes, beside those a draw reads (the scroll factor and a sprite's
+    // offset, origin and scale): the walks over many objects then read fewer cache lines.
+    _point = QdrPoint::get();
 }
 
 const QdrClass* QdrObject::get_qdrClass() const {
@@ -47,15 +46,11 @@ const QdrClass* QdrObject::get_qdrClass() const {
 
 void QdrObject::initVars() {
     quadrilloType = TYPE_OBJECT;
+    // The points a step reads first, then the scroll factor, which a draw reads.
+    last = QdrPoint::get(get_x(), get_y());
     pixelPerfectPosition = get_defaultPixelPerfectPosition();
-    // Taken in the order destroy puts them back (a sprite takes its own after these, again in its put
-    // order). Fresh points come from the slab in that order; points back from destroyed objects leave the
-    // pool in the reverse order, and each destroyed object's run lies just below the one destroyed after it,
-    // so a new object's points are neighbours either way, however many others were taken in between.
     initMotionVars();
     scrollFactor = QdrPoint::get(1, 1);
-    last = QdrPoint::get(get_x(), get_y());
-    _point = QdrPoint::get();
 }
 
 void QdrObject::initMotionVars() {

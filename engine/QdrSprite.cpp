@@ -62,14 +62,14 @@ const QdrClass* QdrSprite::get_qdrClass() const {
 }
 
 void QdrSprite::initVars() {
-    // After the object's points and in the order destroy puts them back, as the object's are; the half size,
-    // read only for turned or scaled sprites, last.
+    // Taken before the object's points, which the sprite's drawn points then follow: the points read by
+    // every step and those read by every draw each lie together.
+    _halfSize = QdrPoint::get(0, 0);
     QdrObject::initVars();
     animation = qdr::make<QdrAnimationController>(this);
     offset = QdrPoint::get(0, 0);
     origin = QdrPoint::get(0, 0);
     scale = QdrPoint::get(1, 1);
-    _halfSize = QdrPoint::get(0, 0);
     _matrix->identity();
     colorTransform = platform::ColorTransform();
 }

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -481,39 +480,6 @@ TEST_F(QdrSpriteTest, RotatedSheetsAreCachedByFrameCountAndRoom) {
     Ref<QdrSprite> narrow = qdr::make<QdrSprite>();
     narrow->loadRotatedGraphic(bitmap(10, 20), 2, 0);
     EXPECT_EQ(narrow->frameWidth, 20);
-}
-
-// An object's points go back to the pool in the order it took them. Points that come back in the reverse
-// order of their taking, with every destroyed object's run just below the next one's, reach a new object
-// as neighbours (fresh ones lie in taking order already).
-TEST_F(QdrSpriteTest, DestroyPutsThePointsBackInTheOrderTheyWereTaken) {
-    struct Case {
-        const char* name;
-        std::function<Ref<QdrObject>()> make;
-    };
-    const Case cases[] = {
-        {"object", [] { return qdr::make<QdrObject>(1, 2, 3, 4); }},
-        {"sprite", [] { return Ref<QdrObject>(qdr::make<QdrSprite>(1, 2)); }},
-    };
-    constexpr std::size_t kStock = 32;
-    for (const Case& c : cases) {
-        QdrPoint::get_pool().clear();
-        std::vector<Ref<QdrPoint>> stock;
-        for (std::size_t i = 0; i < kStock; ++i) {
-            stock.push_back(qdr::make<QdrPoint>());
-            stock.back()->put();
-        }
-        Ref<QdrObject> object = c.make();
-        const auto taken = kStock - static_cast<std::size_t>(QdrPoint::get_pool().get_length());
-        ASSERT_GT(taken, 0u) << c.name;
-        object->destroy();
-        ASSERT_EQ(static_cast<std::size_t>(QdrPoint::get_pool().get_length()), kStock) << c.name;
-        // The pool handed out its last entries first: stock[kStock - 1] was the first point taken.
-        const std::vector<Ref<QdrPoint>> list = QdrPoint::get_pool().clear();
-        for (std::size_t i = 0; i < taken; ++i) {
-            EXPECT_EQ(list[kStock - taken + i], stock[kStock - 1 - i]) << c.name << " point " << i;
-        }
-    }
 }
 
 } // namespace
