@@ -13,16 +13,9 @@
 #include "platform/geom/Point.h"
 
 #include <cmath>
-#include <cstddef>
 #include <numbers>
 
 void* QdrPoint::operator new(std::size_t size) {
-    // The slab's 40-byte cells hold the flags in the counted base's padding, just before x.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(QdrPoint, _inPool) == 20 && offsetof(QdrPoint, _weak) == 21 &&
-                  offsetof(QdrPoint, x) == 24 && offsetof(QdrPoint, y) == 32);
-#pragma GCC diagnostic pop
     return QdrSlab::of<QdrPoint>().allocate(size);
 }
 

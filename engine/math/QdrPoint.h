@@ -23,10 +23,7 @@ class Point;
 // that write both write x first. Arithmetic returns the point itself, so calls chain.
 //
 // Points are heap objects owned through Ref (qdr::make, get, weak).
-//
-// The data-less pooled interface comes first, so the counted base follows its pointer and the point's two
-// flags fill the padding after the count: 40 bytes a point (5 to 8 of them on a line), not 48.
-class QdrPoint : public IQdrPooled, public QdrRefCounted {
+class QdrPoint : public QdrRefCounted, public IQdrPooled {
 public:
     QdrPoint() = default;
     // Points are allocated from a slab of their own, in the order they are made: the points an object makes
@@ -51,7 +48,6 @@ public:
     virtual double set_x(double value);
     virtual double set_y(double value);
     bool get_weak() const noexcept { return _weak; }
-    bool get_inPool() const noexcept final { return _inPool; }
 
     void put() override;
     // Puts the point back when it is weak.
@@ -98,11 +94,8 @@ public:
 protected:
     static QdrPool<QdrPoint>& pool();
 
-    // The flags first: they fit in the counted base's padding.
-    bool _inPool = false;
+    // The flag first: it fits in the pooled base's padding, and a point takes 48 bytes instead of 56.
     bool _weak = false;
     double x = 0;
     double y = 0;
 };
-
-static_assert(sizeof(QdrPoint) == 40, "a point is two pointers, the count and its flags, then x and y");

@@ -10,7 +10,6 @@
 #include "platform/geom/Rectangle.h"
 
 #include <cmath>
-#include <cstddef>
 #include <limits>
 
 namespace {
@@ -46,12 +45,6 @@ const QdrClass* QdrRect::get_qdrClass() const {
 }
 
 Ref<QdrRect> QdrRect::get(double x, double y, double width, double height) {
-    // The flags lie in the counted base's padding, just before x.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(QdrRect, _inPool) == 20 && offsetof(QdrRect, _weak) == 21 &&
-                  offsetof(QdrRect, x) == 24 && offsetof(QdrRect, height) == 48);
-#pragma GCC diagnostic pop
     Ref<QdrRect> r = pool().get();
     r->x = x;
     r->y = y;

@@ -17,9 +17,8 @@ class Rectangle;
 // operations marked below put a weak argument back once their own work is done. Width and height are not
 // forced to be positive. The operations write the four fields directly.
 //
-// Like points, rectangles are heap objects owned through Ref; `put` ignores one that no Ref owns. The pooled
-// interface comes first for the same reason as a point's: the flags fill the count's padding (56 bytes).
-class QdrRect : public IQdrPooled, public QdrRefCounted {
+// Like points, rectangles are heap objects owned through Ref; `put` ignores one that no Ref owns.
+class QdrRect : public QdrRefCounted, public IQdrPooled {
 public:
     QdrRect() = default;
     void construct(double x_ = 0, double y_ = 0, double width_ = 0, double height_ = 0) {
@@ -35,19 +34,12 @@ public:
     static Ref<QdrRect> weak(double x = 0, double y = 0, double width = 0, double height = 0);
     static IQdrPool<QdrRect>& get_pool();
 
-protected:
-    // Before the coordinates: the flags fit in the counted base's padding.
-    bool _inPool = false;
-    bool _weak = false;
-
-public:
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
 
     bool get_weak() const noexcept { return _weak; }
-    bool get_inPool() const noexcept final { return _inPool; }
     // True when width or height is exactly 0 (a negative extent is not empty).
     bool get_isEmpty() const noexcept { return width == 0 || height == 0; }
 
@@ -100,7 +92,6 @@ public:
 
 protected:
     static QdrPool<QdrRect>& pool();
-};
 
-static_assert(sizeof(QdrRect) == 56,
-              "a rectangle is two pointers, the count and its flags, then four doubles");
+    bool _weak = false;
+};

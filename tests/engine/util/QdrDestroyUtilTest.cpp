@@ -20,7 +20,6 @@ public:
     explicit Thing(std::string n = "") : name(std::move(n)) {}
     void destroy() override { gLog.push_back("destroy " + name); }
     void put() override { gLog.push_back("put " + name); }
-    bool get_inPool() const noexcept override { return false; }
     std::string name;
 };
 
