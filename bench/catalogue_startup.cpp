@@ -107,9 +107,18 @@ long pageFaults() {
     return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : -1;
 }
 
-// The child: the game's start-up up to a ready catalogue, then one line "<images> <pixel bytes> <ms to
-// ready> <ms to the window open>" (from static initialisation) on the pipe, and an exit without teardown
-// (the parent's clock has stopped by then).
+// A child's one line to the parent, "<images> <pixel bytes> <ms to ready> <ms to the window open> <page
+// faults>", then an exit without teardown (the parent's clock has stopped by then).
+[[noreturn]] void reportAndExit(int fd, int images, std::size_t pixelBytes, double ms, double windowMs) {
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "%d %zu %.3f %.3f %ld\n", images, pixelBytes, ms, windowMs,
+                                pageFaults());
+    const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
+    std::_Exit(written ? 0 : 1);
+}
+
+// The child: the game's start-up up to a ready catalogue, then its report (times from static
+// initialisation).
 int runChild(int fd) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ApplicationMain::startCatalogue();
@@ -126,11 +135,7 @@ int runChild(int fd) {
     }
     platform::GLApi::get().Finish();
     const double ms = msSince(kProcessStart);
-    char line[128];
-    const int n = std::snprintf(line, sizeof line, "%d %zu %.3f %.3f %ld\n", images, pixelBytes, ms, windowMs,
-                                pageFaults());
-    const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
-    std::_Exit(written ? 0 : 1);
+    reportAndExit(fd, images, pixelBytes, ms, windowMs);
 }
 
 // The floor under the child above: this same program (its libraries, its static initialisation) doing only
@@ -173,10 +178,7 @@ int runBareChild(int fd) {
     clear(kColorBufferBit);
     finish();
     const double ms = msSince(kProcessStart);
-    char line[128];
-    const int n = std::snprintf(line, sizeof line, "0 0 %.3f %.3f %ld\n", ms, windowMs, pageFaults());
-    const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
-    std::_Exit(written ? 0 : 1);
+    reportAndExit(fd, 0, 0, ms, windowMs);
 }
 
 struct ChildReport {
