@@ -27,6 +27,7 @@ namespace platform {
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                       \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                                 \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                                 \
+    X(PFNGLTEXPARAMETERIVPROC, TexParameteriv)                                                               \
     X(PFNGLGENSAMPLERSPROC, GenSamplers)                                                                     \
     X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                                                               \
     X(PFNGLBINDSAMPLERPROC, BindSampler)                                                                     \

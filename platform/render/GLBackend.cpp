@@ -13,6 +13,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,6 +22,15 @@
 namespace platform {
 
 namespace {
+
+// Where a sampler finds red, green, blue and alpha in a texel whose four bytes are an ARGB word's.
+constexpr std::array<GLint, 4> argbSwizzle() {
+    if constexpr (std::endian::native == std::endian::little) {
+        return {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA};
+    } else {
+        return {GL_GREEN, GL_BLUE, GL_ALPHA, GL_RED};
+    }
+}
 
 // Pixel positions on the target to clip space. The vertex colour holds straight multipliers (rgb,
 // alpha); textures are premultiplied. The plain program premultiplies the colour once a vertex, so a
@@ -332,10 +343,14 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         gl.GenTextures(1, &slot->texture);
     }
     gl.BindTexture(GL_TEXTURE_2D, slot->texture);
+    // The ARGB words go in as they lie in memory, four bytes a texel, and the sampler puts the channels
+    // back in order: Mesa copies such an upload straight, where it rearranges every texel's bytes of a
+    // GL_BGRA one into its RGBA8 storage, at a sixth of the speed. These textures are only ever sampled.
     if (slot->width == w && slot->height == h) {
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, argb);
     } else {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, argb);
+        gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argbSwizzle().data());
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         slot->width = w;
         slot->height = h;
