@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,6 +22,12 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// Chunks stop doubling here.
+constexpr std::size_t kLargestChunk = std::size_t{8} << 20;
+// A huge page: chunks this large start on one and ask for them, which spares a walk over tens of thousands
+// of objects most of its address translations.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 // Rounded up to the alignment, which is at least a pointer's (a free block holds one).
 std::size_t roundedBlock(std::size_t size, std::size_t alignment, std::size_t minimum) {
     alignment = std::max(alignment, alignof(void*));
@@ -29,7 +39,8 @@ std::size_t roundedBlock(std::size_t size, std::size_t alignment, std::size_t mi
 QdrSlab::QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t blocksPerChunk)
     : _objectSize(objectSize), _alignment(std::max(alignment, alignof(void*))),
       _blockSize(roundedBlock(objectSize, alignment, sizeof(FreeBlock))),
-      _chunkBytes(_blockSize * std::max<std::size_t>(blocksPerChunk, 1)) {
+      _chunkBlocks(std::max<std::size_t>(blocksPerChunk, 1)),
+      _largestChunkBlocks(std::max(_chunkBlocks, kLargestChunk / _blockSize)) {
     QDR_ASSERT(alignment > 0 && (alignment & (alignment - 1)) == 0 &&
                    alignment <= std::max(alignof(std::max_align_t), qdr::kCacheLine),
                "QdrSlab: the alignment must be a power of two no larger than a cache line");
@@ -45,13 +56,23 @@ void* QdrSlab::allocate() {
     if (_next == _end) {
         // Not zero-filled: every block is constructed over before it is read. On a line whatever the block
         // alignment, so that the lines the blocks share fall the same way in every run.
-        const std::size_t chunkAlignment = std::max(_alignment, qdr::kCacheLine);
+        const std::size_t bytes = _chunkBlocks * _blockSize;
+        const bool huge = bytes >= kHugePage;
+        const std::size_t chunkAlignment = huge ? kHugePage : std::max(_alignment, qdr::kCacheLine);
         std::unique_ptr<std::byte[], ChunkDelete> chunk(
-            static_cast<std::byte*>(::operator new[](_chunkBytes, std::align_val_t{chunkAlignment})),
+            static_cast<std::byte*>(::operator new[](bytes, std::align_val_t{chunkAlignment})),
             ChunkDelete{chunkAlignment});
+        std::byte* start = chunk.get();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (huge) {
+            // Only advice: without huge pages the chunk works the same on small ones.
+            (void)madvise(start, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+        }
+#endif
         _chunks.push_back(std::move(chunk));
-        _next = _chunks.back().get();
-        _end = _next + _chunkBytes;
+        _next = start;
+        _end = start + bytes;
+        _chunkBlocks = std::min(_chunkBlocks * 2, _largestChunkBlocks);
     }
     std::byte* block = _next;
     _next += _blockSize;

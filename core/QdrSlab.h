@@ -11,15 +11,17 @@
 // Blocks of one size carved from large chunks, in the order they are asked for; a freed block is the next
 // one handed out. Objects made one after another then lie next to each other (no allocator header between
 // them), and apart from objects of other classes, so a walk over many of them reads consecutive memory.
-// Chunks are kept until the slab goes. Locked: objects may be made and freed on any thread.
+// Each chunk holds twice the blocks of the one before, up to a few MiB, so that many objects of a class lie
+// in a few long runs; chunks of 2 MiB and more ask for huge pages. Chunks are kept until the slab goes.
+// Locked: objects may be made and freed on any thread.
 //
 // A class allocates from its own slab through class-specific operators that call `allocate(size)` and
 // `deallocate(block, size)` on `QdrSlab::of<Class>()`.
 class QdrSlab {
 public:
     // Blocks of `objectSize` bytes rounded up to `alignment` (a power of two: at most that of any object, or
-    // a cache line), `blocksPerChunk` to a chunk. Chunks start on a cache line (or the alignment, when
-    // larger), so every block starts on the alignment and blocks share lines the same way in every run.
+    // a cache line), `blocksPerChunk` to the first chunk. Chunks start on a cache line (or the alignment,
+    // when larger), so every block starts on the alignment and blocks share lines the same way in every run.
     QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t blocksPerChunk = 1024);
     QdrSlab(const QdrSlab&) = delete;
     QdrSlab& operator=(const QdrSlab&) = delete;
@@ -57,7 +59,9 @@ private:
     std::size_t _objectSize;
     std::size_t _alignment;
     std::size_t _blockSize;
-    std::size_t _chunkBytes;
+    // The next chunk's blocks, and the most a chunk takes.
+    std::size_t _chunkBlocks;
+    std::size_t _largestChunkBlocks;
     std::mutex _mutex;
     FreeBlock* _free = nullptr;
     std::byte* _next = nullptr;

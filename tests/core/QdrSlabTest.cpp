@@ -74,11 +74,30 @@ TEST(QdrSlab, LineAlignedBlocksStartOnALine) {
 // way in every run.
 TEST(QdrSlab, EveryChunkStartsOnALineWhateverTheBlockAlignment) {
     QdrSlab slab(48, 8, 5);
-    for (int i = 0; i < 20; ++i) {
-        // Offsets 0, 48, 96, 144 and 192 in each chunk: the first and the fifth start a line.
-        const bool onLine = i % 5 == 0 || i % 5 == 4;
-        EXPECT_EQ(address(slab.allocate()) % qdr::kCacheLine == 0, onLine) << i;
+    // Chunks of 5, 10 and 20 blocks: at offsets 0, 48, 96, ... in each, every fourth block starts a line.
+    for (const int chunk : {5, 10, 20}) {
+        for (int k = 0; k < chunk; ++k) {
+            EXPECT_EQ(address(slab.allocate()) % qdr::kCacheLine == 0, k % 4 == 0) << chunk << " " << k;
+        }
     }
+}
+
+// Each chunk takes twice the blocks of the last until chunks reach 8 MiB: many objects of a class lie in a
+// few long runs.
+TEST(QdrSlab, ChunksDoubleUpToTheirLargestSize) {
+    constexpr std::size_t kBlock = 256 << 10;
+    QdrSlab slab(kBlock, 8, 2);
+    std::vector<int> runs;
+    std::uintptr_t previous = 0;
+    for (int i = 0; i < 2 + 4 + 8 + 16 + 32 + 32; ++i) {
+        const std::uintptr_t at = address(slab.allocate());
+        if (runs.empty() || at != previous + kBlock) {
+            runs.push_back(0);
+        }
+        ++runs.back();
+        previous = at;
+    }
+    EXPECT_EQ(runs, (std::vector<int>{2, 4, 8, 16, 32, 32}));
 }
 
 TEST(QdrSlab, AFreedBlockIsTheNextHandedOutAndLiveBlocksKeepTheirBytes) {
