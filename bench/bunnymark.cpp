@@ -190,6 +190,9 @@ struct Scene {
     std::vector<Place> places() const {
         std::vector<Place> out;
         auto* members = group->get_members();
+        if (!members) {
+            return out;
+        }
         for (std::size_t i = 0; i < members->size(); ++i) {
             out.push_back({(*members)[i]->get_x(), (*members)[i]->get_y()});
         }

@@ -42,6 +42,9 @@ public:
         // Keep the crowd inside the world so every step tests the same density.
         for (std::int32_t i = 0; i < length; ++i) {
             auto* o = static_cast<QdrObject*>(memberAt(static_cast<std::size_t>(i)));
+            if (!o) {
+                continue;
+            }
             if (o->get_x() < 0 || o->get_x() > 1270) {
                 o->velocity->set_x(-o->velocity->get_x());
             }

@@ -35,7 +35,11 @@ struct Scene {
     }
     // Turns every object round so the crowd stays inside the world.
     void reverse() {
-        for (const Ref<QdrObject>& o : *group->get_members()) {
+        auto* members = group->get_members();
+        if (!members) {
+            return;
+        }
+        for (const Ref<QdrObject>& o : *members) {
             o->velocity->set(-o->velocity->get_x(), -o->velocity->get_y());
         }
     }

@@ -60,9 +60,12 @@ public:
             main->spawnArrow(i % 2);
         }
         // Spread over the screen rather than in one row.
-        auto* arrows = main->arrowGroup->get_members();
-        for (std::size_t i = 0; i < arrows->size(); ++i) {
-            (*arrows)[i]->set_y(-96 + static_cast<double>(i) * (H + 96) / 100);
+        if (auto* arrows = main->arrowGroup->get_members()) {
+            for (std::size_t i = 0; i < arrows->size(); ++i) {
+                if (Arrow* a = (*arrows)[i].get()) {
+                    a->set_y(-96 + static_cast<double>(i) * (H + 96) / 100);
+                }
+            }
         }
         main->ratingValue = 100;
         main->goodButton(0, 0);
@@ -85,10 +88,13 @@ public:
         const double H = QdrG::height;
         main->ratingValue = 100;
         auto* arrows = main->arrowGroup->get_members();
+        if (!arrows) {
+            return;
+        }
         for (std::size_t i = 0; i < arrows->size(); ++i) {
-            Arrow& a = *(*arrows)[i];
-            if (a.get_y() > H) {
-                a.set_y(a.get_y() - (H + 96));
+            Arrow* a = (*arrows)[i].get();
+            if (a && a->get_y() > H) {
+                a->set_y(a->get_y() - (H + 96));
             }
         }
     }
