@@ -4,10 +4,6 @@
 
 #include <algorithm>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,9 +20,6 @@ constexpr bool kSanitized = false;
 
 // Chunks stop doubling here.
 constexpr std::size_t kLargestChunk = std::size_t{8} << 20;
-// A huge page: chunks this large start on one and ask for them, which spares a walk over tens of thousands
-// of objects most of its address translations.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Rounded up to the alignment, which is at least a pointer's (a free block holds one).
 std::size_t roundedBlock(std::size_t size, std::size_t alignment, std::size_t minimum) {
@@ -57,18 +50,11 @@ void* QdrSlab::allocate() {
         // Not zero-filled: every block is constructed over before it is read. On a line whatever the block
         // alignment, so that the lines the blocks share fall the same way in every run.
         const std::size_t bytes = _chunkBlocks * _blockSize;
-        const bool huge = bytes >= kHugePage;
-        const std::size_t chunkAlignment = huge ? kHugePage : std::max(_alignment, qdr::kCacheLine);
+        const std::size_t chunkAlignment = std::max(_alignment, qdr::kCacheLine);
         std::unique_ptr<std::byte[], ChunkDelete> chunk(
             static_cast<std::byte*>(::operator new[](bytes, std::align_val_t{chunkAlignment})),
             ChunkDelete{chunkAlignment});
         std::byte* start = chunk.get();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (huge) {
-            // Only advice: without huge pages the chunk works the same on small ones.
-            (void)madvise(start, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
-        }
-#endif
         _chunks.push_back(std::move(chunk));
         _next = start;
         _end = start + bytes;

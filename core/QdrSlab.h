@@ -11,8 +11,8 @@
 // Blocks of one size carved from large chunks, in the order they are asked for; a freed block is the next
 // one handed out. Objects made one after another then lie next to each other (no allocator header between
 // them), and apart from objects of other classes, so a walk over many of them reads consecutive memory.
-// Each chunk holds twice the blocks of the one before, up to a few MiB, so that many objects of a class lie
-// in a few long runs; chunks of 2 MiB and more ask for huge pages. Chunks are kept until the slab goes.
+// Each chunk holds twice the blocks of the one before, up to 8 MiB, so that many objects of a class lie in a
+// few long runs (a walk over them streams across fewer breaks). Chunks are kept until the slab goes.
 // Locked: objects may be made and freed on any thread.
 //
 // A class allocates from its own slab through class-specific operators that call `allocate(size)` and
