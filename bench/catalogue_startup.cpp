@@ -151,6 +151,9 @@ int runBareChild(int fd) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -164,19 +167,13 @@ int runBareChild(int fd) {
     if (!context || SDL_GL_MakeCurrent(window, context) != 0) {
         return 1;
     }
-    using ClearColor = void (*)(float, float, float, float);
-    using Clear = void (*)(unsigned);
-    using Finish = void (*)();
-    auto clearColor = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
-    auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
-    auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
-    if (!clearColor || !clear || !finish) {
+    platform::GLApi& gl = platform::GLApi::get();
+    if (!gl.load()) {
         return 1;
     }
-    constexpr unsigned kColorBufferBit = 0x4000;
-    clearColor(0, 0, 0, 1);
-    clear(kColorBufferBit);
-    finish();
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.Finish();
     const double ms = msSince(kProcessStart);
     reportAndExit(fd, 0, 0, ms, windowMs);
 }
