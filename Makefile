@@ -56,10 +56,11 @@ bench: deps-test
 
 # The fuzz targets under tools/fuzz as libFuzzer programs (clang, ASan, UBSan) in their own tree; run one
 # by hand, e.g. build/fuzz/tools/fuzz/fuzz_atlas -max_total_time=600 <seed dirs> (tools/fuzz/CMakeLists.txt).
-# File by file, not in unity batches: clang's -Wshadow takes one file's local aliases for shadowing another's.
+# In unity batches as the other trees; clang's -Wshadow also takes a function's local alias for shadowing a
+# file-level one of another file in its batch, which qdr_unity_skip keeps apart.
 fuzz: deps-fuzz
 	cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=$(FUZZ_CC) \
-		-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DQDR_FUZZ=ON -DQDR_UNITY=OFF -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
+		-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DQDR_FUZZ=ON -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
 		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -gz" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1 -gz"
 	cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS)
 
