@@ -12,12 +12,13 @@ TEST_DIR  ?= build/test
 RTEST_DIR ?= build/release-test
 BENCH_DIR ?= build/bench
 FUZZ_DIR  ?= build/fuzz
+FUZZ_CHECK_DIR ?= build/fuzz-check
 FUZZ_CC   ?= clang-16
 FUZZ_CXX  ?= clang++-16
 CMAKE_GEN := -G Ninja
 
 .PHONY: run tools test test-sanitized test-release configure-run build-run build-test build-release-test bench fuzz \
-	deps deps-test deps-fuzz clean format
+	fuzz-check deps deps-test deps-fuzz clean format
 
 deps:
 	@tools/install-deps run
@@ -48,8 +49,9 @@ tools: configure-run
 # - the Release tree (build/release-test): -O2 without sanitizers, as the game ships, with QDR_ASSERT on and
 #   the slabs live (the sanitizer tree bypasses them); every test program, demo and fuzz replay again, and
 #   the benches built (only here: warnings that need the optimiser show here, with -Werror);
-# - the fuzz tree (build/fuzz): every libFuzzer target compiled and linked with clang, as `make fuzz` does.
-test: test-sanitized test-release fuzz
+# - the fuzz check tree (build/fuzz-check): every libFuzzer target compiled and linked with clang, as
+#   `make fuzz` does, unoptimised.
+test: test-sanitized test-release fuzz-check
 
 # Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
 build-test: deps-test
@@ -80,11 +82,19 @@ bench: deps-test
 # by hand, e.g. build/fuzz/tools/fuzz/fuzz_atlas -max_total_time=600 <seed dirs> (tools/fuzz/CMakeLists.txt).
 # In unity batches as the other trees; clang's -Wshadow also takes a function's local alias for shadowing a
 # file-level one of another file in its batch, which qdr_unity_skip keeps apart.
-fuzz: deps-fuzz
-	cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=$(FUZZ_CC) \
+# $(call fuzz-tree,DIR,FLAGS): configures and builds the libFuzzer programs in DIR, compiled with FLAGS.
+fuzz-tree = cmake -S . -B $(1) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=$(FUZZ_CC) \
 		-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DQDR_FUZZ=ON -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -gz" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1 -gz"
-	cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS)
+		-DCMAKE_CXX_FLAGS_DEBUG="$(2)" -DCMAKE_C_FLAGS_DEBUG="$(2)" && \
+	cmake --build $(1) --target fuzzers -j $(JOBS)
+
+fuzz: deps-fuzz
+	$(call fuzz-tree,$(FUZZ_DIR),-O1 -g1 -gz)
+
+# For `make test`: the same programs unoptimised and without debug information, which compile and link
+# the same sources with the same clang checks in about half the time; fuzzing wants `make fuzz`'s tree.
+fuzz-check: deps-fuzz
+	$(call fuzz-tree,$(FUZZ_CHECK_DIR),-O0)
 
 deps-fuzz:
 	@tools/install-deps fuzz
