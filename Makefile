@@ -1,5 +1,6 @@
-# Two entry points: `make run` (Release build of the game alone, then starts it) and `make test` (sanitizer
-# build, all tests). `make tools` builds the demos and the fuzz replayers into the Release tree.
+# Two entry points: `make run` (Release build of the game alone, then starts it) and `make test` (every
+# test in a sanitizer tree and again in an optimised tree, and the fuzz targets compiled with clang).
+# `make tools` builds the demos and the fuzz replayers into the Release tree.
 # All of them install the Debian packages they lack first.
 #
 # JOBS sets the parallel compile jobs (and ctest's parallel tests), e.g. `make run JOBS=2` to leave cores
@@ -8,13 +9,16 @@
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR   ?= build/release
 TEST_DIR  ?= build/test
+RTEST_DIR ?= build/release-test
 BENCH_DIR ?= build/bench
 FUZZ_DIR  ?= build/fuzz
+FUZZ_CHECK_DIR ?= build/fuzz-check
 FUZZ_CC   ?= clang-16
 FUZZ_CXX  ?= clang++-16
 CMAKE_GEN := -G Ninja
 
-.PHONY: run tools test configure-run build-run build-test bench fuzz deps deps-test deps-fuzz clean format
+.PHONY: run tools test test-sanitized test-release configure-run build-run build-test build-release-test bench fuzz \
+	fuzz-check deps deps-test deps-fuzz clean format
 
 deps:
 	@tools/install-deps run
@@ -39,14 +43,34 @@ tools: configure-run
 	@echo "Building the demos and tools with $(JOBS) parallel jobs (set JOBS=N to change)."
 	cmake --build $(RUN_DIR) --target tools -j $(JOBS)
 
+# `make test` passes only when all three pass, one after the other:
+# - the sanitizer tree (build/test): ASan and UBSan, every test, including the checks that read only the
+#   sources and assets (validators, layering and lifetime scripts), which run here alone;
+# - the Release tree (build/release-test): -O2 without sanitizers, as the game ships, with QDR_ASSERT on and
+#   the slabs live (the sanitizer tree bypasses them); every test program, demo and fuzz replay again, and
+#   the benches built (only here: warnings that need the optimiser show here, with -Werror);
+# - the fuzz check tree (build/fuzz-check): every libFuzzer target compiled and linked with clang, as
+#   `make fuzz` does, unoptimised.
+test: test-sanitized test-release fuzz-check
+
 # Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
 build-test: deps-test
 	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQDR_SANITIZE=ON -DBUILD_TESTING=ON \
-		-DQDR_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -gz"
+		-DQDR_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -gz"
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
-test: build-test
+test-sanitized: build-test
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+build-release-test: deps-test
+	cmake -S . -B $(RTEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 -DBUILD_TESTING=ON \
+		-DQDR_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+	cmake --build $(RTEST_DIR) --target check_programs -j $(JOBS)
+
+# The programs' tests only (test_*, demo_*, fuzz_*_replay): the script checks read the same sources and
+# assets in both trees, so they run once, in the sanitizer tree.
+test-release: build-release-test
+	ctest --test-dir $(RTEST_DIR) --output-on-failure -j $(JOBS) -R '^(test|demo|fuzz)_'
 
 # Benchmarks want an optimised build without sanitizers: `make bench` builds them, then run one, e.g.
 # build/bench/bench/bench_values.
@@ -56,12 +80,21 @@ bench: deps-test
 
 # The fuzz targets under tools/fuzz as libFuzzer programs (clang, ASan, UBSan) in their own tree; run one
 # by hand, e.g. build/fuzz/tools/fuzz/fuzz_atlas -max_total_time=600 <seed dirs> (tools/fuzz/CMakeLists.txt).
-# File by file, not in unity batches: clang's -Wshadow takes one file's local aliases for shadowing another's.
+# In unity batches as the other trees; clang's -Wshadow also takes a function's local alias for shadowing a
+# file-level one of another file in its batch, which qdr_unity_skip keeps apart.
+# $(call fuzz-tree,DIR,FLAGS): configures and builds the libFuzzer programs in DIR, compiled with FLAGS.
+fuzz-tree = cmake -S . -B $(1) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=$(FUZZ_CC) \
+		-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DQDR_FUZZ=ON -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
+		-DCMAKE_CXX_FLAGS_DEBUG="$(2)" -DCMAKE_C_FLAGS_DEBUG="$(2)" && \
+	cmake --build $(1) --target fuzzers -j $(JOBS)
+
 fuzz: deps-fuzz
-	cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=$(FUZZ_CC) \
-		-DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DQDR_FUZZ=ON -DQDR_UNITY=OFF -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -gz" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1 -gz"
-	cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS)
+	$(call fuzz-tree,$(FUZZ_DIR),-O1 -g1 -gz)
+
+# For `make test`: the same programs unoptimised and without debug information, which compile and link
+# the same sources with the same clang checks in about half the time; fuzzing wants `make fuzz`'s tree.
+fuzz-check: deps-fuzz
+	$(call fuzz-tree,$(FUZZ_CHECK_DIR),-O0)
 
 deps-fuzz:
 	@tools/install-deps fuzz

@@ -16,6 +16,13 @@ if(QDR_SANITIZE)
     set(QDR_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
 
+# Internal checks (core/QdrAssert.h) follow NDEBUG unless this says 1 or 0: the Release test tree keeps
+# them on, so an optimised build with the slabs live still stops at a broken invariant.
+set(QDR_ASSERTS "" CACHE STRING "QDR_ASSERT on (1) or off (0); empty: on where NDEBUG is not defined")
+if(NOT QDR_ASSERTS STREQUAL "")
+    add_compile_definitions(QDR_ASSERTS=${QDR_ASSERTS})
+endif()
+
 # Fuzz builds (tools/fuzz): every target of ours gets libFuzzer's coverage and the sanitizers, and the fuzz
 # targets become libFuzzer programs. Needs a clang whose C++ library this code compiles with.
 option(QDR_FUZZ "Build the fuzz targets under tools/fuzz as libFuzzer programs (clang only)" OFF)
@@ -34,6 +41,12 @@ if(QDR_FUZZ)
     set(QDR_SANITIZE ON)
     set(QDR_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
+endif()
+
+# Sized deallocation is part of C++14, yet clang up to 18 leaves it off by default, and with it the
+# declarations of the sized `operator delete` (core/QdrSlab.cpp calls one).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
 endif()
 
 # Unity builds: a target compiles its sources in batches, so the headers they share are parsed (and their
@@ -70,9 +83,16 @@ endfunction()
 # The test and bench programs' own code. In the sanitizer build it compiles at -O0: the code under test
 # (the libraries) keeps the build's optimisation and every sanitizer check stays on, while the test code,
 # mostly GoogleTest's expanded assertions, compiles in half the time.
+# Optimised, GCC 12's checks that run after inlining misread test code, where constants reach the code
+# under test: it takes the stream buffer pointers libstdc++ reads inside `istreambuf_iterator` (the tests'
+# way of reading a whole file) for possible nulls, and a guarded index past the end (a case that checks the
+# guard) for an access. Those stay warnings in test code; the libraries keep them as errors.
 function(qdr_test_code target)
     if(QDR_SANITIZE)
         target_compile_options(${target} PRIVATE -O0)
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QDR_WERROR)
+        target_compile_options(${target} PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=null-dereference -Wno-error=array-bounds -Wno-error=stringop-overflow>)
     endif()
 endfunction()
 
@@ -136,4 +156,30 @@ function(qdr_define_run_target)
         COMMAND ${PROJECT_SOURCE_DIR}/tools/with-display $<TARGET_FILE:${what}>
         DEPENDS ${what}
         USES_TERMINAL)
+endfunction()
+
+# `check_programs`: every program of the directories whose programs the tests run or that only need to
+# build (the test programs, the demos, the fuzz targets, the benches), without the game itself, so a test
+# tree builds no more than it runs.
+function(qdr_define_check_target)
+    add_custom_target(check_programs)
+    set(dirs tools/demos tools/fuzz)
+    if(BUILD_TESTING)
+        list(APPEND dirs tests)
+    endif()
+    if(QDR_BUILD_BENCH)
+        list(APPEND dirs bench)
+    endif()
+    foreach(dir ${dirs})
+        if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            continue()
+        endif()
+        get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target ${targets})
+            get_target_property(type ${target} TYPE)
+            if(type STREQUAL "EXECUTABLE")
+                add_dependencies(check_programs ${target})
+            endif()
+        endforeach()
+    endforeach()
 endfunction()

@@ -3,20 +3,9 @@
 #include "core/QdrAssert.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Chunks stop doubling here.
 constexpr std::size_t kLargestChunk = std::size_t{8} << 20;
@@ -33,14 +22,15 @@ QdrSlab::QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t bloc
     : _objectSize(objectSize), _alignment(std::max(alignment, alignof(void*))),
       _blockSize(roundedBlock(objectSize, alignment, sizeof(FreeBlock))),
       _chunkBlocks(std::max<std::size_t>(blocksPerChunk, 1)),
-      _largestChunkBlocks(std::max(_chunkBlocks, kLargestChunk / _blockSize)) {
+      _largestChunkBlocks(std::max(_chunkBlocks, kLargestChunk / _blockSize)),
+      _owner(std::this_thread::get_id()) {
     QDR_ASSERT(alignment > 0 && (alignment & (alignment - 1)) == 0 &&
                    alignment <= std::max(alignof(std::max_align_t), qdr::kCacheLine),
                "QdrSlab: the alignment must be a power of two no larger than a cache line");
 }
 
 void* QdrSlab::allocate() {
-    const std::lock_guard lock(_mutex);
+    QDR_ASSERT(std::this_thread::get_id() == _owner, "QdrSlab: used from a thread other than its own");
     if (_free) {
         FreeBlock* block = _free;
         _free = block->next;
@@ -69,19 +59,22 @@ void QdrSlab::deallocate(void* block) noexcept {
     if (!block) {
         return;
     }
-    const std::lock_guard lock(_mutex);
+    QDR_ASSERT(std::this_thread::get_id() == _owner, "QdrSlab: used from a thread other than its own");
+    if constexpr (qdr::assertsEnabled && kPools) {
+        std::memset(block, kFreedByte, _blockSize);
+    }
     _free = ::new (block) FreeBlock{_free};
 }
 
 void* QdrSlab::allocate(std::size_t size) {
-    if (!kSanitized && size == _objectSize) {
+    if (kPools && size == _objectSize) {
         return allocate();
     }
     return ::operator new(size);
 }
 
 void QdrSlab::deallocate(void* block, std::size_t size) noexcept {
-    if (!kSanitized && size == _objectSize) {
+    if (kPools && size == _objectSize) {
         deallocate(block);
         return;
     }

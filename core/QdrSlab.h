@@ -4,16 +4,29 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
+
+// 1 where AddressSanitizer instruments this build (GCC's macro, clang's feature test).
+#if defined(__SANITIZE_ADDRESS__)
+#define QDR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QDR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef QDR_ADDRESS_SANITIZER
+#define QDR_ADDRESS_SANITIZER 0
+#endif
 
 // Blocks of one size carved from large chunks, in the order they are asked for; a freed block is the next
 // one handed out. Objects made one after another then lie next to each other (no allocator header between
 // them), and apart from objects of other classes, so a walk over many of them reads consecutive memory.
 // Each chunk holds twice the blocks of the one before, up to 8 MiB, so that many objects of a class lie in a
 // few long runs (a walk over them streams across fewer breaks). Chunks are kept until the slab goes.
-// Locked: objects may be made and freed on any thread.
+// Not locked: the pooled classes are the engine's, which lives on the main thread (no loader or decode
+// thread makes one), so a slab is used on the thread that made it alone, as QDR_ASSERT checks.
 //
 // A class allocates from its own slab through class-specific operators that call `allocate(size)` and
 // `deallocate(block, size)` on `QdrSlab::of<Class>()`.
@@ -35,13 +48,21 @@ public:
         return *slab;
     }
 
+    // Whether allocate(size) hands out blocks of the slab: not under AddressSanitizer, which then sees each
+    // object's use after free and leaks in the ordinary heap.
+    static constexpr bool kPools = !QDR_ADDRESS_SANITIZER;
+    // The byte a freed block is filled with (past its free-list link) where QDR_ASSERT is on and the slab
+    // pools: a use after free then reads garbage (a vtable pointer that faults) instead of a plausible
+    // object, or the next object's fields.
+    static constexpr unsigned char kFreedByte = 0xDB;
+
     std::size_t get_blockSize() const noexcept { return _blockSize; }
     void* allocate();
     void deallocate(void* block) noexcept;
 
     // For a class's own operator new and delete: a block for an object of the slab's object size, the
-    // ordinary heap for any other size (a subclass with fields of its own). Sanitizer builds use the heap
-    // for everything, so that they still see each object's use after free and leaks.
+    // ordinary heap for any other size (a subclass with fields of its own), and for every size where the
+    // slab does not pool.
     void* allocate(std::size_t size);
     void deallocate(void* block, std::size_t size) noexcept;
 
@@ -62,7 +83,7 @@ private:
     // The next chunk's blocks, and the most a chunk takes.
     std::size_t _chunkBlocks;
     std::size_t _largestChunkBlocks;
-    std::mutex _mutex;
+    std::thread::id _owner;
     FreeBlock* _free = nullptr;
     std::byte* _next = nullptr;
     std::byte* _end = nullptr;

@@ -1,15 +1,18 @@
 #include "core/QdrSlab.h"
 
+#include "core/QdrAssert.h"
 #include "core/QdrRefCounted.h"
 #include "core/Ref.h"
 
 #include <gtest/gtest.h>
 
+#if QDR_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -125,27 +128,98 @@ TEST(QdrSlab, AFreedBlockIsTheNextHandedOutAndLiveBlocksKeepTheirBytes) {
     }
 }
 
-// Two threads making and freeing blocks at once never get the same live block.
-TEST(QdrSlab, ThreadsNeverShareALiveBlock) {
+// A slab is its thread's: another thread's use is a broken invariant, not a race to lose.
+TEST(QdrSlab, AnotherThreadsUseIsCaught) {
+    if (!qdr::assertsEnabled) {
+        GTEST_SKIP() << "QDR_ASSERT is off in this build";
+    }
     QdrSlab slab(16, 8, 64);
-    constexpr int kBlocks = 2000;
-    std::vector<void*> mine[2];
-    auto work = [&slab](std::vector<void*>& out) {
-        for (int i = 0; i < kBlocks; ++i) {
-            out.push_back(slab.allocate());
-            if (i % 3 == 0) {
-                slab.deallocate(out.back());
-                out.pop_back();
-            }
+    bool caught = false;
+    std::thread other([&] {
+        try {
+            static_cast<void>(slab.allocate());
+        } catch (const qdr::AssertionFailure&) {
+            caught = true;
         }
-    };
-    std::thread a(work, std::ref(mine[0]));
-    std::thread b(work, std::ref(mine[1]));
-    a.join();
-    b.join();
-    std::set<void*> all(mine[0].begin(), mine[0].end());
-    all.insert(mine[1].begin(), mine[1].end());
-    EXPECT_EQ(all.size(), mine[0].size() + mine[1].size());
+    });
+    other.join();
+    EXPECT_TRUE(caught);
+    slab.deallocate(slab.allocate());
+}
+
+// Where checks are on and the slab pools, a freed block reads as garbage past its link: a stale pointer
+// finds no plausible object (nor the fields it had) there.
+TEST(QdrSlab, AFreedBlockIsFilledPastItsLinkWhereChecksAreOn) {
+    if (!qdr::assertsEnabled || !QdrSlab::kPools) {
+        GTEST_SKIP() << "only where QDR_ASSERT is on and the slab pools";
+    }
+    QdrSlab slab(64, 8, 4);
+    auto* block = static_cast<unsigned char*>(slab.allocate());
+    std::memset(block, 0x11, 64);
+    slab.deallocate(block);
+    EXPECT_EQ(std::count(block + sizeof(void*), block + 64, QdrSlab::kFreedByte),
+              static_cast<std::ptrdiff_t>(64 - sizeof(void*)));
+    EXPECT_EQ(slab.allocate(), block);
+}
+
+// A class pooled the way the engine's are: its own operators, sized, on the slab of its type.
+class Pooled : public QdrRefCounted {
+public:
+    static void* operator new(std::size_t size) { return QdrSlab::of<Pooled>().allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        QdrSlab::of<Pooled>().deallocate(p, size);
+    }
+    std::uint64_t payload[6] = {};
+};
+
+// Fields of its own: a size the slab does not hand out.
+class WiderPooled : public Pooled {
+public:
+    std::uint64_t more[4] = {};
+};
+
+// Through the class's operators: the first chunk's objects lie in turn, a dropped object's block is the
+// next object's, a subclass of another size goes to the ordinary heap both ways, and the chunks double.
+// Under AddressSanitizer every object is an ordinary heap block instead, freed when dropped.
+TEST(QdrSlab, AClassesOperatorsPoolItsOwnSizeAndLeaveOthersToTheHeap) {
+    std::vector<Ref<Pooled>> objects;
+    std::vector<std::uintptr_t> at;
+    for (int i = 0; i < 1024 + 2048 + 100; ++i) {
+        objects.push_back(qdr::make<Pooled>());
+        at.push_back(address(objects.back().get()));
+    }
+    Ref<Pooled> wider = qdr::make<WiderPooled>();
+    const std::uintptr_t widerAt = address(wider.get());
+    const std::uintptr_t dropped = at[10];
+    objects[10] = nullptr;
+#if QDR_ADDRESS_SANITIZER
+    EXPECT_TRUE(__asan_address_is_poisoned(reinterpret_cast<const void*>(dropped)));
+    wider = nullptr;
+    EXPECT_TRUE(__asan_address_is_poisoned(reinterpret_cast<const void*>(widerAt)));
+#else
+    const std::size_t block = QdrSlab::of<Pooled>().get_blockSize();
+    // Runs of neighbouring blocks: the first chunk's 1024, the second's 2048, then the third's start.
+    std::vector<std::size_t> runs{1};
+    for (std::size_t i = 1; i < at.size(); ++i) {
+        if (at[i] == at[i - 1] + block) {
+            ++runs.back();
+        } else {
+            runs.push_back(1);
+        }
+    }
+    EXPECT_EQ(runs, (std::vector<std::size_t>{1024, 2048, 100}));
+    EXPECT_FALSE(std::any_of(at.begin(), at.end(),
+                             [&](std::uintptr_t b) { return widerAt + block > b && widerAt < b + block; }));
+    // The wider object neither takes the freed block nor gives its own to the slab.
+    const Ref<Pooled> widerToo = qdr::make<WiderPooled>();
+    EXPECT_NE(address(widerToo.get()), dropped);
+    wider = nullptr;
+    objects[10] = qdr::make<Pooled>();
+    EXPECT_EQ(address(objects[10].get()), dropped);
+    const Ref<Pooled> next = qdr::make<Pooled>();
+    EXPECT_NE(address(next.get()), widerAt);
+    EXPECT_EQ(address(next.get()), at.back() + block);
+#endif
 }
 
 // A data-less interface ahead of the count, as the pooled classes have: the counted base is not at the
