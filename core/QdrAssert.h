@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-// Internal invariants: states the code itself keeps (a pool's in-pool flags, the quad tree's single query,
-// the renderer's target stack). A failed one is a bug here, never bad input or a caller's mistake; those
+// Internal invariants: states the code itself keeps (the physics vectors' free list, the renderer's target
+// stack). A failed one is a bug here, never bad input or a caller's mistake; those
 // raise errors of the platform::Error family instead.
 //
 // On in builds without NDEBUG (the test build), compiled out in Release, where the condition is not

@@ -72,4 +72,23 @@ std::string hexText(std::uint32_t v, int digits = 0);
 // The text of an absent value.
 inline constexpr std::string_view kNullText = "null";
 
+// White space of the C locale: space, tab, line feed, vertical tab, form feed, carriage return.
+constexpr bool isSpace(char c) noexcept {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The value of a hexadecimal digit of either case, or -1.
+constexpr int hexDigit(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 } // namespace qdr

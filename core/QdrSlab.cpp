@@ -1,5 +1,6 @@
 #include "core/QdrSlab.h"
 
+#include "core/Error.h"
 #include "core/QdrAssert.h"
 
 #include <algorithm>
@@ -24,9 +25,11 @@ QdrSlab::QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t bloc
       _chunkBlocks(std::max<std::size_t>(blocksPerChunk, 1)),
       _largestChunkBlocks(std::max(_chunkBlocks, kLargestChunk / _blockSize)),
       _owner(std::this_thread::get_id()) {
-    QDR_ASSERT(alignment > 0 && (alignment & (alignment - 1)) == 0 &&
-                   alignment <= std::max(alignof(std::max_align_t), qdr::kCacheLine),
-               "QdrSlab: the alignment must be a power of two no larger than a cache line");
+    // The caller's (a class's alignas), so it holds in every build.
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0 ||
+        alignment > std::max(alignof(std::max_align_t), qdr::kCacheLine)) {
+        throw qdr::Error("QdrSlab: the alignment must be a power of two no larger than a cache line");
+    }
 }
 
 void* QdrSlab::allocate() {

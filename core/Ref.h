@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/QdrAssert.h"
 #include "core/QdrRefCounted.h"
 
 #include <cstddef>
@@ -121,6 +120,8 @@ public:
 private:
     void madeByQdrMake() const noexcept override {}
 };
+// Raises the error of qdr::self on an object no Ref holds (out of line, so each use stays small).
+[[noreturn]] void throwSelfOfUnheld();
 } // namespace detail
 
 // Whether qdr::make<T>() can make a T with no arguments (T default-constructible and not abstract but for
@@ -145,10 +146,12 @@ template <class T, class... Args> Ref<T> make(Args&&... args) {
 
 // A new reference to an object that qdr::make made, from a raw pointer to it: `this` inside a member, or
 // a back-link (a parent, an owner). Null gives null. The object must be shared already: one that no Ref
-// holds (in its C++ constructor or destructor) would be freed when the new reference drops.
+// holds (in its C++ constructor or destructor, where a subclass's code may call into the engine) would be
+// freed when the new reference drops, so that raises a qdr::Error instead.
 template <class T> Ref<T> self(T* obj) {
-    QDR_ASSERT(!obj || static_cast<const QdrRefCounted*>(obj)->refCount() > 0,
-               "qdr::self on an object no Ref holds");
+    if (obj && static_cast<const QdrRefCounted*>(obj)->refCount() == 0) [[unlikely]] {
+        detail::throwSelfOfUnheld();
+    }
     return Ref<T>(obj);
 }
 

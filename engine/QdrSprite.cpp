@@ -24,10 +24,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kCullRadius = 1.41421356237;
 const char* const kDefaultGraphic = "quadrillo/images/logo/default.png";
 
@@ -587,7 +587,7 @@ void QdrSprite::drawComplex(QdrCamera& camera) {
 
 void QdrSprite::updateTrig() {
     if (_angleChanged) {
-        const double radians = kPi / 180 * angle;
+        const double radians = std::numbers::pi / 180 * angle;
         _sinAngle = std::sin(radians);
         _cosAngle = std::cos(radians);
         _angleChanged = false;
@@ -807,7 +807,7 @@ void QdrSprite::stamp(QdrSprite& brush, std::int32_t x_, std::int32_t y_) {
         _matrix->translate(-brush.origin->get_x(), -brush.origin->get_y());
         _matrix->scale(brush.scale->get_x(), brush.scale->get_y());
         if (brush.angle != 0) {
-            _matrix->rotate(brush.angle * (kPi / 180));
+            _matrix->rotate(brush.angle * (std::numbers::pi / 180));
         }
         _matrix->translate(x_ + fx + brush.origin->get_x(), y_ + fy + brush.origin->get_y());
         graphic->bitmap->draw(*bitmapData, _matrix.get(), nullptr,

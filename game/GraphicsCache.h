@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "engine/graphics/QdrGraphic.h"
 
 #include <map>
 #include <memory>
 #include <string>
-
-class QdrGraphic;
 
 // Parses each texture atlas of the game once and keeps its graphic for the rest of the program, so a
 // retry's new state takes the frames already read. The graphics belong to the engine's graphics cache;

@@ -7,6 +7,14 @@ namespace physkit {
 // m.
 inline constexpr double PIXELS_PER_METRE = 100.0;
 
+// Box2D's lengths are floats.
+constexpr float toMetres(double pixels) noexcept {
+    return static_cast<float>(pixels / PIXELS_PER_METRE);
+}
+constexpr double toPixels(float metres) noexcept {
+    return static_cast<double>(metres) * PIXELS_PER_METRE;
+}
+
 // Mass convention: a shape's mass is density x area in square pixels / 1000 (density in grams per square
 // pixel, mass in kilograms), impulses are mass x px/s. A 96 x 96 head of density 0.1 weighs 0.92, so the
 // game's wind impulses of 60-180 per frame move it visibly. In Box2D units (kg/m^2) that density is x10.

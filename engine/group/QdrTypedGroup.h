@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/QdrAssert.h"
 #include "core/QdrClass.h"
 #include "core/QdrPrefetch.h"
 #include "core/QdrReleaseScope.h"
@@ -393,10 +392,8 @@ private:
         if (!_hasMembers || length <= 0) {
             return 0;
         }
-        // Adding, removing and resizing keep the length within the array; walks re-read both because a
-        // member's callback may change them between two steps.
-        QDR_ASSERT(static_cast<std::size_t>(length) <= _members.size(),
-                   "QdrTypedGroup: the length runs past the members");
+        // The length is public and a member's callback may change it or the array between two steps, so
+        // walks re-read both; slots past the array count as empty, as memberAt has them.
         return std::min(static_cast<std::size_t>(length), _members.size());
     }
 

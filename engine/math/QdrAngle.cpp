@@ -1,15 +1,12 @@
 #include "engine/math/QdrAngle.h"
 
 #include "engine/QdrSprite.h"
+#include "engine/math/QdrMath.h"
 #include "engine/math/QdrPoint.h"
 
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-} // namespace
 
 double QdrAngle::wrapAngle(double angle) {
     // A loop of 360 steps never ends on an infinity and would take ages on huge values: take whole turns
@@ -30,11 +27,11 @@ double QdrAngle::wrapAngle(double angle) {
 }
 
 double QdrAngle::asDegrees(double radians) {
-    return radians * (180 / kPi);
+    return radians * (180 / std::numbers::pi);
 }
 
 double QdrAngle::asRadians(double degrees) {
-    return degrees * (kPi / 180);
+    return degrees * (std::numbers::pi / 180);
 }
 
 double QdrAngle::angleFromFacing(std::int32_t facing, bool asDegrees) {
@@ -72,15 +69,15 @@ double QdrAngle::angleFromFacing(std::int32_t facing, bool asDegrees) {
         degrees = 0;
         break;
     }
-    return asDegrees ? degrees : (kPi / 180) * degrees;
+    return asDegrees ? degrees : (std::numbers::pi / 180) * degrees;
 }
 
 Ref<QdrPoint> QdrAngle::getCartesianCoords(double radius, double angle, Ref<QdrPoint> point) {
     if (!point) {
         point = QdrPoint::get(0, 0);
     }
-    point->set_x(std::cos((kPi / 180) * angle) * radius);
-    point->set_y(std::sin((kPi / 180) * angle) * radius);
+    point->set_x(std::cos((std::numbers::pi / 180) * angle) * radius);
+    point->set_y(std::sin((std::numbers::pi / 180) * angle) * radius);
     return point;
 }
 
@@ -89,43 +86,35 @@ Ref<QdrPoint> QdrAngle::getPolarCoords(double x, double y, Ref<QdrPoint> point) 
         point = QdrPoint::get(0, 0);
     }
     point->set_x(std::sqrt(x * x + y * y));
-    point->set_y(std::atan2(y, x) * (180 / kPi));
+    point->set_y(std::atan2(y, x) * (180 / std::numbers::pi));
     return point;
 }
 
 double QdrAngle::get_TO_DEG() {
-    return 180 / kPi;
+    return 180 / std::numbers::pi;
 }
 
 double QdrAngle::get_TO_RAD() {
-    return kPi / 180;
+    return std::numbers::pi / 180;
 }
 
 namespace {
 
-double pivotX(const QdrSprite& sprite) {
-    return sprite.get_x() + (sprite.origin ? sprite.origin->get_x() : 0);
-}
-
-double pivotY(const QdrSprite& sprite) {
-    return sprite.get_y() + (sprite.origin ? sprite.origin->get_y() : 0);
-}
-
 double inUnit(double radians, bool asDegrees) {
-    return asDegrees ? radians * (180 / 3.141592653589793) : radians;
+    return asDegrees ? radians * (180 / std::numbers::pi) : radians;
 }
 
 } // namespace
 
 double QdrAngle::angleBetween(const QdrSprite& spriteA, const QdrSprite& spriteB, bool asDegrees) {
-    const double dx = pivotX(spriteB) - pivotX(spriteA);
-    const double dy = pivotY(spriteB) - pivotY(spriteA);
+    const double dx = QdrMath::pivotX(spriteB) - QdrMath::pivotX(spriteA);
+    const double dy = QdrMath::pivotY(spriteB) - QdrMath::pivotY(spriteA);
     return inUnit(std::atan2(dy, dx), asDegrees);
 }
 
 double QdrAngle::angleBetweenPoint(const QdrSprite& sprite, QdrPoint& point, bool asDegrees) {
-    const double dx = point.get_x() - pivotX(sprite);
-    const double dy = point.get_y() - pivotY(sprite);
+    const double dx = point.get_x() - QdrMath::pivotX(sprite);
+    const double dy = point.get_y() - QdrMath::pivotY(sprite);
     point.putWeak();
     return inUnit(std::atan2(dy, dx), asDegrees);
 }

@@ -144,15 +144,15 @@ std::int32_t QdrMath::absInt(std::int32_t n) {
     return n > 0 ? n : qdr::wrapSub(0, n);
 }
 
-namespace {
-
-double pivotX(const QdrSprite& sprite) {
+double QdrMath::pivotX(const QdrSprite& sprite) {
     return sprite.get_x() + (sprite.origin ? sprite.origin->get_x() : 0);
 }
 
-double pivotY(const QdrSprite& sprite) {
+double QdrMath::pivotY(const QdrSprite& sprite) {
     return sprite.get_y() + (sprite.origin ? sprite.origin->get_y() : 0);
 }
+
+namespace {
 
 bool within(double dx, double dy, double distance, bool includeEqual) {
     const double squared = dx * dx + dy * dy;

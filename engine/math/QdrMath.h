@@ -67,6 +67,10 @@ public:
     static double dotProduct(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
     static double vectorLength(double dx, double dy);
     // Distances between sprite pivots (position + origin), truncated; the "within" tests compare squares.
+    // A sprite's pivot, which distances and angles between sprites are measured from: its position plus
+    // its origin.
+    static double pivotX(const QdrSprite& sprite);
+    static double pivotY(const QdrSprite& sprite);
     static std::int32_t distanceBetween(const QdrSprite& spriteA, const QdrSprite& spriteB);
     static bool isDistanceWithin(const QdrSprite& spriteA, const QdrSprite& spriteB, double distance,
                                  bool includeEqual = false);

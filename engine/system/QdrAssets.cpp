@@ -13,25 +13,20 @@
 #include <initializer_list>
 #include <utility>
 
-namespace {
-
-using Vertex = std::pair<double, double>;
-
-void fillPolygon(platform::Graphics& g, std::uint32_t color, std::initializer_list<Vertex> vertices) {
+void QdrAssets::fillPolygon(platform::Graphics& g, std::uint32_t color,
+                            std::initializer_list<std::pair<double, double>> vertices) {
     g.beginFill(color);
     bool first = true;
-    for (const Vertex& v : vertices) {
+    for (const auto& [x, y] : vertices) {
         if (first) {
-            g.moveTo(v.first, v.second);
+            g.moveTo(x, y);
             first = false;
         } else {
-            g.lineTo(v.first, v.second);
+            g.lineTo(x, y);
         }
     }
     g.endFill();
 }
-
-} // namespace
 
 void QdrAssets::drawLogo(platform::Graphics& g) {
     fillPolygon(g, 0x00B922,

@@ -2,8 +2,11 @@
 
 #include "core/Ref.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 class QdrAtlasFrames;
@@ -40,6 +43,9 @@ public:
                                                  const std::optional<std::string>& key = std::nullopt);
     // The sound of `id` + ".ogg" from the asset layer.
     static Ref<platform::Sound> getSound(const std::string& id);
+    // One filled polygon of the logo: the vertices in order, closed by the fill.
+    static void fillPolygon(platform::Graphics& graphics, std::uint32_t color,
+                            std::initializer_list<std::pair<double, double>> vertices);
     // The eleven frames of the on-screen game pad graphic, from the embedded classes
     // quadrillo.system.GraphicVirtualInput and quadrillo.system.VirtualInputData; null without them.
     static Ref<QdrAtlasFrames> getVirtualInputFrames();

@@ -1,6 +1,5 @@
 #include "engine/system/QdrQuadTree.h"
 
-#include "core/QdrAssert.h"
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "engine/QdrCollisionTable.h"
@@ -8,6 +7,7 @@
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/system/QdrLinkedList.h"
 #include "engine/util/QdrDestroyUtil.h"
+#include "engine/util/QdrError.h"
 
 #include <cmath>
 #include <utility>
@@ -46,12 +46,12 @@ QdrQuadTree::Statics& QdrQuadTree::statics() {
 namespace {
 
 // The trees, lists and the current pair are shared by every query: a second one started from a callback
-// would rebuild them under the first. Where the check is compiled out, the inner query is refused (no
-// pair overlaps) rather than run.
-bool nestedQuery() {
-    const bool nested = QdrQuadTree::get_queryRunning();
-    QDR_ASSERT(!nested, "QdrQuadTree: an overlap query cannot start inside another query's callback.");
-    return nested;
+// would rebuild them under the first. That is the caller's mistake, so it raises in every build; the
+// outer query unwinds and leaves the tree ready for the next one.
+void refuseNestedQuery() {
+    if (QdrQuadTree::get_queryRunning()) {
+        throw QdrError("QdrQuadTree: an overlap query cannot start inside another query's callback.");
+    }
 }
 
 } // namespace
@@ -97,9 +97,7 @@ bool QdrQuadTree::get_queryRunning() noexcept {
 bool QdrQuadTree::overlap(const QdrRect& bounds, std::int32_t divisions, QdrBasic* objectOrGroup1,
                           QdrBasic* objectOrGroup2, const NotifyCallback& notifyCallback,
                           const ProcessCallback& processCallback) {
-    if (nestedQuery()) {
-        return false;
-    }
+    refuseNestedQuery();
     if (!objectOrGroup1) {
         return false;
     }
@@ -191,9 +189,7 @@ void QdrQuadTree::reset(double x_, double y_, double width_, double height_, Qdr
 void QdrQuadTree::load(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2, NotifyCallback notifyCallback,
                        ProcessCallback processCallback) {
     Statics& s = statics();
-    if (nestedQuery()) {
-        return;
-    }
+    refuseNestedQuery();
     add(objectOrGroup1, A_LIST);
     if (objectOrGroup2) {
         add(objectOrGroup2, B_LIST);

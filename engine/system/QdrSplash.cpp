@@ -24,21 +24,6 @@ namespace {
 
 constexpr const char* NAME = "Quadrillo";
 
-void fillPolygon(platform::Graphics& g, std::uint32_t color,
-                 std::initializer_list<std::pair<double, double>> v) {
-    g.beginFill(color);
-    bool first = true;
-    for (const auto& [x, y] : v) {
-        if (first) {
-            g.moveTo(x, y);
-            first = false;
-        } else {
-            g.lineTo(x, y);
-        }
-    }
-    g.endFill();
-}
-
 } // namespace
 
 void QdrSplash::construct() {
@@ -156,24 +141,26 @@ void QdrSplash::fadeOut() {
 }
 
 void QdrSplash::drawGreen() {
-    fillPolygon(*_gfx, 0x00B922,
-                {{0, -37}, {1, -37}, {37, 0}, {37, 1}, {1, 37}, {0, 37}, {-37, 1}, {-37, 0}, {0, -37}});
+    QdrAssets::fillPolygon(
+        *_gfx, 0x00B922,
+        {{0, -37}, {1, -37}, {37, 0}, {37, 1}, {1, 37}, {0, 37}, {-37, 1}, {-37, 0}, {0, -37}});
 }
 
 void QdrSplash::drawYellow() {
-    fillPolygon(*_gfx, 0xFFC132, {{-50, -50}, {-25, -50}, {0, -37}, {-37, 0}, {-50, -25}, {-50, -50}});
+    QdrAssets::fillPolygon(*_gfx, 0xFFC132,
+                           {{-50, -50}, {-25, -50}, {0, -37}, {-37, 0}, {-50, -25}, {-50, -50}});
 }
 
 void QdrSplash::drawRed() {
-    fillPolygon(*_gfx, 0xF5274E, {{50, -50}, {25, -50}, {1, -37}, {37, 0}, {50, -25}, {50, -50}});
+    QdrAssets::fillPolygon(*_gfx, 0xF5274E, {{50, -50}, {25, -50}, {1, -37}, {37, 0}, {50, -25}, {50, -50}});
 }
 
 void QdrSplash::drawBlue() {
-    fillPolygon(*_gfx, 0x3641FF, {{-50, 50}, {-25, 50}, {0, 37}, {-37, 1}, {-50, 25}, {-50, 50}});
+    QdrAssets::fillPolygon(*_gfx, 0x3641FF, {{-50, 50}, {-25, 50}, {0, 37}, {-37, 1}, {-50, 25}, {-50, 50}});
 }
 
 void QdrSplash::drawLightBlue() {
-    fillPolygon(*_gfx, 0x04CDFB, {{50, 50}, {25, 50}, {1, 37}, {37, 1}, {50, 25}, {50, 50}});
+    QdrAssets::fillPolygon(*_gfx, 0x04CDFB, {{50, 50}, {25, 50}, {1, 37}, {37, 1}, {50, 25}, {50, 50}});
 }
 
 void QdrSplash::restore() {

@@ -21,10 +21,6 @@
 
 namespace {
 
-std::uint32_t rgbOf(QdrColor c) {
-    return static_cast<std::uint32_t>(c.get_value()) & 0xFFFFFFu;
-}
-
 // A graphic side the bitmap layer accepts: larger texts are cut off rather than refused.
 double boundedSide(double v) {
     return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, static_cast<double>(platform::BitmapData::kMaxSide));
@@ -421,7 +417,7 @@ void QdrText::applyFormats(platform::TextFormat& target, bool useBorderColor) {
     }
     copyTextFormat(*_defaultFormat, target, false);
     if (useBorderColor) {
-        target.color = rgbOf(borderColor);
+        target.color = borderColor.get_rgb();
     } else {
         target.color = _defaultFormat->color;
     }
@@ -438,7 +434,7 @@ void QdrText::applyFormats(platform::TextFormat& target, bool useBorderColor) {
         }
         copyTextFormat(*range->format->format, target, false);
         if (useBorderColor) {
-            target.color = rgbOf(range->format->borderColor);
+            target.color = range->format->borderColor.get_rgb();
         } else {
             target.color = range->format->format->color;
         }

@@ -5,14 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::uint32_t alphaOf(QdrColor c) {
-    return (static_cast<std::uint32_t>(c.get_value()) >> 24) & 0xFFu;
-}
-
-} // namespace
-
 QdrText& QdrText::setBorderStyle(std::optional<QdrTextBorderStyle> style, QdrColor color_, double thickness,
                                  double quality) {
     set_borderStyle(style);
@@ -34,7 +26,7 @@ QdrColor QdrText::set_borderColor(QdrColor value) {
     if (value.get_value() != borderColor.get_value() && hasBorder()) {
         _regen = true;
     }
-    _hasBorderAlpha = alphaOf(value) / 255.0 < 1;
+    _hasBorderAlpha = value.get_alphaFloat() < 1;
     borderColor = value;
     return value;
 }
@@ -116,7 +108,7 @@ void QdrText::applyBorderTransparency() {
     if (!_borderColorTransform) {
         _borderColorTransform.emplace();
     }
-    _borderColorTransform->alphaMultiplier = alphaOf(borderColor) / 255.0;
+    _borderColorTransform->alphaMultiplier = borderColor.get_alphaFloat();
     _borderPixels->colorTransform(_borderPixels->get_rect(), *_borderColorTransform);
     graphic->bitmap->draw(static_cast<const platform::BitmapDrawable&>(*_borderPixels), nullptr, nullptr,
                           platform::BlendMode::NORMAL, nullptr, false);

@@ -28,36 +28,19 @@ std::int32_t saturate(std::int64_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // A CSV cell as an integer: "0x" hexadecimal, or white space, a sign and decimal digits up to the first
 // character that does not fit. Nothing when no digit can be read. Values beyond 32 bits saturate.
 std::optional<std::int32_t> parseCell(std::string_view text) {
     constexpr std::int64_t kCap = std::int64_t{1} << 40;
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         std::int64_t v = 0;
-        for (std::size_t i = 2; i < text.size() && hexDigit(text[i]) >= 0; ++i) {
-            v = std::min(v * 16 + hexDigit(text[i]), kCap);
+        for (std::size_t i = 2; i < text.size() && qdr::hexDigit(text[i]) >= 0; ++i) {
+            v = std::min(v * 16 + qdr::hexDigit(text[i]), kCap);
         }
         return saturate(v);
     }
     std::size_t i = 0;
-    while (i < text.size() && isSpace(text[i])) {
+    while (i < text.size() && qdr::isSpace(text[i])) {
         ++i;
     }
     bool negative = false;

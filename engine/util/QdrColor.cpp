@@ -4,6 +4,7 @@
 #include "engine/math/QdrMath.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -63,23 +64,6 @@ std::optional<std::int32_t> fromHueChromaMatch(double hue, double chroma, double
         return std::nullopt;
     }
     return packFloats(r + match, g + match, b + match, alpha);
-}
-
-int hexDigit(char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-bool isBlank(char c) noexcept {
-    return c == ' ' || (c >= 9 && c <= 13);
 }
 
 std::string upper(std::string_view s) {
@@ -146,10 +130,10 @@ QdrColor QdrColor::fromHSL(double hue, double saturation, double lightness, doub
 std::optional<QdrColor> QdrColor::fromString(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) {
+    while (begin < end && qdr::isSpace(text[begin])) {
         ++begin;
     }
-    while (end > begin && isBlank(text[end - 1])) {
+    while (end > begin && qdr::isSpace(text[end - 1])) {
         --end;
     }
     std::string_view t = text.substr(begin, end - begin);
@@ -164,7 +148,7 @@ std::optional<QdrColor> QdrColor::fromString(std::string_view text) {
         std::uint32_t v = 0;
         bool ok = true;
         for (char c : digits) {
-            int d = hexDigit(c);
+            int d = qdr::hexDigit(c);
             if (d < 0) {
                 ok = false;
                 break;
@@ -296,7 +280,7 @@ double QdrColor::get_hue() const noexcept {
     if (h == 0) {
         return 0;
     }
-    double degrees = h * 180 / M_PI;
+    double degrees = h * 180 / std::numbers::pi;
     return degrees < 0 ? degrees + 360 : degrees;
 }
 

@@ -71,6 +71,8 @@ public:
     int get_green() const noexcept { return (static_cast<std::uint32_t>(_value) >> 8) & 0xFF; }
     int get_blue() const noexcept { return static_cast<std::uint32_t>(_value) & 0xFF; }
     int get_alpha() const noexcept { return (static_cast<std::uint32_t>(_value) >> 24) & 0xFF; }
+    // The colour without its alpha, 0xRRGGBB, as the display layer takes it.
+    std::uint32_t get_rgb() const noexcept { return static_cast<std::uint32_t>(_value) & 0xFFFFFFu; }
     int set_red(int value) noexcept;
     int set_green(int value) noexcept;
     int set_blue(int value) noexcept;

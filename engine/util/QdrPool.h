@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/QdrAssert.h"
 #include "core/Ref.h"
 #include "engine/util/IQdrPool.h"
+#include "engine/util/QdrError.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,7 +28,7 @@ public:
 
     // The most recently returned object, or a new one (not recorded anywhere) when none is available.
     Ref<T> get() {
-        assertOwnerThread();
+        checkOwnerThread();
         if (_count == 0) {
             return _class();
         }
@@ -39,7 +38,7 @@ public:
 
     // Guarded return: an object that is already available is ignored. Searches the whole list.
     void put(const Ref<T>& obj) {
-        assertOwnerThread();
+        checkOwnerThread();
         if (!obj) {
             return;
         }
@@ -53,13 +52,15 @@ public:
     // Unguarded return: the caller guarantees the object is not available already (element classes do so
     // with their `_inPool` flag).
     void putUnsafe(Ref<T> obj) {
-        assertOwnerThread();
+        checkOwnerThread();
         if (!obj) {
             return;
         }
         // The flag is what keeps an object from being put twice; one returned without it could be.
         if constexpr (requires { obj->get_inPool(); }) {
-            QDR_ASSERT(obj->get_inPool(), "QdrPool: putUnsafe takes only objects flagged as in the pool");
+            if (!obj->get_inPool()) [[unlikely]] {
+                throw QdrError("QdrPool: putUnsafe takes only objects flagged as in the pool");
+            }
         }
         obj->destroy();
         store(std::move(obj));
@@ -83,8 +84,16 @@ public:
 
 private:
     // The free list is unlocked: only the thread that made the pool (the game loop's) may use it.
-    void assertOwnerThread() const {
-        QDR_ASSERT(std::this_thread::get_id() == _owner, "QdrPool: used from a thread other than its own");
+    void checkOwnerThread() const {
+        if (currentThread() != _owner) [[unlikely]] {
+            throw QdrError("QdrPool: used from a thread other than its own");
+        }
+    }
+
+    // A thread-local byte's address names the calling thread without a call into the thread library.
+    static const void* currentThread() noexcept {
+        static thread_local const char marker = 0;
+        return &marker;
     }
 
     std::int32_t indexOf(const T* obj) const {
@@ -109,5 +118,5 @@ private:
     std::vector<Ref<T>> _pool;
     Factory _class;
     std::int32_t _count = 0;
-    std::thread::id _owner = std::this_thread::get_id();
+    const void* _owner = currentThread();
 };

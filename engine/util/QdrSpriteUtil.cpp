@@ -13,18 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
-
-std::uint32_t rgbOf(QdrColor c) {
-    return static_cast<std::uint32_t>(c.get_value()) & 0xFFFFFFu;
-}
-
-double alphaOf(QdrColor c) {
-    return ((static_cast<std::uint32_t>(c.get_value()) >> 24) & 0xFFu) / 255.0;
-}
-
-} // namespace
-
 platform::Sprite& QdrSpriteUtil::flashGfxSprite() {
     // Made on first use and kept for the program's life, like the class statics it stands for.
     static const Ref<platform::Sprite> canvas = qdr::make<platform::Sprite>();
@@ -45,7 +33,7 @@ void QdrSpriteUtil::beginDraw(QdrColor fillColor, LineStyle* lineStyle) {
 
 void QdrSpriteUtil::startFill(QdrColor fillColor) {
     if (fillColor.get_value() != 0) {
-        flashGfx().beginFill(rgbOf(fillColor), alphaOf(fillColor));
+        flashGfx().beginFill(fillColor.get_rgb(), fillColor.get_alphaFloat());
     }
 }
 
@@ -63,9 +51,10 @@ void QdrSpriteUtil::setLineStyle(LineStyle* lineStyle) {
     if (!lineStyle->miterLimit) {
         lineStyle->miterLimit = 3;
     }
-    flashGfx().lineStyle(*lineStyle->thickness, rgbOf(color), alphaOf(color), *lineStyle->pixelHinting,
-                         lineStyle->scaleMode.value_or("normal"), lineStyle->capsStyle.value_or(""),
-                         lineStyle->jointStyle.value_or(""), *lineStyle->miterLimit);
+    flashGfx().lineStyle(*lineStyle->thickness, color.get_rgb(), color.get_alphaFloat(),
+                         *lineStyle->pixelHinting, lineStyle->scaleMode.value_or("normal"),
+                         lineStyle->capsStyle.value_or(""), lineStyle->jointStyle.value_or(""),
+                         *lineStyle->miterLimit);
 }
 
 QdrSpriteUtil::LineStyle QdrSpriteUtil::getDefaultLineStyle(LineStyle* lineStyle) {

@@ -1,6 +1,7 @@
 #include "engine/util/QdrStringUtil.h"
 
 #include "core/QdrClass.h"
+#include "core/QdrNum.h"
 #include "engine/math/QdrMath.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/Bitmap.h"
@@ -12,10 +13,6 @@
 
 namespace {
 
-bool isSpace(char c) noexcept {
-    return c == ' ' || (c >= 9 && c <= 13);
-}
-
 char lowerAscii(char c) noexcept {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -23,10 +20,10 @@ char lowerAscii(char c) noexcept {
 std::string trim(std::string_view s) {
     std::size_t b = 0;
     std::size_t e = s.size();
-    while (b < e && isSpace(s[b])) {
+    while (b < e && qdr::isSpace(s[b])) {
         ++b;
     }
-    while (e > b && isSpace(s[e - 1])) {
+    while (e > b && qdr::isSpace(s[e - 1])) {
         --e;
     }
     return std::string(s.substr(b, e - b));
@@ -46,26 +43,18 @@ std::vector<std::string_view> splitCommas(std::string_view s) {
     }
 }
 
-int hexValue(char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = lowerAscii(c);
-    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-}
-
 // An integer piece: "0x" hexadecimal, else decimal after blanks and a sign; reading stops at the first
 // unusable character; the low 32 bits are kept.
 std::int32_t parseIntPiece(std::string_view p) {
     std::uint32_t v = 0;
     if (p.size() >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        for (std::size_t i = 2; i < p.size() && hexValue(p[i]) >= 0; ++i) {
-            v = (v << 4) | static_cast<std::uint32_t>(hexValue(p[i]));
+        for (std::size_t i = 2; i < p.size() && qdr::hexDigit(p[i]) >= 0; ++i) {
+            v = (v << 4) | static_cast<std::uint32_t>(qdr::hexDigit(p[i]));
         }
         return static_cast<std::int32_t>(v);
     }
     std::size_t i = 0;
-    while (i < p.size() && isSpace(p[i])) {
+    while (i < p.size() && qdr::isSpace(p[i])) {
         ++i;
     }
     bool negative = false;

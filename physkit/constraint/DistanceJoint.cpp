@@ -15,10 +15,6 @@ namespace physkit {
 
 namespace {
 
-float toMetres(double pixels) {
-    return static_cast<float>(pixels / PIXELS_PER_METRE);
-}
-
 // Box2D's hard limits must not act for a spring joint; these never bind.
 constexpr float kFreeMax = 1e6f;
 

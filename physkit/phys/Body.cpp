@@ -15,18 +15,6 @@
 
 namespace physkit {
 
-namespace {
-
-float toMetres(double pixels) {
-    return static_cast<float>(pixels / PIXELS_PER_METRE);
-}
-
-double toPixels(float metres) {
-    return static_cast<double>(metres) * PIXELS_PER_METRE;
-}
-
-} // namespace
-
 Body::Body(BodyType type_, const Ref<Vec2>& position)
     : _type(type_), _shapes([this](const Ref<Shape>& s) { onShapeAdded(s); },
                             [this](const Ref<Shape>& s) { onShapeRemoved(s); }),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace platform {
 
@@ -30,7 +31,7 @@ void sinCosDegrees(double degrees, double& s, double& c) {
         s = -1;
         c = 0;
     } else {
-        const double rad = degrees * M_PI / 180.0;
+        const double rad = degrees * std::numbers::pi / 180.0;
         s = std::sin(rad);
         c = std::cos(rad);
     }

@@ -125,10 +125,6 @@ struct TextureSlot {
     }
 };
 
-float f(double v) {
-    return static_cast<float>(v);
-}
-
 // Areas of a texture remembered at most; a texture asked for more starts over.
 constexpr std::size_t kMaxTexelAreas = 4096;
 
@@ -443,11 +439,11 @@ void GLBackend::bindTarget() {
         gl.Disable(GL_SCISSOR_TEST);
     }
     gl.UseProgram(_offsetProgram);
-    gl.Uniform2f(_uOffsetView, f(t.width), f(t.height));
+    gl.Uniform2f(_uOffsetView, static_cast<float>(t.width), static_cast<float>(t.height));
     gl.UseProgram(_sampleProgram);
-    gl.Uniform2f(_uSampleView, f(t.width), f(t.height));
+    gl.Uniform2f(_uSampleView, static_cast<float>(t.width), static_cast<float>(t.height));
     gl.UseProgram(_program);
-    gl.Uniform2f(_uView, f(t.width), f(t.height));
+    gl.Uniform2f(_uView, static_cast<float>(t.width), static_cast<float>(t.height));
 }
 
 void GLBackend::applyBlend(DrawList::Blend blend) {
@@ -496,8 +492,9 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
     gl.ActiveTexture(GL_TEXTURE0);
     _targets.assign(1, Target{0, _frameWidth, _frameHeight, {}});
     bindTarget();
-    gl.ClearColor(f(((clearRGB >> 16) & 0xFF) / 255.0), f(((clearRGB >> 8) & 0xFF) / 255.0),
-                  f((clearRGB & 0xFF) / 255.0), 1.0f);
+    gl.ClearColor(static_cast<float>(((clearRGB >> 16) & 0xFF) / 255.0),
+                  static_cast<float>(((clearRGB >> 8) & 0xFF) / 255.0),
+                  static_cast<float>((clearRGB & 0xFF) / 255.0), 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     if (captured > 0) {
         _targets.assign(1, Target{static_cast<GLuint>(captured), _frameWidth, _frameHeight, {}});
@@ -643,9 +640,9 @@ void GLBackend::drawFilter(const FilterProgram& p, GLuint texture, std::uint32_t
     GLApi& gl = GLApi::get();
     const Target& t = _targets.back();
     gl.UseProgram(p.program);
-    gl.Uniform2f(p.uView, f(t.width), f(t.height));
+    gl.Uniform2f(p.uView, static_cast<float>(t.width), static_cast<float>(t.height));
     gl.Uniform1i(p.uImage, 0);
-    gl.Uniform2f(p.uResolution, f(t.width), f(t.height));
+    gl.Uniform2f(p.uResolution, static_cast<float>(t.width), static_cast<float>(t.height));
     gl.BindTexture(GL_TEXTURE_2D, texture);
     gl.BindSampler(0, _samplers[0]);
     applyBlend(DrawList::BLEND_NORMAL);

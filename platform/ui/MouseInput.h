@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "platform/display/DisplayObject.h"
 
 namespace platform {
 
-class DisplayObject;
 class Stage;
 
 // Turns pointer positions and button changes on the stage into mouse events on the topmost visible

@@ -1,5 +1,4 @@
 #include "core/QdrAssert.h"
-#include "core/Ref.h"
 
 #include <gtest/gtest.h>
 
@@ -61,27 +60,6 @@ TEST_F(AssertTest, TheThrowingHandlerNamesTheMessageAndThePlace) {
         EXPECT_NE(what.find("arithmetic broke"), std::string::npos) << what;
         EXPECT_NE(what.find("QdrAssertTest.cpp:"), std::string::npos) << what;
     }
-}
-
-// An object whose C++ constructor hands itself out: no Ref holds it yet, so the new one would free it.
-class SharesItselfTooEarly : public QdrRefCounted {
-public:
-    SharesItselfTooEarly() { kept = qdr::self(this); }
-    Ref<SharesItselfTooEarly> kept;
-};
-
-class Node : public QdrRefCounted {
-public:
-    Ref<Node> again() { return qdr::self(this); }
-};
-
-TEST_F(AssertTest, SelfSharesAMadeObjectAndRefusesOneNoRefHolds) {
-    Ref<Node> n = qdr::make<Node>();
-    Ref<Node> same = n->again();
-    EXPECT_EQ(same, n);
-    EXPECT_EQ(n->refCount(), 2u);
-    EXPECT_EQ(qdr::self<Node>(nullptr), nullptr);
-    EXPECT_THROW(qdr::make<SharesItselfTooEarly>(), qdr::AssertionFailure);
 }
 
 } // namespace

@@ -1,12 +1,7 @@
 #include "engine/tweens/motion/CircularMotion.h"
 
 #include <cmath>
-
-namespace {
-
-constexpr double PI = 3.141592653589793;
-
-} // namespace
+#include <numbers>
 
 const QdrClass* CircularMotion::get_qdrClass() const {
     return QdrClass::of<CircularMotion>();
@@ -17,17 +12,17 @@ CircularMotion& CircularMotion::setMotion(double centerX, double centerY, double
     _centerX = centerX;
     _centerY = centerY;
     _radius = radius;
-    _angleStart = angle = -angle_ * PI / 180;
-    _angleFinish = clockwise ? PI * 2 : -(PI * 2);
+    _angleStart = angle = -angle_ * std::numbers::pi / 180;
+    _angleFinish = clockwise ? std::numbers::pi * 2 : -(std::numbers::pi * 2);
     x = _centerX + std::cos(angle) * _radius;
     y = _centerY + std::sin(angle) * _radius;
-    duration = useDuration ? durationOrSpeed : PI * 2 * radius / durationOrSpeed;
+    duration = useDuration ? durationOrSpeed : std::numbers::pi * 2 * radius / durationOrSpeed;
     start();
     return *this;
 }
 
 double CircularMotion::get_circumference() {
-    return PI * 2 * _radius;
+    return std::numbers::pi * 2 * _radius;
 }
 
 void CircularMotion::update(double elapsed) {

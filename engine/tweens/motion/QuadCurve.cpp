@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -14,9 +15,8 @@ struct GaussLegendre {
     std::array<double, kNodes> node{};
     std::array<double, kNodes> weight{};
     GaussLegendre() {
-        const double pi = 3.141592653589793;
         for (int i = 0; i < kNodes; ++i) {
-            double z = std::cos(pi * (i + 0.75) / (kNodes + 0.5));
+            double z = std::cos(std::numbers::pi * (i + 0.75) / (kNodes + 0.5));
             double dp = 0;
             for (int iter = 0; iter < 100; ++iter) {
                 double p0 = 1;

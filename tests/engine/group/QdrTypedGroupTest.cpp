@@ -99,6 +99,23 @@ TEST_F(QdrTypedGroupTest, AddKeepsOneEntryAndReusesFreeSlots) {
     EXPECT_EQ(group->length, 3);
 }
 
+// The length is public: one set past the member array reads the missing slots as empty, in every walk.
+TEST_F(QdrTypedGroupTest, ALengthPastTheMembersReadsTheRestAsEmpty) {
+    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    Ref<Scripted> a = group->add(qdr::make<Scripted>());
+    Ref<Scripted> b = group->add(qdr::make<Scripted>());
+    group->length = 5;
+    group->update(0.1);
+    group->draw();
+    EXPECT_EQ(a->updates + b->updates, 2);
+    EXPECT_EQ(a->draws + b->draws, 2);
+    EXPECT_EQ(group->countLiving(), 2);
+    int seen = 0;
+    group->forEach([&](const Ref<Scripted>&) { ++seen; });
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(group->memberAt(4), nullptr);
+}
+
 TEST_F(QdrTypedGroupTest, RemoveWithAndWithoutSplicing) {
     Ref<Group> group = qdr::make<Group>();
     Ref<QdrBasic> a = basic(), b = basic();

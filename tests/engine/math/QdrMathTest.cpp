@@ -131,7 +131,7 @@ TEST(QdrMath, RealHelpers) {
 }
 
 TEST(QdrMath, FastSineAndCosine) {
-    constexpr double pi = std::numbers::pi;
+    using std::numbers::pi;
     EXPECT_NEAR(QdrMath::fastSin(pi / 2), 1.0, 1e-9);
     EXPECT_NEAR(QdrMath::fastCos(0), 1.0, 1e-9);
     EXPECT_NEAR(QdrMath::fastSin(3 * pi / 2), -1.0, 1e-9);

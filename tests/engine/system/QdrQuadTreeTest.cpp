@@ -3,10 +3,11 @@
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrRect.h"
 #include "engine/system/QdrLinkedList.h"
+#include "engine/util/QdrError.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -167,12 +168,35 @@ TEST_F(QdrQuadTreeTest, TreesAreReusedFromTheCache) {
 TEST_F(QdrQuadTreeTest, NestedQueryRaisesAndTheNextQueryStillWorks) {
     Ref<QdrObject> a = box(20, 20);
     Ref<QdrObject> b = box(25, 20);
+    const std::string message = "QdrQuadTree: an overlap query cannot start inside another query's callback.";
     auto nested = [&](QdrObject&, QdrObject&) {
         QdrQuadTree::overlap(*world, 6, a.get(), b.get());
         return true;
     };
-    EXPECT_THROW(QdrQuadTree::overlap(*world, 6, a.get(), b.get(), nullptr, nested), std::logic_error);
+    try {
+        QdrQuadTree::overlap(*world, 6, a.get(), b.get(), nullptr, nested);
+        ADD_FAILURE() << "a nested query did not raise";
+    } catch (const QdrError& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
     EXPECT_FALSE(QdrQuadTree::get_queryRunning());
+    EXPECT_EQ(query(a.get(), b.get()).size(), 1u);
+
+    // Refused before it touches the shared state: a callback that catches the error leaves the outer
+    // query to finish with its own pair.
+    std::string caught;
+    auto catching = [&](QdrObject&, QdrObject&) {
+        try {
+            QdrQuadTree::overlap(*world, 6, a.get(), b.get());
+        } catch (const QdrError& e) {
+            caught = e.what();
+        }
+        return true;
+    };
+    bool result = false;
+    EXPECT_EQ(query(a.get(), b.get(), catching, &result), (std::vector<Pair>{{a.get(), b.get()}}));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(caught, message);
     EXPECT_EQ(query(a.get(), b.get()).size(), 1u);
 }
 

@@ -6,10 +6,14 @@
 #include "engine/math/QdrVector.h"
 #include "engine/util/IQdrDestroyable.h"
 #include "engine/util/IQdrPooled.h"
+#include "engine/util/QdrError.h"
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -131,6 +135,73 @@ TEST_F(QdrPoolTest, CustomFactoryServesAsTheClass) {
     custom.get();
     custom.get();
     EXPECT_EQ(calls, 3);
+}
+
+// An element with the in-pool flag, which putUnsafe relies on.
+class Flagged : public QdrRefCounted, public IQdrDestroyable {
+public:
+    void destroy() override { ++destroyed; }
+    bool get_inPool() const noexcept { return inPool; }
+    bool inPool = false;
+    int destroyed = 0;
+};
+
+// A caller's mistake raises a QdrError with its message in every build, changes nothing, and leaves the
+// pool working.
+TEST(QdrPoolMistake, RaisesAndLeavesThePoolUsable) {
+    struct Case {
+        const char* name;
+        std::function<void(QdrPool<Flagged>&, const Ref<Flagged>&)> mistake;
+        std::string message;
+    };
+    const std::string otherThread = "QdrPool: used from a thread other than its own";
+    auto elsewhere = [](const std::function<void()>& use) {
+        std::exception_ptr raised;
+        std::thread([&] {
+            try {
+                use();
+            } catch (...) {
+                raised = std::current_exception();
+            }
+        }).join();
+        if (raised) {
+            std::rethrow_exception(raised);
+        }
+    };
+    const Case cases[] = {
+        {"putUnsafe of an object not flagged",
+         [](QdrPool<Flagged>& pool, const Ref<Flagged>& item) { pool.putUnsafe(item); },
+         "QdrPool: putUnsafe takes only objects flagged as in the pool"},
+        {"get on another thread",
+         [&](QdrPool<Flagged>& pool, const Ref<Flagged>&) { elsewhere([&] { pool.get(); }); }, otherThread},
+        {"put on another thread",
+         [&](QdrPool<Flagged>& pool, const Ref<Flagged>& item) { elsewhere([&] { pool.put(item); }); },
+         otherThread},
+        {"putUnsafe on another thread",
+         [&](QdrPool<Flagged>& pool, const Ref<Flagged>& item) {
+             item->inPool = true;
+             elsewhere([&] { pool.putUnsafe(item); });
+         },
+         otherThread},
+    };
+    for (const Case& c : cases) {
+        QdrPool<Flagged> pool;
+        pool.preAllocate(1);
+        const Ref<Flagged> kept = pool.get();
+        const Ref<Flagged> item = qdr::make<Flagged>();
+        try {
+            c.mistake(pool, item);
+            ADD_FAILURE() << c.name << ": did not raise";
+        } catch (const QdrError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+        }
+        EXPECT_EQ(pool.get_length(), 0) << c.name;
+        EXPECT_EQ(item->destroyed, 0) << c.name;
+        kept->inPool = true;
+        pool.putUnsafe(kept);
+        EXPECT_EQ(pool.get_length(), 1) << c.name;
+        EXPECT_EQ(pool.get(), kept) << c.name;
+    }
 }
 
 // Each pooled class keeps its flag in its own fields; the interface reads it, and a second put through the

@@ -2,6 +2,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/core/ArgumentError.h"
 #include "platform/display/BitmapDataChannel.h"
+#include "tests/support/PixelAt.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,6 @@ Ref<BitmapData> numbered(int w, int h) {
         }
     }
     return b;
-}
-
-std::uint32_t px(const Ref<BitmapData>& b, int x, int y) {
-    return static_cast<std::uint32_t>(b->getPixel32(x, y));
 }
 
 } // namespace

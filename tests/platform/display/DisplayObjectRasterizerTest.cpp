@@ -2,6 +2,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
+#include "tests/support/PixelAt.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,6 @@ namespace {
 
 Ref<BitmapData> canvas(int w, int h, std::uint32_t fill = 0) {
     return qdr::make<BitmapData>(w, h, true, static_cast<std::int32_t>(fill));
-}
-
-std::uint32_t px(const Ref<BitmapData>& b, int x, int y) {
-    return static_cast<std::uint32_t>(b->getPixel32(x, y));
 }
 
 // Every pixel of `b` is `inside` where `in(x, y)` holds, else `outside`.

@@ -3,6 +3,7 @@
 #include "platform/events/Event.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundMixer.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TraceCapture.h"
 
 #include <cmath>
@@ -105,11 +106,6 @@ inline std::vector<std::uint8_t> wav(int rate, int channels, const std::vector<s
     f.rate = static_cast<std::uint32_t>(rate);
     f.channels = static_cast<std::uint16_t>(channels);
     return riff({{"fmt ", fmtBody(f)}, {"data", pcmBody(samples)}});
-}
-
-inline std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline std::string dataPath(const std::string& name) {

@@ -2,6 +2,7 @@
 #include "platform/text/Font.h"
 #include "platform/text/GlyphRasterizer.h"
 #include "platform/text/TextFieldAutoSize.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@ namespace {
 using platform::Font;
 using platform::TextField;
 using platform::TextFormat;
-
-std::vector<std::uint8_t> readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Ink per target column and the colours seen, from a rasterisation of the whole field.
 struct Ink {

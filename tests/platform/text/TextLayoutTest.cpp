@@ -5,6 +5,7 @@
 #include "platform/text/GlyphRasterizer.h"
 #include "platform/text/Utf8.h"
 #include "tests/support/DecodeErrorText.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,6 @@ using platform::TextLayout;
 
 // A free font from a Debian package, used only by tests.
 const char* kTestFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::vector<std::uint8_t> readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class TextLayoutTest : public testing::Test {
 protected:

@@ -27,11 +27,6 @@ using platform::Event;
 using platform::KeyboardEvent;
 using platform::MouseEvent;
 
-namespace {
-// Nested groups deeper than this are not searched: a group that holds itself would never end.
-constexpr int kMaxDepth = 64;
-} // namespace
-
 Interaction::~Interaction() {
     removeListeners();
 }
@@ -368,7 +363,7 @@ void Interaction::findItemsWithinArea(std::vector<Ref<QdrBasic>>& items, QdrType
 
 void Interaction::findIn(std::vector<Ref<QdrBasic>>& items, QdrTypedGroupBase* group, const QdrRect& area,
                          int depth) {
-    if (!group || depth > kMaxDepth) {
+    if (!group || depth > MAX_GROUP_DEPTH) {
         return;
     }
     for (std::size_t i = group->get_memberCount(); i-- > 0;) {

@@ -29,6 +29,8 @@ class Stage;
 // into per-update flags and key queries for them, keeps the selection and a custom-cursor layer.
 class Interaction : public Window {
 public:
+    // Nested groups deeper than this are not searched: a group that holds itself would never end.
+    static constexpr int MAX_GROUP_DEPTH = 64;
     static constexpr std::int32_t KEY_SHIFT = 16;
     static constexpr std::int32_t KEY_CONTROL = 17;
     static constexpr std::int32_t KEY_DELETE = 46;

@@ -8,11 +8,8 @@
 
 namespace {
 
-// Nested groups deeper than this are not searched: a group that holds itself would never end.
-constexpr int kMaxDepth = 64;
-
 void removeIn(const QdrBasic* item, QdrTypedGroupBase* parent, int depth) {
-    if (!parent || depth > kMaxDepth) {
+    if (!parent || depth > Interaction::MAX_GROUP_DEPTH) {
         return;
     }
     for (std::size_t i = 0; i < parent->get_memberCount(); ++i) {

@@ -1,0 +1,18 @@
+# The compiler and flags of one entry of compile_commands.json, without its source, output, dependency
+# files, launcher and precompiled header, for compiling a probe of one's own the same way.
+function(qdr_compile_flags command out)
+    separate_arguments(words UNIX_COMMAND "${command}")
+    set(flags "")
+    set(skip_next FALSE)
+    foreach(word ${words})
+        if(skip_next)
+            set(skip_next FALSE)
+        elseif(word MATCHES "^-(o|c|MT|MF|MQ|include)$")
+            set(skip_next TRUE)
+        elseif(word MATCHES "^-(MD|MMD|Winvalid-pch)$" OR word MATCHES "(^|/)ccache$")
+        else()
+            list(APPEND flags "${word}")
+        endif()
+    endforeach()
+    set(${out} "${flags}" PARENT_SCOPE)
+endfunction()
