@@ -15,9 +15,9 @@ namespace {
 #if defined(__GLIBC__)
 // The largest value glibc's own sliding mapping threshold reaches.
 constexpr int kMappingThreshold = 32 << 20;
-// glibc's starting values for the thresholds and the pad (its sliding thresholds do not come back once
-// any of them is set, so these are what it would start from).
-constexpr int kDefaultThreshold = 128 << 10;
+// glibc's starting values for the trim threshold and the pad (its sliding thresholds do not come back once
+// any of them is set).
+constexpr int kDefaultTrimThreshold = 128 << 10;
 constexpr int kDefaultTopPad = 128 << 10;
 constexpr std::size_t kLargestSetting = std::size_t{1} << 30;
 #endif
@@ -75,9 +75,11 @@ void StartupMemory::end() {
     _started = false;
     platform::HeapReserve::adviseSmallPages(_heapFrom);
 #if defined(__GLIBC__)
+    // The mapping threshold stays where glibc's sliding one goes once large blocks are freed: the pictures
+    // the game decodes anew in play then take the room of those it dropped, which the start-up left in the
+    // heap, rather than mappings of their own beside it.
     mallopt(M_TOP_PAD, kDefaultTopPad);
-    mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
-    mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+    mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
     malloc_trim(0);
 #endif
 }

@@ -12,11 +12,12 @@
 // For that while, where the C library is glibc, blocks up to 32 MiB come from the heap rather than from
 // mappings of their own (M_MMAP_THRESHOLD), threads that allocate for the first time share the main heap
 // over the memory made ready there (M_ARENA_MAX 1), the heap grows once for the reserve and what follows
-// it (M_TOP_PAD) and keeps what is freed (M_TRIM_THRESHOLD). Once the catalogue is ready (`end`), the
-// thresholds and the pad go back to glibc's starting values, the huge-page advice over the heap the
-// start-up grew is taken back and the heap's free pages go back to the system, so play keeps no start-up
-// memory. The arena limit stays: glibc fixes it when a second thread first allocates, and one heap for
-// all threads is also the leaner one in play.
+// it (M_TOP_PAD) and keeps what is freed (M_TRIM_THRESHOLD). Once the catalogue is ready (`end`), the trim
+// threshold and the pad go back to glibc's starting values, the huge-page advice over the heap the
+// start-up grew is taken back and the heap's free pages go back to the system. Two settings stay: the
+// mapping threshold, where glibc's sliding one would rise to once large blocks are freed (pictures decoded
+// in play then reuse the room of those the game dropped, rather than new mappings), and the arena limit,
+// which glibc fixes when a second thread first allocates (one heap for all threads is also the leaner one).
 //
 // The plain path (QDR_STARTUP_PLAIN=1 in the environment) decodes every picture on demand at its first
 // get, with no reserve, no huge-page advice and no allocator setting.
