@@ -1,5 +1,8 @@
-// Start-up cost of the catalogue, on the game's own path (ApplicationMain::startCatalogue, the window and
-// its GL context, ApplicationMain::uploadCatalogue): every embedded image decoded and uploaded as a texture.
+// Start-up cost of the catalogue, on the game's own path (ApplicationMain::startCatalogue under the
+// program's StartupMemory, the window and its GL context, ApplicationMain::uploadCatalogue, the start-up's
+// end): every embedded image decoded and uploaded as a texture. With QDR_STARTUP_PLAIN=1 the children take
+// the plain path instead, and decode and upload each picture on the main thread once the window is open
+// (what the game then spreads over the first gets and draws).
 //
 // BM_ColdStart times whole processes: each iteration starts this program anew in its child mode and
 // stops the clock when the child reports the catalogue ready (after glFinish), so exec, dynamic loading,
@@ -10,6 +13,7 @@
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "game/ApplicationMain.h"
+#include "game/StartupMemory.h"
 #include "platform/assets/Assets.h"
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/display/BitmapData.h"
@@ -121,19 +125,34 @@ long pageFaults() {
 // initialisation).
 int runChild(int fd) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ApplicationMain::startCatalogue();
+    StartupMemory memory(StartupMemory::plainAsked());
+    ApplicationMain::startCatalogue(memory);
     platform::Application app(windowSettings());
     const double windowMs = msSince(kProcessStart);
     std::size_t pixelBytes = 0;
     int images = 0;
     if (Ref<DefaultAssetLibrary> library = defaultLibrary()) {
-        images =
-            library->uploadImagesAhead([&](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
-                app.uploadTexture(bitmap, std::move(texture));
-                pixelBytes += bitmap.pixels().size() * 4;
-            });
+        auto upload = [&](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
+            app.uploadTexture(bitmap, std::move(texture));
+            pixelBytes += bitmap.pixels().size() * 4;
+        };
+        if (memory.plain()) {
+            // Held until the report, as the game holds what it draws.
+            std::vector<Ref<platform::BitmapData>> held;
+            for (const std::string& id : library->list(platform::AssetType::IMAGE)) {
+                if (Ref<platform::BitmapData> bitmap = library->getBitmapData(id)) {
+                    upload(*bitmap, platform::TexturePixels::of(*bitmap));
+                    held.push_back(std::move(bitmap));
+                }
+            }
+            images = static_cast<int>(held.size());
+            platform::GLApi::get().Finish();
+        } else {
+            images = library->uploadImagesAhead(upload);
+        }
     }
     platform::GLApi::get().Finish();
+    memory.end();
     const double ms = msSince(kProcessStart);
     reportAndExit(fd, images, pixelBytes, ms, windowMs);
 }
@@ -322,10 +341,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const Tally& t = tally();
     if (!t.wallMs.empty()) {
-        std::printf("\nprocess start to catalogue ready (%d images decoded and uploaded), median of %zu: "
-                    "%.1f ms (%.1f ms from static initialisation), %zu bytes embedded, target 150 ms in "
+        std::printf("\nprocess start to catalogue ready (%d images decoded and uploaded, %s path), median of "
+                    "%zu: %.1f ms (%.1f ms from static initialisation), %zu bytes embedded, target 150 ms in "
                     "Release\n",
-                    t.images, t.wallMs.size(), median(t.wallMs), median(t.fromStaticInitMs), t.embeddedBytes);
+                    t.images, StartupMemory::plainAsked() ? "plain" : "fast", t.wallMs.size(),
+                    median(t.wallMs), median(t.fromStaticInitMs), t.embeddedBytes);
     }
     if (!t.bareWallMs.empty()) {
         std::printf(

@@ -4,16 +4,20 @@
 // draw that builds the cameras' batches; with GL it also renders the stage and waits for the GPU. Prints the
 // CPU time of a frame without GL (target: under 4 ms in the Release build) and the time of a frame with GL
 // (target: under 8 ms, so the game holds 60 frames a second on the software rasteriser). The GL run reads
-// back its last frame and fails when nothing was drawn.
+// back its last frame and fails when nothing was drawn. The game's start-up runs first, under the program's
+// memory policy, so that play runs on the allocator as the game leaves it (QDR_STARTUP_PLAIN=1: the plain
+// path's).
 #include "bench/PlayBench.h"
 #include "bench/QuadBench.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/group/QdrTypedGroup.h"
+#include "game/ApplicationMain.h"
 #include "game/Arrow.h"
 #include "game/ArrowGlow.h"
 #include "game/Cat.h"
 #include "game/MainState.h"
+#include "game/StartupMemory.h"
 #include "platform/events/Event.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/render/GLApi.h"
@@ -170,12 +174,16 @@ BENCHMARK(BM_PlayFrameWithGL)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    app(); // the window first: the stage the game is put on is the window's
+    StartupMemory memory(StartupMemory::plainAsked());
+    ApplicationMain::startCatalogue(memory);
+    app(); // the window next: the stage the game is put on is the window's
+    ApplicationMain::uploadCatalogue();
+    memory.end();
     const quadbench::Results results = quadbench::runBenchmarks(argc, argv);
     if (const quadbench::Figures* gl = results.find("BM_PlayFrameWithGL", 0)) {
-        std::printf("frame of play with GL, full scene, %d x %d (update + draw + GPU finished): %.3f ms "
-                    "(target under 8 ms)\n",
-                    quadbench::kWidth, quadbench::kHeight, gl->realTime);
+        std::printf("frame of play with GL, full scene, %d x %d (update + draw + GPU finished), %s start-up: "
+                    "%.3f ms (target under 8 ms)\n",
+                    quadbench::kWidth, quadbench::kHeight, memory.plain() ? "plain" : "fast", gl->realTime);
     }
     return quadbench::finish(results);
 }

@@ -192,6 +192,10 @@ Ref<platform::BitmapData> DefaultAssetLibrary::getBitmapData(const std::string& 
 }
 
 void DefaultAssetLibrary::decodeImagesAhead() {
+    decodeImagesAhead(AheadMemory{});
+}
+
+void DefaultAssetLibrary::decodeImagesAhead(const AheadMemory& memory) {
     if (!_ahead.empty()) {
         return;
     }
@@ -218,9 +222,9 @@ void DefaultAssetLibrary::decodeImagesAhead() {
     // textures after it comes from there (this thread's heap, where the driver allocates; the storages lie
     // end to end in upload order). A JPEG needs neither. The reserve, taken first so that it lies just
     // before them, covers what the copies cannot: the first textures, those of pictures without a copy
-    // (opaque ones) and the driver's row padding. The decode threads allocate from this heap as well
-    // (HeapReserve), so the growth also takes room for the decoded pictures themselves, and the pool's
-    // first thread makes the storages there, so that their first touch is not this thread's.
+    // (opaque ones) and the driver's row padding. Where the program has the decode threads allocate from
+    // this heap as well, the growth also takes room for the decoded pictures themselves; the pool's first
+    // thread makes the storages, so that their first touch is not this thread's.
     std::vector<std::size_t> pixelBytes;
     std::vector<std::size_t> storageBytes;
     pixelBytes.reserve(sources.size());
@@ -233,17 +237,23 @@ void DefaultAssetLibrary::decodeImagesAhead() {
     const std::size_t textureBytes = std::accumulate(pixelBytes.begin(), pixelBytes.end(), std::size_t{0});
     const std::size_t largest =
         pixelBytes.empty() ? 0 : *std::max_element(pixelBytes.begin(), pixelBytes.end());
-    _heapReserve = std::make_unique<platform::HeapReserve>(
-        largest + textureBytes / 4,
-        std::accumulate(storageBytes.begin(), storageBytes.end(), std::size_t{0}) + textureBytes);
+    if (memory.reserve) {
+        _heapReserve = std::make_unique<platform::HeapReserve>(
+            largest + textureBytes / 4,
+            std::accumulate(storageBytes.begin(), storageBytes.end(), std::size_t{0}) + textureBytes,
+            platform::HeapReserve::Options{memory.hugePages, memory.heapGrowth});
+    }
     std::vector<std::size_t> storageWords;
     storageWords.reserve(storageBytes.size());
     for (std::size_t bytes : storageBytes) {
         storageWords.push_back((bytes + 3) / sizeof(std::uint32_t));
     }
-    _heapReserve->ready();
+    if (_heapReserve) {
+        _heapReserve->ready();
+    }
     try {
-        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), std::move(storageWords));
+        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), std::move(storageWords), 0,
+                                                       memory.hugePages);
     } catch (const std::system_error&) {
         // No thread to be had: every picture decodes at its first get, as without this.
         _ahead.clear();

@@ -65,13 +65,24 @@ public:
     void loadSound(const std::string& id, const Handler<platform::Sound>& handler) override;
     void loadText(const std::string& id, const TextHandler& handler) override;
 
+    // How the decoding ahead uses memory: the program's choice, like the allocator's settings these serve.
+    struct AheadMemory {
+        // Heap memory made ready for the textures (platform::HeapReserve), given back to the heap at their
+        // upload.
+        bool reserve = false;
+        // Huge pages asked for over the reserve's heap and the pictures' large buffers.
+        bool hugePages = false;
+        // Called around the reserve's taking (platform::HeapReserve::Growth).
+        platform::HeapReserve::Growth heapGrowth;
+    };
+
     // Starts decoding every embedded image of the library on a small pool of threads and returns at once
     // (at start-up the window opens meanwhile). The first getBitmapData of each such id then takes its
     // picture from there, with the same result and warnings a decode at that moment would give; later
     // gets decode anew, as before. Does nothing while pictures decoded ahead are still waiting. Main
-    // thread: it also has heap memory made ready for their textures (platform::HeapReserve), given back
-    // to the heap at their upload.
+    // thread. Without AheadMemory it takes no reserve and asks for no huge pages.
     void decodeImagesAhead();
+    void decodeImagesAhead(const AheadMemory& memory);
     // Waits for the pictures decoded ahead, in id order, and hands each one decoded to `upload` (the
     // renderer's texture upload) as soon as it is ready, with its texture pixels made on the decoding
     // thread (freed after the call); the pictures stay here for their first get. Failures are reported by

@@ -10,21 +10,21 @@
 #include <utility>
 
 ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads)
-    : ImageDecodePool(std::move(sources), {}, {}, threads) {}
+    : ImageDecodePool(std::move(sources), {}, {}, threads, false) {}
 
 ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
                                  std::vector<platform::TexturePixels::Storage> storage, unsigned threads)
-    : ImageDecodePool(std::move(sources), std::move(storage), {}, threads) {}
+    : ImageDecodePool(std::move(sources), std::move(storage), {}, threads, false) {}
 
 ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
-                                 std::vector<std::size_t> storageWords, unsigned threads)
-    : ImageDecodePool(std::move(sources), {}, std::move(storageWords), threads) {}
+                                 std::vector<std::size_t> storageWords, unsigned threads, bool hugePages)
+    : ImageDecodePool(std::move(sources), {}, std::move(storageWords), threads, hugePages) {}
 
 ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
                                  std::vector<platform::TexturePixels::Storage> storage,
-                                 std::vector<std::size_t> storageWords, unsigned threads)
+                                 std::vector<std::size_t> storageWords, unsigned threads, bool hugePages)
     : _sources(std::move(sources)), _storage(std::move(storage)), _storageWords(std::move(storageWords)),
-      _slots(std::make_unique<Slot[]>(_sources.size())), _order(_sources.size()) {
+      _slots(std::make_unique<Slot[]>(_sources.size())), _order(_sources.size()), _hugePages(hugePages) {
     if (_storage.size() < _storageWords.size()) {
         _storage.resize(_storageWords.size());
     }
@@ -55,7 +55,7 @@ void ImageDecodePool::lead(const std::stop_token& stop) {
     // In source order, so the storages lie end to end as the owner uploads them; their first touch (a
     // fault a page, or a huge page cleared) is this thread's, not the owner's.
     for (std::size_t i = 0; i < _storageWords.size() && !stop.stop_requested(); ++i) {
-        _storage[i] = platform::TexturePixels::storageFor(_storageWords[i]);
+        _storage[i] = platform::TexturePixels::storageFor(_storageWords[i], _hugePages);
     }
     std::vector<std::jthread> others;
     others.reserve(_threads - 1);
@@ -89,7 +89,7 @@ void ImageDecodePool::work(const std::stop_token& stop) {
             {
                 // The decode's scratch goes there first, then the copy: one set of fresh pages for both.
                 const platform::ImageCodec::ScratchLoan loan(
-                    std::as_writable_bytes(std::span(storage.words.get(), storage.size)));
+                    std::as_writable_bytes(std::span(storage.words.get(), storage.size)), _hugePages);
                 slot.result.bitmap = platform::BitmapData::fromBytes(_sources[index], &slot.result.error);
             }
             if (slot.result.bitmap) {

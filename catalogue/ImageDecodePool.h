@@ -40,9 +40,10 @@ public:
     ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
                     std::vector<platform::TexturePixels::Storage> storage, unsigned threads = 0);
     // With the words of storage to make for each source's texture pixels copy, by source index (0 for
-    // none): the pool's first thread makes them, in that order, before it decodes.
+    // none): the pool's first thread makes them, in that order, before it decodes. With `hugePages` that
+    // storage and the decodes' large buffers ask for huge pages (platform::ImageCodec::ScratchLoan).
     ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, std::vector<std::size_t> storageWords,
-                    unsigned threads = 0);
+                    unsigned threads = 0, bool hugePages = false);
     // Untaken work is skipped; a decode in progress finishes first.
     ~ImageDecodePool();
     ImageDecodePool(const ImageDecodePool&) = delete;
@@ -64,7 +65,7 @@ private:
 
     ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
                     std::vector<platform::TexturePixels::Storage> storage,
-                    std::vector<std::size_t> storageWords, unsigned threads);
+                    std::vector<std::size_t> storageWords, unsigned threads, bool hugePages);
 
     void work(const std::stop_token& stop);
     // The first thread's: it starts the others (so the owner's thread does not wait on their creation),
@@ -81,5 +82,6 @@ private:
     std::vector<std::size_t> _order;
     std::atomic<std::size_t> _next{0};
     unsigned _threads = 0;
+    bool _hugePages = false;
     std::jthread _first;
 };

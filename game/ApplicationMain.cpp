@@ -13,6 +13,7 @@
 #include "game/HandSegment.h"
 #include "game/IntroState.h"
 #include "game/MainState.h"
+#include "game/StartupMemory.h"
 #include "game/TorsoSegment.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/LoaderInfo.h"
@@ -25,12 +26,16 @@
 #include <utility>
 
 int ApplicationMain::processEntry() {
-    const int code = platform::Lib::runGuarded([] {
-        startCatalogue();
+    StartupMemory memory(StartupMemory::plainAsked());
+    const int code = platform::Lib::runGuarded([&memory] {
+        startCatalogue(memory);
         registerClasses();
         QdrG::staticInit();
         try {
-            main();
+            main([&memory] {
+                onStageReady();
+                memory.end();
+            });
         } catch (...) {
             // The error box comes next: the decode threads end first.
             if (auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"))) {
@@ -46,12 +51,12 @@ int ApplicationMain::processEntry() {
     return code;
 }
 
-void ApplicationMain::startCatalogue() {
+void ApplicationMain::startCatalogue(StartupMemory& memory) {
     EmbeddedCatalogue::registerResources();
     DefaultAssetLibrary::install();
     platform::Assets::initialize();
     if (auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"))) {
-        library->decodeImagesAhead();
+        memory.decodeAhead(*library);
     }
 }
 
@@ -80,9 +85,9 @@ void ApplicationMain::registerClasses() {
     QdrClass::define<Cat>("Cat");
 }
 
-void ApplicationMain::main() {
+void ApplicationMain::main(const std::function<void()>& onReady) {
     platform::Lib::setPackage("Quadrillo", "Zumbrivel", "org.quadrillo.zumbrivel", "0.0.1");
-    platform::Lib::create(onStageReady, WINDOW_WIDTH, WINDOW_HEIGHT, FRAME_RATE, 0x000000, WINDOW_FLAGS,
+    platform::Lib::create(onReady, WINDOW_WIDTH, WINDOW_HEIGHT, FRAME_RATE, 0x000000, WINDOW_FLAGS,
                           "Zumbrivel");
 }
 

@@ -2,6 +2,10 @@
 
 #include "platform/system/WindowSettings.h"
 
+#include <functional>
+
+class StartupMemory;
+
 // The start-up path: package information, the window, and the root sprite on the stage.
 class ApplicationMain {
 public:
@@ -15,15 +19,18 @@ public:
         platform::WindowSettings::VSYNC | platform::WindowSettings::ALLOW_SHADERS;
 
     // The process entry: registration and static initialisation, then `main`, inside one guard. An error
-    // escaping them shows the "Error" box and gives -1; otherwise 0.
+    // escaping them shows the "Error" box and gives -1; otherwise 0. The start-up's memory policy is
+    // chosen here (StartupMemory, QDR_STARTUP_PLAIN) and ends once the stage is ready.
     static int processEntry();
-    // Sets the package information and runs the window's frame loop until it ends.
-    static void main();
+    // Sets the package information and runs the window's frame loop until it ends; `onReady` runs once the
+    // stage exists.
+    static void main(const std::function<void()>& onReady = onStageReady);
     // What the platform calls once the stage exists.
     static void onStageReady();
-    // Before the window opens: registers the embedded resources, installs the asset library, makes it and
-    // starts decoding its images, so they decode while the window and its GL context open.
-    static void startCatalogue();
+    // Before the window opens: registers the embedded resources, installs the asset library and makes it;
+    // on the fast path it starts decoding its images, so they decode while the window and its GL context
+    // open.
+    static void startCatalogue(StartupMemory& memory);
     // Once the window is open (from onStageReady): uploads the images decoded ahead, in id order, as each
     // is ready; the catalogue is then ready. Returns how many were uploaded.
     static int uploadCatalogue();

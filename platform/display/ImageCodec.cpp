@@ -2,6 +2,7 @@
 
 #include "core/QdrNum.h"
 #include "platform/display/JpegCheck.h"
+#include "platform/display/StbImage.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -11,13 +12,6 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-
-// Names the storage the next decode on this thread may write its output into, and the size of the PNG
-// reader's first inflate buffer (StbImage.c); null and zeros clear.
-extern "C" void qdrStbiDecodeInto(void* target, std::size_t bytes, std::size_t inflateBytes, void* scratch,
-                                  std::size_t scratchBytes);
-// Asks for transparent huge pages for the whole 2 MiB pages inside a buffer not yet touched (StbImage.c).
-extern "C" void qdrAdviseHugePages(void* p, std::size_t bytes);
 
 namespace platform {
 
@@ -133,8 +127,9 @@ std::size_t pngInflateBytes(std::span<const std::uint8_t> b) {
     return (w * depth + 7) / 8 * h * channels + h;
 }
 
-// Lent by a ScratchLoan on this thread.
+// Lent by a ScratchLoan on this thread, and whether it asks for huge pages.
 thread_local std::span<std::byte> tScratch;
+thread_local bool tHugePages = false;
 
 struct StbiFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
@@ -183,16 +178,18 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     // The final storage, uncleared: the decoder writes its output there when it can (the JPEG reader
     // sizes its output one byte over, hence the spare word), else every pixel is copied below.
     img.argb.reserve(n + 1);
-    qdrAdviseHugePages(img.argb.data(), n * 4);
+    if (tHugePages) {
+        qdrAdviseHugePages(img.argb.data(), n * 4);
+    }
     img.argb.resize(n);
     std::uint32_t* out = img.argb.data();
     qdrStbiDecodeInto(out, n * 4, format == Format::PNG ? pngInflateBytes(bytes) : 0, tScratch.data(),
-                      tScratch.size());
+                      tScratch.size(), tHugePages ? 1 : 0);
     int dw = 0;
     int dh = 0;
     int dcomp = 0;
     stbi_uc* decoded = stbi_load_from_memory(bytes.data(), len, &dw, &dh, &dcomp, 4);
-    qdrStbiDecodeInto(nullptr, 0, 0, nullptr, 0);
+    qdrStbiDecodeInto(nullptr, 0, 0, nullptr, 0, 0);
     const bool inPlace = decoded == reinterpret_cast<stbi_uc*>(out);
     std::unique_ptr<stbi_uc, StbiFree> data(inPlace ? nullptr : decoded);
     if (!decoded) {
@@ -210,12 +207,15 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     return img;
 }
 
-ImageCodec::ScratchLoan::ScratchLoan(std::span<std::byte> memory) : _before(tScratch) {
+ImageCodec::ScratchLoan::ScratchLoan(std::span<std::byte> memory, bool hugePages)
+    : _before(tScratch), _hugePagesBefore(tHugePages) {
     tScratch = memory;
+    tHugePages = hugePages;
 }
 
 ImageCodec::ScratchLoan::~ScratchLoan() {
     tScratch = _before;
+    tHugePages = _hugePagesBefore;
 }
 
 std::size_t ImageCodec::scratchBytes(std::span<const std::uint8_t> bytes) {

@@ -51,16 +51,20 @@ public:
 
     // Memory the decodes on this thread take as scratch while the loan lasts, when it is large enough
     // (uncleared, neither freed nor resized), so that a caller may reuse pages a decode already touched.
-    // Loans nest; the memory must outlive the loan.
+    // With `hugePages` those decodes' large buffers (the picture, an inflate buffer not lent) ask for
+    // transparent huge pages, which their first touch fills at one fault per 2 MiB; without a loan
+    // saying so no decode asks (the pages stay whole while any byte of them is in use). Loans nest; the
+    // memory must outlive the loan.
     class ScratchLoan {
     public:
-        explicit ScratchLoan(std::span<std::byte> memory);
+        explicit ScratchLoan(std::span<std::byte> memory, bool hugePages = false);
         ~ScratchLoan();
         ScratchLoan(const ScratchLoan&) = delete;
         ScratchLoan& operator=(const ScratchLoan&) = delete;
 
     private:
         std::span<std::byte> _before;
+        bool _hugePagesBefore = false;
     };
 
     // An 8-bit RGBA PNG of the bitmap (straight alpha); empty for a disposed or empty bitmap.

@@ -14,8 +14,11 @@
  * reuse once the decode is done), which the decoder neither frees nor resizes either. Per thread, so
  * decodes may run in parallel.
  *
- * Large buffers ask for transparent huge pages where the system grants them on request: their first touch
- * then takes one fault per 2 MiB instead of one per 4 KiB page, most of a cold decode's time here. */
+ * Where the caller asks, that inflate buffer asks for transparent huge pages: its first touch then takes
+ * one fault per 2 MiB instead of one per 4 KiB page, most of a cold decode's time here. Whether to ask is
+ * the program's choice (it holds pages of 2 MiB where a few KiB are used), so nothing here asks unbidden. */
+#include "platform/display/StbImage.h"
+
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -25,22 +28,34 @@
 #include <sys/mman.h>
 #endif
 
-void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, void* scratch, size_t scratchBytes);
-void qdrAdviseHugePages(void* p, size_t bytes);
-
-void qdrAdviseHugePages(void* p, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+static void qdrAdviseWholeHugePages(void* p, size_t bytes, int advice) {
     const uintptr_t huge = (uintptr_t)2 << 20;
     const uintptr_t begin = ((uintptr_t)p + huge - 1) & ~(huge - 1);
     const uintptr_t end = ((uintptr_t)p + bytes) & ~(huge - 1);
     if (p && end > begin) {
-        (void)madvise((void*)begin, end - begin, MADV_HUGEPAGE);
+        (void)madvise((void*)begin, end - begin, advice);
     }
+}
+
+void qdrAdviseHugePages(void* p, size_t bytes) {
+    qdrAdviseWholeHugePages(p, bytes, MADV_HUGEPAGE);
+}
+
+void qdrAdviseNoHugePages(void* p, size_t bytes) {
+    qdrAdviseWholeHugePages(p, bytes, MADV_NOHUGEPAGE);
+}
 #else
+void qdrAdviseHugePages(void* p, size_t bytes) {
     (void)p;
     (void)bytes;
-#endif
 }
+
+void qdrAdviseNoHugePages(void* p, size_t bytes) {
+    (void)p;
+    (void)bytes;
+}
+#endif
 
 static _Thread_local unsigned char* qdrTarget;
 static _Thread_local size_t qdrTargetBytes;
@@ -49,8 +64,10 @@ static _Thread_local size_t qdrInflateBytes;
 static _Thread_local unsigned char* qdrScratch;
 static _Thread_local size_t qdrScratchBytes;
 static _Thread_local unsigned char* qdrScratchHanded;
+static _Thread_local int qdrHugePages;
 
-void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, void* scratch, size_t scratchBytes) {
+void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, void* scratch, size_t scratchBytes,
+                       int hugePages) {
     qdrTarget = (unsigned char*)target;
     qdrTargetBytes = bytes;
     qdrHanded = NULL;
@@ -58,6 +75,7 @@ void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, void* sc
     qdrScratch = (unsigned char*)scratch;
     qdrScratchBytes = scratch ? scratchBytes : 0;
     qdrScratchHanded = NULL;
+    qdrHugePages = hugePages;
 }
 
 static int qdrLent(const void* p) {
@@ -78,7 +96,9 @@ static void* qdrStbiMalloc(size_t size) {
             return qdrScratchHanded;
         }
         void* p = malloc(size);
-        qdrAdviseHugePages(p, size);
+        if (qdrHugePages) {
+            qdrAdviseHugePages(p, size);
+        }
         return p;
     }
     return calloc(1, size);

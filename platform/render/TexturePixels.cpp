@@ -1,11 +1,10 @@
 #include "platform/render/TexturePixels.h"
 
+#include "platform/display/StbImage.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <new>
-
-// Asks for transparent huge pages for the whole 2 MiB pages inside a buffer not yet touched (StbImage.c).
-extern "C" void qdrAdviseHugePages(void* p, std::size_t bytes);
 
 namespace platform {
 
@@ -20,7 +19,7 @@ std::uint32_t premultiply(std::uint32_t p) {
 
 } // namespace
 
-TexturePixels::Storage TexturePixels::storageFor(std::size_t words) {
+TexturePixels::Storage TexturePixels::storageFor(std::size_t words, bool hugePages) {
     Storage out;
     if (words == 0) {
         return out;
@@ -31,7 +30,9 @@ TexturePixels::Storage TexturePixels::storageFor(std::size_t words) {
         return out;
     }
     out.size = words;
-    qdrAdviseHugePages(out.words.get(), words * sizeof(std::uint32_t));
+    if (hugePages) {
+        qdrAdviseHugePages(out.words.get(), words * sizeof(std::uint32_t));
+    }
     return out;
 }
 

@@ -25,9 +25,9 @@ public:
         std::size_t size = 0;
     };
 
-    // Storage for `words`, untouched (whole huge pages of it where the system has them); empty when that
-    // much memory is not to be had.
-    static Storage storageFor(std::size_t words);
+    // Storage for `words`, untouched (with `hugePages`, asking for whole huge pages of it where the system
+    // has them); empty when that much memory is not to be had.
+    static Storage storageFor(std::size_t words, bool hugePages = false);
 
     TexturePixels() = default;
     static TexturePixels of(const BitmapData& bitmap);

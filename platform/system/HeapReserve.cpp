@@ -1,5 +1,6 @@
 #include "platform/system/HeapReserve.h"
 
+#include "platform/display/StbImage.h"
 #include "platform/system/ThreadPriority.h"
 
 #include <algorithm>
@@ -9,24 +10,17 @@
 #include <system_error>
 
 #if defined(__GLIBC__)
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
-
-// Asks for transparent huge pages for the whole 2 MiB pages inside a buffer not yet touched (StbImage.c).
-extern "C" void qdrAdviseHugePages(void* p, std::size_t bytes);
 
 namespace platform {
 
 namespace {
 
-constexpr int kMappingThreshold = 32 << 20;
 constexpr std::size_t kPage = 4096;
 // How much it touches between two looks at whether to stop: one huge page.
 constexpr std::size_t kStep = std::size_t{2} << 20;
-// Room the heap keeps above what it hands out each time it grows.
-constexpr std::size_t kTopRoom = std::size_t{32} << 20;
 // More than the reserve and what follows it could span: past that the blocks are not in that heap.
 constexpr std::size_t kLargestSpan = std::size_t{2} << 30;
 
@@ -46,25 +40,19 @@ std::size_t heapFrom(const void* p) {
 
 } // namespace
 
-HeapReserve::HeapReserve(std::size_t bytes, std::size_t following) {
+HeapReserve::HeapReserve(std::size_t bytes, std::size_t following)
+    : HeapReserve(bytes, following, Options{}) {}
+
+HeapReserve::HeapReserve(std::size_t bytes, std::size_t following, const Options& options) {
 #if defined(__GLIBC__)
     if (bytes == 0) {
         return;
     }
     const std::size_t blocks = (bytes + kBlockBytes - 1) / kBlockBytes;
     following = std::min(following, std::size_t{1} << 30);
-    mallopt(M_MMAP_THRESHOLD, kMappingThreshold);
-    // Threads that allocate for the first time from here on share this heap rather than each mapping
-    // one of its own, whose pages would all be fresh.
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(blocks * kBlockBytes + following +
-                                                                         2 * kMappingThreshold + 2 * kTopRoom,
-                                                                     std::size_t{1} << 30)));
-    // The heap's first growth here takes room for the other blocks, what follows them and the top room
-    // at once, so that huge pages are asked for over all of it before anything there is written (a page
-    // written first keeps its 2 MiB to small pages).
-    mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(
-                           (blocks - 1) * kBlockBytes + following + kTopRoom, std::size_t{1} << 30)));
+    if (options.growth) {
+        options.growth((blocks - 1) * kBlockBytes + following + kTopRoom);
+    }
     _blocks.reserve(blocks);
     for (std::size_t i = 0; i < blocks; ++i) {
         // The C heap itself is what is made ready here, hence malloc rather than an allocator of ours.
@@ -72,14 +60,36 @@ HeapReserve::HeapReserve(std::size_t bytes, std::size_t following) {
         if (!block) {
             break;
         }
-        qdrAdviseHugePages(block, i == 0 ? std::max(kBlockBytes, heapFrom(block)) : kBlockBytes);
+        if (options.hugePages) {
+            qdrAdviseHugePages(block, i == 0 ? std::max(kBlockBytes, heapFrom(block)) : kBlockBytes);
+        }
         _blocks.push_back(block);
     }
-    mallopt(M_TOP_PAD, static_cast<int>(kTopRoom));
+    if (options.growth) {
+        options.growth(0);
+    }
 #else
     (void)bytes;
     (void)following;
+    (void)options;
 #endif
+}
+
+void* HeapReserve::heapEnd() {
+#if defined(__GLIBC__)
+    void* end = sbrk(0);
+    return end == reinterpret_cast<void*>(-1) ? nullptr : end;
+#else
+    return nullptr;
+#endif
+}
+
+void HeapReserve::adviseSmallPages(void* from) {
+    auto* begin = static_cast<unsigned char*>(from);
+    auto* end = static_cast<unsigned char*>(heapEnd());
+    if (begin && end > begin) {
+        qdrAdviseNoHugePages(begin, static_cast<std::size_t>(end - begin));
+    }
 }
 
 void HeapReserve::ready() {

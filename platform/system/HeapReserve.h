@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -12,24 +13,30 @@ namespace platform {
 // virtual machine the host's fault behind it). The reserve takes the bytes from the main thread's heap
 // (the driver allocates there); once ready, a thread of its own touches them while the window opens (at
 // the lowest priority, platform::ThreadPriority), and they go back to the heap when the reserve is
-// released, so the texture allocations that follow take them. Huge pages are asked for over the heap
-// from the reserve to the end of the growth that took it, which has room for what the owner allocates
-// right after and for the room the heap keeps at its top; once ready, the thread faults in that top room
-// first, where the driver's own allocations go while the window and its context open.
+// released, so the texture allocations that follow take them. Once ready, the thread faults in the room
+// at the heap's top first (kTopRoom), where the driver's own allocations go while the window and its
+// context open.
 //
-// To keep large blocks in the heap rather than in mappings of their own that come and go, it fixes the
-// C library's mapping threshold at the largest value the library's own sliding threshold reaches (32 MiB)
-// and raises the trim threshold over the reserve, for the rest of the process: large blocks of every
-// thread are then reused from its heap rather than mapped anew, and freed memory stays with the process.
-// Threads that have not allocated yet (the decode threads that follow it) then allocate from the main
-// thread's heap too, over the growth made ready here, instead of from heaps of their own mapped fresh.
-// The heap also keeps 32 MiB of room above what it hands out whenever it grows (still untouched then).
-// Where the C library is not glibc the reserve does nothing.
+// It changes no setting of the C library's allocator: that is the program's choice. It serves as meant
+// only where the program has blocks of kBlockBytes come from the heap (not from mappings of their own)
+// and the heap keep kTopRoom above what it hands out, and its growth hook lets the program have the heap
+// grow once for the blocks, what follows them and that room. With huge pages asked for, the advice covers
+// the heap from the reserve to the end of that growth, before anything there is written (a page written
+// first keeps its 2 MiB to small pages). Where the C library is not glibc the reserve does nothing.
 class HeapReserve {
 public:
+    // Called just before the blocks are taken with the bytes the heap's growth for the first one should
+    // take beyond it (the other blocks, `following` and kTopRoom), then with 0 once they are taken.
+    using Growth = std::function<void(std::size_t room)>;
+    struct Options {
+        bool hugePages = false;
+        Growth growth;
+    };
+
     // Main thread. 0 bytes reserves nothing; `following` is about what the owner allocates on this thread
     // right after (made ready with the reserve).
     explicit HeapReserve(std::size_t bytes, std::size_t following = 0);
+    HeapReserve(std::size_t bytes, std::size_t following, const Options& options);
     // Main thread, after what should lie just after the reserve in the heap is allocated: starts the
     // touching thread (once).
     void ready();
@@ -41,8 +48,14 @@ public:
 
     std::size_t bytes() const { return _blocks.size() * kBlockBytes; }
 
-    // Blocks stay under the mapping threshold, so they come from the heap.
+    // The heap's end (the program break), where the C library's heap grows that way; null elsewhere.
+    static void* heapEnd();
+    // Takes back the huge-page advice over the heap from `from` (a heapEnd() read earlier) to its end: what
+    // is freed there goes back to the system page by page, and is not gathered into huge pages again.
+    static void adviseSmallPages(void* from);
+
     static constexpr std::size_t kBlockBytes = std::size_t{16} << 20;
+    static constexpr std::size_t kTopRoom = std::size_t{32} << 20;
 
 private:
     std::vector<void*> _blocks;
