@@ -1,22 +1,32 @@
 #pragma once
 
-// The thirty easing curves: each maps a tween's linear progress t to its eased progress. The class
-// variables are read at every call, so a changed value takes effect at the next call. The groupings of
-// the arithmetic are fixed: results are exact to the bit.
+#include "engine/system/QdrStaticSlot.h"
+
+// The thirty easing curves: each maps a tween's linear progress t to its eased progress. The elastic
+// curves' class variables are read at every call, so a changed value takes effect at the next call. The
+// groupings of the arithmetic are fixed: results are exact to the bit.
 class QdrEase {
 public:
     QdrEase() = delete;
 
-    static inline double PI2 = 3.141592653589793 * 0.5;
-    static inline double EL = (3.141592653589793 + 3.141592653589793) / 0.45;
-    static inline double B1 = 1 / 2.75;
-    static inline double B2 = 2 / 2.75;
-    static inline double B3 = 1.5 / 2.75;
-    static inline double B4 = 2.5 / 2.75;
-    static inline double B5 = 2.25 / 2.75;
-    static inline double B6 = 2.625 / 2.75;
-    static inline double ELASTIC_AMPLITUDE = 1;
-    static inline double ELASTIC_PERIOD = 0.4;
+    static constexpr double PI2 = 3.141592653589793 * 0.5;
+    static constexpr double EL = (3.141592653589793 + 3.141592653589793) / 0.45;
+    static constexpr double B1 = 1 / 2.75;
+    static constexpr double B2 = 2 / 2.75;
+    static constexpr double B3 = 1.5 / 2.75;
+    static constexpr double B4 = 2.5 / 2.75;
+    static constexpr double B5 = 2.25 / 2.75;
+    static constexpr double B6 = 2.625 / 2.75;
+
+private:
+    static inline QdrStaticSlot<double> elasticAmplitudeSlot{"QdrEase::ELASTIC_AMPLITUDE",
+                                                             [] { return 1.0; }};
+    static inline QdrStaticSlot<double> elasticPeriodSlot{"QdrEase::ELASTIC_PERIOD", [] { return 0.4; }};
+
+public:
+    // The elastic curves' shape, the class variables that a game may tune.
+    static inline double& ELASTIC_AMPLITUDE = elasticAmplitudeSlot.value;
+    static inline double& ELASTIC_PERIOD = elasticPeriodSlot.value;
 
     // Puts the class variables back to their start-up values.
     static void resetVariables();

@@ -4,6 +4,7 @@
 #include "engine/QdrObject.h"
 #include "engine/QdrSprite.h"
 #include "engine/system/QdrEngineState.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/misc/NumTween.h"
 #include "platform/display/BitmapData.h"
@@ -23,11 +24,17 @@ double alphaOf(QdrColor c) {
     return ((static_cast<std::uint32_t>(c.get_value()) >> 24) & 0xFFu) / 255.0;
 }
 
+// Made on first use (a platform object, which a slot's default does not make before main), again after a
+// reset.
+QDR_STATE_SLOT QdrStaticSlot<Ref<platform::Sprite>> spriteUtilCanvas{"QdrSpriteUtil::flashGfxSprite"};
+
 } // namespace
 
 platform::Sprite& QdrSpriteUtil::flashGfxSprite() {
-    // Made on first use and kept for the program's life, like the class statics it stands for.
-    static const Ref<platform::Sprite> canvas = qdr::make<platform::Sprite>();
+    Ref<platform::Sprite>& canvas = spriteUtilCanvas.value;
+    if (!canvas) {
+        canvas = qdr::make<platform::Sprite>();
+    }
     return *canvas;
 }
 
