@@ -79,18 +79,18 @@ public:
     using NotifyCallback = std::function<void(QdrObject&, QdrObject&)>;
     using ProcessCallback = std::function<bool(QdrObject&, QdrObject&)>;
 
-    static inline bool& autoPause = autoPauseSlot.value;
-    static inline bool& fixedTimestep = fixedTimestepSlot.value;
-    static inline double& timeScale = timeScaleSlot.value;
-    static inline std::int32_t& worldDivisions = worldDivisionsSlot.value;
+    static constexpr bool& autoPause = autoPauseSlot.value;
+    static constexpr bool& fixedTimestep = fixedTimestepSlot.value;
+    static constexpr double& timeScale = timeScaleSlot.value;
+    static constexpr std::int32_t& worldDivisions = worldDivisionsSlot.value;
     static inline Ref<QdrCamera>& camera = QdrEngineState::camera();
     static Ref<QdrVersion>& VERSION;
     static Ref<QdrGame>& game;
-    static inline QdrRenderMethod& renderMethod = renderMethodSlot.value;
-    static inline bool& renderBlit = QdrEngineState::renderBlit;
-    static inline bool& renderTile = QdrEngineState::renderTile;
-    static inline double& elapsed = elapsedSlot.value;
-    static inline double& maxElapsed = maxElapsedSlot.value;
+    static constexpr QdrRenderMethod& renderMethod = renderMethodSlot.value;
+    static constexpr bool& renderBlit = QdrEngineState::renderBlit;
+    static constexpr bool& renderTile = QdrEngineState::renderTile;
+    static constexpr double& elapsed = elapsedSlot.value;
+    static constexpr double& maxElapsed = maxElapsedSlot.value;
     static inline std::int32_t& width = QdrEngineState::width();
     static inline std::int32_t& height = QdrEngineState::height();
     static inline Ref<QdrRect>& worldBounds = QdrEngineState::worldBounds();
@@ -108,9 +108,9 @@ public:
     static inline Ref<BitmapFrontEnd>& bitmap = QdrEngineState::bitmap();
     static inline Ref<CameraFrontEnd>& cameras = QdrEngineState::cameras();
     static Ref<PluginFrontEnd>& plugins;
-    static inline std::int32_t& initialWidth = initialWidthSlot.value;
-    static inline std::int32_t& initialHeight = initialHeightSlot.value;
-    static inline double& initialZoom = QdrEngineState::initialZoom;
+    static constexpr std::int32_t& initialWidth = initialWidthSlot.value;
+    static constexpr std::int32_t& initialHeight = initialHeightSlot.value;
+    static constexpr double& initialZoom = QdrEngineState::initialZoom;
     static Ref<SoundFrontEnd>& sound;
     static inline Ref<SignalFrontEnd>& signals = QdrEngineState::signals();
 
@@ -166,6 +166,6 @@ public:
 
 private:
     static inline Ref<BaseScaleMode>& _scaleMode = QdrEngineState::scaleMode();
-    static inline std::int32_t& _updateFramerate = QdrEngineState::updateFramerate;
-    static inline std::int32_t& _drawFramerate = drawFramerateSlot.value;
+    static constexpr std::int32_t& _updateFramerate = QdrEngineState::updateFramerate;
+    static constexpr std::int32_t& _drawFramerate = drawFramerateSlot.value;
 };

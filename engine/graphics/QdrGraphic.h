@@ -39,7 +39,7 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     static inline QdrStaticSlot<bool> defaultPersistSlot{"QdrGraphic::defaultPersist", [] { return false; }};
-    static inline bool& defaultPersist = defaultPersistSlot.value;
+    static constexpr bool& defaultPersist = defaultPersistSlot.value;
 
     // The cache key; none for a graphic made without caching (and after destroy).
     std::optional<std::string> key;

@@ -30,8 +30,8 @@ public:
                                                              [] { return std::string("Pixel Small"); }};
     static inline QdrStaticSlot<std::string> fontDebuggerSlot{"QdrAssets::FONT_DEBUGGER",
                                                               [] { return std::string("Debug Sans"); }};
-    static inline std::string& FONT_DEFAULT = fontDefaultSlot.value;
-    static inline std::string& FONT_DEBUGGER = fontDebuggerSlot.value;
+    static constexpr std::string& FONT_DEFAULT = fontDefaultSlot.value;
+    static constexpr std::string& FONT_DEBUGGER = fontDebuggerSlot.value;
 
     // The five coloured logo parts in a 100 x 100 square from the origin.
     static void drawLogo(platform::Graphics& graphics);

@@ -48,9 +48,9 @@ public:
     static inline QdrStaticSlot<std::int32_t> updateFramerateSlot{
         "QdrEngineState::updateFramerate", [] { return QdrGDefaults{}.updateFramerate; }};
 
-    static inline bool& renderBlit = renderBlitSlot.value;
-    static inline bool& renderTile = renderTileSlot.value;
-    static inline double& initialZoom = initialZoomSlot.value;
+    static constexpr bool& renderBlit = renderBlitSlot.value;
+    static constexpr bool& renderTile = renderTileSlot.value;
+    static constexpr double& initialZoom = initialZoomSlot.value;
     // Set through QdrG::set_updateFramerate.
-    static inline std::int32_t& updateFramerate = updateFramerateSlot.value;
+    static constexpr std::int32_t& updateFramerate = updateFramerateSlot.value;
 };

@@ -25,8 +25,8 @@ private:
 
 public:
     // The elastic curves' shape, the class variables that a game may tune.
-    static inline double& ELASTIC_AMPLITUDE = elasticAmplitudeSlot.value;
-    static inline double& ELASTIC_PERIOD = elasticPeriodSlot.value;
+    static constexpr double& ELASTIC_AMPLITUDE = elasticAmplitudeSlot.value;
+    static constexpr double& ELASTIC_PERIOD = elasticPeriodSlot.value;
 
     // Puts the class variables back to their start-up values.
     static void resetVariables();

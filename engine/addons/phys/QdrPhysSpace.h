@@ -22,8 +22,8 @@ public:
                                                                      [] { return 10; }};
     static inline QdrStaticSlot<std::int32_t> positionIterationsSlot{"QdrPhysSpace::positionIterations",
                                                                      [] { return 10; }};
-    static inline std::int32_t& velocityIterations = velocityIterationsSlot.value;
-    static inline std::int32_t& positionIterations = positionIterationsSlot.value;
+    static constexpr std::int32_t& velocityIterations = velocityIterationsSlot.value;
+    static constexpr std::int32_t& positionIterations = positionIterationsSlot.value;
 
     // Lists the plugin (once), makes the space with zero gravity unless one exists, and drops the space at
     // every state switch.
@@ -44,5 +44,5 @@ public:
 
 private:
     static inline QdrStaticSlot<bool> drawDebugSlot{"QdrPhysSpace::drawDebug", [] { return false; }};
-    static inline bool& _drawDebug = drawDebugSlot.value;
+    static constexpr bool& _drawDebug = drawDebugSlot.value;
 };

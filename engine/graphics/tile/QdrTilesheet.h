@@ -10,5 +10,5 @@
 class QdrTilesheet : public platform::Tilesheet {
 public:
     static inline QdrStaticSlot<std::int32_t> drawCallsSlot{"QdrTilesheet::_DRAWCALLS", [] { return 0; }};
-    static inline std::int32_t& _DRAWCALLS = drawCallsSlot.value;
+    static constexpr std::int32_t& _DRAWCALLS = drawCallsSlot.value;
 };

@@ -32,7 +32,7 @@ public:
     static constexpr std::int32_t HEADER_HEIGHT = 15;
     static inline QdrStaticSlot<std::int32_t> windowAmountSlot{"Window::WINDOW_AMOUNT", [] { return 0; }};
     // Windows made so far; the next one's index.
-    static inline std::int32_t& WINDOW_AMOUNT = windowAmountSlot.value;
+    static constexpr std::int32_t& WINDOW_AMOUNT = windowAmountSlot.value;
     // Entries "windowSettings" starts with.
     static constexpr std::size_t kSettingsEntries = 10;
 
