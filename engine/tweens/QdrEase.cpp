@@ -9,6 +9,14 @@ constexpr double PI = 3.141592653589793;
 } // namespace
 
 void QdrEase::resetVariables() {
+    PI2 = PI * 0.5;
+    EL = (PI + PI) / 0.45;
+    B1 = 1 / 2.75;
+    B2 = 2 / 2.75;
+    B3 = 1.5 / 2.75;
+    B4 = 2.5 / 2.75;
+    B5 = 2.25 / 2.75;
+    B6 = 2.625 / 2.75;
     ELASTIC_AMPLITUDE = 1;
     ELASTIC_PERIOD = 0.4;
 }
