@@ -48,14 +48,20 @@ QdrCamera::~QdrCamera() {
     clearDrawStack();
 }
 
+namespace {
+QDR_BASE_SLOT QdrStaticSlot<Ref<QdrDrawTilesItem>> cameraTilesHead{
+    "QdrCamera::storageTilesHead", [] { return Ref<QdrDrawTilesItem>(); }, QdrStaticRegistry::Kind::BASE};
+QDR_BASE_SLOT QdrStaticSlot<Ref<QdrDrawTrianglesItem>> cameraTrianglesHead{
+    "QdrCamera::storageTrianglesHead", [] { return Ref<QdrDrawTrianglesItem>(); },
+    QdrStaticRegistry::Kind::BASE};
+} // namespace
+
 Ref<QdrDrawTilesItem>& QdrCamera::storageTilesHead() {
-    static Ref<QdrDrawTilesItem> head;
-    return head;
+    return cameraTilesHead.value;
 }
 
 Ref<QdrDrawTrianglesItem>& QdrCamera::storageTrianglesHead() {
-    static Ref<QdrDrawTrianglesItem> head;
-    return head;
+    return cameraTrianglesHead.value;
 }
 
 void QdrCamera::construct(std::int32_t x_, std::int32_t y_, std::int32_t width_, std::int32_t height_,

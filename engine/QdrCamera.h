@@ -6,6 +6,7 @@
 #include "engine/math/QdrMatrix.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/QdrAxes.h"
 #include "platform/display/BlendMode.h"
 #include "platform/display/Sprite.h"
@@ -57,16 +58,17 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // Zoom used when a camera is given zoom 0 (QdrG.init sets it to the game's zoom).
-    static double& defaultZoom() {
-        static double zoom = 0;
-        return zoom;
-    }
+    static double& defaultZoom() { return defaultZoomSlot.value; }
     // The camera front end's list; objects whose own list is null draw to these. The same list object as
     // the front end's, so changes show through every holder.
-    static QdrCameraList& defaultCameras() {
-        static QdrCameraList list = std::make_shared<std::vector<Ref<QdrCamera>>>();
-        return list;
-    }
+    static QdrCameraList& defaultCameras() { return defaultCamerasSlot.value; }
+
+private:
+    static inline QdrStaticSlot<double> defaultZoomSlot{"QdrCamera::defaultZoom", [] { return 0.0; }};
+    static inline QdrStaticSlot<QdrCameraList> defaultCamerasSlot{
+        "QdrCamera::defaultCameras", [] { return std::make_shared<std::vector<Ref<QdrCamera>>>(); }};
+
+public:
     // Free draw items, shared by all cameras.
     static Ref<QdrDrawTilesItem>& storageTilesHead();
     static Ref<QdrDrawTrianglesItem>& storageTrianglesHead();

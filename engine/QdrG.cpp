@@ -14,6 +14,7 @@
 #include "engine/math/QdrRect.h"
 #include "engine/system/QdrQuadTree.h"
 #include "engine/system/QdrSplash.h"
+#include "engine/system/QdrStaticRegistry.h"
 #include "engine/system/QdrVersion.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/BitmapLogFrontEnd.h"
@@ -42,24 +43,42 @@
 #include <cmath>
 #include <cstdlib>
 
-Ref<QdrVersion> QdrG::VERSION;
-Ref<QdrGame> QdrG::game;
-Ref<QdrSave> QdrG::save;
-Ref<QdrKeyboard> QdrG::keys;
-Ref<QdrGamepadManager> QdrG::gamepads;
-Ref<ConsoleFrontEnd> QdrG::console;
-Ref<LogFrontEnd> QdrG::log;
-Ref<BitmapLogFrontEnd> QdrG::bitmapLog;
-Ref<WatchFrontEnd> QdrG::watch;
-Ref<DebuggerFrontEnd> QdrG::debugger;
-Ref<VCRFrontEnd> QdrG::vcr;
-Ref<PluginFrontEnd> QdrG::plugins;
-Ref<SoundFrontEnd> QdrG::sound;
-Ref<SignalFrontEnd> QdrG::signals;
+namespace {
+
+// The services. Reset in reverse order of making, so the game goes first.
+QDR_STATE_SLOT QdrStaticSlot<Ref<SoundFrontEnd>> facadeSound{"QdrG::sound"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<PluginFrontEnd>> facadePlugins{"QdrG::plugins"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<VCRFrontEnd>> facadeVcr{"QdrG::vcr"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<DebuggerFrontEnd>> facadeDebugger{"QdrG::debugger"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<WatchFrontEnd>> facadeWatch{"QdrG::watch"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<BitmapLogFrontEnd>> facadeBitmapLog{"QdrG::bitmapLog"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<LogFrontEnd>> facadeLog{"QdrG::log"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<ConsoleFrontEnd>> facadeConsole{"QdrG::console"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrGamepadManager>> facadeGamepads{"QdrG::gamepads"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrKeyboard>> facadeKeys{"QdrG::keys"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrSave>> facadeSave{"QdrG::save"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrVersion>> facadeVERSION{"QdrG::VERSION"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrGame>> facadeGame{"QdrG::game"};
+
+} // namespace
+
+Ref<QdrVersion>& QdrG::VERSION = facadeVERSION.value;
+Ref<QdrGame>& QdrG::game = facadeGame.value;
+Ref<QdrSave>& QdrG::save = facadeSave.value;
+Ref<QdrKeyboard>& QdrG::keys = facadeKeys.value;
+Ref<QdrGamepadManager>& QdrG::gamepads = facadeGamepads.value;
+Ref<ConsoleFrontEnd>& QdrG::console = facadeConsole.value;
+Ref<LogFrontEnd>& QdrG::log = facadeLog.value;
+Ref<BitmapLogFrontEnd>& QdrG::bitmapLog = facadeBitmapLog.value;
+Ref<WatchFrontEnd>& QdrG::watch = facadeWatch.value;
+Ref<DebuggerFrontEnd>& QdrG::debugger = facadeDebugger.value;
+Ref<VCRFrontEnd>& QdrG::vcr = facadeVcr.value;
+Ref<PluginFrontEnd>& QdrG::plugins = facadePlugins.value;
+Ref<SoundFrontEnd>& QdrG::sound = facadeSound.value;
 
 void QdrG::staticInit() {
     qdrRegisterEngineClasses();
-    restoreDefaults();
+    QdrStaticRegistry::resetAll();
     VERSION = qdr::make<QdrVersion>(4, 3, 0);
     // Assigned directly: the setter would lay out a game that does not exist yet.
     _scaleMode = qdr::make<RatioScaleMode>();
@@ -93,52 +112,7 @@ void QdrG::shutdown() {
     if (save) {
         save->destroy();
     }
-    QdrTimer::globalManager() = nullptr;
-    QdrTween::globalManager() = nullptr;
-    QdrSplash::nextState() = nullptr;
-    restoreDefaults();
-}
-
-void QdrG::restoreDefaults() {
-    autoPause = defaults.autoPause;
-    fixedTimestep = defaults.fixedTimestep;
-    timeScale = defaults.timeScale;
-    worldDivisions = defaults.worldDivisions;
-    renderMethod = defaults.renderMethod;
-    renderBlit = defaults.renderBlit;
-    renderTile = defaults.renderTile;
-    elapsed = defaults.elapsed;
-    maxElapsed = defaults.maxElapsed;
-    width = defaults.width;
-    height = defaults.height;
-    initialWidth = defaults.initialWidth;
-    initialHeight = defaults.initialHeight;
-    initialZoom = defaults.initialZoom;
-    _updateFramerate = defaults.updateFramerate;
-    _drawFramerate = defaults.drawFramerate;
-    QdrObject::set_defaultPixelPerfectPosition(defaults.defaultPixelPerfectPosition);
-    // The object model reads these two without a game, so they are replaced rather than dropped.
-    worldBounds = QdrRect::get(0, 0, 0, 0);
-    random = qdr::make<QdrRandom>();
-    camera = nullptr;
-    game = nullptr;
-    VERSION = nullptr;
-    _scaleMode = nullptr;
-    save = nullptr;
-    keys = nullptr;
-    gamepads = nullptr;
-    inputs = nullptr;
-    console = nullptr;
-    log = nullptr;
-    bitmapLog = nullptr;
-    watch = nullptr;
-    debugger = nullptr;
-    vcr = nullptr;
-    bitmap = nullptr;
-    cameras = nullptr;
-    plugins = nullptr;
-    sound = nullptr;
-    signals = nullptr;
+    QdrStaticRegistry::resetAll();
 }
 
 void QdrG::init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,

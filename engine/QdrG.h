@@ -4,6 +4,7 @@
 #include "engine/QdrGDefaults.h"
 #include "engine/QdrRenderMethod.h"
 #include "engine/system/QdrEngineState.h"
+#include "engine/system/QdrStaticSlot.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,57 +47,79 @@ class Stage;
 // (before any game), the game object's constructor runs `init`, and every game reset runs `reset`.
 class QdrG {
 public:
+    // The plain values' defaults: the registry's reset (staticInit, shutdown) restores these.
+    static constexpr QdrGDefaults defaults{};
+
+private:
+    // Every value and service is a slot of QdrStaticRegistry (named "QdrG::<name>"); the public names are
+    // bound to the slots. The plain values' slots are here, so reading one costs no more than a plain static;
+    // those bound to QdrEngineState are shared with the object model, so objects read the same values; the
+    // services' slots are in QdrG.cpp, and this header names their types only.
+    static inline QdrStaticSlot<bool> autoPauseSlot{"QdrG::autoPause", [] { return defaults.autoPause; }};
+    static inline QdrStaticSlot<bool> fixedTimestepSlot{"QdrG::fixedTimestep",
+                                                        [] { return defaults.fixedTimestep; }};
+    static inline QdrStaticSlot<double> timeScaleSlot{"QdrG::timeScale", [] { return defaults.timeScale; }};
+    static inline QdrStaticSlot<std::int32_t> worldDivisionsSlot{"QdrG::worldDivisions",
+                                                                 [] { return defaults.worldDivisions; }};
+    static inline QdrStaticSlot<QdrRenderMethod> renderMethodSlot{"QdrG::renderMethod",
+                                                                  [] { return defaults.renderMethod; }};
+    static inline QdrStaticSlot<double> elapsedSlot{"QdrG::elapsed", [] { return defaults.elapsed; }};
+    static inline QdrStaticSlot<double> maxElapsedSlot{"QdrG::maxElapsed",
+                                                       [] { return defaults.maxElapsed; }};
+    static inline QdrStaticSlot<std::int32_t> initialWidthSlot{"QdrG::initialWidth",
+                                                               [] { return defaults.initialWidth; }};
+    static inline QdrStaticSlot<std::int32_t> initialHeightSlot{"QdrG::initialHeight",
+                                                                [] { return defaults.initialHeight; }};
+    static inline QdrStaticSlot<std::int32_t> drawFramerateSlot{"QdrG::drawFramerate",
+                                                                [] { return defaults.drawFramerate; }};
+
+public:
     QdrG() = delete;
 
     using NotifyCallback = std::function<void(QdrObject&, QdrObject&)>;
     using ProcessCallback = std::function<bool(QdrObject&, QdrObject&)>;
 
-    // What staticInit applies and shutdown restores.
-    static constexpr QdrGDefaults defaults{};
-
-    static inline bool autoPause = defaults.autoPause;
-    static inline bool fixedTimestep = defaults.fixedTimestep;
-    static inline double timeScale = defaults.timeScale;
-    static inline std::int32_t worldDivisions = defaults.worldDivisions;
-    // The slots bound to QdrEngineState are shared with the object model, so objects read the same values.
-    // The services are defined in QdrG.cpp: this header names their types only.
+    static constexpr bool& autoPause = autoPauseSlot.value;
+    static constexpr bool& fixedTimestep = fixedTimestepSlot.value;
+    static constexpr double& timeScale = timeScaleSlot.value;
+    static constexpr std::int32_t& worldDivisions = worldDivisionsSlot.value;
     static inline Ref<QdrCamera>& camera = QdrEngineState::camera();
-    static Ref<QdrVersion> VERSION;
-    static Ref<QdrGame> game;
-    static inline QdrRenderMethod renderMethod = defaults.renderMethod;
-    static inline bool& renderBlit = QdrEngineState::renderBlit;
-    static inline bool& renderTile = QdrEngineState::renderTile;
-    static inline double elapsed = defaults.elapsed;
-    static inline double maxElapsed = defaults.maxElapsed;
+    static Ref<QdrVersion>& VERSION;
+    static Ref<QdrGame>& game;
+    static constexpr QdrRenderMethod& renderMethod = renderMethodSlot.value;
+    static constexpr bool& renderBlit = QdrEngineState::renderBlit;
+    static constexpr bool& renderTile = QdrEngineState::renderTile;
+    static constexpr double& elapsed = elapsedSlot.value;
+    static constexpr double& maxElapsed = maxElapsedSlot.value;
     static inline std::int32_t& width = QdrEngineState::width();
     static inline std::int32_t& height = QdrEngineState::height();
     static inline Ref<QdrRect>& worldBounds = QdrEngineState::worldBounds();
-    static Ref<QdrSave> save;
+    static Ref<QdrSave>& save;
     static inline Ref<QdrRandom>& random = QdrEngineState::random();
-    static Ref<QdrKeyboard> keys;
-    static Ref<QdrGamepadManager> gamepads;
+    static Ref<QdrKeyboard>& keys;
+    static Ref<QdrGamepadManager>& gamepads;
     static inline Ref<InputFrontEnd>& inputs = QdrEngineState::inputs();
-    static Ref<ConsoleFrontEnd> console;
-    static Ref<LogFrontEnd> log;
-    static Ref<BitmapLogFrontEnd> bitmapLog;
-    static Ref<WatchFrontEnd> watch;
-    static Ref<DebuggerFrontEnd> debugger;
-    static Ref<VCRFrontEnd> vcr;
+    static Ref<ConsoleFrontEnd>& console;
+    static Ref<LogFrontEnd>& log;
+    static Ref<BitmapLogFrontEnd>& bitmapLog;
+    static Ref<WatchFrontEnd>& watch;
+    static Ref<DebuggerFrontEnd>& debugger;
+    static Ref<VCRFrontEnd>& vcr;
     static inline Ref<BitmapFrontEnd>& bitmap = QdrEngineState::bitmap();
     static inline Ref<CameraFrontEnd>& cameras = QdrEngineState::cameras();
-    static Ref<PluginFrontEnd> plugins;
-    static inline std::int32_t initialWidth = defaults.initialWidth;
-    static inline std::int32_t initialHeight = defaults.initialHeight;
-    static inline double& initialZoom = QdrEngineState::initialZoom;
-    static Ref<SoundFrontEnd> sound;
-    static Ref<SignalFrontEnd> signals;
+    static Ref<PluginFrontEnd>& plugins;
+    static constexpr std::int32_t& initialWidth = initialWidthSlot.value;
+    static constexpr std::int32_t& initialHeight = initialHeightSlot.value;
+    static constexpr double& initialZoom = QdrEngineState::initialZoom;
+    static Ref<SoundFrontEnd>& sound;
+    static inline Ref<SignalFrontEnd>& signals = QdrEngineState::signals();
 
     // The start-up values, in their order; registers the engine's classes first. Run once, before any
     // game object exists, inside the start-up guard.
     static void staticInit();
-    // Drops everything the facade holds (end of the program, between tests) and leaves the facade as
-    // before staticInit: every value back to `defaults`, every service null, a fresh world rectangle and
-    // generator.
+    // Drops everything the facade holds (end of the program, between tests) and resets every slot of
+    // QdrStaticRegistry, the engine's whole state: every value back to its default, every service null,
+    // every pool and free list empty, a fresh world rectangle and generator.
     static void shutdown();
 
     static void init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,
@@ -142,10 +165,7 @@ public:
     static bool get_onMobile() { return false; }
 
 private:
-    // Puts every plain value back to `defaults` and drops every service the facade holds.
-    static void restoreDefaults();
-
     static inline Ref<BaseScaleMode>& _scaleMode = QdrEngineState::scaleMode();
-    static inline std::int32_t& _updateFramerate = QdrEngineState::updateFramerate;
-    static inline std::int32_t _drawFramerate = defaults.drawFramerate;
+    static constexpr std::int32_t& _updateFramerate = QdrEngineState::updateFramerate;
+    static constexpr std::int32_t& _drawFramerate = drawFramerateSlot.value;
 };

@@ -12,6 +12,7 @@
 #include "engine/math/QdrRect.h"
 #include "engine/math/QdrVelocity.h"
 #include "engine/system/QdrEngineState.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrDestroyUtil.h"
 #include "engine/util/QdrPath.h"
@@ -460,14 +461,19 @@ std::string QdrObject::toString() {
 
 // Separation --------------------------------------------------------------------------------------------
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRect>> firstSeparateRect{"QdrObject::firstSeparateQdrRect",
+                                                             [] { return QdrRect::get(0, 0, 0, 0); }};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRect>> secondSeparateRect{"QdrObject::secondSeparateQdrRect",
+                                                              [] { return QdrRect::get(0, 0, 0, 0); }};
+} // namespace
+
 QdrRect& QdrObject::firstSeparateQdrRect() {
-    static Ref<QdrRect> rect = QdrRect::get(0, 0, 0, 0);
-    return *rect;
+    return *firstSeparateRect.value;
 }
 
 QdrRect& QdrObject::secondSeparateQdrRect() {
-    static Ref<QdrRect> rect = QdrRect::get(0, 0, 0, 0);
-    return *rect;
+    return *secondSeparateRect.value;
 }
 
 std::optional<bool> QdrObject::tilemapHandOff(QdrObject& object1, QdrObject& object2, PairRoutine routine) {

@@ -2,8 +2,10 @@
 
 #include "core/Ref.h"
 #include "engine/QdrBasic.h"
+#include "engine/QdrGDefaults.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/QdrAxes.h"
 #include "engine/util/QdrPath.h"
 
@@ -40,9 +42,9 @@ public:
 
     const QdrClass* get_qdrClass() const override;
 
-    static bool get_defaultPixelPerfectPosition() noexcept { return defaultPixelPerfectPositionSlot(); }
+    static bool get_defaultPixelPerfectPosition() noexcept { return defaultPixelPerfectPositionSlot.value; }
     static bool set_defaultPixelPerfectPosition(bool value) noexcept {
-        defaultPixelPerfectPositionSlot() = value;
+        defaultPixelPerfectPositionSlot.value = value;
         return value;
     }
 
@@ -125,10 +127,8 @@ private:
     bool overlapsOnScreen(QdrObject& object, QdrCamera* camera);
     // The object's screen position in its scratch point.
     QdrPoint& screenPoint(QdrCamera* camera);
-    static bool& defaultPixelPerfectPositionSlot() noexcept {
-        static bool value = false;
-        return value;
-    }
+    static inline QdrStaticSlot<bool> defaultPixelPerfectPositionSlot{
+        "QdrObject::defaultPixelPerfectPosition", [] { return QdrGDefaults{}.defaultPixelPerfectPosition; }};
     // The tile map's own hand-off of separation and touch flags (the tile-map kind takes the work over).
     using PairRoutine = bool (*)(QdrObject&, QdrObject&);
     static std::optional<bool> tilemapHandOff(QdrObject& object1, QdrObject& object2, PairRoutine routine);

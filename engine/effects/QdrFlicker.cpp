@@ -3,6 +3,7 @@
 #include "core/QdrNum.h"
 #include "engine/QdrG.h"
 #include "engine/QdrObject.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/QdrPool.h"
 #include "engine/util/QdrTimer.h"
 #include "engine/util/QdrTimerManager.h"
@@ -10,12 +11,34 @@
 #include <climits>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
-std::unordered_map<const QdrObject*, Ref<QdrFlicker>>& boundObjects() {
-    static std::unordered_map<const QdrObject*, Ref<QdrFlicker>> bound;
-    return bound;
+using BoundObjects = std::unordered_map<const QdrObject*, Ref<QdrFlicker>>;
+
+void stopAll(BoundObjects& bound);
+
+// A reset stops every running flicker: its timer, its object and the record itself let go.
+QDR_STATE_SLOT QdrStaticSlot<BoundObjects> flickerBoundObjects{"QdrFlicker::boundObjects",
+                                                               [] { return BoundObjects(); }, &stopAll};
+QDR_BASE_SLOT QdrStaticSlot<QdrPool<QdrFlicker>> flickerPool{
+    "QdrFlicker::pool", [] { return QdrPool<QdrFlicker>(); }, &QdrPool<QdrFlicker>::empty,
+    QdrStaticRegistry::Kind::BASE};
+
+BoundObjects& boundObjects() {
+    return flickerBoundObjects.value;
+}
+
+void stopAll(BoundObjects& bound) {
+    std::vector<Ref<QdrFlicker>> running;
+    for (const auto& entry : bound) {
+        running.push_back(entry.second);
+    }
+    bound.clear();
+    for (const Ref<QdrFlicker>& record : running) {
+        record->stop();
+    }
 }
 
 // The duration in whole intervals, held in the int range first (a NaN gives 0).
@@ -27,8 +50,7 @@ std::int32_t loopsOf(double duration, double interval) {
 } // namespace
 
 QdrPool<QdrFlicker>& QdrFlicker::pool() {
-    static QdrPool<QdrFlicker> records;
-    return records;
+    return flickerPool.value;
 }
 
 Ref<QdrFlicker> QdrFlicker::flicker(const Ref<QdrObject>& object, double duration, double interval,

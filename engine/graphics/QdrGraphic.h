@@ -6,6 +6,7 @@
 #include "engine/graphics/frames/QdrFrameCollectionType.h"
 #include "engine/graphics/frames/QdrFramesCollection.h"
 #include "engine/graphics/frames/QdrImageFrame.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/IQdrDestroyable.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Tilesheet.h"
@@ -37,7 +38,8 @@ public:
 
     const QdrClass* get_qdrClass() const override;
 
-    static inline bool defaultPersist = false;
+    static inline QdrStaticSlot<bool> defaultPersistSlot{"QdrGraphic::defaultPersist", [] { return false; }};
+    static constexpr bool& defaultPersist = defaultPersistSlot.value;
 
     // The cache key; none for a graphic made without caching (and after destroy).
     std::optional<std::string> key;

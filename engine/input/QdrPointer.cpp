@@ -6,6 +6,7 @@
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/system/QdrEngineState.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrStringUtil.h"
@@ -24,11 +25,13 @@ Ref<QdrPoint> orNew(Ref<QdrPoint> point) {
     return point ? point : QdrPoint::get(0, 0);
 }
 
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> pointerCachedPoint{"QdrPointer::_cachedPoint",
+                                                               [] { return qdr::make<QdrPoint>(); }};
+
 } // namespace
 
 QdrPoint& QdrPointer::_cachedPoint() {
-    static const Ref<QdrPoint> point = qdr::make<QdrPoint>();
-    return *point;
+    return *pointerCachedPoint.value;
 }
 
 std::int32_t QdrPointer::truncToInt32(double v) {

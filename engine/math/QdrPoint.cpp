@@ -6,6 +6,7 @@
 #include "core/QdrStore.h"
 #include "engine/math/QdrMath.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrPool.h"
 #include "engine/util/QdrStringUtil.h"
@@ -23,9 +24,14 @@ void QdrPoint::operator delete(void* p, std::size_t size) noexcept {
     QdrSlab::of<QdrPoint>().deallocate(p, size);
 }
 
+namespace {
+QDR_BASE_SLOT QdrStaticSlot<QdrPool<QdrPoint>> pointPool{"QdrPoint::pool", [] { return QdrPool<QdrPoint>(); },
+                                                         &QdrPool<QdrPoint>::empty,
+                                                         QdrStaticRegistry::Kind::BASE};
+} // namespace
+
 QdrPool<QdrPoint>& QdrPoint::pool() {
-    static QdrPool<QdrPoint> instance;
-    return instance;
+    return pointPool.value;
 }
 
 IQdrPool<QdrPoint>& QdrPoint::get_pool() {

@@ -3,6 +3,7 @@
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "engine/math/QdrMath.h"
+#include "engine/system/QdrStaticSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,16 @@ constexpr double kModulus = 2147483647.0;
 constexpr int kMaxFloatAttempts = 100000;
 
 // The platform's uniform random number in [0, 1).
+// A base slot: generators made by other slots' defaults seed themselves from it.
+QDR_BASE_SLOT QdrStaticSlot<std::mt19937_64> platformEngine{
+    "QdrRandom::platformRandom", [] { return std::mt19937_64{std::random_device{}()}; },
+    QdrStaticRegistry::Kind::BASE};
+
 double platformRandom() {
-    static std::mt19937_64 engine{std::random_device{}()};
-    return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
+    return std::uniform_real_distribution<double>(0.0, 1.0)(platformEngine.value);
 }
+
+QDR_STATE_SLOT QdrStaticSlot<std::vector<double>> randomArrayFloatHelper{"QdrRandom::arrayFloatHelper"};
 
 } // namespace
 
@@ -37,8 +44,7 @@ const QdrClass* QdrRandom::get_qdrClass() const {
 }
 
 std::vector<double>& QdrRandom::arrayFloatHelper() {
-    static std::vector<double> slice;
-    return slice;
+    return randomArrayFloatHelper.value;
 }
 
 double QdrRandom::generate() {

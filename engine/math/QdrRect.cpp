@@ -4,6 +4,7 @@
 #include "core/QdrNum.h"
 #include "engine/math/QdrMath.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrPool.h"
 #include "engine/util/QdrStringUtil.h"
@@ -31,9 +32,14 @@ double maxOf(double a, double b) {
 
 } // namespace
 
+namespace {
+QDR_BASE_SLOT QdrStaticSlot<QdrPool<QdrRect>> rectPool{"QdrRect::pool", [] { return QdrPool<QdrRect>(); },
+                                                       &QdrPool<QdrRect>::empty,
+                                                       QdrStaticRegistry::Kind::BASE};
+} // namespace
+
 QdrPool<QdrRect>& QdrRect::pool() {
-    static QdrPool<QdrRect> instance;
-    return instance;
+    return rectPool.value;
 }
 
 IQdrPool<QdrRect>& QdrRect::get_pool() {

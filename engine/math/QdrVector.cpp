@@ -2,6 +2,7 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/QdrPool.h"
 
 #include <array>
@@ -13,19 +14,30 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
+namespace {
+QDR_BASE_SLOT QdrStaticSlot<QdrPool<QdrVector>> vectorPoolSlot{
+    "QdrVector::vectorPool", [] { return QdrPool<QdrVector>(); }, &QdrPool<QdrVector>::empty,
+    QdrStaticRegistry::Kind::BASE};
+} // namespace
+
 QdrPool<QdrVector>& QdrVector::vectorPool() {
-    static QdrPool<QdrVector> instance;
-    return instance;
+    return vectorPoolSlot.value;
 }
 
 IQdrPool<QdrVector>& QdrVector::get_pool() {
     return vectorPool();
 }
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<std::array<Ref<QdrVector>, 3>> vectorScratch{
+    "QdrVector::scratch", [] {
+        return std::array<Ref<QdrVector>, 3>{qdr::make<QdrVector>(), qdr::make<QdrVector>(),
+                                             qdr::make<QdrVector>()};
+    }};
+} // namespace
+
 const Ref<QdrVector>& QdrVector::scratch(int which) {
-    static std::array<Ref<QdrVector>, 3> vectors{qdr::make<QdrVector>(), qdr::make<QdrVector>(),
-                                                 qdr::make<QdrVector>()};
-    return vectors[static_cast<std::size_t>(which - 1)];
+    return vectorScratch.value[static_cast<std::size_t>(which - 1)];
 }
 
 const QdrClass* QdrVector::get_qdrClass() const {

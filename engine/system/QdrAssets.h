@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "engine/system/QdrStaticSlot.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -28,8 +29,12 @@ public:
     QdrAssets() = delete;
 
     // Full font names of the embedded fonts (assignable).
-    static inline std::string FONT_DEFAULT = "Pixel Small";
-    static inline std::string FONT_DEBUGGER = "Debug Sans";
+    static inline QdrStaticSlot<std::string> fontDefaultSlot{"QdrAssets::FONT_DEFAULT",
+                                                             [] { return std::string("Pixel Small"); }};
+    static inline QdrStaticSlot<std::string> fontDebuggerSlot{"QdrAssets::FONT_DEBUGGER",
+                                                              [] { return std::string("Debug Sans"); }};
+    static constexpr std::string& FONT_DEFAULT = fontDefaultSlot.value;
+    static constexpr std::string& FONT_DEBUGGER = fontDebuggerSlot.value;
 
     // The five coloured logo parts in a 100 x 100 square from the origin.
     static void drawLogo(platform::Graphics& graphics);

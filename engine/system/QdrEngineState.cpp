@@ -3,37 +3,53 @@
 #include "engine/QdrCamera.h"
 #include "engine/math/QdrRandom.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
 
+namespace {
+
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrCamera>> engineStateCamera{"QdrEngineState::camera"};
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> engineStateWidth{"QdrEngineState::width",
+                                                            [] { return QdrGDefaults{}.width; }};
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> engineStateHeight{"QdrEngineState::height",
+                                                             [] { return QdrGDefaults{}.height; }};
+// The object model reads these two without a game, so a reset replaces them rather than dropping them.
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRect>> engineStateWorldBounds{"QdrEngineState::worldBounds",
+                                                                  [] { return QdrRect::get(0, 0, 0, 0); }};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRandom>> engineStateRandom{"QdrEngineState::random",
+                                                               [] { return qdr::make<QdrRandom>(); }};
+QDR_STATE_SLOT QdrStaticSlot<Ref<BaseScaleMode>> engineStateScaleMode{"QdrEngineState::scaleMode"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<SignalFrontEnd>> engineStateSignals{"QdrEngineState::signals"};
+
+} // namespace
+
 Ref<QdrCamera>& QdrEngineState::camera() {
-    static Ref<QdrCamera> value;
-    return value;
+    return engineStateCamera.value;
 }
 
 std::int32_t& QdrEngineState::width() {
-    static std::int32_t value = 0;
-    return value;
+    return engineStateWidth.value;
 }
 
 std::int32_t& QdrEngineState::height() {
-    static std::int32_t value = 0;
-    return value;
+    return engineStateHeight.value;
 }
 
 Ref<QdrRect>& QdrEngineState::worldBounds() {
-    static Ref<QdrRect> value = QdrRect::get(0, 0, 0, 0);
-    return value;
+    return engineStateWorldBounds.value;
 }
 
 Ref<QdrRandom>& QdrEngineState::random() {
-    static Ref<QdrRandom> value = qdr::make<QdrRandom>();
-    return value;
+    return engineStateRandom.value;
 }
 
 Ref<BaseScaleMode>& QdrEngineState::scaleMode() {
-    static Ref<BaseScaleMode> value;
-    return value;
+    return engineStateScaleMode.value;
 }
 
-// The front ends' slots (bitmap, cameras, inputs) are defined beside their classes, so this source depends
-// on no front end.
+Ref<SignalFrontEnd>& QdrEngineState::signals() {
+    return engineStateSignals.value;
+}
+
+// The slots of the front ends with sources of their own (bitmap, cameras, inputs) are defined beside their
+// classes, so this source depends on none of them.

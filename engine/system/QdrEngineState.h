@@ -2,6 +2,7 @@
 
 #include "core/Ref.h"
 #include "engine/QdrGDefaults.h"
+#include "engine/system/QdrStaticSlot.h"
 
 #include <cstdint>
 
@@ -9,15 +10,16 @@ class BaseScaleMode;
 class BitmapFrontEnd;
 class CameraFrontEnd;
 class InputFrontEnd;
+class SignalFrontEnd;
 class QdrCamera;
 class QdrRandom;
 class QdrRect;
 
 // The facade values that the object model reads: the default camera (QdrG.camera), the game size
 // (QdrG.width, QdrG.height), the collision area (QdrG.worldBounds), the shared generator (QdrG.random),
-// the render method's flags, the start zoom, the step rate, the scale mode and the services objects draw
-// and register through. They live here so that objects, groups, cameras and the quad tree depend neither
-// on the game object nor on the facade's header; the facade's statics are these same slots.
+// the render method's flags, the start zoom, the step rate, the scale mode and the services objects draw,
+// register and listen through. They live here so that objects, groups, cameras and the quad tree depend
+// neither on the game object nor on the facade's header; the facade's names are bound to these same slots.
 class QdrEngineState {
 public:
     QdrEngineState() = delete;
@@ -28,17 +30,27 @@ public:
     static std::int32_t& height();
     // A pooled (0, 0, 0, 0) rectangle until the game's reset sizes it.
     static Ref<QdrRect>& worldBounds();
-    // Made with a random seed on first use.
+    // Made with a random seed at start and at every reset.
     static Ref<QdrRandom>& random();
     // Null outside a started facade.
     static Ref<BaseScaleMode>& scaleMode();
     static Ref<BitmapFrontEnd>& bitmap();
     static Ref<CameraFrontEnd>& cameras();
     static Ref<InputFrontEnd>& inputs();
+    static Ref<SignalFrontEnd>& signals();
 
-    static inline bool renderBlit = QdrGDefaults{}.renderBlit;
-    static inline bool renderTile = QdrGDefaults{}.renderTile;
-    static inline double initialZoom = QdrGDefaults{}.initialZoom;
+    static inline QdrStaticSlot<bool> renderBlitSlot{"QdrEngineState::renderBlit",
+                                                     [] { return QdrGDefaults{}.renderBlit; }};
+    static inline QdrStaticSlot<bool> renderTileSlot{"QdrEngineState::renderTile",
+                                                     [] { return QdrGDefaults{}.renderTile; }};
+    static inline QdrStaticSlot<double> initialZoomSlot{"QdrEngineState::initialZoom",
+                                                        [] { return QdrGDefaults{}.initialZoom; }};
+    static inline QdrStaticSlot<std::int32_t> updateFramerateSlot{
+        "QdrEngineState::updateFramerate", [] { return QdrGDefaults{}.updateFramerate; }};
+
+    static constexpr bool& renderBlit = renderBlitSlot.value;
+    static constexpr bool& renderTile = renderTileSlot.value;
+    static constexpr double& initialZoom = initialZoomSlot.value;
     // Set through QdrG::set_updateFramerate.
-    static inline std::int32_t updateFramerate = QdrGDefaults{}.updateFramerate;
+    static constexpr std::int32_t& updateFramerate = updateFramerateSlot.value;
 };

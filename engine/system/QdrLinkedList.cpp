@@ -4,6 +4,7 @@
 #include "core/QdrPrefetch.h"
 #include "core/QdrSlab.h"
 #include "engine/QdrObject.h"
+#include "engine/system/QdrStaticSlot.h"
 
 #include <utility>
 
@@ -28,14 +29,21 @@ const QdrClass* QdrLinkedList::get_qdrClass() const {
     return QdrClass::of<QdrLinkedList>();
 }
 
+namespace {
+// Emptied node by node (clearCache): dropping a long chain at once would recurse down it.
+QDR_BASE_SLOT QdrStaticSlot<Ref<QdrLinkedList>> linkedListCachedHead{
+    "QdrLinkedList::cachedHead", [] { return Ref<QdrLinkedList>(); },
+    [](Ref<QdrLinkedList>&) { QdrLinkedList::clearCache(); }, QdrStaticRegistry::Kind::BASE};
+QDR_BASE_SLOT QdrStaticSlot<std::int32_t> linkedListCachedCount{
+    "QdrLinkedList::cachedCount", [] { return 0; }, QdrStaticRegistry::Kind::BASE};
+} // namespace
+
 Ref<QdrLinkedList>& QdrLinkedList::cachedHead() {
-    static Ref<QdrLinkedList> head;
-    return head;
+    return linkedListCachedHead.value;
 }
 
 std::int32_t& QdrLinkedList::cachedCount() {
-    static std::int32_t count = 0;
-    return count;
+    return linkedListCachedCount.value;
 }
 
 Ref<QdrLinkedList> QdrLinkedList::recycle() {

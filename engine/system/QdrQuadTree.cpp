@@ -6,6 +6,7 @@
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroupBase.h"
 #include "engine/system/QdrLinkedList.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/QdrDestroyUtil.h"
 #include "engine/util/QdrError.h"
 
@@ -38,9 +39,17 @@ struct QdrQuadTree::Statics {
     bool running = false;
 };
 
+// A base slot: its free list of trees takes back what the state drops. Emptied tree by tree first.
+QDR_BASE_SLOT QdrStaticSlot<QdrQuadTree::Statics> QdrQuadTree::staticsSlot{"QdrQuadTree::statics",
+                                                                           [] { return Statics(); },
+                                                                           [](Statics& s) {
+                                                                               clearCache();
+                                                                               s = Statics();
+                                                                           },
+                                                                           QdrStaticRegistry::Kind::BASE};
+
 QdrQuadTree::Statics& QdrQuadTree::statics() {
-    static Statics s;
-    return s;
+    return staticsSlot.value;
 }
 
 namespace {

@@ -77,6 +77,7 @@ public:
 private:
     struct Statics;
     static Statics& statics();
+    static QdrStaticSlot<Statics> staticsSlot;
     void addToChild(Ref<QdrQuadTree>& child, double childX, double childY);
     static void appendTo(Ref<QdrLinkedList>& tail, const Ref<QdrObject>& object);
 

@@ -5,6 +5,7 @@
 #include "engine/QdrGame.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/system/QdrAssets.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/QdrEase.h"
@@ -35,9 +36,13 @@ const QdrClass* QdrSplash::get_qdrClass() const {
     return QdrClass::of<QdrSplash>();
 }
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<const QdrClass*> splashNextState{
+    "QdrSplash::nextState", [] { return static_cast<const QdrClass*>(nullptr); }};
+} // namespace
+
 const QdrClass*& QdrSplash::nextState() {
-    static const QdrClass* value = nullptr;
-    return value;
+    return splashNextState.value;
 }
 
 void QdrSplash::create() {

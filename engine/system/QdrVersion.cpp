@@ -2,14 +2,20 @@
 
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
+#include "engine/system/QdrStaticSlot.h"
+
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<std::string> versionSha{"QdrVersion::sha", [] {
+#ifdef QDR_BUILD_SHA
+                                                         return std::string(QDR_BUILD_SHA);
+#else
+    return std::string();
+#endif
+                                                     }};
+} // namespace
 
 std::string& QdrVersion::sha() {
-#ifdef QDR_BUILD_SHA
-    static std::string value = QDR_BUILD_SHA;
-#else
-    static std::string value;
-#endif
-    return value;
+    return versionSha.value;
 }
 
 std::string QdrVersion::toString() const {

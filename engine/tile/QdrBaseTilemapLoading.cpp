@@ -2,8 +2,8 @@
 #include "engine/tile/QdrBaseTilemap.h"
 
 #include "core/QdrNum.h"
-#include "engine/QdrG.h"
 #include "engine/math/QdrRandom.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/util/QdrArrayUtil.h"
 #include "engine/util/QdrError.h"
 #include "engine/util/QdrStringUtil.h"
@@ -312,7 +312,7 @@ void QdrBaseTilemap::randomizeIndices() {
     }
     RandomLambda random = _randomLambda;
     if (!random) {
-        random = [] { return QdrG::random ? QdrG::random->float_() : 0.0; };
+        random = [] { return QdrEngineState::random() ? QdrEngineState::random()->float_() : 0.0; };
     }
     const std::vector<std::int32_t>& indices = *_randomIndices;
     for (std::int32_t i = 0; i < totalTiles && static_cast<std::size_t>(i) < _data.size(); ++i) {

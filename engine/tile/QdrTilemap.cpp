@@ -4,9 +4,9 @@
 #include "core/QdrClass.h"
 #include "core/QdrNum.h"
 #include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
 #include "engine/graphics/frames/QdrTileFrames.h"
 #include "engine/graphics/tile/QdrDrawTilesItem.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
@@ -100,15 +100,17 @@ void QdrTilemap::disconnectSignals() {
 
 void QdrTilemap::listen(bool on) {
     auto resized = QdrListener<std::int32_t, std::int32_t>::bind(this, &QdrTilemap::onGameResized);
-    if (QdrG::signals && QdrG::signals->gameResized) {
-        on ? QdrG::signals->gameResized->add(resized) : QdrG::signals->gameResized->remove(resized);
+    if (QdrEngineState::signals() && QdrEngineState::signals()->gameResized) {
+        on ? QdrEngineState::signals()->gameResized->add(resized)
+           : QdrEngineState::signals()->gameResized->remove(resized);
     }
-    if (!QdrG::cameras) {
+    if (!QdrEngineState::cameras()) {
         return;
     }
     auto changed = QdrListener<Ref<QdrCamera>>::bind(this, &QdrTilemap::onCameraChanged);
-    for (auto* signal : {QdrG::cameras->cameraAdded.get(), QdrG::cameras->cameraRemoved.get(),
-                         QdrG::cameras->cameraResized.get()}) {
+    for (auto* signal :
+         {QdrEngineState::cameras()->cameraAdded.get(), QdrEngineState::cameras()->cameraRemoved.get(),
+          QdrEngineState::cameras()->cameraResized.get()}) {
         if (signal) {
             on ? signal->add(changed) : signal->remove(changed);
         }
@@ -160,16 +162,16 @@ void QdrTilemap::cacheGraphics(std::int32_t tileWidth, std::int32_t tileHeight,
         set_frames(*collection);
         return;
     }
-    if (!QdrG::bitmap) {
+    if (!QdrEngineState::bitmap()) {
         return;
     }
     Ref<QdrGraphic> found;
     if (const auto* id = std::get_if<std::string>(&tileGraphic)) {
-        found = QdrG::bitmap->add(*id);
+        found = QdrEngineState::bitmap()->add(*id);
     } else if (const auto* bitmap = std::get_if<Ref<platform::BitmapData>>(&tileGraphic)) {
-        found = *bitmap ? QdrG::bitmap->add(*bitmap) : nullptr;
+        found = *bitmap ? QdrEngineState::bitmap()->add(*bitmap) : nullptr;
     } else if (const auto* source = std::get_if<Ref<QdrGraphic>>(&tileGraphic)) {
-        found = *source ? QdrG::bitmap->add(*source) : nullptr;
+        found = *source ? QdrEngineState::bitmap()->add(*source) : nullptr;
     }
     if (!found) {
         return;
@@ -522,7 +524,7 @@ std::optional<std::vector<Ref<QdrPoint>>> QdrTilemap::getTileCoords(std::int32_t
 
 void QdrTilemap::follow(QdrCamera* camera, std::int32_t border, bool updateWorld) {
     if (!camera) {
-        camera = QdrG::camera.get();
+        camera = QdrEngineState::camera().get();
     }
     if (!camera) {
         return;

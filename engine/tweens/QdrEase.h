@@ -1,22 +1,40 @@
 #pragma once
 
+#include "engine/system/QdrStaticSlot.h"
+
 // The thirty easing curves: each maps a tween's linear progress t to its eased progress. The class
-// variables are read at every call, so a changed value takes effect at the next call. The groupings of
-// the arithmetic are fixed: results are exact to the bit.
+// variables are read at every call, so a changed value takes effect at the next call. The
+// groupings of the arithmetic are fixed: results are exact to the bit.
 class QdrEase {
 public:
     QdrEase() = delete;
 
-    static inline double PI2 = 3.141592653589793 * 0.5;
-    static inline double EL = (3.141592653589793 + 3.141592653589793) / 0.45;
-    static inline double B1 = 1 / 2.75;
-    static inline double B2 = 2 / 2.75;
-    static inline double B3 = 1.5 / 2.75;
-    static inline double B4 = 2.5 / 2.75;
-    static inline double B5 = 2.25 / 2.75;
-    static inline double B6 = 2.625 / 2.75;
-    static inline double ELASTIC_AMPLITUDE = 1;
-    static inline double ELASTIC_PERIOD = 0.4;
+private:
+    static inline QdrStaticSlot<double> PI2Slot{"QdrEase::PI2", [] { return 3.141592653589793 * 0.5; }};
+    static inline QdrStaticSlot<double> ELSlot{"QdrEase::EL",
+                                               [] { return (3.141592653589793 + 3.141592653589793) / 0.45; }};
+    static inline QdrStaticSlot<double> B1Slot{"QdrEase::B1", [] { return 1 / 2.75; }};
+    static inline QdrStaticSlot<double> B2Slot{"QdrEase::B2", [] { return 2 / 2.75; }};
+    static inline QdrStaticSlot<double> B3Slot{"QdrEase::B3", [] { return 1.5 / 2.75; }};
+    static inline QdrStaticSlot<double> B4Slot{"QdrEase::B4", [] { return 2.5 / 2.75; }};
+    static inline QdrStaticSlot<double> B5Slot{"QdrEase::B5", [] { return 2.25 / 2.75; }};
+    static inline QdrStaticSlot<double> B6Slot{"QdrEase::B6", [] { return 2.625 / 2.75; }};
+    static inline QdrStaticSlot<double> ELASTIC_AMPLITUDESlot{"QdrEase::ELASTIC_AMPLITUDE",
+                                                              [] { return 1.0; }};
+    static inline QdrStaticSlot<double> ELASTIC_PERIODSlot{"QdrEase::ELASTIC_PERIOD", [] { return 0.4; }};
+
+public:
+    // The class variables a game may tune; each curve reads them at every call.
+    static constexpr double& PI2 = PI2Slot.value;
+    static constexpr double& EL = ELSlot.value;
+    static constexpr double& B1 = B1Slot.value;
+    static constexpr double& B2 = B2Slot.value;
+    static constexpr double& B3 = B3Slot.value;
+    static constexpr double& B4 = B4Slot.value;
+    static constexpr double& B5 = B5Slot.value;
+    static constexpr double& B6 = B6Slot.value;
+    static constexpr double& ELASTIC_AMPLITUDE = ELASTIC_AMPLITUDESlot.value;
+    static constexpr double& ELASTIC_PERIOD = ELASTIC_PERIODSlot.value;
 
     // Puts the class variables back to their start-up values.
     static void resetVariables();

@@ -2,6 +2,7 @@
 
 #include "core/QdrClass.h"
 #include "engine/QdrSprite.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "engine/tweens/misc/AngleTween.h"
 #include "engine/tweens/misc/ColorTween.h"
@@ -13,6 +14,7 @@
 #include "engine/tweens/motion/LinearPath.h"
 #include "engine/tweens/motion/QuadMotion.h"
 #include "engine/tweens/motion/QuadPath.h"
+#include "engine/util/QdrDestroyUtil.h"
 #include "engine/util/QdrRecord.h"
 
 #include <cmath>
@@ -33,11 +35,15 @@ Ref<T> onGlobalManager(Ref<T> (QdrTweenManager::*factory)(Params...), Args&&... 
     return m ? ((*m).*factory)(std::forward<Args>(args)...) : nullptr;
 }
 
+// Destroyed, not only dropped: its tweens' callbacks may hold what holds the manager.
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrTweenManager>> tweenGlobalManager{
+    "QdrTween::globalManager", [] { return Ref<QdrTweenManager>(); },
+    &QdrDestroyUtil::destroyAndClear<QdrTweenManager>};
+
 } // namespace
 
 Ref<QdrTweenManager>& QdrTween::globalManager() {
-    static Ref<QdrTweenManager> value;
-    return value;
+    return tweenGlobalManager.value;
 }
 
 QdrTween::~QdrTween() = default;

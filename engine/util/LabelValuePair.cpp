@@ -1,10 +1,16 @@
 #include "engine/util/LabelValuePair.h"
 
 #include "core/QdrClass.h"
+#include "engine/system/QdrStaticSlot.h"
+
+namespace {
+QDR_BASE_SLOT QdrStaticSlot<QdrPool<LabelValuePair>> labelValuePairPool{
+    "LabelValuePair::pool", [] { return QdrPool<LabelValuePair>(); }, &QdrPool<LabelValuePair>::empty,
+    QdrStaticRegistry::Kind::BASE};
+} // namespace
 
 QdrPool<LabelValuePair>& LabelValuePair::get_pool() {
-    static QdrPool<LabelValuePair> pool;
-    return pool;
+    return labelValuePairPool.value;
 }
 
 Ref<LabelValuePair> LabelValuePair::weak(std::string label, Value value) {

@@ -1,17 +1,24 @@
 #include "engine/util/QdrBitmapDataPool.h"
 
+#include "engine/system/QdrStaticSlot.h"
 #include "platform/geom/Rectangle.h"
 
 #include <algorithm>
 
+namespace {
+QDR_BASE_SLOT QdrStaticSlot<std::list<Ref<platform::BitmapData>>> bitmapDataPoolList{
+    "QdrBitmapDataPool::list", [] { return std::list<Ref<platform::BitmapData>>(); },
+    QdrStaticRegistry::Kind::BASE};
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> bitmapDataPoolMaxLength{"QdrBitmapDataPool::maxLength",
+                                                                   [] { return 8; }};
+} // namespace
+
 std::list<Ref<platform::BitmapData>>& QdrBitmapDataPool::list() {
-    static std::list<Ref<platform::BitmapData>> value;
-    return value;
+    return bitmapDataPoolList.value;
 }
 
 std::int32_t& QdrBitmapDataPool::maxLengthSlot() {
-    static std::int32_t value = 8;
-    return value;
+    return bitmapDataPoolMaxLength.value;
 }
 
 void QdrBitmapDataPool::disposeTail() {

@@ -4,6 +4,7 @@
 #include "engine/math/QdrMatrix.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "platform/display/BitmapData.h"
 #include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
@@ -12,9 +13,13 @@
 #include <cmath>
 #include <numbers>
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrMatrix>> bitmapDataUtilMatrix{"QdrBitmapDataUtil::matrix",
+                                                                  [] { return qdr::make<QdrMatrix>(); }};
+} // namespace
+
 QdrMatrix& QdrBitmapDataUtil::get_matrix() {
-    static Ref<QdrMatrix> matrix = qdr::make<QdrMatrix>();
-    return *matrix;
+    return *bitmapDataUtilMatrix.value;
 }
 
 void QdrBitmapDataUtil::merge(const platform::BitmapData& source, platform::Rectangle& sourceRect,

@@ -7,6 +7,7 @@
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
 #include "engine/system/QdrEngineState.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/tile/QdrTileblock.h"
 #include "engine/util/QdrBitmapDataPool.h"
 #include "platform/display/BitmapData.h"
@@ -27,9 +28,10 @@ struct Scratch {
     platform::Rectangle flashRect;
 };
 
+QDR_STATE_SLOT QdrStaticSlot<Scratch> collisionScratch{"QdrCollision::scratch", [] { return Scratch(); }};
+
 Scratch& scratch() {
-    static Scratch value;
-    return value;
+    return collisionScratch.value;
 }
 
 double truncate(double v) {

@@ -26,6 +26,8 @@ public:
         }
         return nullptr;
     }
+    // The same for a field reset in place (an engine-wide slot's reset, QdrStaticSlot).
+    template <class T> static void destroyAndClear(Ref<T>& object) { object = destroy(object); }
     template <class T> static T* destroy(T* object) {
         if (object) {
             object->destroy();

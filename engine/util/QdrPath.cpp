@@ -3,6 +3,7 @@
 #include "core/QdrClass.h"
 #include "engine/QdrObject.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/system/QdrStaticSlot.h"
 
 #include <cmath>
 
@@ -16,9 +17,13 @@ const QdrClass* QdrPath::get_qdrClass() const {
     return QdrClass::of<QdrPath>();
 }
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> pathScratchPoint{"QdrPath::scratchPoint",
+                                                             [] { return QdrPoint::get(); }};
+} // namespace
+
 QdrPoint& QdrPath::scratchPoint() {
-    static Ref<QdrPoint> point = QdrPoint::get();
-    return *point;
+    return *pathScratchPoint.value;
 }
 
 QdrPath& QdrPath::reset() {

@@ -73,6 +73,9 @@ public:
         }
     }
 
+    // The reset of a pool held in an engine-wide slot (QdrStaticSlot).
+    static void empty(QdrPool& pool) { pool.clear(); }
+
     std::vector<Ref<T>> clear() override {
         std::vector<Ref<T>> old = std::move(_pool);
         _pool = std::vector<Ref<T>>();

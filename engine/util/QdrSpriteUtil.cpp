@@ -4,6 +4,7 @@
 #include "engine/QdrObject.h"
 #include "engine/QdrSprite.h"
 #include "engine/system/QdrEngineState.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/misc/NumTween.h"
 #include "platform/display/BitmapData.h"
@@ -13,9 +14,19 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+// Made on first use (a platform object, which a slot's default does not make before main), again after a
+// reset.
+QDR_STATE_SLOT QdrStaticSlot<Ref<platform::Sprite>> spriteUtilCanvas{"QdrSpriteUtil::flashGfxSprite"};
+
+} // namespace
+
 platform::Sprite& QdrSpriteUtil::flashGfxSprite() {
-    // Made on first use and kept for the program's life, like the class statics it stands for.
-    static const Ref<platform::Sprite> canvas = qdr::make<platform::Sprite>();
+    Ref<platform::Sprite>& canvas = spriteUtilCanvas.value;
+    if (!canvas) {
+        canvas = qdr::make<platform::Sprite>();
+    }
     return *canvas;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/QdrNum.h"
 #include "core/Ref.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/LabelValuePair.h"
 
 #include <cstdint>
@@ -154,8 +155,7 @@ public:
     }
 
 private:
-    static std::int32_t& debugPrecision() noexcept {
-        static std::int32_t precision = 3;
-        return precision;
-    }
+    static std::int32_t& debugPrecision() noexcept { return debugPrecisionSlot.value; }
+    static inline QdrStaticSlot<std::int32_t> debugPrecisionSlot{"QdrStringUtil::debugPrecision",
+                                                                 [] { return 3; }};
 };

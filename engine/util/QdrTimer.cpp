@@ -1,6 +1,8 @@
 #include "engine/util/QdrTimer.h"
 
 #include "core/QdrClass.h"
+#include "engine/system/QdrStaticSlot.h"
+#include "engine/util/QdrDestroyUtil.h"
 #include "engine/util/QdrTimerManager.h"
 
 #include <cmath>
@@ -16,9 +18,15 @@ const QdrClass* QdrTimer::get_qdrClass() const {
     return QdrClass::of<QdrTimer>();
 }
 
+namespace {
+// Destroyed, not only dropped: its timers' callbacks may hold what holds the manager.
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrTimerManager>> timerGlobalManager{
+    "QdrTimer::globalManager", [] { return Ref<QdrTimerManager>(); },
+    &QdrDestroyUtil::destroyAndClear<QdrTimerManager>};
+} // namespace
+
 Ref<QdrTimerManager>& QdrTimer::globalManager() {
-    static Ref<QdrTimerManager> value;
-    return value;
+    return timerGlobalManager.value;
 }
 
 void QdrTimer::destroy() {

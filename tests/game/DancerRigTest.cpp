@@ -52,8 +52,6 @@ class DancerRigGameTest : public MainStateFixture {};
 
 // The rig alone and the game's puppet are one dancer: the same bodies, joints and filters, hanging alike.
 TEST_F(DancerRigGameTest, TheGamesPuppetIsTheRig) {
-    // A space another test left standing would still hold its walls and joints.
-    QdrPhysSpace::onStateSwitch();
     MainState& m = startMain();
     DancerRig bare = DancerRig::standalone(QdrG::width, QdrG::height);
     const Ref<physkit::Space>& space = QdrPhysSpace::space;

@@ -11,6 +11,16 @@
 
 namespace {
 
+// Cleared before it is dropped, as at a state switch: bodies and joints hold their space.
+QDR_STATE_SLOT QdrStaticSlot<Ref<physkit::Space>> physSpace{"QdrPhysSpace::space",
+                                                            [] { return Ref<physkit::Space>(); },
+                                                            [](Ref<physkit::Space>& space) {
+                                                                if (space) {
+                                                                    space->clear();
+                                                                    space = nullptr;
+                                                                }
+                                                            }};
+
 // One listener value, so registering it again at the next init finds the first registration.
 const QdrListener<>& stateSwitchListener() {
     static const QdrListener<> listener(&QdrPhysSpace::onStateSwitch);
@@ -18,6 +28,8 @@ const QdrListener<>& stateSwitchListener() {
 }
 
 } // namespace
+
+Ref<physkit::Space>& QdrPhysSpace::space = physSpace.value;
 
 const QdrClass* QdrPhysSpace::get_qdrClass() const {
     return QdrClass::of<QdrPhysSpace>();

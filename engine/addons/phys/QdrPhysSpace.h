@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 #include "engine/QdrBasic.h"
 #include "engine/addons/QdrPhysKit.h"
+#include "engine/system/QdrStaticSlot.h"
 
 #include <cstdint>
 
@@ -16,9 +17,13 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // Null until `init`, and again after a state switch.
-    static inline Ref<physkit::Space> space;
-    static inline std::int32_t velocityIterations = 10;
-    static inline std::int32_t positionIterations = 10;
+    static Ref<physkit::Space>& space;
+    static inline QdrStaticSlot<std::int32_t> velocityIterationsSlot{"QdrPhysSpace::velocityIterations",
+                                                                     [] { return 10; }};
+    static inline QdrStaticSlot<std::int32_t> positionIterationsSlot{"QdrPhysSpace::positionIterations",
+                                                                     [] { return 10; }};
+    static constexpr std::int32_t& velocityIterations = velocityIterationsSlot.value;
+    static constexpr std::int32_t& positionIterations = positionIterationsSlot.value;
 
     // Lists the plugin (once), makes the space with zero gravity unless one exists, and drops the space at
     // every state switch.
@@ -38,5 +43,6 @@ public:
     void draw() override {}
 
 private:
-    static inline bool _drawDebug = false;
+    static inline QdrStaticSlot<bool> drawDebugSlot{"QdrPhysSpace::drawDebug", [] { return false; }};
+    static constexpr bool& _drawDebug = drawDebugSlot.value;
 };

@@ -12,6 +12,7 @@
 #include "engine/graphics/frames/QdrTileFrames.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/util/QdrBitmapDataUtil.h"
@@ -64,24 +65,30 @@ const QdrClass* QdrAtlas::get_qdrClass() const {
     return QdrClass::of<QdrAtlas>();
 }
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<platform::Point> atlasPoint{"QdrAtlas::point",
+                                                         [] { return platform::Point(0, 0); }};
+QDR_STATE_SLOT QdrStaticSlot<platform::Matrix> atlasMatrix{"QdrAtlas::matrix"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> atlasDefaultMinSize{"QdrAtlas::defaultMinSize",
+                                                                [] { return qdr::make<QdrPoint>(128, 128); }};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> atlasDefaultMaxSize{
+    "QdrAtlas::defaultMaxSize", [] { return qdr::make<QdrPoint>(1024, 1024); }};
+} // namespace
+
 platform::Point& QdrAtlas::point() {
-    static platform::Point p(0, 0);
-    return p;
+    return atlasPoint.value;
 }
 
 platform::Matrix& QdrAtlas::matrix() {
-    static platform::Matrix m;
-    return m;
+    return atlasMatrix.value;
 }
 
 const Ref<QdrPoint>& QdrAtlas::defaultMinSize() {
-    static const Ref<QdrPoint> size = qdr::make<QdrPoint>(128, 128);
-    return size;
+    return atlasDefaultMinSize.value;
 }
 
 const Ref<QdrPoint>& QdrAtlas::defaultMaxSize() {
-    static const Ref<QdrPoint> size = qdr::make<QdrPoint>(1024, 1024);
-    return size;
+    return atlasDefaultMaxSize.value;
 }
 
 void QdrAtlas::subscribe(bool on) {

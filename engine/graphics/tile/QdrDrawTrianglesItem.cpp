@@ -8,6 +8,7 @@
 #include "engine/math/QdrMatrix.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/system/QdrEngineState.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/util/QdrDestroyUtil.h"
 #include "platform/display/Graphics.h"
 
@@ -16,14 +17,17 @@
 
 namespace {
 
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> trianglesScratchPoint{"QdrDrawTrianglesItem::scratchPoint",
+                                                                  [] { return QdrPoint::get(0, 0); }};
+QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRect>> trianglesScratchRect{"QdrDrawTrianglesItem::scratchRect",
+                                                                [] { return QdrRect::get(0, 0, 0, 0); }};
+
 QdrPoint& scratchPoint() {
-    static Ref<QdrPoint> point = QdrPoint::get(0, 0);
-    return *point;
+    return *trianglesScratchPoint.value;
 }
 
 QdrRect& scratchRect() {
-    static Ref<QdrRect> rect = QdrRect::get(0, 0, 0, 0);
-    return *rect;
+    return *trianglesScratchRect.value;
 }
 
 std::int32_t channel(double value) {

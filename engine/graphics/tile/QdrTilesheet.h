@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/system/QdrStaticSlot.h"
 #include "platform/display/Tilesheet.h"
 
 #include <cstdint>
@@ -8,5 +9,6 @@
 // draw, raised by every batch a draw item renders). Graphics use plain platform tile sheets.
 class QdrTilesheet : public platform::Tilesheet {
 public:
-    static inline std::int32_t _DRAWCALLS = 0;
+    static inline QdrStaticSlot<std::int32_t> drawCallsSlot{"QdrTilesheet::_DRAWCALLS", [] { return 0; }};
+    static constexpr std::int32_t& _DRAWCALLS = drawCallsSlot.value;
 };

@@ -1,5 +1,6 @@
 #include "engine/system/debug/Tooltip.h"
 
+#include "engine/system/QdrStaticSlot.h"
 void Tooltip::init(const Ref<platform::Sprite>& Container) {
     container() = Container;
 }
@@ -40,12 +41,15 @@ void Tooltip::reset() {
     container() = nullptr;
 }
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<std::vector<Ref<TooltipOverlay>>> tooltipList{"Tooltip::tooltips"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<platform::Sprite>> tooltipContainer{"Tooltip::container"};
+} // namespace
+
 std::vector<Ref<TooltipOverlay>>& Tooltip::tooltips() {
-    static std::vector<Ref<TooltipOverlay>> list;
-    return list;
+    return tooltipList.value;
 }
 
 Ref<platform::Sprite>& Tooltip::container() {
-    static Ref<platform::Sprite> c;
-    return c;
+    return tooltipContainer.value;
 }

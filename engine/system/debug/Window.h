@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/system/ui/QdrSystemButton.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -29,7 +30,9 @@ public:
     static constexpr std::uint32_t HEADER_COLOR = 0xBB000000;
     static constexpr double HEADER_ALPHA = 0.8;
     static constexpr std::int32_t HEADER_HEIGHT = 15;
-    static inline std::int32_t WINDOW_AMOUNT = 0;
+    static inline QdrStaticSlot<std::int32_t> windowAmountSlot{"Window::WINDOW_AMOUNT", [] { return 0; }};
+    // Windows made so far; the next one's index.
+    static constexpr std::int32_t& WINDOW_AMOUNT = windowAmountSlot.value;
     // Entries "windowSettings" starts with.
     static constexpr std::size_t kSettingsEntries = 10;
 

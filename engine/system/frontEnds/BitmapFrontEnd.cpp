@@ -248,7 +248,10 @@ const Ref<QdrFrame>& BitmapFrontEnd::get_whitePixel() {
     return _whitePixel;
 }
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<Ref<BitmapFrontEnd>> engineStateBitmap{"QdrEngineState::bitmap"};
+} // namespace
+
 Ref<BitmapFrontEnd>& QdrEngineState::bitmap() {
-    static Ref<BitmapFrontEnd> value;
-    return value;
+    return engineStateBitmap.value;
 }

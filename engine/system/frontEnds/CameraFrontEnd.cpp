@@ -157,7 +157,10 @@ std::int32_t CameraFrontEnd::set_bgColor(std::int32_t color) {
     return color;
 }
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<Ref<CameraFrontEnd>> engineStateCameras{"QdrEngineState::cameras"};
+} // namespace
+
 Ref<CameraFrontEnd>& QdrEngineState::cameras() {
-    static Ref<CameraFrontEnd> value;
-    return value;
+    return engineStateCameras.value;
 }

@@ -55,7 +55,10 @@ bool InputFrontEnd::hasClassOf(const IQdrInputManager& manager) const {
     return false;
 }
 
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<Ref<InputFrontEnd>> engineStateInputs{"QdrEngineState::inputs"};
+} // namespace
+
 Ref<InputFrontEnd>& QdrEngineState::inputs() {
-    static Ref<InputFrontEnd> value;
-    return value;
+    return engineStateInputs.value;
 }

@@ -1,8 +1,19 @@
 #include "engine/system/debug/completion/CompletionListEntry.h"
 
 #include "core/QdrClass.h"
+#include "engine/system/QdrStaticSlot.h"
 #include "engine/system/debug/DebuggerUtil.h"
 #include "platform/text/TextFieldAutoSize.h"
+
+namespace {
+QDR_STATE_SLOT QdrStaticSlot<Ref<platform::BitmapData>> completionNormal{
+    "CompletionListEntry::normalBitmapData"};
+QDR_STATE_SLOT QdrStaticSlot<Ref<platform::BitmapData>> completionHighlight{
+    "CompletionListEntry::highlightBitmapData"};
+} // namespace
+
+Ref<platform::BitmapData>& CompletionListEntry::normalBitmapData = completionNormal.value;
+Ref<platform::BitmapData>& CompletionListEntry::highlightBitmapData = completionHighlight.value;
 
 void CompletionListEntry::construct() {
     _selected = false;

@@ -20,8 +20,8 @@ public:
     static constexpr std::uint32_t COLOR_HIGHLIGHT = 0xFF6D6D6D;
     static constexpr std::int32_t GUTTER = 4;
     // Shared by every row; made with the first one.
-    static inline Ref<platform::BitmapData> normalBitmapData;
-    static inline Ref<platform::BitmapData> highlightBitmapData;
+    static Ref<platform::BitmapData>& normalBitmapData;
+    static Ref<platform::BitmapData>& highlightBitmapData;
 
     CompletionListEntry() = default;
     void construct();

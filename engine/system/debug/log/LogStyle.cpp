@@ -1,6 +1,7 @@
 #include "engine/system/debug/log/LogStyle.h"
 
 #include "core/QdrClass.h"
+#include "engine/system/QdrStaticSlot.h"
 
 void LogStyle::construct(std::optional<std::string> prefix_, std::optional<std::string> color_,
                          std::int32_t size_, bool bold_, bool italic_, bool underlined_,
@@ -23,39 +24,44 @@ const QdrClass* LogStyle::get_qdrClass() const {
 
 namespace {
 
-LogStyle& keep(const Ref<LogStyle>& style) {
-    // Held for the whole run, like the other statics.
-    style->retain();
-    return *style;
-}
+// A constant, not a std::string: the slots below are made before any dynamically initialised variable.
+constexpr const char* kBeep = "quadrillo/sounds/beep";
 
-const std::string kBeep = "quadrillo/sounds/beep";
+QDR_STATE_SLOT QdrStaticSlot<Ref<LogStyle>> styleNormal{"LogStyle::NORMAL",
+                                                        [] { return qdr::make<LogStyle>(); }};
+QDR_STATE_SLOT QdrStaticSlot<Ref<LogStyle>> styleWarning{
+    "LogStyle::WARNING", [] {
+        return qdr::make<LogStyle>(std::string("[WARNING] "), std::string("D9F85C"), 12, false, false, false,
+                                   kBeep, true);
+    }};
+QDR_STATE_SLOT QdrStaticSlot<Ref<LogStyle>> styleError{"LogStyle::ERROR", [] {
+                                                           return qdr::make<LogStyle>(
+                                                               std::string("[ERROR] "), std::string("FF8888"),
+                                                               12, false, false, false, kBeep, true);
+                                                       }};
+QDR_STATE_SLOT QdrStaticSlot<Ref<LogStyle>> styleNotice{
+    "LogStyle::NOTICE", [] { return qdr::make<LogStyle>(std::string("[NOTICE] "), std::string("5CF878")); }};
+QDR_STATE_SLOT QdrStaticSlot<Ref<LogStyle>> styleConsole{
+    "LogStyle::CONSOLE", [] { return qdr::make<LogStyle>(std::string("&#62; "), std::string("5A96FA")); }};
 
 } // namespace
 
 LogStyle& LogStyle::NORMAL() {
-    static LogStyle& style = keep(qdr::make<LogStyle>());
-    return style;
+    return *styleNormal.value;
 }
 
 LogStyle& LogStyle::WARNING() {
-    static LogStyle& style = keep(qdr::make<LogStyle>(std::string("[WARNING] "), std::string("D9F85C"), 12,
-                                                      false, false, false, kBeep, true));
-    return style;
+    return *styleWarning.value;
 }
 
 LogStyle& LogStyle::ERROR() {
-    static LogStyle& style = keep(qdr::make<LogStyle>(std::string("[ERROR] "), std::string("FF8888"), 12,
-                                                      false, false, false, kBeep, true));
-    return style;
+    return *styleError.value;
 }
 
 LogStyle& LogStyle::NOTICE() {
-    static LogStyle& style = keep(qdr::make<LogStyle>(std::string("[NOTICE] "), std::string("5CF878")));
-    return style;
+    return *styleNotice.value;
 }
 
 LogStyle& LogStyle::CONSOLE() {
-    static LogStyle& style = keep(qdr::make<LogStyle>(std::string("&#62; "), std::string("5A96FA")));
-    return style;
+    return *styleConsole.value;
 }
