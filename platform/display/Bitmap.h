@@ -10,6 +10,7 @@ namespace platform {
 // Shows one bitmap at its pixel size from the local origin; the bitmap may be swapped at any time.
 class Bitmap : public DisplayObject {
 public:
+    Bitmap() : DisplayObject(Content::Bitmap) {}
     void construct(Ref<BitmapData> bitmapData = nullptr, std::string pixelSnapping = "auto",
                    bool smoothing = false) {
         _bitmapData = std::move(bitmapData);

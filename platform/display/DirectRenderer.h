@@ -19,6 +19,8 @@ class DirectRenderer : public DisplayObject {
 public:
     using RenderFunction = std::function<void(const Rectangle& area)>;
 
+    DirectRenderer() : DisplayObject(Content::Direct) {}
+
     const RenderFunction& get_render() const { return _render; }
     void set_render(RenderFunction f) { _render = std::move(f); }
 

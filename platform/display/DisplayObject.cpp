@@ -49,7 +49,7 @@ DisplayObject*& DisplayObject::lastLive() {
     return tail;
 }
 
-DisplayObject::DisplayObject() {
+DisplayObject::DisplayObject(Content content) : _content(content) {
     _prevLive = lastLive();
     if (_prevLive) {
         _prevLive->_nextLive = this;

@@ -7,6 +7,7 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,11 @@ class Transform;
 // run the capture phase from the root down, the target, then bubble back up when the event bubbles.
 class DisplayObject : public EventDispatcher {
 public:
-    DisplayObject();
+    // What an object draws of its own, below its children. Each drawing class passes its kind to the
+    // constructor and subclasses inherit it, so the renderer switches on it rather than testing types.
+    enum class Content : std::uint8_t { None, Bitmap, Text, Sprite, Shape, Direct };
+
+    DisplayObject() : DisplayObject(Content::None) {}
     ~DisplayObject() override;
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
@@ -95,6 +100,7 @@ public:
 
     // Content drawn by this object itself, in local coordinates; false when it has none.
     virtual bool contentBounds(Rectangle& out) const;
+    Content content() const { return _content; }
 
     // The container, when this object is one (saves a cast on every tree walk).
     virtual DisplayObjectContainer* asContainer() { return nullptr; }
@@ -109,6 +115,7 @@ public:
 
 protected:
     friend class DisplayObjectContainer;
+    explicit DisplayObject(Content content);
     void setParent(DisplayObjectContainer* p) { _parent = p; }
 
 private:
@@ -125,6 +132,7 @@ private:
     double _rotation = 0;
     double _alpha = 1;
     bool _visible = true;
+    const Content _content;
     std::string _name;
     DisplayObjectContainer* _parent = nullptr;
     ColorTransform _colorTransform;

@@ -9,6 +9,7 @@ namespace platform {
 // A display object with children, drawn in index order (index 0 at the bottom).
 class DisplayObjectContainer : public DisplayObject {
 public:
+    DisplayObjectContainer() = default;
     ~DisplayObjectContainer() override;
 
     // Appends `child` on top; a child already here moves to the top. Throws ArgumentError for
@@ -34,6 +35,9 @@ public:
 
     DisplayObjectContainer* asContainer() override { return this; }
     const DisplayObjectContainer* asContainer() const override { return this; }
+
+protected:
+    explicit DisplayObjectContainer(Content content) : DisplayObject(content) {}
 
 private:
     // Sends `type` to `obj` and each of its descendants, parents first.

@@ -8,7 +8,7 @@ namespace platform {
 // A display object that only draws its vector graphics.
 class Shape : public DisplayObject {
 public:
-    Shape() : _graphics(qdr::make<Graphics>()) {}
+    Shape() : DisplayObject(Content::Shape), _graphics(qdr::make<Graphics>()) {}
     const Ref<Graphics>& get_graphics() const { return _graphics; }
     bool contentBounds(Rectangle& out) const override { return _graphics->bounds(out); }
 

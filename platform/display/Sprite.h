@@ -8,7 +8,7 @@ namespace platform {
 // A container with its own vector drawing, drawn below its children.
 class Sprite : public DisplayObjectContainer {
 public:
-    Sprite() : _graphics(qdr::make<Graphics>()) {}
+    Sprite() : DisplayObjectContainer(Content::Sprite), _graphics(qdr::make<Graphics>()) {}
     const Ref<Graphics>& get_graphics() const { return _graphics; }
     bool contentBounds(Rectangle& out) const override { return _graphics->bounds(out); }
 

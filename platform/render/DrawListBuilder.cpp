@@ -267,31 +267,39 @@ void DrawListBuilder::drawContent(DisplayObject& obj, const Matrix& world, const
         s.sampler = smoothing ? 1 : 0;
         _list->quad(s, world, x, 0, x + data.get_width(), data.get_height(), 0, 0, 1, 1, c.m);
     };
-    if (auto* direct = dynamic_cast<DirectRenderer*>(&obj)) {
-        if (direct->get_render()) {
+    switch (obj.content()) {
+    case DisplayObject::Content::None:
+        return;
+    case DisplayObject::Content::Direct: {
+        auto& direct = static_cast<DirectRenderer&>(obj);
+        if (direct.get_render()) {
             const Target& t = _targets.back();
-            _list->callback(qdr::self(direct), Rectangle(0, 0, t.width, t.height));
+            _list->callback(qdr::self(&direct), Rectangle(0, 0, t.width, t.height));
         }
         return;
     }
-    if (auto* bmp = dynamic_cast<Bitmap*>(&obj)) {
-        if (const Ref<BitmapData>& data = bmp->get_bitmapData()) {
-            drawBitmap(*data, bmp->get_smoothing(), 0);
+    case DisplayObject::Content::Bitmap: {
+        const auto& bmp = static_cast<const Bitmap&>(obj);
+        if (const Ref<BitmapData>& data = bmp.get_bitmapData()) {
+            drawBitmap(*data, bmp.get_smoothing(), 0);
         }
         return;
     }
-    if (auto* text = dynamic_cast<TextField*>(&obj)) {
+    case DisplayObject::Content::Text: {
+        const auto& text = static_cast<const TextField&>(obj);
         Rectangle box;
-        text->contentBounds(box);
-        if (Ref<BitmapData> data = text->renderedBitmap()) {
+        text.contentBounds(box);
+        if (Ref<BitmapData> data = text.renderedBitmap()) {
             drawBitmap(*data, false, box.x);
         }
         return;
     }
-    if (auto* sp = dynamic_cast<Sprite*>(&obj)) {
-        drawGraphics(*sp->get_graphics(), world, colour);
-    } else if (auto* sh = dynamic_cast<Shape*>(&obj)) {
-        drawGraphics(*sh->get_graphics(), world, colour);
+    case DisplayObject::Content::Sprite:
+        drawGraphics(*static_cast<const Sprite&>(obj).get_graphics(), world, colour);
+        return;
+    case DisplayObject::Content::Shape:
+        drawGraphics(*static_cast<const Shape&>(obj).get_graphics(), world, colour);
+        return;
     }
 }
 

@@ -41,7 +41,7 @@ void TextField::setFallbackFont(const Ref<Font>& f) {
     fallbackFont() = f;
 }
 
-TextField::TextField() {
+TextField::TextField() : DisplayObject(Content::Text) {
     _defaultFormat.font = "_sans";
     _defaultFormat.size = 12;
     _defaultFormat.color = 0x000000;

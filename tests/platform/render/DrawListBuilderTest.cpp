@@ -1,8 +1,12 @@
 // The walk of the display tree into a draw list, without any GL: which draws a scene makes, where batches
 // break, in what order blends and targets come, and how clips and filters nest.
 #include "platform/render/DrawListBuilder.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DirectRenderer.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/OpenGLView.h"
+#include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
 #include "platform/filters/ShaderFilter.h"
@@ -491,6 +495,32 @@ TEST_F(DrawListBuilderTest, DirectRenderersSplitTheDrawsAroundThem) {
     ASSERT_EQ(list.callbacks().size(), 1u);
     EXPECT_EQ(list.callbacks()[0].object.get(), direct.get());
     EXPECT_EQ(list.callbacks()[0].area.width, 256);
+}
+
+// Each class draws what it holds, and a class derived from one draws as that one does: bitmaps (and a
+// subclass of its own) one quad of their texture, a shape and the root clip their graphics, a GL view its
+// callback, and a bare container only its children.
+TEST_F(DrawListBuilderTest, EachClassAndItsSubclassesDrawTheirOwnContent) {
+    class Picture : public Bitmap {};
+    auto bitmap = [] { return qdr::make<BitmapData>(4, 4, false, -1); };
+    root->addChild(qdr::make<Bitmap>(bitmap()));
+    auto shape = qdr::make<Shape>();
+    rect(*shape->get_graphics(), 0xFF0000, 1, 4, 4);
+    root->addChild(shape);
+    root->addChild(qdr::make<Picture>(bitmap()));
+    auto clip = qdr::make<MovieClip>();
+    rect(*clip->get_graphics(), 0x00FF00, 1, 4, 4);
+    root->addChild(clip);
+    auto view = qdr::make<OpenGLView>();
+    view->set_render([](const Rectangle&) {});
+    root->addChild(view);
+    auto bare = qdr::make<DisplayObjectContainer>();
+    bare->addChild(qdr::make<Bitmap>(bitmap()));
+    root->addChild(bare);
+    root->addChild(qdr::make<DisplayObject>());
+    build();
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 12 x1", "draw white x1", "draw 13 x1",
+                                                     "draw white x1", "callback", "draw 14 x1"}));
 }
 
 } // namespace

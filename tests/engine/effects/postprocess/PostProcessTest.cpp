@@ -3,10 +3,14 @@
 #include "engine/effects/postprocess/PostProcess.h"
 #include "engine/QdrSprite.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "engine/system/ui/QdrFocusLostScreen.h"
+#include "engine/system/ui/QdrSoundTray.h"
 #include "engine/util/QdrError.h"
 #include "platform/assets/AssetLibrary.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Trace.h"
+#include "platform/events/FocusEvent.h"
 #include "platform/render/GL.h"
 #include "tests/support/WindowGameFixture.h"
 
@@ -135,6 +139,31 @@ TEST_F(PostProcessTest, AnInvertingPassTurnsAWhiteCameraBlack) {
         EXPECT_EQ(rgb(8, 6), 0xFF0000u);
         red->kill();
     }
+    EXPECT_TRUE(traces.empty()) << traces.front();
+}
+
+// The passes lie under the volume tray and the focus-lost screen: an inverting pass turns the camera
+// black, and the tray's bars and background and then the screen are drawn over that, not inverted with it.
+TEST_F(PostProcessTest, TheTrayAndTheFocusLostScreenLieAboveThePasses) {
+    background(0xFFFFFFFF);
+    QdrG::addPostProcess(pass("invert"));
+    QdrG::sound->muted = false;
+    QdrG::sound->set_volume(1);
+    game->soundTray->show(true);
+    frame();
+    // Centred on a 64-pixel stage at twice its size, the tray starts at x -48; its fourth bar covers
+    // x 8..15, y 22..29 (left of the screen's triangle), and its background alone shows at y 2.
+    EXPECT_EQ(rgb(60, 40), 0x000000u) << "the camera, inverted";
+    EXPECT_EQ(rgb(12, 26), 0xFFFFFFu) << "a lit bar";
+    EXPECT_EQ(rgb(20, 2), 0x000000u) << "the tray's background over black";
+    platform::FocusEvent in(platform::FocusEvent::FOCUS_IN);
+    platform::FocusEvent out(platform::FocusEvent::FOCUS_OUT);
+    platform::Lib::stage().dispatchEvent(in);
+    platform::Lib::stage().dispatchEvent(out);
+    frame();
+    ASSERT_TRUE(game->get_focusLostScreen()->get_visible());
+    EXPECT_TRUE(near(rgb(12, 26), 0x808080u)) << "the bar under the screen's dimming";
+    platform::Lib::stage().dispatchEvent(in);
     EXPECT_TRUE(traces.empty()) << traces.front();
 }
 

@@ -1,8 +1,13 @@
 // The splash's last logo frame and the focus-lost screen drawn in a real offscreen window, read back and
-// compared loosely against small expected pictures kept beside the tests.
+// compared loosely against small expected pictures kept beside the tests; the volume tray and the
+// focus-lost screen read back above whatever the cameras draw.
+#include "engine/QdrCamera.h"
 #include "engine/QdrSprite.h"
 #include "engine/system/QdrSplash.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/system/ui/QdrFocusLostScreen.h"
+#include "engine/system/ui/QdrSoundTray.h"
 #include "platform/events/FocusEvent.h"
 #include "platform/media/SoundMixer.h"
 #include "tests/support/DirectoryAssetLibrary.h"
@@ -13,7 +18,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +181,89 @@ TEST_F(ScreensRenderTest, FocusLostScreenDimsTheGameBehindThePlayTriangle) {
     stage.dispatchEvent(in);
     frame();
     EXPECT_EQ(classify(rgb(100, 100)), 'r') << "regaining focus lifts the screen";
+}
+
+// Each channel of `got` within `tolerance` of `want`.
+::testing::AssertionResult near(std::uint32_t got, std::uint32_t want, int tolerance = 3) {
+    for (int shift : {16, 8, 0}) {
+        const int a = static_cast<int>((got >> shift) & 0xFF);
+        const int b = static_cast<int>((want >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%06X is not near %06X", got, want);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What a layer of black at `alpha` leaves of `rgb`.
+std::uint32_t halved(std::uint32_t rgb, double alpha = 0.5) {
+    std::uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const double c = static_cast<double>((rgb >> shift) & 0xFF) * (1 - alpha);
+        out |= static_cast<std::uint32_t>(c + 0.5) << shift;
+    }
+    return out;
+}
+
+// A camera made to cover the whole window with opaque green, each way a camera can: its background (a
+// solid rectangle over the whole clip, which the renderer replays as a clear), a sprite as large as the
+// window (a tile draw), and a second camera added once the tray and the screen are already on the game.
+TEST_F(ScreensRenderTest, TrayAndFocusLostScreenLieAboveTheCameras) {
+    constexpr std::uint32_t kGreen = 0x00FF00;
+    struct Case {
+        const char* name;
+        std::function<void(QdrGame&)> fill;
+    };
+    const Case cases[] = {
+        {"camera background",
+         [](QdrGame&) { QdrG::camera->bgColor = static_cast<std::int32_t>(0xFF000000u | kGreen); }},
+        {"sprite",
+         [](QdrGame& g) {
+             Ref<QdrSprite> green = qdr::make<QdrSprite>(0, 0);
+             green->makeGraphic(kSize, kSize, static_cast<std::int32_t>(0xFF000000u | kGreen), true);
+             g.get_state()->add(green);
+         }},
+        {"camera added later",
+         [](QdrGame&) {
+             Ref<QdrCamera> late = qdr::make<QdrCamera>(0, 0, kSize, kSize, 1);
+             late->bgColor = static_cast<std::int32_t>(0xFF000000u | kGreen);
+             QdrG::cameras->add(late);
+         }},
+    };
+    platform::Lib::stage().hostResized(kSize, kSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop();
+        QdrG::shutdown();
+        QdrG::staticInit();
+        start();
+        frame();
+        c.fill(*game);
+        QdrG::sound->muted = false;
+        QdrG::sound->set_volume(1);
+        game->soundTray->show(true);
+        frame();
+        // The tray is centred at the top, twice its size: x from 20, its last bar over x 148..155,
+        // y 10..29.
+        ASSERT_TRUE(game->soundTray->get_visible());
+        EXPECT_TRUE(near(rgb(100, 150), kGreen)) << "the camera fills the window";
+        EXPECT_TRUE(near(rgb(151, 20), 0xFFFFFF)) << "a lit bar covers the camera";
+        EXPECT_TRUE(near(rgb(24, 4), halved(kGreen, 0x7F / 255.0))) << "the tray's background dims it";
+
+        platform::Stage& stage = platform::Lib::stage();
+        platform::FocusEvent in(platform::FocusEvent::FOCUS_IN);
+        platform::FocusEvent out(platform::FocusEvent::FOCUS_OUT);
+        stage.dispatchEvent(in);
+        stage.dispatchEvent(out);
+        frame();
+        ASSERT_TRUE(game->get_focusLostScreen()->get_visible());
+        EXPECT_TRUE(near(rgb(100, 150), halved(kGreen))) << "the screen dims the camera";
+        EXPECT_TRUE(near(rgb(151, 20), halved(0xFFFFFF))) << "and the tray below it";
+        EXPECT_TRUE(near(rgb(24, 4), halved(halved(kGreen, 0x7F / 255.0))));
+        stage.dispatchEvent(in);
+    }
 }
 
 } // namespace
