@@ -71,9 +71,17 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
         _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    settings.width, settings.height, wflags);
         if (!_window) {
-            const std::string why = SDL_GetError();
+            // The window loads the GL library first; loading it again tells which of the two failed.
+            std::string what = "The OpenGL window could not open: ";
+            std::string why = SDL_GetError();
+            if (SDL_GL_LoadLibrary(nullptr) != 0) {
+                what = "The OpenGL library could not load: ";
+                why = SDL_GetError();
+            } else {
+                SDL_GL_UnloadLibrary();
+            }
             SDL_QuitSubSystem(systems);
-            throw Error("The window could not open: " + why);
+            throw Error(what + why);
         }
         _context = SDL_GL_CreateContext(_window);
         if (!_context) {

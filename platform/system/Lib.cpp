@@ -4,6 +4,7 @@
 #include "platform/core/Fatal.h"
 #include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
+#include "platform/system/ErrorBox.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -149,8 +150,7 @@ void Lib::showError(const std::string& message) {
     if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         return;
     }
-    SDL_Window* parent = Application::current() ? Application::current()->window() : nullptr;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), parent);
+    ErrorBox::show(message);
 }
 
 int Lib::runGuarded(const std::function<void()>& entry) {

@@ -44,7 +44,8 @@ public:
     static void injectEvent(std::unique_ptr<Event> event, const Ref<EventDispatcher>& target = nullptr);
 
     // The start-up error: a modal box captioned "Error" with `message` and an OK button (and the same
-    // text on stderr, the only place it shows without a display).
+    // text on stderr, the only place it shows without a display). The box's processes end with the
+    // program, also when it is terminated while the box is up (ErrorBox).
     static void showError(const std::string& message);
     // Hands a URL to the desktop's browser; nothing happens where there is none.
     static void openURL(const std::string& url);
