@@ -129,7 +129,12 @@ void DefaultAssetLibrary::construct() {
     }
 }
 
-DefaultAssetLibrary::~DefaultAssetLibrary() = default;
+DefaultAssetLibrary::~DefaultAssetLibrary() {
+    // A load still queued holds this library: it must not run once the library is gone.
+    if (loaded < loading || workerThread) {
+        stopLoader();
+    }
+}
 
 void DefaultAssetLibrary::install() {
     EmbeddedAssetClasses::registerClasses();

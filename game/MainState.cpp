@@ -26,10 +26,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -320,13 +322,26 @@ void MainState::startGame() {
         in.onComplete = [this](QdrTween&) {
             preGame = false;
             if (QdrG::sound) {
-                QdrG::sound->playMusic(QdrSoundAsset(std::string("assets/music/sonivark-dubstep.ogg")), 1,
-                                       true);
+                QdrG::sound->playMusic(takeMusic(), 1, true);
             }
         };
         QdrTween::num(0, 1, 0.66, in, [this](double v) { fadeInHud(v); });
     };
     QdrTween::num(1, 0, 0.66, out, [this](double v) { fadeOutIntro(v); });
+}
+
+QdrSoundAsset MainState::takeMusic() {
+    // Still on the loader (a machine too busy to decode it while the menu showed): this frame waits only
+    // for the rest of that decode. Without a loader at work it is decoded here.
+    while (musicAhead && !musicAhead->get_isComplete() && !musicAhead->get_isError() &&
+           DefaultAssetLibrary::hasWorkerThread()) {
+        platform::Assets::poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (musicAhead && musicAhead->get_isComplete() && musicAhead->get_value()) {
+        return QdrSoundAsset(musicAhead->get_value());
+    }
+    return QdrSoundAsset(std::string(MUSIC));
 }
 
 void MainState::fadeOutIntro(double value) {

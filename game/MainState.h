@@ -8,6 +8,7 @@
 #include "engine/effects/particles/QdrTypedEmitter.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/system/QdrSound.h"
 #include "engine/text/QdrText.h"
 #include "game/Arrow.h"
 #include "game/ArrowGlow.h"
@@ -15,6 +16,8 @@
 #include "game/DancerRig.h"
 #include "game/HandSegment.h"
 #include "game/TorsoSegment.h"
+#include "platform/assets/AssetFuture.h"
+#include "platform/media/Sound.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +34,7 @@ public:
     static constexpr std::int32_t NUM_ARM = DancerRig::NUM_ARM;
     static constexpr double XAIR_MAX = 1.0;
     static constexpr double MOVE_SPEED = 2000.0;
+    static constexpr const char* MUSIC = "assets/music/sonivark-dubstep.ogg";
 
     MainState() = default;
     void construct(std::int32_t maxSize_ = 0) { QdrState::construct(maxSize_); }
@@ -136,6 +140,9 @@ public:
     bool readyForRetry = false;
     Ref<QdrSprite> gameOverLogo;
     Ref<QdrText> txtRetry;
+    // The music, asked of the asset loader when the menu is built so that it is decoded by the time play
+    // starts: decoding it whole in the frame it starts held that frame for a quarter of a second or more.
+    Ref<platform::AssetFuture<Ref<platform::Sound>>> musicAhead;
 
     // The music's position in seconds; 0 without music.
     static double musicTime();
@@ -153,6 +160,8 @@ private:
     void refillBeats();
     void cycleColours(double elapsed);
     void spawnAndBounce();
+    // The music for play: the loader's decode, waited for when still under way; else the asset's id.
+    QdrSoundAsset takeMusic();
 
     // The four pre-collision listeners, taken out of a space that outlives this state.
     std::vector<Ref<physkit::PreListener>> _listeners;

@@ -15,6 +15,7 @@
 #include "game/DancerRig.h"
 #include "game/GraphicsCache.h"
 #include "game/Reg.h"
+#include "platform/assets/Assets.h"
 
 #include <cmath>
 #include <optional>
@@ -67,6 +68,7 @@ void MainState::create() {
     }
     add(sprite("assets/images/bg.jpg"));
     buildBeats();
+    musicAhead = platform::Assets::loadMusic(MUSIC);
 
     QdrPhysSpace::init();
     QdrPhysSpace::createWalls(0, 0, W, DancerRig::floorY(H), DancerRig::WALL_THICKNESS);
@@ -316,6 +318,7 @@ void MainState::destroy() {
         l->set_space(nullptr);
     }
     _listeners.clear();
+    musicAhead = nullptr;
     // Pooled values go back, once per state.
     if (anchor) {
         anchor->put();

@@ -1,6 +1,7 @@
 #include "engine/util/QdrSave.h"
 
 #include "core/QdrClass.h"
+#include "platform/core/Trace.h"
 #include "platform/net/SharedObject.h"
 
 QdrSave::QdrSave() = default;
@@ -16,6 +17,7 @@ void QdrSave::destroy() {
     _data = nullptr;
     _onComplete = nullptr;
     _closeRequested = false;
+    _lastFailure.clear();
 }
 
 bool QdrSave::bind(const std::string& name) {
@@ -46,8 +48,19 @@ bool QdrSave::flush(int /*minFileSize*/, Callback onComplete) {
         result = _sharedObject->flush() == platform::SharedObjectFlushStatus::FLUSHED
                      ? QdrSaveStatus::SUCCESS
                      : QdrSaveStatus::PENDING;
-    } catch (const platform::SharedObjectError&) {
+    } catch (const platform::SharedObjectError& e) {
         result = QdrSaveStatus::ERROR;
+        // The tray flushes after every change: a lasting cause is told once, not at each flush.
+        if (e.what() != _lastFailure) {
+            _lastFailure = e.what();
+            platform::PosInfos info = platform::PosInfos::here();
+            info.className = "quadrillo.util.QdrSave";
+            platform::Trace::warn(
+                "QdrSave: save slot \"" + _name.value_or("") + "\" was not saved: " + _lastFailure, info);
+        }
+    }
+    if (result == QdrSaveStatus::SUCCESS) {
+        _lastFailure.clear();
     }
     return onDone(result);
 }

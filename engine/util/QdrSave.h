@@ -35,7 +35,9 @@ public:
     bool bind(const std::string& name);
     // Flushes, then unbinds once that flush is done.
     bool close(int minFileSize = 0, Callback onComplete = nullptr);
-    // Writes `data`; true when the store reports it written. The minimum size is accepted and not used.
+    // Writes `data`; true when the store reports it written. A store error gives false and one warning
+    // naming the slot and the cause, repeated only when the cause changes or after a good flush. The
+    // minimum size is accepted and not used.
     bool flush(int minFileSize = 0, Callback onComplete = nullptr);
     // Removes the saved copy and empties `data`, which stays the store's record (so later writes into it
     // are saved by later flushes).
@@ -55,4 +57,6 @@ private:
     Ref<platform::SharedObject> _sharedObject;
     Callback _onComplete;
     bool _closeRequested = false;
+    // The error of the last failed flush, already warned of; empty after a good one.
+    std::string _lastFailure;
 };

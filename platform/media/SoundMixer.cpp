@@ -81,6 +81,11 @@ template <int CHANNELS> bool mixVoice(MixerVoice& v, float* out, int n) {
         pos += step;
     }
     const bool done = pos >= end && (loopsLeft <= 0 || frames == 0);
+    if (pos >= end && !done) {
+        // Wrapped now rather than at the next step, so the position read until then is in the sound.
+        --loopsLeft;
+        pos %= end;
+    }
     v.pos = pos;
     v.loopsLeft = loopsLeft;
     v.publishedPos.store(done ? end : pos, std::memory_order_relaxed);

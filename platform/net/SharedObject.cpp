@@ -306,14 +306,16 @@ SharedObjectFlushStatus SharedObject::flush() {
     // A fresh, exclusive temporary file beside the slot: nothing planted under a guessable name is
     // followed or overwritten.
     std::string tmp = _path + ".tmp.XXXXXX";
+    // Errors name it by the slot's path: the template's random letters would make each one read new.
+    const std::string tmpName = "a temporary file beside " + _path;
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        throw SharedObjectError("cannot create " + tmp + ": " + errnoText(errno));
+        throw SharedObjectError("cannot create " + tmpName + ": " + errnoText(errno));
     }
     try {
-        writeAll(fd, text, tmp);
+        writeAll(fd, text, tmpName);
         if (::fsync(fd) != 0) {
-            throw SharedObjectError("cannot sync " + tmp + ": " + errnoText(errno));
+            throw SharedObjectError("cannot sync " + tmpName + ": " + errnoText(errno));
         }
     } catch (...) {
         ::close(fd);
@@ -323,7 +325,7 @@ SharedObjectFlushStatus SharedObject::flush() {
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        throw SharedObjectError("cannot close " + tmp + ": " + errnoText(err));
+        throw SharedObjectError("cannot close " + tmpName + ": " + errnoText(err));
     }
     if (::rename(tmp.c_str(), _path.c_str()) != 0) {
         int err = errno;

@@ -8,12 +8,15 @@
 #include "game/MainState.h"
 #include "game/Reg.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/FramePoll.h"
 #include "tests/game/MainStateFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -277,6 +280,77 @@ TEST_F(MainPlayTest, QuitAsksTheLoopToEndAndBeginStartsPlayOnce) {
     EXPECT_TRUE(QdrG::sound->music->get_playing());
     EXPECT_EQ(QdrG::sound->music->get_sound(),
               platform::Assets::getSound("assets/music/sonivark-dubstep.ogg"));
+}
+
+// The menu asks the asset loader for the music. Play starts with the loader's decode, on the step and at
+// the position it starts at when nothing collects it and the music is decoded at its start: collected
+// while the menu shows, or still under way at the start (the polls run each step, Begin is chosen at once)
+// and waited for there.
+TEST_F(MainPlayTest, TheMusicDecodedWhileTheMenuShowsStartsPlayAsADecodeAtItsStartDoes) {
+    enum class Polls { NONE, BEFORE_BEGIN, EACH_STEP };
+    struct Start {
+        int steps = 0;
+        double timeAfterASecond = 0;
+        Ref<platform::Sound> sound;
+        Ref<platform::Sound> loaded;
+    };
+    const auto begin = [&](Polls polls) {
+        Start out;
+        platform::Assets::get_cache().removeSound(MainState::MUSIC);
+        MainState& m = toMenu();
+        EXPECT_TRUE(m.musicAhead);
+        if (polls == Polls::BEFORE_BEGIN) {
+            // The application runs the polls every frame; here they run until the loader has answered.
+            for (int i = 0; i < 120000 && m.musicAhead && !m.musicAhead->get_isComplete(); ++i) {
+                platform::FramePoll::runAll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_TRUE(m.musicAhead && m.musicAhead->get_isComplete());
+        }
+        const auto polledStep = [&] {
+            if (polls == Polls::EACH_STEP) {
+                platform::FramePoll::runAll();
+            }
+            step();
+        };
+        polledStep();
+        tap(SDLK_RETURN);
+        while (m.preGame && out.steps < 200) {
+            polledStep();
+            ++out.steps;
+        }
+        for (int i = 0; i < 60; ++i) {
+            polledStep();
+        }
+        if (QdrG::sound->music) {
+            out.timeAfterASecond = QdrG::sound->music->get_time();
+            out.sound = QdrG::sound->music->get_sound();
+        }
+        if (m.musicAhead && m.musicAhead->get_isComplete()) {
+            out.loaded = m.musicAhead->get_value();
+        }
+        // What the fixture does between tests, so that the next run starts as this one did.
+        stop();
+        QdrG::shutdown();
+        QdrPhysSpace::onStateSwitch();
+        QdrG::staticInit();
+        DefaultAssetLibrary::stopLoader();
+        return out;
+    };
+    const Start atStart = begin(Polls::NONE);
+    ASSERT_TRUE(atStart.sound);
+    EXPECT_FALSE(atStart.loaded);
+    EXPECT_GT(atStart.timeAfterASecond, 900);
+    for (Polls polls : {Polls::BEFORE_BEGIN, Polls::EACH_STEP}) {
+        SCOPED_TRACE(polls == Polls::BEFORE_BEGIN ? "collected before Begin" : "collected at the start");
+        const Start ahead = begin(polls);
+        ASSERT_TRUE(ahead.sound);
+        EXPECT_EQ(ahead.sound, ahead.loaded) << "the loader's decode";
+        EXPECT_NE(ahead.sound, atStart.sound);
+        EXPECT_EQ(ahead.steps, atStart.steps);
+        EXPECT_DOUBLE_EQ(ahead.timeAfterASecond, atStart.timeAfterASecond);
+        EXPECT_DOUBLE_EQ(ahead.sound->get_length(), atStart.sound->get_length());
+    }
 }
 
 TEST_F(MainPlayTest, HitsAndMissesMoveRatingScoreAndMultiplier) {

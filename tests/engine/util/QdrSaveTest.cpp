@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,6 +129,76 @@ TEST_F(QdrSaveTest, StoreErrorsBecomeResults) {
     EXPECT_FALSE(save->checkBinding());
     EXPECT_FALSE(save->onDone(QdrSaveStatus::PENDING));
     EXPECT_TRUE(save->onDone(QdrSaveStatus::SUCCESS));
+}
+
+// A flush the store refuses keeps the saved copy and says why once, naming the slot, however often the
+// same cause repeats; once repaired, the slot saves again and a new failure is told again.
+TEST_F(QdrSaveTest, RefusedFlushWarnsOnceWithTheCause) {
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> repair;
+        const char* cause;
+    };
+    const fs::path slot = slotFile("quadrillo");
+    const std::vector<Case> cases = {
+        {"a directory at the slot's path",
+         [&] {
+             fs::remove(slot);
+             fs::create_directory(slot);
+         },
+         [&] { fs::remove(slot); }, "Is a directory"},
+        {"a read-only directory",
+         [&] { fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { fs::permissions(dir, fs::perms::owner_all); }, "Permission denied"},
+        {"an oversized record", [&] { (*save->get_data())["big"] = std::string(std::size_t{17} << 20, 'x'); },
+         [&] { save->get_data()->erase("big"); }, "too large to save"},
+        {"an unsupported value", [&] { (*save->get_data())["list"] = nlohmann::json::array({1}); },
+         [&] { save->get_data()->erase("list"); }, "cannot keep the value list"},
+    };
+    const auto fileText = [&]() -> std::string {
+        std::ifstream in(slot, std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("<none>");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        save = qdr::make<QdrSave>();
+        ASSERT_TRUE(save->bind("quadrillo"));
+        (*save->get_data())["volume"] = 0.25;
+        ASSERT_TRUE(save->flush());
+        const std::string before = fileText();
+        warnings.clear();
+        c.breakIt();
+        if (std::string(c.name) == "a read-only directory" && ::access(dir.c_str(), W_OK) == 0) {
+            // Root writes into it anyway.
+            c.repair();
+            continue;
+        }
+        (*save->get_data())["volume"] = 0.75;
+        bool told = true;
+        EXPECT_FALSE(save->flush(0, [&](bool ok) { told = ok; }));
+        EXPECT_FALSE(told);
+        EXPECT_FALSE(save->flush()) << "the result is kept";
+        ASSERT_EQ(warnings.size(), 1U) << "once per cause";
+        EXPECT_NE(warnings[0].find("\"quadrillo\""), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.cause), std::string::npos) << warnings[0];
+        if (fs::is_directory(slot)) {
+            EXPECT_TRUE(fs::is_empty(slot));
+        } else {
+            EXPECT_EQ(fileText(), before) << "the old copy is intact";
+        }
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+        }
+
+        c.repair();
+        EXPECT_TRUE(save->flush());
+        EXPECT_EQ(warnings.size(), 1U);
+        c.breakIt();
+        EXPECT_FALSE(save->flush());
+        EXPECT_EQ(warnings.size(), 2U) << "a failure after a good flush is news";
+        c.repair();
+    }
 }
 
 TEST_F(QdrSaveTest, CallbackMayRebindTheSlot) {

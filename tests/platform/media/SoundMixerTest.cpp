@@ -235,6 +235,33 @@ TEST_F(MixerTest, LoopsStartingLateStillRestartAtZero) {
     EXPECT_NEAR(ch->get_position(), 10, 1e-6);
 }
 
+// A looping voice that steps past the end on a chunk's last frame wraps before the position is read:
+// between chunks it is never beyond the length, whatever the chunk size.
+TEST_F(MixerTest, LoopingPositionStaysWithinTheSoundBetweenChunks) {
+    Ref<Sound> sound = Sound::fromBytes(readFile(dataPath("position-past-end-324hz.wav")));
+    ASSERT_NE(sound, nullptr);
+    const double length = sound->get_length();
+    EXPECT_NEAR(length, 2000.0 / 324, 1e-9) << "two stereo frames at 324 Hz";
+    for (int chunk : {2048, 1, 3, 512, 1000}) {
+        SCOPED_TRACE(chunk);
+        SoundMixer::stopAll();
+        Ref<SoundChannel> ch = sound->play(0.74, 3);
+        ASSERT_NE(ch, nullptr);
+        ch->set_pitch(0.25);
+        int mixed = 0;
+        for (; mixed < 10000 && SoundMixer::get_channelCount() > 0; mixed += chunk) {
+            SoundMixer::pump(chunk);
+            const double at = ch->get_position();
+            ASSERT_GE(at, 0) << "after " << mixed + chunk << " frames";
+            ASSERT_LE(at, length) << "after " << mixed + chunk << " frames";
+            platform::FramePoll::runAll();
+        }
+        EXPECT_EQ(SoundMixer::get_channelCount(), 0) << "four passes at a quarter pitch play out";
+        EXPECT_GT(mixed, 4000);
+        EXPECT_DOUBLE_EQ(ch->get_position(), length);
+    }
+}
+
 TEST_F(MixerTest, StopSilencesWithoutAnEvent) {
     Ref<Sound> sound = toneSound(44100, 1, 4410);
     Ref<SoundChannel> ch = sound->play();

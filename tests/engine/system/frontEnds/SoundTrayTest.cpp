@@ -21,9 +21,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -147,6 +149,29 @@ TEST_F(SoundTrayTest, StaysOneSecondSlidesOutThenSavesOnce) {
     EXPECT_NEAR(saved["volume"].get<double>(), 0.7, 1e-12);
     EXPECT_EQ(saved["mute"], true);
     EXPECT_EQ(runChild(), 0) << "another process reads the setting back";
+}
+
+// A slot the store cannot write is told once, naming the slot and the cause, not once per change.
+TEST_F(SoundTrayTest, ASaveThatFailsIsToldOnce) {
+    const fs::path slot = dir / platform::SharedObject::fileNameFor("quadrillo");
+    fs::remove(slot);
+    fs::create_directory(slot);
+    traces.clear();
+    for (double change : {-0.1, -0.1, 0.2}) {
+        QdrG::sound->changeVolume(change);
+        for (int i = 0; i < 20 && tray->active; ++i) {
+            tray->update(250);
+        }
+        ASSERT_FALSE(tray->active);
+    }
+    // Each show also warns that the library has no beep.
+    std::vector<std::string> saves;
+    std::copy_if(traces.begin(), traces.end(), std::back_inserter(saves),
+                 [](const std::string& t) { return t.find("beep") == std::string::npos; });
+    ASSERT_EQ(saves.size(), 1U) << ::testing::PrintToString(traces);
+    EXPECT_NE(saves[0].find("\"quadrillo\""), std::string::npos) << saves[0];
+    EXPECT_NE(saves[0].find("Is a directory"), std::string::npos) << saves[0];
+    EXPECT_TRUE(fs::is_directory(slot));
 }
 
 TEST_F(SoundTrayTest, VolumeKeysActOnReleaseOncePerStep) {
