@@ -2,6 +2,7 @@
 
 #include "core/Ref.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrStaticSlot.h"
 
 #include <cstdint>
 #include <functional>
