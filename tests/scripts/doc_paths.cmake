@@ -1,12 +1,8 @@
 # Every repository path that README.md and docs/*.md name in backticks, and every relative link, exists.
-find_program(QDR_DOC_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
-if(NOT QDR_DOC_PYTHON)
-    find_program(QDR_DOC_PYTHON NAMES python3)
-endif()
-if(QDR_DOC_PYTHON)
+if(QDR_PYTHON)
     add_test(NAME doc_paths_check
-             COMMAND ${QDR_DOC_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/doc_paths.py ${PROJECT_SOURCE_DIR})
+             COMMAND ${QDR_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/doc_paths.py ${PROJECT_SOURCE_DIR})
     add_test(NAME doc_paths_check_selftest
-             COMMAND ${QDR_DOC_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/doc_paths.py --selftest
+             COMMAND ${QDR_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/doc_paths.py --selftest
                      ${CMAKE_CURRENT_BINARY_DIR}/doc-paths-selftest)
 endif()

@@ -2,10 +2,9 @@
 # box ends with the game. Registered only where Xvfb and xwininfo exist.
 find_program(QDR_XVFB Xvfb)
 find_program(QDR_XWININFO xwininfo)
-find_program(QDR_CHECK_PYTHON python3)
-if(QDR_XVFB AND QDR_XWININFO AND QDR_CHECK_PYTHON AND TARGET zumbrivel)
+if(QDR_XVFB AND QDR_XWININFO AND QDR_PYTHON AND TARGET zumbrivel)
     add_test(NAME failed_start_leaves_no_process
-             COMMAND ${QDR_CHECK_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/FailedStart.py
+             COMMAND ${QDR_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/FailedStart.py
                      $<TARGET_FILE:zumbrivel> ${QDR_XVFB} ${QDR_XWININFO}
                      ${CMAKE_CURRENT_BINARY_DIR}/failed-start)
     set_tests_properties(failed_start_leaves_no_process PROPERTIES ENVIRONMENT "${QDR_TEST_ENV}" TIMEOUT 300)
