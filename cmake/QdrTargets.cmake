@@ -11,6 +11,12 @@ if(QDR_WERROR)
     list(APPEND QDR_WARNINGS -Werror)
 endif()
 set(QDR_FP_FLAGS -ffp-contract=off -fno-fast-math)
+# GCC 12 at -O2 can split off a function's cold part empty. Its zero-length unwind entry then starts where
+# the next cold part does, the lookup may land on it, and an exception leaving that next part aborts in the
+# unwinder instead of reaching its handler. Without the hot/cold split no cold part exists.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(QDR_CODEGEN_FLAGS -fno-reorder-blocks-and-partition)
+endif()
 
 if(QDR_SANITIZE)
     set(QDR_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -64,7 +70,8 @@ check_linker_flag(CXX -fuse-ld=lld QDR_HAVE_LLD)
 # Applies the project's flags; sanitizers go on every target of ours, including tests and benches.
 function(qdr_target_defaults target)
     # Our sources are C++; the one C file is a system library compiled in (see platform/CMakeLists.txt).
-    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${QDR_WARNINGS}>" ${QDR_FP_FLAGS})
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${QDR_WARNINGS}>" ${QDR_FP_FLAGS}
+        ${QDR_CODEGEN_FLAGS})
     if(QDR_SANITIZE)
         target_compile_options(${target} PRIVATE ${QDR_SANITIZER_FLAGS})
         target_link_options(${target} PRIVATE ${QDR_SANITIZER_FLAGS})
