@@ -16,6 +16,8 @@ FUZZ_CHECK_DIR ?= build/fuzz-check
 FUZZ_CC   ?= clang-16
 FUZZ_CXX  ?= clang++-16
 CMAKE_GEN := -G Ninja
+# One optimisation for every optimised tree: the game as it ships, its Release test tree and the benches.
+RELEASE_FLAGS := -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 
 .PHONY: run tools test test-sanitized test-release configure-run build-run build-test build-release-test bench fuzz \
 	fuzz-check deps deps-test deps-fuzz clean format
@@ -28,7 +30,7 @@ deps-test:
 
 configure-run: deps
 	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
-		-DQDR_WERROR=OFF
+		-DQDR_WERROR=OFF $(RELEASE_FLAGS)
 
 # The game only: the demos and tools are `make tools`.
 build-run: configure-run
@@ -64,7 +66,7 @@ test-sanitized: build-test
 
 build-release-test: deps-test
 	cmake -S . -B $(RTEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 -DBUILD_TESTING=ON \
-		-DQDR_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+		-DQDR_BUILD_BENCH=ON $(RELEASE_FLAGS)
 	cmake --build $(RTEST_DIR) --target check_programs -j $(JOBS)
 
 # The programs' tests only (test_*, demo_*, fuzz_*_replay): the script checks read the same sources and
@@ -75,7 +77,8 @@ test-release: build-release-test
 # Benchmarks want an optimised build without sanitizers: `make bench` builds them, then run one, e.g.
 # build/bench/bench/bench_values.
 bench: deps-test
-	cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=ON -DQDR_WERROR=OFF
+	cmake -S . -B $(BENCH_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=ON -DQDR_WERROR=OFF \
+		$(RELEASE_FLAGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 
 # The fuzz targets under tools/fuzz as libFuzzer programs (clang, ASan, UBSan) in their own tree; run one
