@@ -91,8 +91,12 @@ public:
     int uploadImagesAhead(const Upload& upload);
     // Ends the decoding ahead (a decode in progress finishes first) and drops what it made, so that no
     // thread of it runs any more: a start-up that fails shows its error box with none beside it (the box
-    // may fork the process, and a lock a decode thread held would stay held in the child). Main thread.
+    // may fork the process, and a lock a decode thread held would stay held in the child). Also drops, once
+    // the program has no more use for them, the pictures nobody took: those decode at their first get then.
+    // Main thread.
     void dropImagesAhead();
+    // The pictures decoded ahead that wait for their first get (main thread).
+    std::size_t imagesAheadHeld() const { return _ahead.size(); }
 
     // Queues `getMethod(id)` for the loader thread; `handler` (may be empty) gets the result from a
     // later poll, on the main thread.

@@ -5,6 +5,7 @@
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
+#include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "game/Arrow.h"
 #include "game/ArrowGlow.h"
 #include "game/Cat.h"
@@ -23,6 +24,7 @@
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 
+#include <memory>
 #include <utility>
 
 int ApplicationMain::processEntry() {
@@ -35,6 +37,7 @@ int ApplicationMain::processEntry() {
             main([&memory] {
                 onStageReady();
                 memory.end();
+                followStates(memory);
             });
         } catch (...) {
             // The error box comes next: the decode threads end first.
@@ -58,6 +61,27 @@ void ApplicationMain::startCatalogue(StartupMemory& memory) {
     if (auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"))) {
         memory.decodeAhead(*library);
     }
+}
+
+void ApplicationMain::followStates(StartupMemory& memory) {
+    if (memory.plain() || !QdrG::signals) {
+        return;
+    }
+    // A switch is followed by the new state's create, its step and its draw: its first frame is drawn then.
+    // What the old state held goes over the frames after it (the renderer lets its textures go as it draws).
+    auto frame = std::make_shared<int>(-1);
+    QdrG::signals->stateSwitched->add([frame] { *frame = 0; });
+    QdrG::signals->postDraw->add([&memory, frame] {
+        if (*frame < 0) {
+            return;
+        }
+        if (*frame == 0) {
+            memory.stateBegun(refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default")).get());
+        } else {
+            memory.stateFrame();
+        }
+        *frame = *frame + 1 < StartupMemory::kFramesFollowed ? *frame + 1 : -1;
+    });
 }
 
 int ApplicationMain::uploadCatalogue() {

@@ -20,7 +20,8 @@ public:
 
     // The process entry: registration and static initialisation, then `main`, inside one guard. An error
     // escaping them shows the "Error" box and gives -1; otherwise 0. The start-up's memory policy is
-    // chosen here (StartupMemory, QDR_STARTUP_PLAIN) and ends once the stage is ready.
+    // chosen here (StartupMemory, QDR_STARTUP_PLAIN); it ends once the stage is ready, and play's
+    // memory steps follow each state's first frame.
     static int processEntry();
     // Sets the package information and runs the window's frame loop until it ends; `onReady` runs once the
     // stage exists.
@@ -34,6 +35,9 @@ public:
     // Once the window is open (from onStageReady): uploads the images decoded ahead, in id order, as each
     // is ready; the catalogue is then ready. Returns how many were uploaded.
     static int uploadCatalogue();
+    // Once the catalogue is ready, on the fast path: has `memory` (which must outlive the game) told of the
+    // first frame drawn in each state and of the frames after it (StartupMemory::stateBegun, stateFrame).
+    static void followStates(StartupMemory& memory);
     // Registers the game's classes (idempotent).
     static void registerClasses();
 };

@@ -13,13 +13,22 @@
 namespace {
 
 #if defined(__GLIBC__)
-// The largest value glibc's own sliding mapping threshold reaches.
+// The largest value glibc's own sliding mapping threshold reaches: the start-up's blocks stay in the heap.
 constexpr int kMappingThreshold = 32 << 20;
 // glibc's starting values for the trim threshold and the pad (its sliding thresholds do not come back once
 // any of them is set).
 constexpr int kDefaultTrimThreshold = 128 << 10;
 constexpr int kDefaultTopPad = 128 << 10;
 constexpr std::size_t kLargestSetting = std::size_t{1} << 30;
+
+// The bytes free in the heap (those trimmed already too).
+std::size_t heapFreeBytes() {
+#if __GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33)
+    return mallinfo2().fordblks;
+#else
+    return 0;
+#endif
+}
 #endif
 
 } // namespace
@@ -36,7 +45,7 @@ StartupMemory::~StartupMemory() {
 }
 
 void StartupMemory::decodeAhead(DefaultAssetLibrary& library) {
-    if (_plain || _started) {
+    if (_plain || _started || _ended) {
         return;
     }
     _started = true;
@@ -73,13 +82,45 @@ void StartupMemory::end() {
         return;
     }
     _started = false;
+    _ended = true;
     platform::HeapReserve::adviseSmallPages(_heapFrom);
 #if defined(__GLIBC__)
-    // The mapping threshold stays where glibc's sliding one goes once large blocks are freed: the pictures
-    // the game decodes anew in play then take the room of those it dropped, which the start-up left in the
-    // heap, rather than mappings of their own beside it.
+    // A block of play from glibc's starting threshold up that the heap's free room does not hold gets a
+    // mapping of its own again, which its free gives back at once (under the start-up's 32 MiB the heap
+    // would grow for it, and what it left when freed would stay resident as a hole).
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kPlayMappingThreshold));
     mallopt(M_TOP_PAD, kDefaultTopPad);
     mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+#endif
+    trim();
+}
+
+void StartupMemory::stateBegun(DefaultAssetLibrary* library) {
+    if (!_ended) {
+        return;
+    }
+    ++_states;
+    // The intro's pictures and the first play state's are taken by the second state's first frame.
+    if (_states == 2 && library) {
+        library->dropImagesAhead();
+    }
+    // The new state's pictures take room the heap had free and the old state's leave other room: the free
+    // bytes may not grow while what is free is resident again, so every state's first frame trims.
+    trim();
+}
+
+void StartupMemory::stateFrame() {
+#if defined(__GLIBC__)
+    if (_ended && heapFreeBytes() >= _freeAfterTrim + kTrimWorth) {
+        trim();
+    }
+#endif
+}
+
+void StartupMemory::trim() {
+#if defined(__GLIBC__)
+    // The free pages inside the heap go back too (and the huge pages over them split), not only its top.
     malloc_trim(0);
+    _freeAfterTrim = heapFreeBytes();
 #endif
 }

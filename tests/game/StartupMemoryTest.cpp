@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -73,6 +74,29 @@ TEST(StartupMemory, BothPathsLoadTheSameBitmaps) {
     // The heap serves as before once the start-up is over.
     std::vector<std::uint8_t> after(std::size_t{48} << 20, 7);
     EXPECT_EQ(after.front() + after.back(), 14);
+}
+
+// What the first two states did not take goes at the second state's first frame (it decodes at its first
+// get then, as on the plain path), so no picture decoded ahead stays for the rest of play.
+TEST(StartupMemory, NothingDecodedAheadIsHeldOncePlayHasBegun) {
+    StartupMemory memory(false);
+    ApplicationMain::startCatalogue(memory);
+    auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+    ASSERT_TRUE(library);
+    ApplicationMain::uploadCatalogue();
+    const std::size_t all = library->imagesAheadHeld();
+    ASSERT_GT(all, 20u);
+    EXPECT_TRUE(library->getBitmapData("assets/images/pvx.png"));
+    memory.stateBegun(library.get()); // before the end: nothing
+    memory.end();
+    memory.stateBegun(library.get());
+    EXPECT_EQ(library->imagesAheadHeld(), all - 1);
+    EXPECT_TRUE(library->getBitmapData("assets/images/made-in-zrb.png"));
+    memory.stateBegun(library.get());
+    EXPECT_EQ(library->imagesAheadHeld(), 0u);
+    Ref<platform::BitmapData> later = library->getBitmapData("assets/images/LOGO.png");
+    ASSERT_TRUE(later);
+    EXPECT_GT(later->get_width(), 0);
 }
 
 // The switch is QDR_STARTUP_PLAIN=1 and nothing else.
