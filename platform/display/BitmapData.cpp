@@ -72,7 +72,8 @@ Ref<BitmapData> BitmapData::fromKeptBytes(std::span<const std::uint8_t> bytes,
 
 bool BitmapData::keepPixelSource(std::span<const std::uint8_t> bytes) {
     if (_disposed || _version != _decodedVersion || bytes.empty() ||
-        ImageCodec::decodedBytes(bytes) != _pixels.size() * sizeof(std::uint32_t)) {
+        ImageCodec::decodedBytes(bytes) !=
+            static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * sizeof(std::uint32_t)) {
         return false;
     }
     _source = bytes;
@@ -92,10 +93,11 @@ bool BitmapData::releasePixels() {
 }
 
 void BitmapData::restore() const {
-    _released = false;
+    // Released until the pixels are back: a decode that runs out of memory throws and leaves it so.
     DecodedImage image = ImageCodec::decode(_source);
     if (image.ok() && image.width == _width && image.height == _height && image.hasAlpha == _transparent) {
         _pixels = std::move(image.argb);
+        _released = false;
         return;
     }
     // The bytes were promised unchanged and decoded once: only a broken promise gets here. The pixels
@@ -104,6 +106,7 @@ void BitmapData::restore() const {
                 (image.error ? std::string(" (") + image.error->what() + ")" : std::string()));
     _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height),
                    _transparent ? 0u : 0xFF000000u);
+    _released = false;
     _source = {};
     _decodedVersion = ~std::uint64_t{0};
     ++_version;
