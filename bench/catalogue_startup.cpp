@@ -134,7 +134,8 @@ int runChild(int fd) {
     if (Ref<DefaultAssetLibrary> library = defaultLibrary()) {
         auto upload = [&](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
             app.uploadTexture(bitmap, std::move(texture));
-            pixelBytes += bitmap.pixels().size() * 4;
+            pixelBytes += static_cast<std::size_t>(bitmap.get_width()) *
+                          static_cast<std::size_t>(bitmap.get_height()) * 4;
         };
         if (memory.plain()) {
             // Held until the report, as the game holds what it draws.
@@ -308,7 +309,8 @@ void BM_WarmPasses(benchmark::State& state) {
         const int images =
             library->uploadImagesAhead([&](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
                 application.uploadTexture(bitmap, std::move(texture));
-                pixelBytes += bitmap.pixels().size() * 4;
+                pixelBytes += static_cast<std::size_t>(bitmap.get_width()) *
+                              static_cast<std::size_t>(bitmap.get_height()) * 4;
             });
         platform::GLApi::get().Finish();
         if (images != want.images) {

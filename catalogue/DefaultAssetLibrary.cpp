@@ -274,6 +274,10 @@ void DefaultAssetLibrary::collect(Ahead& entry) {
     }
     ImageDecodePool::Result result = _aheadPool->take(entry.slot);
     entry.bitmap = std::move(result.bitmap);
+    if (entry.bitmap) {
+        // Decoded from the embedded resource, which outlives it.
+        entry.bitmap->keepPixelSource(entry.bytes);
+    }
     entry.texture = std::move(result.texture);
     entry.error = std::move(result.error);
     entry.exception = result.exception;

@@ -75,7 +75,8 @@ Ref<QdrRefCounted> create(EmbeddedAssetKind kind, const QdrClass& cls, const Qdr
         if (!bytes) {
             return nullptr;
         }
-        return Ref<QdrRefCounted>(platform::BitmapData::fromBytes(*bytes));
+        // The resource lies in the program: the bitmap may free its pixels and decode them from it again.
+        return Ref<QdrRefCounted>(platform::BitmapData::fromKeptBytes(*bytes));
     case EmbeddedAssetKind::SOUND:
         if (!bytes) {
             return nullptr;

@@ -45,6 +45,6 @@ public:
     static const QdrClass* classForId(std::string_view id);
     // The encoded picture an image class of `registerClasses` would decode now (what its "resourceName"
     // names), or nullopt when `cls` is no such class or names no image resource. Creating the class gives
-    // the bitmap BitmapData::fromBytes gives of these bytes.
+    // the bitmap BitmapData::fromKeptBytes gives of these bytes.
     static std::optional<std::span<const std::uint8_t>> imageBytes(const QdrClass& cls);
 };

@@ -2,6 +2,7 @@
 
 #include "core/QdrNum.h"
 #include "platform/core/ArgumentError.h"
+#include "platform/core/Trace.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/display/PixelOps.h"
 
@@ -41,6 +42,9 @@ void BitmapData::adopt(int width, int height, bool transparent, PixelBuffer pixe
     _transparent = transparent;
     _disposed = false;
     _pixels = std::move(pixels);
+    _source = {};
+    _released = false;
+    _decodedVersion = ~std::uint64_t{0};
     touch();
 }
 
@@ -57,6 +61,57 @@ Ref<BitmapData> BitmapData::fromBytes(const ByteArray& bytes, std::optional<Deco
     return fromBytes(bytes.get_bytes(), error);
 }
 
+Ref<BitmapData> BitmapData::fromKeptBytes(std::span<const std::uint8_t> bytes,
+                                          std::optional<DecodeError>* error) {
+    Ref<BitmapData> bmp = fromBytes(bytes, error);
+    if (bmp) {
+        bmp->keepPixelSource(bytes);
+    }
+    return bmp;
+}
+
+bool BitmapData::keepPixelSource(std::span<const std::uint8_t> bytes) {
+    if (_disposed || _version != _decodedVersion || bytes.empty() ||
+        ImageCodec::decodedBytes(bytes) !=
+            static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * sizeof(std::uint32_t)) {
+        return false;
+    }
+    _source = bytes;
+    return true;
+}
+
+bool BitmapData::releasePixels() {
+    if (!canReleasePixels()) {
+        return false;
+    }
+    // Swapped, not cleared: the memory itself goes.
+    PixelBuffer().swap(_pixels);
+    std::vector<std::uint8_t>().swap(_premultiplied);
+    _premultipliedVersion = ~std::uint64_t{0};
+    _released = true;
+    return true;
+}
+
+void BitmapData::restore() const {
+    // Released until the pixels are back: a decode that runs out of memory throws and leaves it so.
+    DecodedImage image = ImageCodec::decode(_source);
+    if (image.ok() && image.width == _width && image.height == _height && image.hasAlpha == _transparent) {
+        _pixels = std::move(image.argb);
+        _released = false;
+        return;
+    }
+    // The bytes were promised unchanged and decoded once: only a broken promise gets here. The pixels
+    // become transparent (opaque black without transparency) and the texture follows at its next upload.
+    Trace::warn("BitmapData: the pixels' source no longer decodes to this bitmap" +
+                (image.error ? std::string(" (") + image.error->what() + ")" : std::string()));
+    _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height),
+                   _transparent ? 0u : 0xFF000000u);
+    _released = false;
+    _source = {};
+    _decodedVersion = ~std::uint64_t{0};
+    ++_version;
+}
+
 bool BitmapData::loadFromBytes(const ByteArray& bytes, std::optional<DecodeError>* error) {
     return loadFromBytes(bytes.get_bytes(), error);
 }
@@ -68,6 +123,7 @@ bool BitmapData::loadFromBytes(std::span<const std::uint8_t> bytes, std::optiona
         return false;
     }
     adopt(image.width, image.height, image.hasAlpha, std::move(image.argb));
+    _decodedVersion = _version;
     return true;
 }
 
@@ -83,6 +139,7 @@ std::int32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return 0;
     }
+    resident();
     return static_cast<std::int32_t>(at(x, y));
 }
 
@@ -90,6 +147,7 @@ void BitmapData::setPixel(int x, int y, std::int32_t rgb) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return;
     }
+    resident();
     std::uint32_t& p = at(x, y);
     p = (p & 0xFF000000u) | (static_cast<std::uint32_t>(rgb) & 0x00FFFFFFu);
     touch();
@@ -99,6 +157,7 @@ void BitmapData::setPixel32(int x, int y, std::int32_t argb) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return;
     }
+    resident();
     at(x, y) = fix(static_cast<std::uint32_t>(argb));
     touch();
 }
@@ -108,6 +167,7 @@ void BitmapData::fillRect(const Rectangle& rect, std::int32_t argb) {
     if (r.empty()) {
         return;
     }
+    resident();
     std::uint32_t v = fix(static_cast<std::uint32_t>(argb));
     for (int y = r.y0; y < r.y1; ++y) {
         std::fill_n(&at(r.x0, y), r.width(), v);
@@ -120,6 +180,7 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& tra
     if (r.empty()) {
         return;
     }
+    resident();
     for (int y = r.y0; y < r.y1; ++y) {
         for (int x = r.x0; x < r.x1; ++x) {
             std::uint32_t& p = at(x, y);
@@ -135,6 +196,7 @@ Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
     if (r.empty()) {
         return ByteArray::fromBytes(std::move(out));
     }
+    resident();
     out.reserve(static_cast<std::size_t>(r.width()) * r.height() * 4);
     for (int y = r.y0; y < r.y1; ++y) {
         for (int x = r.x0; x < r.x1; ++x) {
@@ -154,6 +216,7 @@ Ref<BitmapData> BitmapData::clone() const {
         copy->dispose();
         return copy;
     }
+    resident();
     copy->adopt(_width, _height, _transparent, _pixels);
     return copy;
 }
@@ -167,6 +230,9 @@ void BitmapData::dispose() {
     _height = 0;
     PixelBuffer().swap(_pixels);
     std::vector<std::uint8_t>().swap(_premultiplied);
+    _source = {};
+    _released = false;
+    _decodedVersion = ~std::uint64_t{0};
     _textureSlot.reset();
     touch();
 }
@@ -175,6 +241,7 @@ const std::vector<std::uint8_t>& BitmapData::premultipliedRGBA() const {
     if (_premultipliedVersion == _version) {
         return _premultiplied;
     }
+    resident();
     _premultiplied.resize(_pixels.size() * 4);
     std::uint8_t* out = _premultiplied.data();
     for (std::uint32_t p : _pixels) {
@@ -191,6 +258,7 @@ const std::vector<std::uint8_t>& BitmapData::premultipliedRGBA() const {
 }
 
 std::uint32_t* BitmapData::editPixels() {
+    resident();
     touch();
     return _pixels.data();
 }

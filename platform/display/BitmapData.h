@@ -34,6 +34,13 @@ class DisplayObject;
 // from floor(x) to floor(x + width) (exclusive), likewise vertically; a point goes to (floor(x), floor(y)).
 // Everything is clipped to the bitmaps involved; positions outside read as 0 and writes there are ignored.
 //
+// A bitmap decoded from bytes that outlive it (fromKeptBytes, keepPixelSource) remembers them as its pixels'
+// source: while it is pristine (unchanged since that decode) its CPU pixels may be freed once its texture
+// holds them (releasePixels, which the renderer calls after an upload). Every access to the pixels then
+// decodes them again first, giving the same pixels; size and transparency answer without. Pixels changed
+// after the decode are never freed. Bitmaps are used on one thread at a time: the restore happens on the
+// thread that reads, with no lock.
+//
 // After `dispose` the bitmap is empty (0 x 0, no pixels, no texture) and every operation is a safe no-op.
 class BitmapData : public QdrRefCounted, public BitmapDrawable {
 public:
@@ -54,10 +61,18 @@ public:
     static Ref<BitmapData> fromBytes(std::span<const std::uint8_t> bytes,
                                      std::optional<DecodeError>* error = nullptr);
     static Ref<BitmapData> fromBytes(const ByteArray& bytes, std::optional<DecodeError>* error = nullptr);
+    // As fromBytes, from bytes that stay valid and unchanged for as long as the bitmap lives (bytes
+    // embedded in the program): they become the pixels' source.
+    static Ref<BitmapData> fromKeptBytes(std::span<const std::uint8_t> bytes,
+                                         std::optional<DecodeError>* error = nullptr);
     // Replaces size and pixels with the decoded picture (transparent when the file has alpha). On failure
     // the bitmap is left as it was and false is returned, the reason reported as by fromBytes.
     bool loadFromBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error = nullptr);
     bool loadFromBytes(const ByteArray& bytes, std::optional<DecodeError>* error = nullptr);
+    // Takes `bytes`, which this bitmap's pixels were decoded from by the last fromBytes / loadFromBytes
+    // and which stay valid and unchanged for as long as it lives, as the pixels' source. Only while the
+    // bitmap is pristine and the bytes' header gives its size; false (nothing kept) otherwise.
+    bool keepPixelSource(std::span<const std::uint8_t> bytes);
 
     int get_width() const { return _width; }
     int get_height() const { return _height; }
@@ -129,15 +144,22 @@ public:
     Ref<BitmapData> clone() const;
     // Frees the pixels and the texture slot. Idempotent.
     void dispose();
-    // Kept for the engine's dump/undump cycle: the CPU copy stays, so a dumped bitmap still draws and can
-    // still re-upload.
-    void dumpBits() {}
+    // For the engine's dump/undump cycle: frees the CPU pixels when releasePixels can (they come back at
+    // the next access), else does nothing; a dumped bitmap still draws and can still re-upload.
+    void dumpBits() { releasePixels(); }
     // Nothing to batch: the texture only re-uploads at its next draw anyway.
     void lock() {}
     void unlock() {}
 
     // Incremented by every pixel change (and by dispose).
     std::uint64_t get_version() const { return _version; }
+    // Unchanged since its decode from a kept source, so that releasePixels may free its pixels.
+    bool canReleasePixels() const { return !_source.empty() && _version == _decodedVersion && !_released; }
+    // Frees the CPU pixels and the premultiplied copy when canReleasePixels (the renderer calls it once the
+    // texture is current); false, with nothing freed, otherwise.
+    bool releasePixels();
+    // False while the pixels are freed by releasePixels and not yet decoded again.
+    bool hasResidentPixels() const { return !_released; }
     // The pixels as premultiplied R, G, B, A bytes, row-major without padding; rebuilt only when the version
     // changed since the last call. Empty when disposed.
     const std::vector<std::uint8_t>& premultipliedRGBA() const;
@@ -148,7 +170,10 @@ public:
     // Direct access for platform code that fills whole bitmaps (decoders, text, frame read-back).
     // `pixels()` is row-major straight ARGB; `editPixels()` bumps the version and the caller must keep
     // alpha at 0xFF in a bitmap that is not transparent.
-    const PixelBuffer& pixels() const { return _pixels; }
+    const PixelBuffer& pixels() const {
+        resident();
+        return _pixels;
+    }
     std::uint32_t* editPixels();
 
     // BitmapDrawable: affine draw of this bitmap into `target`.
@@ -156,6 +181,14 @@ public:
 
 private:
     void touch() { ++_version; }
+    // Decodes the pixels again when they were released; every access to `_pixels` comes after it.
+    void resident() const {
+        if (_released) [[unlikely]] {
+            restore();
+        }
+    }
+    void restore() const;
+    bool empty() const { return _width <= 0 || _height <= 0; }
     std::uint32_t& at(int x, int y) {
         return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
                        static_cast<std::size_t>(x)];
@@ -176,8 +209,14 @@ private:
     int _height = 0;
     bool _transparent = true;
     bool _disposed = false;
-    PixelBuffer _pixels;
-    std::uint64_t _version = 0;
+    // Mutable for the restore, which gives back exactly what was freed.
+    mutable PixelBuffer _pixels;
+    // Its version is `_version` at the decode of a kept source; a restore that fails (the source changed)
+    // bumps it and drops the source.
+    mutable std::uint64_t _version = 0;
+    mutable std::uint64_t _decodedVersion = ~std::uint64_t{0};
+    mutable std::span<const std::uint8_t> _source;
+    mutable bool _released = false;
     mutable std::uint64_t _premultipliedVersion = ~std::uint64_t{0};
     mutable std::vector<std::uint8_t> _premultiplied;
     std::shared_ptr<void> _textureSlot;

@@ -103,6 +103,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
         return;
     }
     PixelBuffer block = gather(source, *area);
+    resident();
     const int w = area->width();
     const int h = area->height();
     if (alphaBitmap) {
@@ -148,6 +149,7 @@ void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRe
         return;
     }
     const PixelBuffer block = gather(source, *area);
+    resident();
     const std::uint32_t mask = ~(0xFFu << ds);
     for (int j = 0; j < area->height(); ++j) {
         for (int i = 0; i < area->width(); ++i) {

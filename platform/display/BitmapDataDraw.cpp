@@ -163,9 +163,10 @@ void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const C
 void BitmapData::drawDisplayObject(const DisplayObject& source, const Matrix* matrix,
                                    const ColorTransform* colorTransform, BlendMode blendMode,
                                    const Rectangle* clipRect, bool smoothing) {
-    if (_disposed || _pixels.empty()) {
+    if (_disposed || empty()) {
         return;
     }
+    resident();
     DisplayObjectRasterizer::draw(*this, source,
                                   drawParams(matrix, colorTransform, blendMode, clipRect, smoothing));
 }
@@ -173,16 +174,19 @@ void BitmapData::drawDisplayObject(const DisplayObject& source, const Matrix* ma
 void BitmapData::draw(const BitmapDrawable& source, const Matrix* matrix,
                       const ColorTransform* colorTransform, BlendMode blendMode, const Rectangle* clipRect,
                       bool smoothing) {
-    if (_disposed || _pixels.empty()) {
+    if (_disposed || empty()) {
         return;
     }
+    resident();
     source.drawToBitmap(*this, drawParams(matrix, colorTransform, blendMode, clipRect, smoothing));
 }
 
 void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) const {
-    if (_pixels.empty() || target._pixels.empty()) {
+    if (empty() || target.empty()) {
         return;
     }
+    resident();
+    target.resident();
     const Matrix& m = p.matrix;
     // Inverse map: destination pixel centre -> source position.
     const std::optional<Matrix> inv = finiteInverse(m);
@@ -264,9 +268,10 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
 void BitmapData::fillCoverage(const CoverageMask& mask, std::int32_t argb,
                               const ColorTransform* colorTransform, BlendMode blendMode,
                               const Rectangle* clipRect) {
-    if (_pixels.empty() || mask.empty()) {
+    if (empty() || mask.empty()) {
         return;
     }
+    resident();
     PixelRect area{mask.x, mask.y, mask.x + mask.width, mask.y + mask.height};
     area = area.clippedTo(_width, _height);
     if (clipRect) {
@@ -304,9 +309,11 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
                                         const Matrix& patternToTarget, bool repeat, bool smooth,
                                         const ColorTransform* colorTransform, BlendMode blendMode,
                                         const Rectangle* clipRect) {
-    if (_pixels.empty() || mask.empty() || pattern._pixels.empty()) {
+    if (empty() || mask.empty() || pattern.empty()) {
         return;
     }
+    resident();
+    pattern.resident();
     const Matrix& m = patternToTarget;
     // Inverse map: destination pixel centre -> source position.
     const std::optional<Matrix> inv = finiteInverse(m);

@@ -9,6 +9,7 @@
 #include "platform/render/GL.h"
 #include "platform/render/GLApi.h"
 #include "platform/render/GlslDialect.h"
+#include "platform/render/TexelMask.h"
 
 #include <SDL.h>
 
@@ -116,6 +117,9 @@ struct TextureSlot {
     // Of the whole texture, and of the areas asked for since the upload.
     TextureSource::TexelBox visible;
     std::unordered_map<std::uint64_t, TextureSource::TexelBox> areas;
+    // Where the alpha is not zero, kept when the bitmap freed its pixels after the upload (the areas are
+    // found there then) and the whole box alone does not answer every area.
+    TexelMask shown;
     std::weak_ptr<bool> alive;
     ~TextureSlot() {
         // Only while the context that made it still exists.
@@ -352,7 +356,15 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         slot->height = h;
     }
     slot->version = bitmap.get_version();
-    // GL has its own copy now.
+    // GL has its own copy now, and a picture still as decoded from bytes kept can decode its pixels again
+    // should anything read them: they go. The words uploaded keep the alphas, for the mask.
+    slot->shown = TexelMask();
+    if (bitmap.canReleasePixels()) {
+        if (!slot->visible.opaque && slot->visible.x1 > slot->visible.x0) {
+            slot->shown = TexelMask::of(argb, w, h);
+        }
+        const_cast<BitmapData&>(bitmap).releasePixels();
+    }
     *ready = TexturePixels();
     return slot->texture;
 }
@@ -382,8 +394,9 @@ TextureSource::TexelBox GLBackend::visibleTexels(const BitmapData& bitmap, int x
     if (slot->areas.size() >= kMaxTexelAreas) {
         slot->areas.clear();
     }
-    const TexelBox box =
-        TexturePixels::visibleBox(bitmap.pixels().data(), bitmap.get_width(), x0, y0, x1, y1);
+    const TexelBox box = slot->shown.empty() ? TexturePixels::visibleBox(bitmap.pixels().data(),
+                                                                         bitmap.get_width(), x0, y0, x1, y1)
+                                             : slot->shown.visibleBox(x0, y0, x1, y1);
     slot->areas.emplace(key, box);
     return box;
 }

@@ -2,13 +2,18 @@
 #include "platform/display/BitmapData.h"
 #include "platform/core/ArgumentError.h"
 #include "platform/display/BitmapDataChannel.h"
+#include "platform/display/ImageCodec.h"
 #include "tests/support/PixelAt.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <random>
+#include <string>
+#include <vector>
 
 using platform::BitmapData;
 using platform::BlendMode;
@@ -652,4 +657,238 @@ TEST(BitmapDataRobustness, RandomGeometryNeverLeavesTheBuffers) {
             ASSERT_EQ(px(o, x, y) >> 24, 0xFFu);
         }
     }
+}
+
+namespace {
+
+// A 13 x 7 PNG of distinct colours and alphas, transparent down its right column; its bytes outlive every
+// bitmap made of them.
+const std::vector<std::uint8_t>& sourcePng() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        auto b = make(13, 7);
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                const auto v = static_cast<std::uint32_t>(x * 19 + y * 37);
+                b->setPixel32(
+                    x, y, argb(((v * 7 + 40) & 0xFFu) << 24 | (v & 0xFFu) << 16 | (x * 20) << 8 | y * 30));
+            }
+        }
+        return platform::ImageCodec::encodePNG(*b);
+    }();
+    return bytes;
+}
+
+std::vector<std::uint32_t> pixelsOf(const BitmapData& b) {
+    return {b.pixels().begin(), b.pixels().end()};
+}
+
+} // namespace
+
+// A picture from kept bytes frees its pixels only while they are as decoded, and every kind of access
+// afterwards finds exactly the pixels a bitmap that never freed them has; those that change it make it
+// keep its pixels for good.
+TEST(BitmapDataPixelSource, EveryAccessAfterAReleaseSeesThePixelsOfTheDecode) {
+    const std::span<const std::uint8_t> bytes(sourcePng());
+    auto released = [&] {
+        Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
+        EXPECT_TRUE(b->canReleasePixels());
+        EXPECT_TRUE(b->releasePixels());
+        EXPECT_FALSE(b->hasResidentPixels());
+        return b;
+    };
+    auto other = numbered(9, 9);
+    platform::CoverageMask mask{1, 1, 6, 4, std::vector<std::uint8_t>(24, 200)};
+    struct Case {
+        const char* name;
+        bool changes; // the bitmap itself
+        std::function<std::vector<std::uint32_t>(BitmapData&)> access;
+    };
+    const Case cases[] = {
+        {"getPixel32", false,
+         [](BitmapData& b) {
+             return std::vector<std::uint32_t>{static_cast<std::uint32_t>(b.getPixel32(3, 2)),
+                                               static_cast<std::uint32_t>(b.getPixel32(12, 6))};
+         }},
+        {"getPixel", false,
+         [](BitmapData& b) {
+             return std::vector<std::uint32_t>{static_cast<std::uint32_t>(b.getPixel(5, 4))};
+         }},
+        {"getPixels", false,
+         [](BitmapData& b) {
+             Ref<platform::ByteArray> a = b.getPixels(Rectangle(2, 1, 8, 5));
+             return std::vector<std::uint32_t>(a->get_bytes().begin(), a->get_bytes().end());
+         }},
+        {"pixels", false, [](BitmapData& b) { return pixelsOf(b); }},
+        {"premultipliedRGBA", false,
+         [](BitmapData& b) {
+             return std::vector<std::uint32_t>(b.premultipliedRGBA().begin(), b.premultipliedRGBA().end());
+         }},
+        {"clone", false, [](BitmapData& b) { return pixelsOf(*b.clone()); }},
+        {"encodePNG", false,
+         [](BitmapData& b) {
+             const std::vector<std::uint8_t> png = platform::ImageCodec::encodePNG(b);
+             return std::vector<std::uint32_t>(png.begin(), png.end());
+         }},
+        {"copyPixels source", false,
+         [&](BitmapData& b) {
+             auto d = other->clone();
+             d->copyPixels(b, Rectangle(1, 1, 9, 5), Point(0, 2), nullptr, nullptr, true);
+             return pixelsOf(*d);
+         }},
+        {"copyPixels alpha bitmap", false,
+         [&](BitmapData& b) {
+             auto d = make(9, 9);
+             d->copyPixels(*other, Rectangle(0, 0, 9, 9), Point(0, 0), &b, nullptr);
+             return pixelsOf(*d);
+         }},
+        {"copyChannel source", false,
+         [&](BitmapData& b) {
+             auto d = other->clone();
+             d->copyChannel(b, b.get_rect(), Point(0, 0), platform::BitmapDataChannel::ALPHA,
+                            platform::BitmapDataChannel::RED);
+             return pixelsOf(*d);
+         }},
+        {"drawn into another", false,
+         [&](BitmapData& b) {
+             auto d = other->clone();
+             Matrix m(1.5, 0.2, -0.3, 1.2, 0.5, 0.25);
+             d->draw(b, &m, nullptr, BlendMode::NORMAL, nullptr, true);
+             return pixelsOf(*d);
+         }},
+        {"pattern of a fill", false,
+         [&](BitmapData& b) {
+             auto d = other->clone();
+             d->fillCoverageWithBitmap(mask, b, Matrix(1, 0, 0, 1, -2, 0), true, false);
+             return pixelsOf(*d);
+         }},
+        {"setPixel32", true,
+         [](BitmapData& b) {
+             b.setPixel32(4, 4, argb(0x80112233u));
+             return pixelsOf(b);
+         }},
+        {"setPixel", true,
+         [](BitmapData& b) {
+             b.setPixel(0, 6, argb(0x445566u));
+             return pixelsOf(b);
+         }},
+        {"fillRect", true,
+         [](BitmapData& b) {
+             b.fillRect(Rectangle(3, 3, 2, 2), argb(0xFF00FF00u));
+             return pixelsOf(b);
+         }},
+        {"copyPixels destination", true,
+         [&](BitmapData& b) {
+             b.copyPixels(*other, Rectangle(0, 0, 3, 3), Point(5, 1), nullptr, nullptr, true);
+             return pixelsOf(b);
+         }},
+        {"copyPixels onto itself", true,
+         [](BitmapData& b) {
+             b.copyPixels(b, Rectangle(0, 0, 6, 4), Point(2, 1));
+             return pixelsOf(b);
+         }},
+        {"copyChannel destination", true,
+         [&](BitmapData& b) {
+             b.copyChannel(*other, other->get_rect(), Point(1, 0), platform::BitmapDataChannel::GREEN,
+                           platform::BitmapDataChannel::BLUE);
+             return pixelsOf(b);
+         }},
+        {"colorTransform", true,
+         [](BitmapData& b) {
+             b.colorTransform(Rectangle(0, 0, 8, 8), ColorTransform(0.5, 1, 2, 0.75, 10, 0, -5, 0));
+             return pixelsOf(b);
+         }},
+        {"draw into it", true,
+         [&](BitmapData& b) {
+             Matrix m(0.5, 0, 0, 0.5, 1, 1);
+             b.draw(*other, &m, nullptr, BlendMode::MULTIPLY);
+             return pixelsOf(b);
+         }},
+        {"fillCoverage", true,
+         [&](BitmapData& b) {
+             b.fillCoverage(mask, argb(0xC0FF8000u));
+             return pixelsOf(b);
+         }},
+        {"editPixels", true,
+         [](BitmapData& b) {
+             b.editPixels()[3] ^= 0x00FFFFFFu;
+             return pixelsOf(b);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<BitmapData> kept = BitmapData::fromBytes(bytes);
+        Ref<BitmapData> freed = released();
+        const std::uint64_t version = freed->get_version();
+        // Size and transparency are known without the pixels.
+        EXPECT_EQ(freed->get_width(), 13);
+        EXPECT_EQ(freed->get_height(), 7);
+        EXPECT_TRUE(freed->get_transparent());
+        EXPECT_FALSE(freed->hasResidentPixels());
+        EXPECT_EQ(c.access(*freed), c.access(*kept));
+        EXPECT_TRUE(freed->hasResidentPixels());
+        EXPECT_EQ(pixelsOf(*freed), pixelsOf(*kept));
+        EXPECT_EQ(freed->get_version() != version, c.changes);
+        // Changed pixels stay; unchanged ones may go again.
+        EXPECT_EQ(freed->releasePixels(), !c.changes);
+        EXPECT_EQ(pixelsOf(*freed), pixelsOf(*kept));
+    }
+}
+
+TEST(BitmapDataPixelSource, OnlyKeptBytesAsDecodedAreASource) {
+    const std::span<const std::uint8_t> bytes(sourcePng());
+    // Bytes without the promise, a bitmap not made of bytes, a disposed one: never freed.
+    Ref<BitmapData> plain = BitmapData::fromBytes(bytes);
+    Ref<BitmapData> drawn = make(13, 7, 0x80FF0000u);
+    Ref<BitmapData> disposed = BitmapData::fromKeptBytes(bytes);
+    disposed->dispose();
+    for (BitmapData* b : {plain.get(), drawn.get(), disposed.get()}) {
+        EXPECT_FALSE(b->canReleasePixels());
+        EXPECT_FALSE(b->releasePixels());
+        b->dumpBits();
+        EXPECT_TRUE(b->hasResidentPixels());
+    }
+    EXPECT_EQ(plain->pixels().size(), 13u * 7u);
+    // A source is taken only for a bitmap as decoded, from bytes of its size.
+    EXPECT_FALSE(drawn->keepPixelSource(bytes));
+    const std::vector<std::uint8_t> otherSize = platform::ImageCodec::encodePNG(*make(5, 5, 0xFF000000u));
+    EXPECT_FALSE(plain->keepPixelSource(otherSize));
+    EXPECT_TRUE(plain->keepPixelSource(bytes));
+    plain->dumpBits();
+    EXPECT_FALSE(plain->hasResidentPixels());
+    EXPECT_EQ(px(plain, 3, 2), px(BitmapData::fromBytes(bytes), 3, 2));
+    // Changed, then decoded again by loadFromBytes: the old source goes with the old pixels.
+    Ref<BitmapData> edited = BitmapData::fromKeptBytes(bytes);
+    edited->setPixel32(0, 0, 0);
+    EXPECT_FALSE(edited->keepPixelSource(bytes));
+    EXPECT_FALSE(edited->releasePixels());
+    ASSERT_TRUE(edited->loadFromBytes(bytes));
+    EXPECT_FALSE(edited->canReleasePixels());
+    // Disposing a freed bitmap leaves it empty and safe.
+    Ref<BitmapData> gone = BitmapData::fromKeptBytes(bytes);
+    ASSERT_TRUE(gone->releasePixels());
+    gone->dispose();
+    EXPECT_EQ(gone->getPixel32(0, 0), 0);
+    EXPECT_TRUE(gone->pixels().empty());
+}
+
+// Bytes that no longer decode to the picture (the promise broken) give transparent pixels, a warning and
+// a bitmap that keeps them, never a crash.
+TEST(BitmapDataPixelSource, ASourceThatChangedGivesTransparentPixels) {
+    std::vector<std::uint8_t> bytes = sourcePng();
+    Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(b->releasePixels());
+    const std::uint64_t version = b->get_version();
+    bytes[bytes.size() / 2] ^= 0x5Au;
+    TraceCapture trace;
+    EXPECT_EQ(b->getPixel32(3, 2), 0);
+    ASSERT_EQ(trace.messages.size(), 1u);
+    EXPECT_NE(trace.messages[0].find("BitmapData"), std::string::npos);
+    EXPECT_GT(b->get_version(), version);
+    EXPECT_EQ(b->get_width(), 13);
+    EXPECT_EQ(pixelsOf(*b), std::vector<std::uint32_t>(13 * 7, 0u));
+    EXPECT_FALSE(b->canReleasePixels());
+    EXPECT_FALSE(b->releasePixels());
+    (void)b->getPixel32(1, 1);
+    EXPECT_EQ(trace.messages.size(), 1u);
 }

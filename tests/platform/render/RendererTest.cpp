@@ -3,6 +3,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
@@ -89,6 +90,8 @@ protected:
 
     Ref<Sprite> root;
     std::vector<std::uint32_t> pixels;
+    // The last draw's vertices, as floats.
+    std::vector<float> vertices;
     int w = 0;
     int h = 0;
 };
@@ -890,6 +893,87 @@ TEST_F(RendererTest, TexturePixelsMadeAheadGiveThePixelsOfAnUploadAtTheDraw) {
         const std::vector<std::uint32_t> wantAfter = draw(ahead->clone());
         app().uploadTexture(*ahead, TexturePixels::of(*ahead));
         EXPECT_EQ(differingPixels(wantAfter, draw(ahead)), 0) << "re-uploaded";
+    }
+}
+
+// A picture decoded from bytes that outlive it frees its CPU pixels once its texture is uploaded, and
+// draws as one that keeps them: whole, as tiles cut to their showing texels (found without the pixels),
+// after any read of its pixels, and after an edit, which uploads again and keeps the pixels.
+TEST_F(RendererTest, PicturesFromKeptBytesFreeTheirPixelsOnceUploadedAndDrawTheSame) {
+    auto picture = qdr::make<BitmapData>(40, 30, true, 0);
+    picture->fillRect(Rectangle(12, 9, 10, 8), static_cast<std::int32_t>(0xFFFF8000u));
+    picture->fillRect(Rectangle(14, 11, 4, 3), static_cast<std::int32_t>(0x8000FFFFu));
+    picture->fillRect(Rectangle(30, 2, 6, 20), static_cast<std::int32_t>(0xC04080FFu));
+    picture->setPixel32(25, 20, static_cast<std::int32_t>(0x40FFFFFFu));
+    auto opaque = qdr::make<BitmapData>(40, 30, false, static_cast<std::int32_t>(0xFF3060C0u));
+    opaque->fillRect(Rectangle(5, 5, 10, 10), static_cast<std::int32_t>(0xFFC08040u));
+    // As tiles of parts of the sheet (each cut to what shows of its part), scaled by 2, and whole.
+    auto draw = [&](const Ref<BitmapData>& bitmap) {
+        root->removeChildren();
+        root->get_graphics()->clear();
+        const std::vector<double> tiles = {
+            4,   4,  0,  0,  20, 15, 2, 0, 0, 2, 1, // top-left quarter
+            50,  4,  20, 0,  20, 30, 2, 0, 0, 2, 1, // right half
+            4,   70, 10, 16, 30, 14, 2, 0, 0, 2, 1, // a strip across the bottom
+            100, 70, 36, 24, 4,  6,  2, 0, 0, 2, 1, // an empty corner
+        };
+        root->get_graphics()->drawTiles(qdr::make<Tilesheet>(bitmap), tiles, true, kFlags);
+        auto whole = qdr::make<Bitmap>(bitmap);
+        whole->set_x(140);
+        whole->set_y(10);
+        whole->set_scaleX(2);
+        whole->set_scaleY(2);
+        root->addChild(whole);
+        frame();
+        const auto& v = app().renderer()->drawList().vertices();
+        vertices.assign(reinterpret_cast<const float*>(v.data()),
+                        reinterpret_cast<const float*>(v.data() + v.size()));
+        return pixels;
+    };
+    for (const Ref<BitmapData>& image : {picture, opaque}) {
+        SCOPED_TRACE(image->get_transparent() ? "transparent" : "opaque");
+        const std::vector<std::uint8_t> bytes = ImageCodec::encodePNG(*image);
+        Ref<BitmapData> kept = BitmapData::fromBytes(bytes);
+        const std::vector<std::uint32_t> want = draw(kept);
+        const std::vector<float> wantVertices = vertices;
+        EXPECT_TRUE(kept->hasResidentPixels()) << "bytes without the promise";
+        EXPECT_GE(
+            std::count_if(want.begin(), want.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }),
+            80 * 8)
+            << "drawn at all";
+
+        Ref<BitmapData> freed = BitmapData::fromKeptBytes(bytes);
+        ASSERT_TRUE(freed);
+        EXPECT_TRUE(freed->hasResidentPixels());
+        EXPECT_EQ(differingPixels(want, draw(freed)), 0) << "the frame that uploads";
+        EXPECT_FALSE(freed->hasResidentPixels());
+        EXPECT_EQ(vertices, wantVertices);
+        EXPECT_EQ(differingPixels(want, draw(freed)), 0) << "a frame after";
+        EXPECT_FALSE(freed->hasResidentPixels());
+        EXPECT_EQ(vertices, wantVertices);
+
+        // A read decodes the pixels again; the texture stays as it is.
+        EXPECT_EQ(freed->getPixel32(13, 10), kept->getPixel32(13, 10));
+        EXPECT_TRUE(freed->hasResidentPixels());
+        EXPECT_EQ(differingPixels(want, draw(freed)), 0) << "after a read";
+        // Dumped, it draws and uploads again (as after a lost context) and frees them again.
+        freed->dumpBits();
+        EXPECT_FALSE(freed->hasResidentPixels());
+        freed->set_textureSlot(nullptr);
+        EXPECT_EQ(differingPixels(want, draw(freed)), 0) << "uploaded again";
+        EXPECT_FALSE(freed->hasResidentPixels());
+
+        // An edit shows in the next frame, and the edited pixels stay.
+        for (const Ref<BitmapData>& b : {kept, freed}) {
+            b->fillRect(Rectangle(0, 0, 8, 6), static_cast<std::int32_t>(0xFF20E040u));
+        }
+        const std::vector<std::uint32_t> edited = draw(kept);
+        EXPECT_NE(edited, want);
+        EXPECT_EQ(differingPixels(edited, draw(freed)), 0) << "edited";
+        EXPECT_TRUE(freed->hasResidentPixels());
+        EXPECT_FALSE(freed->canReleasePixels());
+        EXPECT_EQ(differingPixels(edited, draw(freed)), 0) << "a frame after the edit";
+        EXPECT_TRUE(freed->hasResidentPixels());
     }
 }
 
