@@ -18,8 +18,9 @@
 
 namespace platform {
 
-// Sound data decoded whole into memory (WAV 16-bit PCM or Ogg Vorbis), played any number of times at once
-// through the mixer.
+// A sound (WAV 16-bit PCM or Ogg Vorbis), played any number of times at once through the mixer. Decoded
+// whole into memory, except a long Ogg Vorbis sound, which keeps its file and is decoded as it plays (see
+// SoundDecoder).
 class Sound : public EventDispatcher {
 public:
     void construct() {}
@@ -34,8 +35,8 @@ public:
     // the reason reported as by fromBytes.
     bool loadCompressedData(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error = nullptr);
     // The embedded asset classes' entry point: decodes the first `length` bytes of a byte array (a Ref to
-    // anything whose get_bytes() is a byte span, so this header needs no ByteArray). Every sound is
-    // decoded whole, so forcePlayAsMusic changes nothing.
+    // anything whose get_bytes() is a byte span, so this header needs no ByteArray). The length alone
+    // decides what streams, so forcePlayAsMusic changes nothing.
     template <class ByteArrayRef>
     bool loadCompressedDataFromByteArray(const ByteArrayRef& bytes, std::size_t length,
                                          bool forcePlayAsMusic = false) {
@@ -47,8 +48,8 @@ public:
         return loadCompressedData(all.first(std::min(length, all.size())));
     }
 
-    // Reads and decodes a local file (a path or a file:// URL) whole; nothing is streamed. On failure the
-    // sound is left empty and one message is traced.
+    // Reads a local file (a path or a file:// URL) whole and decodes it as loadCompressedData does. On
+    // failure the sound is left empty and one message is traced.
     bool load(const Ref<URLRequest>& stream);
     // Always present; see ID3Info.
     const Ref<ID3Info>& get_id3() const { return _id3; }
