@@ -18,11 +18,15 @@
 
 namespace platform {
 
+class SoundStream;
+
 // A sound (WAV 16-bit PCM or Ogg Vorbis), played any number of times at once through the mixer. Decoded
 // whole into memory, except a long Ogg Vorbis sound, which keeps its file and is decoded as it plays (see
 // SoundDecoder).
 class Sound : public EventDispatcher {
 public:
+    Sound();
+    ~Sound() override;
     void construct() {}
 
     // Decodes `bytes`; null when they are not a sound this platform decodes, with the reason in `error`
@@ -64,7 +68,12 @@ public:
     const std::shared_ptr<const SoundData>& get_data() const { return _data; }
 
 private:
+    void setData(std::shared_ptr<const SoundData> data);
+
     std::shared_ptr<const SoundData> _data;
+    // A streamed sound's decoder for its first play from the start, opened where the sound is loaded
+    // (the asset loader's thread for the music), so that play need not open one.
+    std::unique_ptr<SoundStream> _firstStream;
     Ref<ID3Info> _id3 = qdr::make<ID3Info>();
 };
 

@@ -419,7 +419,8 @@ std::uint64_t SoundMixer::get_framesMixed() {
 }
 
 Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data, double startMs, int loops,
-                                           const SoundTransform& transform) {
+                                           const SoundTransform& transform,
+                                           std::unique_ptr<SoundStream>* ready) {
     MixerCore& c = core();
     if (!data || static_cast<int>(c._live.size()) >= MAX_CHANNELS) {
         return nullptr;
@@ -435,8 +436,13 @@ Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data
     voice->publishedPos.store(voice->pos);
     voice->loopsLeft = std::max(loops, 0);
     if (data->streamed()) {
-        // Opened and positioned here, so the audio thread only decodes on.
-        voice->stream = std::make_unique<SoundStream>(data, voice->pos >> 32);
+        // Opened and positioned before it joins the mix, so the audio thread only decodes on.
+        const std::uint64_t from = voice->pos >> 32;
+        if (ready != nullptr && *ready && (*ready)->get_start() == from) {
+            voice->stream = std::move(*ready);
+        } else {
+            voice->stream = std::make_unique<SoundStream>(data, from);
+        }
     }
     voice->data = std::move(data);
     Ref<SoundChannel> channel = qdr::make<SoundChannel>(voice, transform);

@@ -13,7 +13,7 @@ constexpr int kStreamBigEndian = std::endian::native == std::endian::big ? 1 : 0
 } // namespace
 
 SoundStream::SoundStream(std::shared_ptr<const SoundData> data, std::uint64_t start)
-    : _data(std::move(data)), _file(std::make_unique<OggVorbis_File>()),
+    : _data(std::move(data)), _file(std::make_unique<OggVorbis_File>()), _start(start),
       _channels(_data && _data->channels == 2 ? 2 : 1) {
     if (!_data || !_data->streamed() || _data->channels < 1 || _data->channels > 2) {
         _failed = true;

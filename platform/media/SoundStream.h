@@ -34,6 +34,8 @@ public:
         return fetch(f);
     }
     bool failed() const { return _failed; }
+    // The frame it was opened at.
+    std::uint64_t get_start() const { return _start; }
 
 private:
     const std::int16_t* fetch(std::uint64_t f);
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<OggVorbis_File> _file;
     bool _open = false;
     bool _failed = false;
+    std::uint64_t _start;
     std::size_t _channels;
     std::vector<std::int16_t> _window;
     // The window holds frames [_first, _first + _count); the decoder is at _first + _count.

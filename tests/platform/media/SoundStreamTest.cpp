@@ -145,6 +145,36 @@ TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
     }
 }
 
+// Each voice decodes on its own: the first play from the start takes the decoder the sound opened when
+// loaded, the others open theirs.
+TEST_F(SoundStreamTest, VoicesOfOneStreamedSoundPlayIndependently) {
+    auto mixOf = [](const Ref<Sound>& sound) {
+        std::vector<Ref<SoundChannel>> channels;
+        struct Voice {
+            double startMs;
+            int loops;
+            double pitch;
+        };
+        for (const Voice& v : {Voice{0, 1, 1}, Voice{0, 2, 1.5}, Voice{120, 1, 0.8}, Voice{0, 0, 1}}) {
+            channels.push_back(sound->play(v.startMs, v.loops, SoundTransform(0.3, 0)));
+            EXPECT_TRUE(channels.back());
+            channels.back()->set_pitch(v.pitch);
+            SoundMixer::pump(1000);
+        }
+        std::vector<float> out = SoundMixer::pump(30000);
+        SoundMixer::stopAll();
+        return out;
+    };
+    const Ref<Sound> whole = Sound::fromData(decodeOgg(stereo, kStreamNone));
+    const Ref<Sound> streamed = Sound::fromData(decodeOgg(stereo, kStreamAll));
+    ASSERT_TRUE(streamed->get_data()->streamed());
+    const std::vector<float> a = mixOf(whole);
+    EXPECT_GT(soundingFrames(a), 10000);
+    EXPECT_EQ(firstDifference(a, mixOf(streamed)), -1);
+    // Again, once the decoder opened at load is spent.
+    EXPECT_EQ(firstDifference(a, mixOf(streamed)), -1);
+}
+
 TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {
     // 26 s of stereo: over the 4 MiB of PCM that streams.
     const std::vector<std::uint8_t> longOgg = readFile(dataPath("tone440_660_stereo_44100_26s.ogg"));
