@@ -1,7 +1,9 @@
-// The mixer's cost: mixing 32 playing channels for one second of audio (target: under 2% of one core) and
-// decoding a two-minute stereo Ogg Vorbis file whole (target: under 0.5 s). The Ogg file is encoded here
+// The mixer's cost: mixing 32 playing channels for one second of audio (target: under 2% of one core),
+// loading a two-minute stereo Ogg Vorbis file (target: under 0.5 s; it streams, but loading decodes it
+// through once) and mixing it streamed against decoded whole. The Ogg file is encoded here
 // from synthesized music-like PCM, so nothing large is committed.
 #include "platform/media/Sound.h"
+#include "platform/media/SoundDecoder.h"
 #include "platform/media/SoundMixer.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -184,6 +187,30 @@ void BM_DecodeTwoMinuteStereoOgg(benchmark::State& state) {
     state.counters["ogg_bytes"] = static_cast<double>(ogg.size());
 }
 BENCHMARK(BM_DecodeTwoMinuteStereoOgg)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One looping voice of the two-minute music, decoded whole (0) or streamed (1): what streaming adds to the
+// mixer's work per second of audio.
+void BM_MixMusicOneSecond(benchmark::State& state) {
+    static const std::vector<std::uint8_t> ogg = encodeStereoOgg(120);
+    const bool streamed = state.range(0) != 0;
+    std::optional<platform::DecodeError> error;
+    auto data = platform::SoundDecoder::decode(ogg, error, streamed ? 0 : SIZE_MAX);
+    if (!data) {
+        state.SkipWithError("decoding failed");
+        return;
+    }
+    SoundMixer::stopAll();
+    SoundMixer::set_manualMode(true);
+    Ref<SoundChannel> channel = Sound::fromData(data)->play(0, INT_MAX, SoundTransform(0.5, 0.2));
+    for (auto _ : state) {
+        std::vector<float> out = SoundMixer::pump(SoundMixer::SAMPLE_RATE);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["core_fraction"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    SoundMixer::stopAll();
+}
+BENCHMARK(BM_MixMusicOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

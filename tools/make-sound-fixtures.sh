@@ -26,3 +26,6 @@ tone 22050 1 0.5 440 440 "$tmp/mono.raw"
 oggenc -Q -r -B 16 -C 1 -R 22050 -q 0 -o "$out/tone440_mono_22050.ogg" "$tmp/mono.raw"
 tone 44100 2 0.25 440 880 "$tmp/stereo.raw"
 oggenc -Q -r -B 16 -C 2 -R 44100 -q 0 -o "$out/tone440_880_stereo_44100.ogg" "$tmp/stereo.raw"
+# Long enough to stream (over 4 MiB of PCM).
+tone 44100 2 26 440 660 "$tmp/long.raw"
+oggenc -Q -r -B 16 -C 2 -R 44100 -q 0 -o "$out/tone440_660_stereo_44100_26s.ogg" "$tmp/long.raw"

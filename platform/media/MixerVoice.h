@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/SoundData.h"
+#include "platform/media/SoundStream.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,6 +14,9 @@ namespace platform {
 // from the samples actually mixed.
 struct MixerVoice {
     std::shared_ptr<const SoundData> data;
+    // A streamed sound's own decoder: made on the main thread before the voice joins the mix, then used by
+    // the mixer alone, under its lock.
+    std::unique_ptr<SoundStream> stream;
 
     // Written by the main thread and read by the mixer, both under the mixer lock.
     float gainLeft = 1;

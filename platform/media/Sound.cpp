@@ -3,6 +3,7 @@
 #include "platform/core/Trace.h"
 #include "platform/media/SoundDecoder.h"
 #include "platform/media/SoundMixer.h"
+#include "platform/media/SoundStream.h"
 
 #include <cerrno>
 #include <cstring>
@@ -60,6 +61,17 @@ std::vector<std::uint8_t> readSoundFile(const std::string& path, std::string& pr
 
 } // namespace
 
+Sound::Sound() = default;
+Sound::~Sound() = default;
+
+void Sound::setData(std::shared_ptr<const SoundData> data) {
+    _data = std::move(data);
+    _firstStream.reset();
+    if (_data && _data->streamed()) {
+        _firstStream = std::make_unique<SoundStream>(_data, 0);
+    }
+}
+
 Ref<Sound> Sound::fromBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
     Ref<Sound> sound = qdr::make<Sound>();
     if (!sound->loadCompressedData(bytes, error)) {
@@ -70,13 +82,13 @@ Ref<Sound> Sound::fromBytes(std::span<const std::uint8_t> bytes, std::optional<D
 
 Ref<Sound> Sound::fromData(std::shared_ptr<const SoundData> data) {
     Ref<Sound> sound = qdr::make<Sound>();
-    sound->_data = std::move(data);
+    sound->setData(std::move(data));
     return sound;
 }
 
 bool Sound::loadCompressedData(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
     std::optional<DecodeError> why;
-    _data = SoundDecoder::decode(bytes, why);
+    setData(SoundDecoder::decode(bytes, why));
     if (!_data) {
         DecodeError::deliver(std::move(*why), error, "Sound");
         return false;
@@ -85,7 +97,7 @@ bool Sound::loadCompressedData(std::span<const std::uint8_t> bytes, std::optiona
 }
 
 bool Sound::load(const Ref<URLRequest>& stream) {
-    _data = nullptr;
+    setData(nullptr);
     std::string path = stream ? stream->url : std::string();
     if (path.rfind("file://", 0) == 0) {
         path.erase(0, 7);
@@ -107,7 +119,8 @@ Ref<SoundChannel> Sound::play(double startTime, int loops, const std::optional<S
     if (!_data) {
         return nullptr;
     }
-    return SoundMixer::startChannel(_data, startTime, loops, transform.value_or(SoundTransform()));
+    return SoundMixer::startChannel(_data, startTime, loops, transform.value_or(SoundTransform()),
+                                    &_firstStream);
 }
 
 } // namespace platform

@@ -18,10 +18,15 @@
 
 namespace platform {
 
-// Sound data decoded whole into memory (WAV 16-bit PCM or Ogg Vorbis), played any number of times at once
-// through the mixer.
+class SoundStream;
+
+// A sound (WAV 16-bit PCM or Ogg Vorbis), played any number of times at once through the mixer. Decoded
+// whole into memory, except a long Ogg Vorbis sound, which keeps its file and is decoded as it plays (see
+// SoundDecoder).
 class Sound : public EventDispatcher {
 public:
+    Sound();
+    ~Sound() override;
     void construct() {}
 
     // Decodes `bytes`; null when they are not a sound this platform decodes, with the reason in `error`
@@ -34,8 +39,8 @@ public:
     // the reason reported as by fromBytes.
     bool loadCompressedData(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error = nullptr);
     // The embedded asset classes' entry point: decodes the first `length` bytes of a byte array (a Ref to
-    // anything whose get_bytes() is a byte span, so this header needs no ByteArray). Every sound is
-    // decoded whole, so forcePlayAsMusic changes nothing.
+    // anything whose get_bytes() is a byte span, so this header needs no ByteArray). The length alone
+    // decides what streams, so forcePlayAsMusic changes nothing.
     template <class ByteArrayRef>
     bool loadCompressedDataFromByteArray(const ByteArrayRef& bytes, std::size_t length,
                                          bool forcePlayAsMusic = false) {
@@ -47,8 +52,8 @@ public:
         return loadCompressedData(all.first(std::min(length, all.size())));
     }
 
-    // Reads and decodes a local file (a path or a file:// URL) whole; nothing is streamed. On failure the
-    // sound is left empty and one message is traced.
+    // Reads a local file (a path or a file:// URL) whole and decodes it as loadCompressedData does. On
+    // failure the sound is left empty and one message is traced.
     bool load(const Ref<URLRequest>& stream);
     // Always present; see ID3Info.
     const Ref<ID3Info>& get_id3() const { return _id3; }
@@ -63,7 +68,12 @@ public:
     const std::shared_ptr<const SoundData>& get_data() const { return _data; }
 
 private:
+    void setData(std::shared_ptr<const SoundData> data);
+
     std::shared_ptr<const SoundData> _data;
+    // A streamed sound's decoder for its first play from the start, opened where the sound is loaded
+    // (the asset loader's thread for the music), so that play need not open one.
+    std::unique_ptr<SoundStream> _firstStream;
     Ref<ID3Info> _id3 = qdr::make<ID3Info>();
 };
 

@@ -1,5 +1,7 @@
 #include "platform/media/SoundDecoder.h"
 
+#include "platform/media/OggMemoryReader.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -31,41 +33,6 @@ bool hasTag(std::span<const std::uint8_t> bytes, std::size_t at, const char* tag
 // GUID tail shared by the WAVE_FORMAT_EXTENSIBLE sub-formats; the first two bytes name the format.
 constexpr std::uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
-// Reads the whole Vorbis stream out of memory through these callbacks.
-struct MemoryReader {
-    std::span<const std::uint8_t> bytes;
-    std::size_t pos = 0;
-
-    static std::size_t read(void* dst, std::size_t size, std::size_t count, void* self) {
-        auto* r = static_cast<MemoryReader*>(self);
-        if (size == 0) {
-            return 0;
-        }
-        std::size_t left = r->bytes.size() - r->pos;
-        std::size_t n = std::min(count, left / size);
-        std::memcpy(dst, r->bytes.data() + r->pos, n * size);
-        r->pos += n * size;
-        return n;
-    }
-    static int seek(void* self, ogg_int64_t offset, int whence) {
-        auto* r = static_cast<MemoryReader*>(self);
-        auto size = static_cast<ogg_int64_t>(r->bytes.size());
-        ogg_int64_t base = whence == SEEK_SET   ? 0
-                           : whence == SEEK_CUR ? static_cast<ogg_int64_t>(r->pos)
-                                                : size;
-        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
-            return -1;
-        }
-        ogg_int64_t to = base + offset;
-        if (to < 0 || to > size) {
-            return -1;
-        }
-        r->pos = static_cast<std::size_t>(to);
-        return 0;
-    }
-    static long tell(void* self) { return static_cast<long>(static_cast<MemoryReader*>(self)->pos); }
-};
 
 // The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, initial value 0, over the page
 // with its checksum field as zeros.
@@ -239,14 +206,15 @@ constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
 } // namespace
 
 std::shared_ptr<const SoundData> SoundDecoder::decode(std::span<const std::uint8_t> bytes,
-                                                      std::optional<DecodeError>& error) {
+                                                      std::optional<DecodeError>& error,
+                                                      std::size_t streamAbove) {
     error.reset();
     const char* format = hasTag(bytes, 0, "RIFF") ? kWav : hasTag(bytes, 0, "OggS") ? kOgg : nullptr;
     if (format == nullptr) {
         return fail(error, "sound", "neither RIFF WAV nor Ogg Vorbis");
     }
     try {
-        return format == kWav ? decodeWav(bytes, error) : decodeOgg(bytes, error);
+        return format == kWav ? decodeWav(bytes, error) : decodeOgg(bytes, error, streamAbove);
     } catch (const std::bad_alloc&) {
         return fail(error, format, "not enough memory");
     } catch (const std::exception& e) {
@@ -338,15 +306,15 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeWav(std::span<const std::ui
 }
 
 std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::uint8_t> bytes,
-                                                         std::optional<DecodeError>& error) {
+                                                         std::optional<DecodeError>& error,
+                                                         std::size_t streamAbove) {
     if (!hasTag(bytes, 0, "OggS")) {
         return fail(error, kOgg, "not an Ogg Vorbis stream");
     }
     if (const char* malformed = malformedOgg(bytes)) {
         return fail(error, kOgg, malformed);
     }
-    MemoryReader reader{bytes, 0};
-    ov_callbacks callbacks{&MemoryReader::read, &MemoryReader::seek, nullptr, &MemoryReader::tell};
+    OggMemoryReader reader{bytes, 0};
     OggVorbis_File vf{};
     // Cleared on every way out, a failed open included: clearing a cleared file is harmless, and a
     // library that leaves a half-open one behind would leak otherwise.
@@ -354,7 +322,7 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
         OggVorbis_File* f;
         ~Closer() { ov_clear(f); }
     } closer{&vf};
-    int opened = ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks);
+    int opened = ov_open_callbacks(&reader, &vf, nullptr, 0, OggMemoryReader::callbacks());
     if (opened < 0) {
         return fail(error, kOgg,
                     opened == OV_ENOTVORBIS ? "not an Ogg Vorbis stream"
@@ -379,9 +347,14 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
     if (total > static_cast<ogg_int64_t>(MAX_FRAMES)) {
         return fail(error, kOgg, "too long");
     }
-    if (total > 0) {
+    // A long sound keeps its file instead of its PCM; the pass below still decodes it all, to count its
+    // frames and refuse a corrupt stream here rather than while it plays.
+    const bool stream =
+        total > 0 && static_cast<std::size_t>(total) * static_cast<std::size_t>(channels) * 2 > streamAbove;
+    if (total > 0 && !stream) {
         data->samples.reserve(static_cast<std::size_t>(total) * static_cast<std::size_t>(channels));
     }
+    std::size_t decoded = 0; // samples
     char buffer[16384];
     int section = 0;
     for (;;) {
@@ -401,16 +374,24 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
             return fail(error, kOgg, "unsupported: the format changes between chained sections");
         }
         std::size_t samples = static_cast<std::size_t>(got) / 2;
-        std::size_t old = data->samples.size();
-        if (old + samples > MAX_FRAMES * static_cast<std::size_t>(channels)) {
+        if (decoded + samples > MAX_FRAMES * static_cast<std::size_t>(channels)) {
             return fail(error, kOgg, "too long");
         }
-        data->samples.resize(old + samples);
-        std::memcpy(data->samples.data() + old, buffer, samples * 2);
+        if (!stream) {
+            data->samples.resize(decoded + samples);
+            std::memcpy(data->samples.data() + decoded, buffer, samples * 2);
+        }
+        decoded += samples;
     }
-    data->samples.resize(data->frames() * static_cast<std::size_t>(channels));
-    if (total > 0 && data->frames() < static_cast<std::size_t>(total)) {
+    const std::size_t frames = decoded / static_cast<std::size_t>(channels);
+    if (total > 0 && frames < static_cast<std::size_t>(total)) {
         return fail(error, kOgg, "truncated");
+    }
+    if (stream) {
+        data->vorbis = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+        data->vorbisFrames = frames;
+    } else {
+        data->samples.resize(frames * static_cast<std::size_t>(channels));
     }
     return data;
 }

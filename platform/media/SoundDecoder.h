@@ -10,18 +10,27 @@
 
 namespace platform {
 
-// Decodes whole sound files held in memory: RIFF WAV with 16-bit PCM, and Ogg Vorbis. Mono and stereo
-// only. Every failure gives null and the reason in `error`; no input makes it crash or read out of bounds.
+// Decodes sound files held in memory: RIFF WAV with 16-bit PCM, and Ogg Vorbis. Mono and stereo only.
+// Every failure gives null and the reason in `error`; no input makes it crash or read out of bounds.
+// An Ogg Vorbis sound whose PCM would take more than `streamAbove` bytes is decoded through once, to
+// check it and count its frames, and kept as its file: it is decoded again as it plays (SoundStream).
+// Everything else is decoded whole.
 class SoundDecoder {
 public:
+    // Long enough for music (about 24 s of 16-bit stereo at 44.1 kHz) and more than any effect, which may
+    // play many times at once and so is decoded once, whole.
+    static constexpr std::size_t STREAM_ABOVE_BYTES = std::size_t{4} << 20;
+
     // Picks the format from the leading bytes. Running out of memory is one more failure: no exception
     // leaves it.
     static std::shared_ptr<const SoundData> decode(std::span<const std::uint8_t> bytes,
-                                                   std::optional<DecodeError>& error);
+                                                   std::optional<DecodeError>& error,
+                                                   std::size_t streamAbove = STREAM_ABOVE_BYTES);
     static std::shared_ptr<const SoundData> decodeWav(std::span<const std::uint8_t> bytes,
                                                       std::optional<DecodeError>& error);
     static std::shared_ptr<const SoundData> decodeOgg(std::span<const std::uint8_t> bytes,
-                                                      std::optional<DecodeError>& error);
+                                                      std::optional<DecodeError>& error,
+                                                      std::size_t streamAbove = STREAM_ABOVE_BYTES);
 
     // Longest sound accepted, in frames: keeps positions and sizes comfortably inside 32-bit frame counts.
     static constexpr std::size_t MAX_FRAMES = std::size_t{1} << 30;

@@ -37,12 +37,22 @@ double finiteOr0(double v) {
     return std::isfinite(v) ? v : 0.0;
 }
 
+// Where a voice's samples come from: the PCM decoded whole, or the voice's own stream.
+template <int CHANNELS> struct WholeSource {
+    const std::int16_t* s;
+    const std::int16_t* frame(std::uint64_t f) const { return s + CHANNELS * f; }
+};
+struct StreamSource {
+    SoundStream& stream;
+    const std::int16_t* frame(std::uint64_t f) const { return stream.frame(f); }
+};
+
 // Mixes one voice into `out` (interleaved stereo, added to). Returns true once the voice has played out.
-template <int CHANNELS> bool mixVoice(MixerVoice& v, float* out, int n) {
+// Both sources go through the same arithmetic, so a streamed sound mixes exactly as one decoded whole.
+template <int CHANNELS, class Source> bool mixVoice(MixerVoice& v, const Source& src, float* out, int n) {
     const SoundData& d = *v.data;
     const std::uint64_t frames = d.frames();
     const std::uint64_t end = frames << 32;
-    const std::int16_t* s = d.samples.data();
     const float gl = v.gainLeft * (1.0f / 32768.0f);
     const float gr = v.gainRight * (1.0f / 32768.0f);
     float peakL = 0;
@@ -63,16 +73,22 @@ template <int CHANNELS> bool mixVoice(MixerVoice& v, float* out, int n) {
         const std::uint64_t next = idx + 1 < frames ? idx + 1 : (loopsLeft > 0 ? 0 : idx);
         float l;
         float r;
+        // The first frame is read out before the second is asked for: a stream may move its window.
         if constexpr (CHANNELS == 1) {
-            const float a = s[idx];
-            const float x = a + (static_cast<float>(s[next]) - a) * t;
+            const float a = src.frame(idx)[0];
+            const float b = src.frame(next)[0];
+            const float x = a + (b - a) * t;
             l = x * gl;
             r = x * gr;
         } else {
-            const float al = s[2 * idx];
-            const float ar = s[2 * idx + 1];
-            l = (al + (static_cast<float>(s[2 * next]) - al) * t) * gl;
-            r = (ar + (static_cast<float>(s[2 * next + 1]) - ar) * t) * gr;
+            const std::int16_t* fa = src.frame(idx);
+            const float al = fa[0];
+            const float ar = fa[1];
+            const std::int16_t* fb = src.frame(next);
+            const float bl = fb[0];
+            const float br = fb[1];
+            l = (al + (bl - al) * t) * gl;
+            r = (ar + (br - ar) * t) * gr;
         }
         out[2 * i] += l;
         out[2 * i + 1] += r;
@@ -127,14 +143,12 @@ public:
                 std::lock_guard<std::mutex> hold(_lock);
                 for (std::size_t i = 0; i < _active.size();) {
                     MixerVoice& v = *_active[i];
-                    bool finished =
-                        v.data->channels == 2 ? mixVoice<2>(v, block, n) : mixVoice<1>(v, block, n);
-                    if (finished) {
-                        v.finished.store(true, std::memory_order_release);
-                        // Order does not matter in the mix; the channel still holds the voice, so this
-                        // never frees memory on the audio thread.
+                    if (mixOne(v, block, n)) {
+                        // Order does not matter in the mix. Taken out before it is marked finished: until
+                        // then its channel holds the voice, so this never frees it on the audio thread.
                         _active[i] = std::move(_active.back());
                         _active.pop_back();
+                        v.finished.store(true, std::memory_order_release);
                     } else {
                         ++i;
                     }
@@ -146,6 +160,16 @@ public:
             done += n;
             _framesMixed.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
         }
+    }
+
+    static bool mixOne(MixerVoice& v, float* block, int n) {
+        if (v.stream) {
+            const StreamSource src{*v.stream};
+            return v.data->channels == 2 ? mixVoice<2>(v, src, block, n) : mixVoice<1>(v, src, block, n);
+        }
+        const std::int16_t* s = v.data->samples.data();
+        return v.data->channels == 2 ? mixVoice<2>(v, WholeSource<2>{s}, block, n)
+                                     : mixVoice<1>(v, WholeSource<1>{s}, block, n);
     }
 
     static void callback(void* self, Uint8* stream, int len) {
@@ -395,7 +419,8 @@ std::uint64_t SoundMixer::get_framesMixed() {
 }
 
 Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data, double startMs, int loops,
-                                           const SoundTransform& transform) {
+                                           const SoundTransform& transform,
+                                           std::unique_ptr<SoundStream>* ready) {
     MixerCore& c = core();
     if (!data || static_cast<int>(c._live.size()) >= MAX_CHANNELS) {
         return nullptr;
@@ -410,6 +435,15 @@ Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data
     voice->pos = toFixed(startFrames);
     voice->publishedPos.store(voice->pos);
     voice->loopsLeft = std::max(loops, 0);
+    if (data->streamed()) {
+        // Opened and positioned before it joins the mix, so the audio thread only decodes on.
+        const std::uint64_t from = voice->pos >> 32;
+        if (ready != nullptr && *ready && (*ready)->get_start() == from) {
+            voice->stream = std::move(*ready);
+        } else {
+            voice->stream = std::make_unique<SoundStream>(data, from);
+        }
+    }
     voice->data = std::move(data);
     Ref<SoundChannel> channel = qdr::make<SoundChannel>(voice, transform);
     {

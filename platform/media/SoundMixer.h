@@ -13,6 +13,7 @@
 namespace platform {
 
 struct MixerVoice;
+class SoundStream;
 
 // The process's one audio output: an SDL device (float32 stereo, 44100 Hz) fed by our own float mixer.
 // The device opens on the first playback. When no driver or device is available it falls back to SDL's
@@ -53,9 +54,11 @@ public:
     // Frames mixed since the device opened or manual mode began.
     static std::uint64_t get_framesMixed();
 
-    // For Sound::play: a new channel, or null when MAX_CHANNELS are in use.
+    // For Sound::play: a new channel, or null when MAX_CHANNELS are in use. A streamed sound's voice takes
+    // `ready` when it was opened at the frame the channel starts from, else opens its own stream.
     static Ref<SoundChannel> startChannel(std::shared_ptr<const SoundData> data, double startMs, int loops,
-                                          const SoundTransform& transform);
+                                          const SoundTransform& transform,
+                                          std::unique_ptr<SoundStream>* ready = nullptr);
     // For SoundChannel.
     static void stopChannel(SoundChannel& channel);
     // Milliseconds into the voice's source as heard now: while a device plays, interpolated from the

@@ -2,6 +2,7 @@
 #include "platform/media/SoftLimiter.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundData.h"
+#include "platform/media/SoundDecoder.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/text/Font.h"
 #include "tests/game/GameAssetsSetUp.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,7 +35,15 @@ struct Peak {
     std::size_t frame = 0;
     double level = 0;
 };
-Peak peakOf(const platform::SoundData& d) {
+Peak peakOf(const platform::SoundData& sound) {
+    // A streamed sound holds no PCM: its file is decoded whole here.
+    std::shared_ptr<const platform::SoundData> whole;
+    if (sound.streamed()) {
+        std::optional<platform::DecodeError> error;
+        whole = platform::SoundDecoder::decode(*sound.vorbis, error, SIZE_MAX);
+        EXPECT_TRUE(whole);
+    }
+    const platform::SoundData& d = whole ? *whole : sound;
     Peak p;
     for (std::size_t i = 0; i < d.samples.size(); ++i) {
         const double v = std::abs(static_cast<int>(d.samples[i])) / 32768.0;

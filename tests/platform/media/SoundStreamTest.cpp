@@ -1,0 +1,293 @@
+#include "platform/media/SoundStream.h"
+#include "platform/media/SoundDecoder.h"
+#include "tests/platform/media/SoundTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace soundtest;
+using platform::DecodeError;
+using platform::SoundData;
+using platform::SoundDecoder;
+
+constexpr std::size_t kStreamAll = 0;
+constexpr std::size_t kStreamNone = std::numeric_limits<std::size_t>::max();
+
+std::shared_ptr<const SoundData> decodeOgg(const std::vector<std::uint8_t>& bytes, std::size_t streamAbove) {
+    std::optional<DecodeError> error;
+    auto data = SoundDecoder::decode(bytes, error, streamAbove);
+    EXPECT_TRUE(data) << (error ? error->reason() : "");
+    return data;
+}
+
+// The same file chainedOgg `times` over: a long stream (the headers check only that each link begins and
+// ends) from a short fixture.
+std::vector<std::uint8_t> chainedOgg(const std::vector<std::uint8_t>& link, int times) {
+    std::vector<std::uint8_t> out;
+    for (int i = 0; i < times; ++i) {
+        out.insert(out.end(), link.begin(), link.end());
+    }
+    return out;
+}
+
+struct StreamRun {
+    std::vector<float> out;
+    std::vector<double> positions; // after each pump
+    int completions = 0;
+};
+
+StreamRun playThrough(const std::shared_ptr<const SoundData>& data, double startMs, int loops, double pitch,
+                      const std::vector<int>& pumps) {
+    StreamRun p;
+    Ref<SoundChannel> ch = Sound::fromData(data)->play(startMs, loops, SoundTransform(0.9, -0.3));
+    EXPECT_TRUE(ch);
+    if (!ch) {
+        return p;
+    }
+    ch->set_pitch(pitch);
+    ch->addEventListener(Event::SOUND_COMPLETE, [&p](Event&) { ++p.completions; });
+    for (int n : pumps) {
+        std::vector<float> part = SoundMixer::pump(n);
+        p.out.insert(p.out.end(), part.begin(), part.end());
+        p.positions.push_back(ch->get_position());
+        SoundMixer::poll();
+    }
+    SoundMixer::stopAll();
+    return p;
+}
+
+// The first sample at which two mixes differ, or -1.
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] != b[i]) {
+            return static_cast<long>(i);
+        }
+    }
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+int soundingFrames(const std::vector<float>& out, std::size_t fromFrame = 0) {
+    int n = 0;
+    for (std::size_t i = 2 * fromFrame; i + 1 < out.size(); i += 2) {
+        n += out[i] != 0 || out[i + 1] != 0;
+    }
+    return n;
+}
+
+class SoundStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SoundMixer::stopAll();
+        SoundMixer::set_manualMode(true);
+        stereo = readFile(dataPath("tone440_880_stereo_44100.ogg")); // 11025 frames
+        mono = readFile(dataPath("tone440_mono_22050.ogg"));         // 11025 frames at 22050 Hz
+        ASSERT_FALSE(stereo.empty());
+        ASSERT_FALSE(mono.empty());
+    }
+    void TearDown() override { SoundMixer::stopAll(); }
+
+    std::vector<std::uint8_t> stereo;
+    std::vector<std::uint8_t> mono;
+};
+
+// The window holds 4096 frames; the fixtures are 11025 long, so every case crosses its edges, and the
+// pump sizes cross them at other places than the mixer's own 512-frame blocks.
+TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
+    const std::vector<int> uneven = {1, 511, 4095, 4097, 333, 9000, 2, 20000, 777};
+    const std::vector<int> blocks = std::vector<int>(60, 512);
+    struct Case {
+        const char* name;
+        bool isMono;
+        int links; // the fixture chainedOgg this many times
+        double startMs;
+        int loops;
+        double pitch;
+        std::vector<int> pumps;
+    } cases[] = {
+        {"stereo from 0", false, 1, 0, 0, 1, blocks},
+        {"stereo from inside, looping", false, 1, 100, 2, 1, uneven},
+        {"stereo from the last frame, looping", false, 1, 11024 * 1000.0 / 44100, 1, 1, uneven},
+        {"stereo from its end, looping", false, 1, 250, 2, 1, uneven},
+        {"stereo faster, looping", false, 1, 30, 4, 1.37, uneven},
+        {"stereo much faster, looping", false, 1, 0, 40, 3.9, blocks},
+        {"stereo at the top pitch", false, 1, 0, 100, 64, uneven},
+        {"stereo slower", false, 1, 200, 1, 0.25, uneven},
+        {"stereo held", false, 1, 120, 0, 0, uneven},
+        {"mono resampled, looping", true, 1, 250, 2, 1, uneven},
+        {"mono from 0, looping", true, 1, 0, 3, 1, blocks},
+        {"mono pitched, looping", true, 1, 480, 6, 2.71, uneven},
+        {"chainedOgg links, across them", false, 5, 180, 1, 1.1, uneven},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes = chainedOgg(c.isMono ? mono : stereo, c.links);
+        auto whole = decodeOgg(bytes, kStreamNone);
+        auto streamed = decodeOgg(bytes, kStreamAll);
+        ASSERT_TRUE(whole && streamed);
+        ASSERT_FALSE(whole->streamed());
+        ASSERT_TRUE(streamed->streamed());
+        EXPECT_EQ(streamed->frames(), whole->frames());
+        EXPECT_EQ(streamed->lengthMs(), whole->lengthMs());
+
+        const StreamRun a = playThrough(whole, c.startMs, c.loops, c.pitch, c.pumps);
+        const StreamRun b = playThrough(streamed, c.startMs, c.loops, c.pitch, c.pumps);
+        ASSERT_GT(soundingFrames(a.out), 1000);
+        EXPECT_EQ(firstDifference(a.out, b.out), -1);
+        EXPECT_EQ(a.positions, b.positions);
+        EXPECT_EQ(a.completions, b.completions);
+    }
+}
+
+// Each voice decodes on its own: the first play from the start takes the decoder the sound opened when
+// loaded, the others open theirs.
+TEST_F(SoundStreamTest, VoicesOfOneStreamedSoundPlayIndependently) {
+    auto mixOf = [](const Ref<Sound>& sound) {
+        std::vector<Ref<SoundChannel>> channels;
+        struct Voice {
+            double startMs;
+            int loops;
+            double pitch;
+        };
+        for (const Voice& v : {Voice{0, 1, 1}, Voice{0, 2, 1.5}, Voice{120, 1, 0.8}, Voice{0, 0, 1}}) {
+            channels.push_back(sound->play(v.startMs, v.loops, SoundTransform(0.3, 0)));
+            EXPECT_TRUE(channels.back());
+            channels.back()->set_pitch(v.pitch);
+            SoundMixer::pump(1000);
+        }
+        std::vector<float> out = SoundMixer::pump(30000);
+        SoundMixer::stopAll();
+        return out;
+    };
+    const Ref<Sound> whole = Sound::fromData(decodeOgg(stereo, kStreamNone));
+    const Ref<Sound> streamed = Sound::fromData(decodeOgg(stereo, kStreamAll));
+    ASSERT_TRUE(streamed->get_data()->streamed());
+    const std::vector<float> a = mixOf(whole);
+    EXPECT_GT(soundingFrames(a), 10000);
+    EXPECT_EQ(firstDifference(a, mixOf(streamed)), -1);
+    // Again, once the decoder opened at load is spent.
+    EXPECT_EQ(firstDifference(a, mixOf(streamed)), -1);
+}
+
+TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {
+    // 26 s of stereo: over the 4 MiB of PCM that streams.
+    const std::vector<std::uint8_t> longOgg = readFile(dataPath("tone440_660_stereo_44100_26s.ogg"));
+    ASSERT_FALSE(longOgg.empty());
+    ASSERT_GT(std::size_t{26} * 44100 * 4, SoundDecoder::STREAM_ABOVE_BYTES);
+    Ref<Sound> music = Sound::fromBytes(longOgg);
+    ASSERT_TRUE(music);
+    const SoundData& d = *music->get_data();
+    EXPECT_TRUE(d.streamed());
+    EXPECT_TRUE(d.samples.empty());
+    EXPECT_EQ(d.samples.capacity(), 0u);
+    ASSERT_TRUE(d.vorbis);
+    EXPECT_EQ(*d.vorbis, longOgg);
+    EXPECT_EQ(d.frames(), std::size_t{26} * 44100);
+    EXPECT_EQ(d.channels, 2);
+    EXPECT_EQ(d.sampleRate, 44100);
+    EXPECT_DOUBLE_EQ(music->get_length(), 26000.0);
+
+    // Late in the stream, then round the loop, against the same file decoded whole.
+    auto whole = decodeOgg(longOgg, kStreamNone);
+    ASSERT_TRUE(whole);
+    const std::vector<int> pumps(12, 4000);
+    const StreamRun a = playThrough(whole, music->get_length() - 500, 1, 1, pumps);
+    const StreamRun b = playThrough(music->get_data(), music->get_length() - 500, 1, 1, pumps);
+    EXPECT_EQ(firstDifference(a.out, b.out), -1);
+    EXPECT_EQ(a.positions, b.positions);
+
+    // Short sounds, WAV or Ogg, are decoded whole.
+    for (const std::vector<std::uint8_t>& bytes :
+         {stereo, mono, wav(44100, 2, tone(44100, 2, 44100 * 30, 440, 0.5))}) {
+        Ref<Sound> s = Sound::fromBytes(bytes);
+        ASSERT_TRUE(s);
+        EXPECT_FALSE(s->get_data()->streamed());
+        EXPECT_EQ(s->get_data()->samples.size(), s->get_data()->frames() * s->get_data()->channels);
+        EXPECT_GT(s->get_data()->frames(), 0u);
+    }
+}
+
+TEST_F(SoundStreamTest, CorruptInputFailsAtLoadAsWhenDecodedWhole) {
+    std::vector<std::vector<std::uint8_t>> refused;
+    for (std::size_t keep : {std::size_t{58}, std::size_t{200}, stereo.size() / 2, stereo.size() - 1}) {
+        refused.emplace_back(stereo.begin(), stereo.begin() + static_cast<std::ptrdiff_t>(keep));
+    }
+    for (std::size_t at : {std::size_t{40}, stereo.size() / 3, stereo.size() - 30}) {
+        refused.push_back(stereo);
+        refused.back()[at] ^= 0x5A;
+    }
+    // A good first link, then a cut-off one.
+    refused.push_back(chainedOgg(stereo, 2));
+    refused.back().resize(stereo.size() + stereo.size() / 2);
+    refused.push_back(readFile(dataPath("ogg-vorbisfile-resync-leak.ogg")));
+    std::vector<std::vector<std::uint8_t>> all = refused;
+    // Whether the library takes this one is its own matter; the two modes must agree.
+    all.push_back(readFile(dataPath("ogg-vorbisfile-chain-leak.ogg")));
+    all.push_back(chainedOgg(mono, 3));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::optional<DecodeError> wholeError;
+        std::optional<DecodeError> streamError;
+        auto whole = SoundDecoder::decode(all[i], wholeError, kStreamNone);
+        auto streamed = SoundDecoder::decode(all[i], streamError, kStreamAll);
+        EXPECT_EQ(!whole, i < refused.size() || (!streamed && i + 1 < all.size()));
+        ASSERT_EQ(!whole, !streamed);
+        if (whole) {
+            EXPECT_TRUE(streamed->streamed());
+            EXPECT_EQ(streamed->frames(), whole->frames());
+            EXPECT_EQ(streamed->channels, whole->channels);
+            EXPECT_EQ(streamed->sampleRate, whole->sampleRate);
+            continue;
+        }
+        ASSERT_TRUE(wholeError && streamError);
+        EXPECT_EQ(streamError->reason(), wholeError->reason());
+        EXPECT_EQ(streamError->format(), wholeError->format());
+    }
+}
+
+// Loading proves the stream decodes, so this cannot happen to a loaded sound; a stream that breaks off all
+// the same plays silence from there, keeps time and completes.
+TEST_F(SoundStreamTest, AStreamThatStopsDecodingPlaysSilenceToTheEnd) {
+    auto good = decodeOgg(stereo, kStreamAll);
+    ASSERT_TRUE(good);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int audibleUpTo; // frames, at most
+    } cases[] = {
+        {"cut in half", std::vector<std::uint8_t>(stereo.begin(), stereo.begin() + stereo.size() / 2), 9000},
+        {"not Ogg at all", std::vector<std::uint8_t>(4000, 0x41), 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto broken = std::make_shared<SoundData>(*good);
+        broken->vorbis = std::make_shared<const std::vector<std::uint8_t>>(c.bytes);
+        for (int loops : {0, 2}) {
+            const int total = 11025 * (loops + 1);
+            const StreamRun p =
+                playThrough(broken, 0, loops, 1, {total / 3, total / 3, total - 2 * (total / 3) + 2000});
+            ASSERT_EQ(p.out.size(), static_cast<std::size_t>(2 * (total + 2000)));
+            EXPECT_LE(soundingFrames(p.out), c.audibleUpTo);
+            EXPECT_EQ(soundingFrames(p.out, static_cast<std::size_t>(c.audibleUpTo)), 0);
+            EXPECT_DOUBLE_EQ(p.positions.back(), 250.0);
+            EXPECT_EQ(p.completions, 1);
+        }
+    }
+    // Asked for a frame past the end, a stream answers silence.
+    platform::SoundStream stream(good, 0);
+    auto whole = decodeOgg(stereo, kStreamNone);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(stream.frame(11024)[1], whole->samples[2 * 11024 + 1]);
+    EXPECT_EQ(stream.frame(11025)[0], 0);
+    EXPECT_EQ(stream.frame(11025)[1], 0);
+    EXPECT_FALSE(stream.failed());
+}
+
+} // namespace
