@@ -358,7 +358,7 @@ Ref<platform::Sound> DefaultAssetLibrary::getMusic(const std::string& id) {
 }
 
 Ref<platform::Sound> DefaultAssetLibrary::getSound(const std::string& id) {
-    // Every sound is decoded whole, so sound and music load alike.
+    // Sound and music load alike: the decoder chooses between whole and streamed by length.
     return getMusic(id);
 }
 
