@@ -144,6 +144,23 @@ std::vector<std::uint8_t> wavBytes(int rate, int channels, int frames) {
     return b;
 }
 
+// The two-minute stereo file the load and streaming benches share, encoded once.
+const std::vector<std::uint8_t>& twoMinuteOgg() {
+    static const std::vector<std::uint8_t> ogg = encodeStereoOgg(120);
+    return ogg;
+}
+
+// Times mixing one second of audio per iteration by hand; the counter gives seconds of one core per second
+// of audio.
+void pumpSeconds(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<float> out = SoundMixer::pump(SoundMixer::SAMPLE_RATE);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["core_fraction"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // 32 looping channels of every kind the game mixes: mono and stereo, at the device rate and resampled,
 // some pitched, all with volume and pan.
 void BM_Mix32ChannelsOneSecond(benchmark::State& state) {
@@ -163,19 +180,13 @@ void BM_Mix32ChannelsOneSecond(benchmark::State& state) {
             channels.back()->set_pitch(1.0 + i * 0.01);
         }
     }
-    for (auto _ : state) {
-        std::vector<float> out = SoundMixer::pump(SoundMixer::SAMPLE_RATE);
-        benchmark::DoNotOptimize(out.data());
-    }
-    // Seconds of one core per second of audio.
-    state.counters["core_fraction"] =
-        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    pumpSeconds(state);
     SoundMixer::stopAll();
 }
 BENCHMARK(BM_Mix32ChannelsOneSecond)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeTwoMinuteStereoOgg(benchmark::State& state) {
-    static const std::vector<std::uint8_t> ogg = encodeStereoOgg(120);
+    const std::vector<std::uint8_t>& ogg = twoMinuteOgg();
     for (auto _ : state) {
         Ref<Sound> sound = Sound::fromBytes(ogg);
         if (!sound) {
@@ -191,7 +202,7 @@ BENCHMARK(BM_DecodeTwoMinuteStereoOgg)->Unit(benchmark::kMillisecond)->Iteration
 // One looping voice of the two-minute music, decoded whole (0) or streamed (1): what streaming adds to the
 // mixer's work per second of audio.
 void BM_MixMusicOneSecond(benchmark::State& state) {
-    static const std::vector<std::uint8_t> ogg = encodeStereoOgg(120);
+    const std::vector<std::uint8_t>& ogg = twoMinuteOgg();
     const bool streamed = state.range(0) != 0;
     std::optional<platform::DecodeError> error;
     auto data = platform::SoundDecoder::decode(ogg, error, streamed ? 0 : SIZE_MAX);
@@ -202,12 +213,7 @@ void BM_MixMusicOneSecond(benchmark::State& state) {
     SoundMixer::stopAll();
     SoundMixer::set_manualMode(true);
     Ref<SoundChannel> channel = Sound::fromData(data)->play(0, INT_MAX, SoundTransform(0.5, 0.2));
-    for (auto _ : state) {
-        std::vector<float> out = SoundMixer::pump(SoundMixer::SAMPLE_RATE);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["core_fraction"] =
-        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    pumpSeconds(state);
     SoundMixer::stopAll();
 }
 BENCHMARK(BM_MixMusicOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
