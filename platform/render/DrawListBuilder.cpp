@@ -265,7 +265,11 @@ void DrawListBuilder::drawContent(DisplayObject& obj, const Matrix& world, const
         const Colour c = colourOf(colour);
         DrawList::State s = stateOf(texture, c);
         s.sampler = smoothing ? 1 : 0;
-        _list->quad(s, world, x, 0, x + data.get_width(), data.get_height(), 0, 0, 1, 1, c.m);
+        const TextureSource::TexelFrame fr = _textures.textureFrame(data);
+        const double bw = data.get_width();
+        const double bh = data.get_height();
+        _list->quad(s, world, x, 0, x + bw, bh, f(-fr.x / double(fr.width)), f(-fr.y / double(fr.height)),
+                    f((bw - fr.x) / fr.width), f((bh - fr.y) / fr.height), c.m);
     };
     switch (obj.content()) {
     case DisplayObject::Content::None:
@@ -460,6 +464,7 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
     }
     Keep keep = keepOf(whole, texW, texH);
     float keptFor[4] = {NAN, NAN, NAN, NAN};
+    const TextureSource::TexelFrame fr = _textures.textureFrame(*bmp);
     DrawList::Vertex* out = _list->reserveQuads(s, n);
     std::size_t written = 0;
     bool tinted = colour.m[0] != 1 || colour.m[1] != 1 || colour.m[2] != 1 || colour.m[3] != 1;
@@ -523,10 +528,10 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
         const double md = cc * world.b + dd * world.d;
         const double mtx = tx * world.a + ty * world.c + world.tx;
         const double mty = tx * world.b + ty * world.d + world.ty;
-        const float u0 = f((rx + x0) / texW);
-        const float v0 = f((ry + y0) / texH);
-        const float u1 = f((rx + x1) / texW);
-        const float v1 = f((ry + y1) / texH);
+        const float u0 = f((rx + x0 - fr.x) / fr.width);
+        const float v0 = f((ry + y0 - fr.y) / fr.height);
+        const float u1 = f((rx + x1 - fr.x) / fr.width);
+        const float v1 = f((ry + y1 - fr.y) / fr.height);
         DrawList::Vertex* v = out + written * 4;
         ++written;
         v[0] =
@@ -558,10 +563,17 @@ void DrawListBuilder::drawTriangles(const GraphicsCommand& c, const GraphicsComm
     std::uint32_t texture = 0;
     std::uint8_t sampler = 0;
     bool textured = false;
+    TextureSource::TexelFrame fr;
+    bool framed = false;
     if (fill && fill->op == GraphicsOp::BeginBitmapFill && fill->bitmap) {
-        texture = _textures.textureOf(*fill->bitmap);
+        const BitmapData& bmp = *fill->bitmap;
+        texture = fill->repeat ? _textures.wholeTextureOf(bmp) : _textures.textureOf(bmp);
         sampler = static_cast<std::uint8_t>((fill->smooth ? 1 : 0) | (fill->repeat ? 2 : 0));
         textured = texture != 0 && !c.uvtData.empty();
+        if (textured) {
+            fr = _textures.textureFrame(bmp);
+            framed = fr.width != bmp.get_width() || fr.height != bmp.get_height();
+        }
     }
     if (!textured) {
         texture = _textures.whiteTexture();
@@ -585,8 +597,10 @@ void DrawListBuilder::drawTriangles(const GraphicsCommand& c, const GraphicsComm
         const double y = c.vertices[2 * i + 1];
         float u = 0, v = 0;
         if (textured) {
-            u = f(c.uvtData[i * static_cast<std::size_t>(c.uvStride)]);
-            v = f(c.uvtData[i * static_cast<std::size_t>(c.uvStride) + 1]);
+            const double tu = c.uvtData[i * static_cast<std::size_t>(c.uvStride)];
+            const double tv = c.uvtData[i * static_cast<std::size_t>(c.uvStride) + 1];
+            u = f(framed ? (tu * fill->bitmap->get_width() - fr.x) / fr.width : tu);
+            v = f(framed ? (tv * fill->bitmap->get_height() - fr.y) / fr.height : tv);
         }
         float k[4] = {base.m[0], base.m[1], base.m[2], base.m[3]};
         if (!c.colors.empty()) {

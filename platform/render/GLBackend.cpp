@@ -111,8 +111,10 @@ void main() {
 
 struct TextureSlot {
     GLuint texture = 0;
-    int width = 0;
-    int height = 0;
+    // The part of the bitmap the texture holds (empty before the first upload).
+    TextureSource::TexelFrame frame;
+    // Sampled with wrapping once: always uploaded whole from then on.
+    bool whole = false;
     std::uint64_t version = ~std::uint64_t{0};
     // Of the whole texture, and of the areas asked for since the upload.
     TextureSource::TexelBox visible;
@@ -131,6 +133,29 @@ struct TextureSlot {
 
 // Areas of a texture remembered at most; a texture asked for more starts over.
 constexpr std::size_t kMaxTexelAreas = 4096;
+
+// The part of a `width` x `height` bitmap whose texels that show are `visible` its texture holds: those
+// texels and one around them (what filtering reads), when that leaves out a quarter of the bitmap or more.
+// The texel left around them is transparent, or the bitmap's own edge, so a clamped sampler reads there
+// what it would read beyond the part in the whole bitmap.
+TextureSource::TexelFrame frameAround(const TextureSource::TexelBox& visible, int width, int height) {
+    const TextureSource::TexelFrame whole{0, 0, width, height};
+    if (visible.opaque) {
+        return whole;
+    }
+    if (visible.x1 <= visible.x0 || visible.y1 <= visible.y0) {
+        return TextureSource::TexelFrame{0, 0, 1, 1};
+    }
+    const int x0 = std::max(visible.x0 - 1, 0);
+    const int y0 = std::max(visible.y0 - 1, 0);
+    const int x1 = std::min(visible.x1 + 1, width);
+    const int y1 = std::min(visible.y1 + 1, height);
+    const auto area = [](int w, int h) { return std::int64_t{w} * std::int64_t{h}; };
+    if (4 * area(x1 - x0, y1 - y0) > 3 * area(width, height)) {
+        return whole;
+    }
+    return TextureSource::TexelFrame{x0, y0, x1 - x0, y1 - y0};
+}
 
 GLuint compile(GLApi& gl, GLenum type, const char* src) {
     GLuint s = gl.CreateShader(type);
@@ -343,18 +368,27 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         gl.GenTextures(1, &slot->texture);
     }
     gl.BindTexture(GL_TEXTURE_2D, slot->texture);
+    // A picture as decoded keeps its texture to the part that shows: a light cone or a panel drawn over
+    // the whole screen is mostly transparent, and the driver's copy is most of the memory in play. Edited
+    // bitmaps stay whole, so that an edit never moves their texels.
+    const TexelFrame frame =
+        !slot->whole && bitmap.canReleasePixels() ? frameAround(slot->visible, w, h) : TexelFrame{0, 0, w, h};
+    const std::uint32_t* first = argb + static_cast<std::size_t>(frame.y) * static_cast<std::size_t>(w) +
+                                 static_cast<std::size_t>(frame.x);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, frame.width == w ? 0 : w);
     // The ARGB words go in as they lie in memory, four bytes a texel, and the sampler puts the channels
     // back in order: Mesa copies such an upload straight, where it rearranges every texel's bytes of a
     // GL_BGRA one into its RGBA8 storage, at a sixth of the speed. These textures are only ever sampled.
-    if (slot->width == w && slot->height == h) {
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, argb);
+    if (slot->frame.width == frame.width && slot->frame.height == frame.height) {
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, first);
     } else {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, argb);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      first);
         gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argbSwizzle().data());
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        slot->width = w;
-        slot->height = h;
     }
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    slot->frame = frame;
     slot->version = bitmap.get_version();
     // GL has its own copy now, and a picture still as decoded from bytes kept can decode its pixels again
     // should anything read them: they go. The words uploaded keep the alphas, for the mask.
@@ -367,6 +401,29 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
     }
     *ready = TexturePixels();
     return slot->texture;
+}
+
+TextureSource::TexelFrame GLBackend::textureFrame(const BitmapData& bitmap) {
+    const auto* slot = static_cast<const TextureSlot*>(bitmap.get_textureSlot().get());
+    if (!slot || slot->alive.expired() || !slot->texture || slot->version != bitmap.get_version()) {
+        return TextureSource::textureFrame(bitmap);
+    }
+    return slot->frame;
+}
+
+std::uint32_t GLBackend::wholeTextureOf(const BitmapData& bitmap) {
+    const std::uint32_t texture = textureOf(bitmap);
+    auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
+    if (!texture || slot->whole) {
+        return texture;
+    }
+    slot->whole = true;
+    if (slot->frame.width == bitmap.get_width() && slot->frame.height == bitmap.get_height()) {
+        return texture;
+    }
+    // Uploaded again, whole (a picture that freed its pixels decodes them for it, and frees them after).
+    slot->version = ~std::uint64_t{0};
+    return textureOf(bitmap);
 }
 
 TextureSource::TexelBox GLBackend::visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) {

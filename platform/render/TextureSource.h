@@ -35,6 +35,21 @@ public:
         return TexelBox{std::max(x0, 0), std::max(y0, 0), std::min(x1, bitmap.get_width()),
                         std::min(y1, bitmap.get_height()), false};
     }
+    // Where the texture of `bitmap` lies in it, as the last `textureOf` uploaded it: a texture may hold
+    // only the part around the texels that show, the rest being transparent (a clamped sampler reads the
+    // transparent texel at the part's edge where it would have read those). A texture coordinate u over
+    // the bitmap is (u * bitmap width - x) / width over the texture, and so for v.
+    struct TexelFrame {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    virtual TexelFrame textureFrame(const BitmapData& bitmap) {
+        return TexelFrame{0, 0, bitmap.get_width(), bitmap.get_height()};
+    }
+    // As textureOf, for a texture sampled with wrapping, which must hold its whole bitmap.
+    virtual std::uint32_t wholeTextureOf(const BitmapData& bitmap) { return textureOf(bitmap); }
     // One opaque white texel: solid fills draw with it.
     virtual std::uint32_t whiteTexture() = 0;
     // A texture holding commands [begin, end) of `g` rasterised for drawing through `world`.

@@ -790,6 +790,16 @@ int differingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::
     return differing + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
 }
 
+// Vertex positions alone (x, y of each vertex's eight floats).
+std::vector<float> positions(const std::vector<float>& vertexFloats) {
+    std::vector<float> out;
+    for (std::size_t i = 0; i + 1 < vertexFloats.size(); i += 8) {
+        out.push_back(vertexFloats[i]);
+        out.push_back(vertexFloats[i + 1]);
+    }
+    return out;
+}
+
 // Tiles cut to the texels that show give the pixels of the whole picture drawn as a bitmap (never cut), at
 // its place, scaled and smoothed, and turned.
 TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
@@ -947,10 +957,10 @@ TEST_F(RendererTest, PicturesFromKeptBytesFreeTheirPixelsOnceUploadedAndDrawTheS
         EXPECT_TRUE(freed->hasResidentPixels());
         EXPECT_EQ(differingPixels(want, draw(freed)), 0) << "the frame that uploads";
         EXPECT_FALSE(freed->hasResidentPixels());
-        EXPECT_EQ(vertices, wantVertices);
+        EXPECT_EQ(positions(vertices), positions(wantVertices));
         EXPECT_EQ(differingPixels(want, draw(freed)), 0) << "a frame after";
         EXPECT_FALSE(freed->hasResidentPixels());
-        EXPECT_EQ(vertices, wantVertices);
+        EXPECT_EQ(positions(vertices), positions(wantVertices));
 
         // A read decodes the pixels again; the texture stays as it is.
         EXPECT_EQ(freed->getPixel32(13, 10), kept->getPixel32(13, 10));
@@ -974,6 +984,121 @@ TEST_F(RendererTest, PicturesFromKeptBytesFreeTheirPixelsOnceUploadedAndDrawTheS
         EXPECT_FALSE(freed->canReleasePixels());
         EXPECT_EQ(differingPixels(edited, draw(freed)), 0) << "a frame after the edit";
         EXPECT_TRUE(freed->hasResidentPixels());
+    }
+}
+
+// A picture as decoded keeps in its texture only the part around the texels that show, and draws as one
+// uploaded whole however it is drawn: turned or scaled, with colour offsets that paint its transparent
+// texels too, as tiles, as triangles, and wrapped (which takes the whole picture after all).
+TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
+    auto inner = qdr::make<BitmapData>(64, 48, true, 0);
+    inner->fillRect(Rectangle(20, 10, 18, 16), static_cast<std::int32_t>(0xC0FF8000u));
+    inner->fillRect(Rectangle(24, 14, 6, 4), static_cast<std::int32_t>(0xFF00FFFFu));
+    inner->setPixel32(37, 25, static_cast<std::int32_t>(0x40FFFFFFu));
+    // Showing up to its left and bottom edges, which the part keeps.
+    auto corner = qdr::make<BitmapData>(64, 48, true, 0);
+    corner->fillRect(Rectangle(0, 30, 12, 18), static_cast<std::int32_t>(0xFF40C080u));
+    corner->setPixel32(11, 30, static_cast<std::int32_t>(0x80FFFFFFu));
+    struct Picture {
+        const char* name;
+        Ref<BitmapData> image;
+        TextureSource::TexelFrame part;
+    };
+    const Picture pictures[] = {{"inner", inner, {19, 9, 20, 18}}, {"corner", corner, {0, 29, 13, 19}}};
+
+    auto bitmap = [&](const Ref<BitmapData>& b, bool smooth, double scale, double rotation) {
+        auto bmp = qdr::make<Bitmap>(b);
+        bmp->set_smoothing(smooth);
+        bmp->set_x(70.3);
+        bmp->set_y(20.6);
+        bmp->set_scaleX(scale);
+        bmp->set_scaleY(scale * 0.8);
+        bmp->set_rotation(rotation);
+        root->addChild(bmp);
+        return bmp;
+    };
+    auto tiles = [&](const Ref<BitmapData>& b) {
+        const std::vector<double> records = {
+            4,   4,   0,  0,  64, 48, 2,   0,   0,    2,   1,   // whole
+            140, 110, 16, 8,  30, 24, 1.7, 1.0, -1.0, 1.7, 1,   // a part, turned
+            10,  150, 0,  28, 20, 20, 3,   0,   0,    3,   0.5, // the bottom-left corner, faded
+        };
+        root->get_graphics()->drawTiles(qdr::make<Tilesheet>(b), records, true, kFlags);
+    };
+    auto triangles = [&](const Ref<BitmapData>& b, bool repeat, double uvScale) {
+        const double corners[] = {10, 10, 230, 30, 200, 240, 20, 200};
+        const int indices[] = {0, 1, 2, 2, 3, 0};
+        const double uv[] = {0, 0, uvScale, 0, uvScale, uvScale, 0, uvScale};
+        root->get_graphics()->beginBitmapFill(b, nullptr, repeat, true);
+        root->get_graphics()->drawTriangles(corners, indices, uv);
+        root->get_graphics()->endFill();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const Ref<BitmapData>&)> draw;
+        bool keptWhole;
+    };
+    const Case cases[] = {
+        {"turned, smoothed", [&](const Ref<BitmapData>& b) { bitmap(b, true, 2.3, 30); }, false},
+        {"scaled, nearest", [&](const Ref<BitmapData>& b) { bitmap(b, false, 3, 0); }, false},
+        {"colour offsets",
+         [&](const Ref<BitmapData>& b) {
+             ColorTransform ct;
+             ct.redOffset = 200;
+             ct.alphaOffset = 96;
+             bitmap(b, true, 2.5, -20)->get_transform()->set_colorTransform(ct);
+         },
+         false},
+        {"tiles", tiles, false},
+        {"tiles under colour offsets",
+         [&](const Ref<BitmapData>& b) {
+             ColorTransform ct;
+             ct.greenOffset = 120;
+             ct.alphaOffset = 64;
+             root->get_transform()->set_colorTransform(ct);
+             tiles(b);
+         },
+         false},
+        {"triangles", [&](const Ref<BitmapData>& b) { triangles(b, false, 1); }, false},
+        {"triangles, wrapped", [&](const Ref<BitmapData>& b) { triangles(b, true, 2.5); }, true},
+    };
+    auto draw = [&](const Case& c, const Ref<BitmapData>& b) {
+        root->removeChildren();
+        root->get_graphics()->clear();
+        root->get_transform()->set_colorTransform(ColorTransform());
+        c.draw(b);
+        frame();
+        return pixels;
+    };
+    GLApi& gl = GLApi::get();
+    for (const Picture& p : pictures) {
+        const std::vector<std::uint8_t> bytes = ImageCodec::encodePNG(*p.image);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(p.name) + ", " + c.name);
+            Ref<BitmapData> whole = BitmapData::fromBytes(bytes);
+            Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
+            ASSERT_TRUE(whole && kept);
+            const std::vector<std::uint32_t> want = draw(c, whole);
+            EXPECT_GE(std::count_if(want.begin(), want.end(),
+                                    [](std::uint32_t px) { return (px & 0xFFFFFF) != 0; }),
+                      200)
+                << "drawn at all";
+            EXPECT_EQ(differingPixels(want, draw(c, kept)), 0);
+            EXPECT_EQ(differingPixels(want, draw(c, kept)), 0) << "a frame after";
+
+            // What the driver holds: the part, or the whole picture once wrapped.
+            const TextureSource::TexelFrame part =
+                c.keptWhole ? TextureSource::TexelFrame{0, 0, 64, 48} : p.part;
+            GLint size[2] = {0, 0};
+            gl.BindTexture(GL_TEXTURE_2D, app().renderer()->textureOf(*kept));
+            gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size[0]);
+            gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size[1]);
+            EXPECT_EQ(size[0], part.width);
+            EXPECT_EQ(size[1], part.height);
+            gl.BindTexture(GL_TEXTURE_2D, app().renderer()->textureOf(*whole));
+            gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size[0]);
+            EXPECT_EQ(size[0], 64) << "an edited or undecodable picture stays whole";
+        }
     }
 }
 
