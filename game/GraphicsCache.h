@@ -8,8 +8,10 @@
 #include <string>
 
 // Parses each texture atlas of the game once and keeps its graphic for the rest of the program, so a
-// retry's new state takes the frames already read. The graphics belong to the engine's graphics cache;
-// they are made persistent and never destroyed for lack of use, so the references here never dangle.
+// retry's new state takes the frames already read; the play state's single pictures are kept the same way,
+// so a retry decodes none of them again (a light cone's decode alone is 9 MB of pixels for a moment). The
+// graphics belong to the engine's graphics cache; they are made persistent and never destroyed for lack of
+// use, so the references here never dangle.
 class GraphicsCache {
 public:
     GraphicsCache() = delete;
@@ -25,4 +27,7 @@ public:
     // gives null and stores nothing (its callers then show no frames).
     static Ref<QdrGraphic> loadGraphicFromAtlas(const std::string& key, const std::string& image,
                                                 const std::string& description);
+    // The graphic of the image asset `id`, kept under the id; a picture that cannot be read gives null and
+    // stores nothing.
+    static Ref<QdrGraphic> loadGraphic(const std::string& id);
 };

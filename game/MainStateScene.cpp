@@ -23,8 +23,11 @@
 
 namespace {
 
+// A sprite of a picture kept for the program (GraphicsCache); one that cannot be read goes to the sprite as
+// its id, for the engine's own fallback.
 Ref<QdrSprite> sprite(const char* id) {
-    return qdr::make<QdrSprite>(0, 0, QdrGraphicAsset(std::string(id)));
+    Ref<QdrGraphic> kept = GraphicsCache::loadGraphic(id);
+    return qdr::make<QdrSprite>(0, 0, kept ? QdrGraphicAsset(kept) : QdrGraphicAsset(std::string(id)));
 }
 
 // The atlas frames of a cached atlas, none when it cannot be read.

@@ -60,6 +60,25 @@ TEST_F(GraphicsCacheTest, AMissingAtlasGivesNullAndStoresNothing) {
     EXPECT_EQ(GraphicsCache::graphics->count("bad"), 0u);
 }
 
+// The play state's pictures: a retry takes the very bitmap decoded for the first state.
+TEST_F(GraphicsCacheTest, EachPictureIsKeptAcrossStateSwitchesAndAMissingOneStoresNothing) {
+    Ref<QdrGraphic> cone = GraphicsCache::loadGraphic("assets/images/strobe_blue.png");
+    ASSERT_NE(cone, nullptr);
+    ASSERT_NE(cone->bitmap, nullptr);
+    EXPECT_EQ(cone->bitmap->get_width(), 3178);
+    EXPECT_TRUE(cone->persist);
+    EXPECT_FALSE(cone->get_destroyOnNoUse());
+    const platform::BitmapData* decoded = cone->bitmap.get();
+    QdrG::bitmap->clearCache();
+    EXPECT_EQ(GraphicsCache::loadGraphic("assets/images/strobe_blue.png"), cone);
+    EXPECT_EQ(QdrG::bitmap->add(QdrGraphicAsset(std::string("assets/images/strobe_blue.png"))), cone)
+        << "the engine's cache keeps it too";
+    EXPECT_EQ(cone->bitmap.get(), decoded);
+
+    EXPECT_EQ(GraphicsCache::loadGraphic("assets/images/none.png"), nullptr);
+    EXPECT_EQ(GraphicsCache::graphics->count("assets/images/none.png"), 0u);
+}
+
 TEST(Reg, StartsOnTheFirstOfFourColours) {
     EXPECT_EQ(Reg::djColorID, 0);
     EXPECT_EQ(Reg::djColors, (std::vector<std::string>{"ORANGE", "BLUE", "GREEN", "YELLOW"}));
