@@ -317,6 +317,7 @@ GLBackend::~GLBackend() {
         gl.DeleteTextures(1, &s->texture);
     }
     gl.DeleteTextures(1, &_white);
+    deleteRetiredTextures();
     gl.DeleteSamplers(4, _samplers);
     gl.DeleteBuffers(1, &_vbo);
     gl.DeleteBuffers(1, &_ibo);
@@ -364,15 +365,23 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
     const std::uint32_t* argb = ready->words(bitmap);
     slot->visible = ready->visible();
     slot->areas.clear();
-    if (!slot->texture) {
-        gl.GenTextures(1, &slot->texture);
-    }
-    gl.BindTexture(GL_TEXTURE_2D, slot->texture);
     // A picture as decoded keeps its texture to the part that shows: a light cone or a panel drawn over
     // the whole screen is mostly transparent, and the driver's copy is most of the memory in play. Edited
     // bitmaps stay whole, so that an edit never moves their texels.
     const TexelFrame frame =
         !slot->whole && bitmap.canReleasePixels() ? frameAround(slot->visible, w, h) : TexelFrame{0, 0, w, h};
+    // Moved within the bitmap, the texels get a new texture: draws of this frame built before the move map
+    // into the old one, which lives until the frame is drawn.
+    if (slot->texture && (frame.x != slot->frame.x || frame.y != slot->frame.y ||
+                          frame.width != slot->frame.width || frame.height != slot->frame.height)) {
+        _retiredTextures.push_back(slot->texture);
+        slot->texture = 0;
+        slot->frame = TexelFrame{};
+    }
+    if (!slot->texture) {
+        gl.GenTextures(1, &slot->texture);
+    }
+    gl.BindTexture(GL_TEXTURE_2D, slot->texture);
     const std::uint32_t* first = argb + static_cast<std::size_t>(frame.y) * static_cast<std::size_t>(w) +
                                  static_cast<std::size_t>(frame.x);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, frame.width == w ? 0 : w);
@@ -704,6 +713,14 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     _vectors->endFrame(_frame);
     trimSurfaces();
+    deleteRetiredTextures();
+}
+
+void GLBackend::deleteRetiredTextures() {
+    if (!_retiredTextures.empty()) {
+        GLApi::get().DeleteTextures(static_cast<GLsizei>(_retiredTextures.size()), _retiredTextures.data());
+        _retiredTextures.clear();
+    }
 }
 
 void GLBackend::drawFilter(const FilterProgram& p, GLuint texture, std::uint32_t first) {

@@ -94,6 +94,7 @@ private:
     void ensureQuadIndices(std::size_t quads);
     OffscreenSurface& surface(int width, int height);
     void trimSurfaces();
+    void deleteRetiredTextures();
 
     GLuint _program = 0;
     GLuint _offsetProgram = 0;
@@ -119,6 +120,8 @@ private:
     int _frameWidth = 1;
     int _frameHeight = 1;
     std::uint64_t _frame = 0;
+    // Textures replaced while a frame may still draw from them, deleted once it is drawn.
+    std::vector<GLuint> _retiredTextures;
 };
 
 } // namespace platform

@@ -1025,8 +1025,8 @@ TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
         };
         root->get_graphics()->drawTiles(qdr::make<Tilesheet>(b), records, true, kFlags);
     };
-    auto triangles = [&](const Ref<BitmapData>& b, bool repeat, double uvScale) {
-        const double corners[] = {10, 10, 230, 30, 200, 240, 20, 200};
+    auto triangles = [&](const Ref<BitmapData>& b, bool repeat, double uvScale, double x = 0) {
+        const double corners[] = {x + 10, 10, x + 230, 30, x + 200, 240, x + 20, 200};
         const int indices[] = {0, 1, 2, 2, 3, 0};
         const double uv[] = {0, 0, uvScale, 0, uvScale, uvScale, 0, uvScale};
         root->get_graphics()->beginBitmapFill(b, nullptr, repeat, true);
@@ -1061,6 +1061,12 @@ TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
          false},
         {"triangles", [&](const Ref<BitmapData>& b) { triangles(b, false, 1); }, false},
         {"triangles, wrapped", [&](const Ref<BitmapData>& b) { triangles(b, true, 2.5); }, true},
+        {"triangles, then wrapped in the same frame",
+         [&](const Ref<BitmapData>& b) {
+             triangles(b, false, 1, -120);
+             triangles(b, true, 2, 120);
+         },
+         true},
     };
     auto draw = [&](const Case& c, const Ref<BitmapData>& b) {
         root->removeChildren();
