@@ -9,43 +9,37 @@ void GraphicsCache::init() {
     graphics = std::make_unique<Map>();
 }
 
-Ref<QdrGraphic> GraphicsCache::loadGraphicFromAtlas(const std::string& key, const std::string& image,
-                                                    const std::string& description) {
+GraphicsCache::Map& GraphicsCache::map() {
     if (!graphics) {
         graphics = std::make_unique<Map>();
     }
-    auto found = graphics->find(key);
-    if (found != graphics->end()) {
+    return *graphics;
+}
+
+Ref<QdrGraphic> GraphicsCache::keep(const std::string& key, const Ref<QdrGraphic>& graphic) {
+    if (graphic) {
+        graphic->persist = true;
+        graphic->set_destroyOnNoUse(false);
+        map()[key] = graphic;
+    }
+    return graphic;
+}
+
+Ref<QdrGraphic> GraphicsCache::loadGraphicFromAtlas(const std::string& key, const std::string& image,
+                                                    const std::string& description) {
+    if (auto found = map().find(key); found != map().end()) {
         return found->second;
     }
     Ref<QdrAtlasFrames> frames = QdrAtlasFrames::fromSparrow(image, description);
     if (!frames || !frames->parent) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = QdrGraphic::fromGraphic(qdr::self<QdrGraphic>(frames->parent), false);
-    if (!graphic) {
-        return nullptr;
-    }
-    graphic->persist = true;
-    graphic->set_destroyOnNoUse(false);
-    (*graphics)[key] = graphic;
-    return graphic;
+    return keep(key, QdrGraphic::fromGraphic(qdr::self<QdrGraphic>(frames->parent), false));
 }
 
 Ref<QdrGraphic> GraphicsCache::loadGraphic(const std::string& id) {
-    if (!graphics) {
-        graphics = std::make_unique<Map>();
-    }
-    auto found = graphics->find(id);
-    if (found != graphics->end()) {
+    if (auto found = map().find(id); found != map().end()) {
         return found->second;
     }
-    Ref<QdrGraphic> graphic = QdrG::bitmap->add(QdrGraphicAsset(id));
-    if (!graphic) {
-        return nullptr;
-    }
-    graphic->persist = true;
-    graphic->set_destroyOnNoUse(false);
-    (*graphics)[id] = graphic;
-    return graphic;
+    return keep(id, QdrG::bitmap->add(QdrGraphicAsset(id)));
 }

@@ -30,4 +30,10 @@ public:
     // The graphic of the image asset `id`, kept under the id; a picture that cannot be read gives null and
     // stores nothing.
     static Ref<QdrGraphic> loadGraphic(const std::string& id);
+
+private:
+    // Makes `graphic` persistent and stores it under `key`.
+    static Ref<QdrGraphic> keep(const std::string& key, const Ref<QdrGraphic>& graphic);
+    // The map, made on first use.
+    static Map& map();
 };

@@ -572,7 +572,7 @@ void DrawListBuilder::drawTriangles(const GraphicsCommand& c, const GraphicsComm
         textured = texture != 0 && !c.uvtData.empty();
         if (textured) {
             fr = _textures.textureFrame(bmp);
-            framed = fr.width != bmp.get_width() || fr.height != bmp.get_height();
+            framed = fr != TextureSource::TexelFrame{0, 0, bmp.get_width(), bmp.get_height()};
         }
     }
     if (!textured) {

@@ -372,8 +372,7 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         !slot->whole && bitmap.canReleasePixels() ? frameAround(slot->visible, w, h) : TexelFrame{0, 0, w, h};
     // Moved within the bitmap, the texels get a new texture: draws of this frame built before the move map
     // into the old one, which lives until the frame is drawn.
-    if (slot->texture && (frame.x != slot->frame.x || frame.y != slot->frame.y ||
-                          frame.width != slot->frame.width || frame.height != slot->frame.height)) {
+    if (slot->texture && frame != slot->frame) {
         _retiredTextures.push_back(slot->texture);
         slot->texture = 0;
         slot->frame = TexelFrame{};
@@ -427,7 +426,7 @@ std::uint32_t GLBackend::wholeTextureOf(const BitmapData& bitmap) {
         return texture;
     }
     slot->whole = true;
-    if (slot->frame.width == bitmap.get_width() && slot->frame.height == bitmap.get_height()) {
+    if (slot->frame == TextureSource::textureFrame(bitmap)) {
         return texture;
     }
     // Uploaded again, whole (a picture that freed its pixels decodes them for it, and frees them after).

@@ -44,6 +44,7 @@ public:
         int y = 0;
         int width = 0;
         int height = 0;
+        bool operator==(const TexelFrame&) const = default;
     };
     virtual TexelFrame textureFrame(const BitmapData& bitmap) {
         return TexelFrame{0, 0, bitmap.get_width(), bitmap.get_height()};

@@ -790,6 +790,22 @@ int differingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::
     return differing + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
 }
 
+// A 40 x 30 sheet showing in two overlapping blocks and one faint texel, transparent elsewhere.
+Ref<BitmapData> partlyShowingSheet() {
+    auto picture = qdr::make<BitmapData>(40, 30, true, 0);
+    picture->fillRect(Rectangle(12, 9, 10, 8), static_cast<std::int32_t>(0xFFFF8000u));
+    picture->fillRect(Rectangle(14, 11, 4, 3), static_cast<std::int32_t>(0x8000FFFFu));
+    picture->setPixel32(25, 20, static_cast<std::int32_t>(0x40FFFFFFu));
+    return picture;
+}
+
+// A 40 x 30 sheet without transparency, with a block of another colour.
+Ref<BitmapData> opaqueSheet() {
+    auto opaque = qdr::make<BitmapData>(40, 30, false, static_cast<std::int32_t>(0xFF3060C0u));
+    opaque->fillRect(Rectangle(5, 5, 10, 10), static_cast<std::int32_t>(0xFFC08040u));
+    return opaque;
+}
+
 // Vertex positions alone (x, y of each vertex's eight floats).
 std::vector<float> positions(const std::vector<float>& vertexFloats) {
     std::vector<float> out;
@@ -803,10 +819,7 @@ std::vector<float> positions(const std::vector<float>& vertexFloats) {
 // Tiles cut to the texels that show give the pixels of the whole picture drawn as a bitmap (never cut), at
 // its place, scaled and smoothed, and turned.
 TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
-    auto picture = qdr::make<BitmapData>(40, 30, true, 0);
-    picture->fillRect(Rectangle(12, 9, 10, 8), static_cast<std::int32_t>(0xFFFF8000u));
-    picture->fillRect(Rectangle(14, 11, 4, 3), static_cast<std::int32_t>(0x8000FFFFu));
-    picture->setPixel32(25, 20, static_cast<std::int32_t>(0x40FFFFFFu));
+    Ref<BitmapData> picture = partlyShowingSheet();
     struct Case {
         const char* name;
         double x, y, scaleX, scaleY, rotation;
@@ -850,12 +863,8 @@ TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
 // same showing texels; made for another bitmap, or for an older version of this one, they give way to the
 // bitmap's pixels now.
 TEST_F(RendererTest, TexturePixelsMadeAheadGiveThePixelsOfAnUploadAtTheDraw) {
-    auto picture = qdr::make<BitmapData>(40, 30, true, 0);
-    picture->fillRect(Rectangle(12, 9, 10, 8), static_cast<std::int32_t>(0xFFFF8000u));
-    picture->fillRect(Rectangle(14, 11, 4, 3), static_cast<std::int32_t>(0x8000FFFFu));
-    picture->setPixel32(25, 20, static_cast<std::int32_t>(0x40FFFFFFu));
-    auto opaque = qdr::make<BitmapData>(40, 30, false, static_cast<std::int32_t>(0xFF3060C0u));
-    opaque->fillRect(Rectangle(5, 5, 10, 10), static_cast<std::int32_t>(0xFFC08040u));
+    Ref<BitmapData> picture = partlyShowingSheet();
+    Ref<BitmapData> opaque = opaqueSheet();
     // As a tile scaled by 3 (cut to its showing texels) and as a bitmap scaled by 2 beside it.
     auto draw = [&](const Ref<BitmapData>& bitmap) {
         root->removeChildren();
@@ -910,13 +919,9 @@ TEST_F(RendererTest, TexturePixelsMadeAheadGiveThePixelsOfAnUploadAtTheDraw) {
 // draws as one that keeps them: whole, as tiles cut to their showing texels (found without the pixels),
 // after any read of its pixels, and after an edit, which uploads again and keeps the pixels.
 TEST_F(RendererTest, PicturesFromKeptBytesFreeTheirPixelsOnceUploadedAndDrawTheSame) {
-    auto picture = qdr::make<BitmapData>(40, 30, true, 0);
-    picture->fillRect(Rectangle(12, 9, 10, 8), static_cast<std::int32_t>(0xFFFF8000u));
-    picture->fillRect(Rectangle(14, 11, 4, 3), static_cast<std::int32_t>(0x8000FFFFu));
+    Ref<BitmapData> picture = partlyShowingSheet();
     picture->fillRect(Rectangle(30, 2, 6, 20), static_cast<std::int32_t>(0xC04080FFu));
-    picture->setPixel32(25, 20, static_cast<std::int32_t>(0x40FFFFFFu));
-    auto opaque = qdr::make<BitmapData>(40, 30, false, static_cast<std::int32_t>(0xFF3060C0u));
-    opaque->fillRect(Rectangle(5, 5, 10, 10), static_cast<std::int32_t>(0xFFC08040u));
+    Ref<BitmapData> opaque = opaqueSheet();
     // As tiles of parts of the sheet (each cut to what shows of its part), scaled by 2, and whole.
     auto draw = [&](const Ref<BitmapData>& bitmap) {
         root->removeChildren();
