@@ -1,5 +1,6 @@
 // 1,000 sprites, each looping a 4-frame animation at 10 fps, advanced and batched through the default
 // camera: ms per frame of the engine's own work (update, frame changes, batch building; no GL finish).
+#include "bench/BenchMain.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrSprite.h"
@@ -72,4 +73,6 @@ void BM_AnimatedSprites(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_AnimatedSprites)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

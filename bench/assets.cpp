@@ -1,4 +1,5 @@
 // Look-ups in the named-resource table: by name without copying, and with the copy getBytes makes.
+#include "bench/BenchMain.h"
 #include "platform/assets/EmbeddedResources.h"
 
 #include <benchmark/benchmark.h>
@@ -66,4 +67,6 @@ BENCHMARK(BM_UnknownName);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

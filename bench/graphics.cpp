@@ -1,6 +1,7 @@
 // Reading every shipped atlas description over its image, and cutting a 64 x 64 sheet into 16 x 16 tiles.
 // Each iteration starts from a graphic without collections, so the description is parsed and the tiles
 // cut every time (the cache would otherwise hand back the first result).
+#include "bench/BenchMain.h"
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
@@ -83,4 +84,6 @@ BENCHMARK(BM_CutTileSheet);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

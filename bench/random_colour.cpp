@@ -1,4 +1,5 @@
 // Random draws and colour conversions: the per-particle and per-sprite arithmetic of the engine.
+#include "bench/BenchMain.h"
 #include "engine/math/QdrRandom.h"
 #include "engine/util/QdrColor.h"
 
@@ -107,4 +108,6 @@ BENCHMARK(BM_ColorToHexString);
 } // namespace
 // NOLINTEND(clang-analyzer-deadcode.DeadStores)
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

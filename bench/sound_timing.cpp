@@ -5,6 +5,7 @@
 // - how far a channel's reported position strays from the frames the device has consumed, sampled at
 //   random moments between callbacks (target: under 1 ms). The device's fixed output delay and the rate
 //   of its clock against the wall clock are fitted and reported apart.
+#include "bench/BenchMain.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundData.h"
 #include "platform/media/SoundMixer.h"
@@ -141,4 +142,6 @@ BENCHMARK(BM_PositionAgainstConsumedFrames)->Unit(benchmark::kMillisecond)->Iter
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -134,4 +134,6 @@ BENCHMARK(BM_TilemapFindPathAcross)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMi
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -1,5 +1,6 @@
 // One engine step of 10,000 active tweens (property tweens on objects by name, and number tweens), and
 // one step of 5,000 live particles with every range moving. Reported in ms per step.
+#include "bench/BenchMain.h"
 #include "engine/QdrG.h"
 #include "engine/QdrObject.h"
 #include "engine/effects/particles/QdrTypedEmitter.h"
@@ -74,4 +75,6 @@ BENCHMARK(BM_ParticleStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

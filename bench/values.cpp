@@ -1,4 +1,5 @@
 // Hot value types: pooled points, weak temporaries, point arithmetic, vectors and rectangle tests.
+#include "bench/BenchMain.h"
 #include "engine/math/QdrMath.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
@@ -128,4 +129,6 @@ BENCHMARK(BM_FastSinCos);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}
