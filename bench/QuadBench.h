@@ -2,8 +2,13 @@
 
 // Set-up shared by the benches that draw quads through the engine or platform and, beside that, through a
 // bare GL loop: the 1280 x 720 offscreen window, the bare loops' programs, buffers and textures, the
-// read-back checks of what a frame drew, and a reporter that keeps each run's figures for the table printed
-// after the runs (and remembers failed checks, so the program ends with an error).
+// checks of what a frame drew (the engine's submitted quads, a read-back), and a reporter that keeps each
+// run's figures for the table printed after the runs (over bench/BenchMain.h's, which remembers failed
+// checks, so the program ends with status 1).
+#include "bench/BenchMain.h"
+#include "engine/QdrCamera.h"
+#include "engine/graphics/QdrGraphic.h"
+#include "engine/graphics/tile/QdrDrawTilesItem.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
 #include "platform/system/Application.h"
@@ -163,13 +168,18 @@ struct Frame {
     }
 };
 
-// Fails the run with `message` (printed at once, and again in the summary) when `ok` is false.
-inline bool check(benchmark::State& state, bool ok, const std::string& message) {
-    if (!ok) {
-        std::fprintf(stderr, "CHECK FAILED: %s\n", message.c_str());
-        state.SkipWithError(message.c_str());
+using benchmain::check;
+
+// Quads of live pictures in the camera's batches of the last frame: what the engine submitted.
+inline int submittedQuads(const QdrCamera& camera) {
+    int quads = 0;
+    for (Ref<QdrDrawBaseItem> item = camera.get_headOfDrawStack(); item; item = item->next) {
+        if (item->type == QdrDrawItemType::TILES && item->graphics && item->graphics->bitmap &&
+            !item->graphics->bitmap->isDisposed() && item->graphics->bitmap->get_width() > 0) {
+            quads += static_cast<const QdrDrawTilesItem&>(*item).get_numTiles();
+        }
     }
-    return ok;
+    return quads;
 }
 
 // One run's figures: wall and CPU time per frame (in the benchmark's unit) and its counters.
@@ -198,16 +208,12 @@ struct Results {
 };
 
 // Keeps every run's figures so that the table can be printed after the runs.
-class TableReporter : public benchmark::ConsoleReporter {
+class TableReporter : public benchmain::CheckingReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        CheckingReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred) {
-                failures.push_back(r.benchmark_name() + ": " + r.error_message);
-                continue;
-            }
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) {
                 continue;
             }
             const std::string name = r.benchmark_name();
@@ -225,7 +231,7 @@ public:
 
     Results results() const {
         Results out;
-        out.failures = failures;
+        out.failures = failures();
         for (const auto& [name, byArg] : samples) {
             for (const auto& [arg, list] : byArg) {
                 std::vector<Figures> sorted = list;
@@ -239,25 +245,19 @@ public:
 
 private:
     std::map<std::string, std::map<int, std::vector<Figures>>> samples;
-    std::vector<std::string> failures;
 };
 
 // Runs the benchmarks in the window.
 inline Results runBenchmarks(int& argc, char** argv) {
     app();
-    benchmark::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmain::run(argc, argv, reporter);
     return reporter.results();
 }
 
 // Prints the failed checks; the program's exit status.
 inline int finish(const Results& results) {
-    for (const std::string& f : results.failures) {
-        std::fprintf(stderr, "FAILED %s\n", f.c_str());
-    }
-    benchmark::Shutdown();
-    return results.failures.empty() ? 0 : 1;
+    return benchmain::finish(results.failures);
 }
 
 } // namespace quadbench

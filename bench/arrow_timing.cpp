@@ -2,6 +2,7 @@
 // spawns, measured against the music's playing position at the spawn: the game steps at 60 Hz and the
 // mixer plays 1/60 s of samples per frame, in manual mode. Reports the largest offset and the mean over
 // the pass (target: under one step, 16.7 ms), and the time one pass of play takes to run.
+#include "bench/BenchMain.h"
 #include "bench/PlayBench.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
@@ -53,4 +54,6 @@ BENCHMARK(BM_ArrowSpawnTimingOnePass)->Iterations(1)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

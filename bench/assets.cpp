@@ -1,8 +1,11 @@
-// Look-ups in the named-resource table: by name without copying, and with the copy getBytes makes.
+// Look-ups in the named-resource table: by name without copying, and with the copy getBytes makes. Each
+// run counts what its look-ups found and checks it against the look-ups made.
+#include "bench/BenchMain.h"
 #include "platform/assets/EmbeddedResources.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,23 +37,36 @@ SyntheticTable& table() {
     return t;
 }
 
+// Fails the run unless `counted` is `perLookUp` for each of its iterations.
+void checkCount(benchmark::State& state, std::int64_t counted, std::int64_t perLookUp, const char* what) {
+    const std::int64_t due = state.iterations() * perLookUp;
+    benchmain::check(state, counted == due,
+                     std::to_string(counted) + " " + what + ", " + std::to_string(due) + " due");
+}
+
 void BM_FindByName(benchmark::State& state) {
     SyntheticTable& t = table();
     std::size_t i = 0;
+    std::int64_t found = 0;
     for (auto _ : state) {
         auto info = platform::EmbeddedResources::find(t.names[i++ % t.names.size()]);
         benchmark::DoNotOptimize(info);
+        found += info.has_value();
     }
+    checkCount(state, found, 1, "names found");
 }
 BENCHMARK(BM_FindByName);
 
 void BM_GetBytesCopy(benchmark::State& state) {
     SyntheticTable& t = table();
     std::size_t i = 0;
+    std::int64_t copied = 0;
     for (auto _ : state) {
         auto bytes = platform::EmbeddedResources::getBytes(t.names[i++ % t.names.size()]);
         benchmark::DoNotOptimize(bytes);
+        copied += bytes ? static_cast<std::int64_t>(bytes->size()) : 0;
     }
+    checkCount(state, copied, 4096, "bytes copied");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
 }
 BENCHMARK(BM_GetBytesCopy);
@@ -58,12 +74,18 @@ BENCHMARK(BM_GetBytesCopy);
 void BM_UnknownName(benchmark::State& state) {
     table();
     const std::string missing = "__ASSET__:bitmap___ASSET__assets_images_not_there_png";
+    std::int64_t absent = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(platform::EmbeddedResources::exists(missing));
+        const bool there = platform::EmbeddedResources::exists(missing);
+        benchmark::DoNotOptimize(there);
+        absent += !there;
     }
+    checkCount(state, absent, 1, "look-ups of the unknown name found nothing");
 }
 BENCHMARK(BM_UnknownName);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -1,6 +1,7 @@
 // BitmapData pixel work and image decoding: copyPixels and draw of a 256 x 256 bitmap, decode of a
 // 1280 x 720 PNG and JPEG.
 #include "platform/display/BitmapData.h"
+#include "bench/BenchMain.h"
 #include "platform/display/ImageCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -122,4 +123,6 @@ BENCHMARK(BM_Decode720p)->Arg(0)->Arg(1)->ArgName("jpeg")->Unit(benchmark::kMill
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

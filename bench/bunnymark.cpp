@@ -13,8 +13,6 @@
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrSprite.h"
-#include "engine/graphics/QdrGraphic.h"
-#include "engine/graphics/tile/QdrDrawTilesItem.h"
 #include "engine/graphics/tile/QdrTilesheet.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
@@ -176,17 +174,6 @@ struct Scene {
         QdrG::cameras->render();
         QdrG::cameras->unlock();
     }
-    // Quads of live pictures in the camera's batches of the last frame.
-    static int submittedQuads() {
-        int quads = 0;
-        for (Ref<QdrDrawBaseItem> item = QdrG::camera->get_headOfDrawStack(); item; item = item->next) {
-            if (item->type == QdrDrawItemType::TILES && item->graphics && item->graphics->bitmap &&
-                !item->graphics->bitmap->isDisposed() && item->graphics->bitmap->get_width() > 0) {
-                quads += static_cast<const QdrDrawTilesItem&>(*item).get_numTiles();
-            }
-        }
-        return quads;
-    }
     std::vector<Place> places() const {
         std::vector<Place> out;
         auto* members = group->get_members();
@@ -210,7 +197,7 @@ void BM_EngineBunnymark(benchmark::State& state) {
         gl.Finish();
     }
     state.counters["drawcalls"] = QdrTilesheet::_DRAWCALLS;
-    checkFrame(state, scene.places(), Scene::submittedQuads());
+    checkFrame(state, scene.places(), quadbench::submittedQuads(*QdrG::camera));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -224,7 +211,7 @@ void BM_EngineCpuOnly(benchmark::State& state) {
     }
     app().renderStage();
     GLApi::get().Finish();
-    checkFrame(state, scene.places(), Scene::submittedQuads());
+    checkFrame(state, scene.places(), quadbench::submittedQuads(*QdrG::camera));
     state.SetItemsProcessed(state.iterations() * n);
 }
 

@@ -10,6 +10,7 @@
 // static initialisation (what earlier versions of this bench printed). BM_WarmPasses times the decode and
 // upload of every image again inside one process. Both check they did the work: every image id of the
 // catalogue decoded and uploaded.
+#include "bench/BenchMain.h"
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "game/ApplicationMain.h"
@@ -335,12 +336,8 @@ int main(int argc, char** argv) {
     }
     // Children open the same kind of window: offscreen unless a driver is chosen.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchmain::CheckingReporter reporter;
+    benchmain::run(argc, argv, reporter);
     const Tally& t = tally();
     if (!t.wallMs.empty()) {
         std::printf("\nprocess start to catalogue ready (%d images decoded and uploaded, %s path), median of "
@@ -355,5 +352,6 @@ int main(int argc, char** argv) {
             "%.1f ms\n",
             t.bareWallMs.size(), median(t.bareWallMs));
     }
-    return t.failed ? 1 : 0;
+    const int status = benchmain::finish(reporter.failures());
+    return t.failed ? 1 : status;
 }

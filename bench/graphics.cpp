@@ -1,6 +1,8 @@
 // Reading every shipped atlas description over its image, and cutting a 64 x 64 sheet into 16 x 16 tiles.
 // Each iteration starts from a graphic without collections, so the description is parsed and the tiles
-// cut every time (the cache would otherwise hand back the first result).
+// cut every time (the cache would otherwise hand back the first result). Each run checks the frames it read
+// (one per SubTexture of the descriptions) and the tiles it cut.
+#include "bench/BenchMain.h"
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
@@ -54,6 +56,18 @@ const std::vector<Atlas>& shippedAtlases() {
     return atlases;
 }
 
+// The frames the descriptions name: one SubTexture element each.
+std::int64_t namedFrames(const std::vector<Atlas>& atlases) {
+    std::int64_t n = 0;
+    for (const Atlas& a : atlases) {
+        for (auto at = a.description.find("<SubTexture"); at != std::string::npos;
+             at = a.description.find("<SubTexture", at + 1)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
 void BM_ParseShippedAtlases(benchmark::State& state) {
     const std::vector<Atlas>& atlases = shippedAtlases();
     std::int64_t frames = 0;
@@ -66,6 +80,9 @@ void BM_ParseShippedAtlases(benchmark::State& state) {
             benchmark::DoNotOptimize(atlas);
         }
     }
+    const std::int64_t due = state.iterations() * namedFrames(atlases);
+    benchmain::check(state, due > 0 && frames == due,
+                     "read " + std::to_string(frames) + " frames, " + std::to_string(due) + " named");
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParseShippedAtlases);
@@ -73,14 +90,19 @@ BENCHMARK(BM_ParseShippedAtlases);
 void BM_CutTileSheet(benchmark::State& state) {
     setUp();
     auto sheet = qdr::make<platform::BitmapData>(64, 64, true, 0);
+    Ref<QdrTileFrames> tiles;
     for (auto _ : state) {
         auto graphic = qdr::make<QdrGraphic>(std::nullopt, sheet);
-        Ref<QdrTileFrames> tiles = QdrTileFrames::fromGraphic(graphic, QdrPoint::get(16, 16));
+        tiles = QdrTileFrames::fromGraphic(graphic, QdrPoint::get(16, 16));
         benchmark::DoNotOptimize(tiles);
     }
+    const int cut = tiles ? tiles->get_numFrames() : 0;
+    benchmain::check(state, cut == 16, "cut " + std::to_string(cut) + " of 16 tiles");
 }
 BENCHMARK(BM_CutTileSheet);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -2,6 +2,7 @@
 // overlap pass of the whole state through the quad tree. Every run is the same fixed crowd for the same
 // number of steps, so two builds time the same work: the overlaps each run found are checked against the
 // program's first run and printed to compare across builds.
+#include "bench/BenchMain.h"
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
@@ -92,4 +93,6 @@ BENCHMARK(BM_EngineStep10000Objects)->Iterations(kSteps)->Unit(benchmark::kMilli
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -2,6 +2,7 @@
 // loading a two-minute stereo Ogg Vorbis file (target: under 0.5 s; it streams, but loading decodes it
 // through once) and mixing it streamed against decoded whole. The Ogg file is encoded here
 // from synthesized music-like PCM, so nothing large is committed.
+#include "bench/BenchMain.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundDecoder.h"
 #include "platform/media/SoundMixer.h"
@@ -220,4 +221,6 @@ BENCHMARK(BM_MixMusicOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -6,6 +6,7 @@
 // music starts in and the median frame (target: the longest no longer than an ordinary frame, and well
 // under one 16.7 ms step), and the time from Begin to the music's start by the real clock (two 0.66 s
 // fades, then the music).
+#include "bench/BenchMain.h"
 #include "bench/PlayBench.h"
 #include "catalogue/DefaultAssetLibrary.h"
 #include "engine/QdrG.h"
@@ -154,4 +155,6 @@ BENCHMARK(BM_MusicStartFrames)->Iterations(5)->Unit(benchmark::kMillisecond)->Us
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -2,6 +2,7 @@
 // over the whole group through the quad tree (with and without separation as the gate). Reported in ms.
 // Every run is the same fixed scene for the same number of steps, so two builds time the same work: the
 // pairs each run found are checked against the program's first run and printed to compare across builds.
+#include "bench/BenchMain.h"
 #include "engine/QdrObject.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/math/QdrRandom.h"
@@ -90,4 +91,6 @@ BENCHMARK(BM_StepCollide)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -2,6 +2,7 @@
 // wind pushes the head every step and the hands are kicked in turn, so nothing sleeps), and 500 free boxes
 // dropped into a walled 1280 x 720 room (the room is refilled every four seconds, outside the timing, so
 // the boxes are always falling, landing or piling up).
+#include "bench/BenchMain.h"
 #include "game/DancerRig.h"
 #include "physkit/geom/Vec2.h"
 #include "physkit/phys/Body.h"
@@ -88,4 +89,6 @@ BENCHMARK(BM_FreeBoxesStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -5,6 +5,9 @@
 // - how far a channel's reported position strays from the frames the device has consumed, sampled at
 //   random moments between callbacks (target: under 1 ms). The device's fixed output delay and the rate
 //   of its clock against the wall clock are fitted and reported apart.
+// Each run checks the sound was heard: every play reached a mix, every followed channel moved on at about
+// the device's rate.
+#include "bench/BenchMain.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundData.h"
 #include "platform/media/SoundMixer.h"
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -76,6 +80,10 @@ void BM_PlayToFirstMix(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double bufferMs = SoundMixer::BLOCK_FRAMES * 1000.0 / SoundMixer::SAMPLE_RATE;
+    const auto mixed = std::count_if(latencies.begin(), latencies.end(), [](double ms) { return ms < 1000; });
+    benchmain::check(state, mixed == state.iterations(),
+                     std::to_string(mixed) + " of " + std::to_string(state.iterations()) +
+                         " plays reached a mix");
     state.counters["latency_p50_ms"] = percentile(latencies, 0.5);
     state.counters["latency_p99_ms"] = percentile(latencies, 0.99);
     state.counters["latency_max_ms"] = percentile(latencies, 1);
@@ -94,6 +102,7 @@ void BM_PositionAgainstConsumedFrames(benchmark::State& state) {
     std::vector<double> errors;
     double offset = 0;
     double speed = 1;
+    std::int64_t followed = 0;
     for (auto _ : state) {
         Ref<platform::SoundChannel> ch = sound->play();
         // Wait for the channel to be heard, then follow it against the clock for one second.
@@ -127,8 +136,13 @@ void BM_PositionAgainstConsumedFrames(benchmark::State& state) {
             errors.push_back(std::fabs(p - (mp + speed * (t - mt))));
         }
         offset = mp - speed * mt;
+        // Heard, and played on at the device's rate, about the wall clock's.
+        followed += speed > 0.5 && speed < 2;
         ch->stop();
     }
+    benchmain::check(state, followed == state.iterations(),
+                     std::to_string(followed) + " of " + std::to_string(state.iterations()) +
+                         " channels played on at about the wall clock's rate");
     state.counters["position_error_p50_ms"] = percentile(errors, 0.5);
     state.counters["position_error_p99_ms"] = percentile(errors, 0.99);
     state.counters["position_error_max_ms"] = percentile(errors, 1);
@@ -141,4 +155,6 @@ BENCHMARK(BM_PositionAgainstConsumedFrames)->Unit(benchmark::kMillisecond)->Iter
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

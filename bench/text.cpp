@@ -1,6 +1,7 @@
 // Re-rendering a text sprite after a change: the game's score text (48 px, outline of 4, 32 border draws)
 // and the same text without border. A colour change redraws the bitmap in place; a length change makes a
 // new graphic and drops the old one. Time per change, rendering included.
+#include "bench/BenchMain.h"
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
@@ -73,4 +74,6 @@ void BM_TextSameDigitsNewValue(benchmark::State& state) {
 BENCHMARK(BM_TextColourChange)->ArgName("outline")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextLengthChange)->ArgName("outline")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextSameDigitsNewValue)->ArgName("outline")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}

@@ -1,7 +1,10 @@
 // One engine step of 10,000 active tweens (property tweens on objects by name, and number tweens), and
-// one step of 5,000 live particles with every range moving. Reported in ms per step.
+// one step of 5,000 live particles with every range moving. Reported in ms per step. Each run checks, after
+// its timed steps, that every tween and every particle ran for the time of those steps.
+#include "bench/BenchMain.h"
 #include "engine/QdrG.h"
 #include "engine/QdrObject.h"
+#include "engine/effects/particles/QdrParticle.h"
 #include "engine/effects/particles/QdrTypedEmitter.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
@@ -11,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,6 +23,23 @@ namespace {
 constexpr int kTweens = 10000;
 constexpr int kParticles = 5000;
 constexpr double kStep = 1.0 / 60;
+
+// Fails the run unless every tween is still active and ran for the time of the timed steps: its runs so far
+// and its place in the current one add up to that time, less at most a step a run (a run restarts from
+// nothing, so the step that ends it does not carry over).
+void checkTweens(benchmark::State& state, const QdrTweenManager& manager) {
+    const double elapsed = static_cast<double>(state.iterations()) * kStep;
+    int wrong = static_cast<int>(kTweens - manager.get_tweens().size());
+    for (const Ref<QdrTween>& t : manager.get_tweens()) {
+        const double ran = t->executions * t->duration + t->get_secondsSinceStart();
+        const bool ok = (t->executions > 0 || t->get_secondsSinceStart() > 0) && ran <= elapsed + 1e-9 &&
+                        ran >= elapsed - t->executions * kStep - 1e-9;
+        wrong += ok && t->get_active() ? 0 : 1;
+    }
+    benchmain::check(state, wrong == 0,
+                     std::to_string(wrong) + " of " + std::to_string(kTweens) +
+                         " tweens did not run the steps");
+}
 
 void BM_TweenStep(benchmark::State& state) {
     QdrG::staticInit();
@@ -40,6 +62,7 @@ void BM_TweenStep(benchmark::State& state) {
         manager->update(kStep);
     }
     benchmark::DoNotOptimize(sum);
+    checkTweens(state, *manager);
     state.counters["tweens"] = static_cast<double>(manager->get_tweens().size());
     manager->destroy();
     QdrG::shutdown();
@@ -63,9 +86,21 @@ void BM_ParticleStep(benchmark::State& state) {
     emitter->elasticity->set(0.0, 0.0, 1.0, 1.0);
     emitter->start(true, 0, 0);
     emitter->update(kStep);
+    auto* members = emitter->get_members();
+    const double born = members && !members->empty() ? (*members)[0]->age : -1;
     for (auto _ : state) {
         emitter->update(kStep);
     }
+    // Every particle launched at once, lives on, and aged by the timed steps.
+    const double age = born + static_cast<double>(state.iterations()) * kStep;
+    int wrong = members ? kParticles - static_cast<int>(members->size()) : kParticles;
+    for (std::size_t i = 0; members && i < members->size(); ++i) {
+        const QdrParticle& p = *(*members)[i];
+        wrong += p.get_alive() && p.get_exists() && std::fabs(p.age - age) <= 1e-9 ? 0 : 1;
+    }
+    benchmain::check(state, born >= 0 && wrong == 0,
+                     std::to_string(wrong) + " of " + std::to_string(kParticles) +
+                         " particles did not age by the steps");
     state.counters["particles"] = static_cast<double>(emitter->length);
     emitter->destroy();
     QdrG::shutdown();
@@ -74,4 +109,6 @@ BENCHMARK(BM_ParticleStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchmain::runAll(argc, argv);
+}
