@@ -80,7 +80,7 @@ bool BitmapData::keepPixelSource(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool BitmapData::releasePixels() {
+bool BitmapData::releasePixels() const {
     if (!canReleasePixels()) {
         return false;
     }
@@ -95,6 +95,7 @@ bool BitmapData::releasePixels() {
 void BitmapData::restore() const {
     // Released until the pixels are back: a decode that runs out of memory throws and leaves it so.
     DecodedImage image = ImageCodec::decode(_source);
+    ++_redecodes;
     if (image.ok() && image.width == _width && image.height == _height && image.hasAlpha == _transparent) {
         _pixels = std::move(image.argb);
         _released = false;

@@ -156,16 +156,20 @@ public:
     // Unchanged since its decode from a kept source, so that releasePixels may free its pixels.
     bool canReleasePixels() const { return !_source.empty() && _version == _decodedVersion && !_released; }
     // Frees the CPU pixels and the premultiplied copy when canReleasePixels (the renderer calls it once the
-    // texture is current); false, with nothing freed, otherwise.
-    bool releasePixels();
+    // texture is current); false, with nothing freed, otherwise. Const: the pixels read the same after it,
+    // decoded again at the next access.
+    bool releasePixels() const;
     // False while the pixels are freed by releasePixels and not yet decoded again.
     bool hasResidentPixels() const { return !_released; }
+    // How many times the pixels were decoded again after a release.
+    int redecodeCount() const { return _redecodes; }
     // The pixels as premultiplied R, G, B, A bytes, row-major without padding; rebuilt only when the version
     // changed since the last call. Empty when disposed.
     const std::vector<std::uint8_t>& premultipliedRGBA() const;
     // The renderer's texture object for this bitmap; BitmapData only holds it and drops it on dispose.
     const std::shared_ptr<void>& get_textureSlot() const { return _textureSlot; }
-    void set_textureSlot(std::shared_ptr<void> slot) { _textureSlot = std::move(slot); }
+    // Const: the renderer's cache, which no pixel depends on.
+    void set_textureSlot(std::shared_ptr<void> slot) const { _textureSlot = std::move(slot); }
 
     // Direct access for platform code that fills whole bitmaps (decoders, text, frame read-back).
     // `pixels()` is row-major straight ARGB; `editPixels()` bumps the version and the caller must keep
@@ -217,9 +221,10 @@ private:
     mutable std::uint64_t _decodedVersion = ~std::uint64_t{0};
     mutable std::span<const std::uint8_t> _source;
     mutable bool _released = false;
+    mutable int _redecodes = 0;
     mutable std::uint64_t _premultipliedVersion = ~std::uint64_t{0};
     mutable std::vector<std::uint8_t> _premultiplied;
-    std::shared_ptr<void> _textureSlot;
+    mutable std::shared_ptr<void> _textureSlot;
 };
 
 } // namespace platform

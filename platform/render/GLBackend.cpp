@@ -9,7 +9,7 @@
 #include "platform/render/GL.h"
 #include "platform/render/GLApi.h"
 #include "platform/render/GlslDialect.h"
-#include "platform/render/TexelMask.h"
+#include "platform/render/TextureResidency.h"
 
 #include <SDL.h>
 
@@ -18,7 +18,6 @@
 #include <bit>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace platform {
 
@@ -111,17 +110,8 @@ void main() {
 
 struct TextureSlot {
     GLuint texture = 0;
-    // The part of the bitmap the texture holds (empty before the first upload).
-    TextureSource::TexelFrame frame;
-    // Sampled with wrapping once: always uploaded whole from then on.
-    bool whole = false;
-    std::uint64_t version = ~std::uint64_t{0};
-    // Of the whole texture, and of the areas asked for since the upload.
-    TextureSource::TexelBox visible;
-    std::unordered_map<std::uint64_t, TextureSource::TexelBox> areas;
-    // Where the alpha is not zero, kept when the bitmap freed its pixels after the upload (the areas are
-    // found there then) and the whole box alone does not answer every area.
-    TexelMask shown;
+    // What the texture holds, and what its next upload does.
+    TextureResidency residency;
     std::weak_ptr<bool> alive;
     ~TextureSlot() {
         // Only while the context that made it still exists.
@@ -130,32 +120,6 @@ struct TextureSlot {
         }
     }
 };
-
-// Areas of a texture remembered at most; a texture asked for more starts over.
-constexpr std::size_t kMaxTexelAreas = 4096;
-
-// The part of a `width` x `height` bitmap whose texels that show are `visible` its texture holds: those
-// texels and one around them (what filtering reads), when that leaves out a quarter of the bitmap or more.
-// The texel left around them is transparent, or the bitmap's own edge, so a clamped sampler reads there
-// what it would read beyond the part in the whole bitmap.
-TextureSource::TexelFrame frameAround(const TextureSource::TexelBox& visible, int width, int height) {
-    const TextureSource::TexelFrame whole{0, 0, width, height};
-    if (visible.opaque) {
-        return whole;
-    }
-    if (visible.x1 <= visible.x0 || visible.y1 <= visible.y0) {
-        return TextureSource::TexelFrame{0, 0, 1, 1};
-    }
-    const int x0 = std::max(visible.x0 - 1, 0);
-    const int y0 = std::max(visible.y0 - 1, 0);
-    const int x1 = std::min(visible.x1 + 1, width);
-    const int y1 = std::min(visible.y1 + 1, height);
-    const auto area = [](int w, int h) { return std::int64_t{w} * std::int64_t{h}; };
-    if (4 * area(x1 - x0, y1 - y0) > 3 * area(width, height)) {
-        return whole;
-    }
-    return TextureSource::TexelFrame{x0, y0, x1 - x0, y1 - y0};
-}
 
 GLuint compile(GLApi& gl, GLenum type, const char* src) {
     GLuint s = gl.CreateShader(type);
@@ -350,9 +314,9 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         auto fresh = std::make_shared<TextureSlot>();
         fresh->alive = _alive;
         slot = fresh.get();
-        const_cast<BitmapData&>(bitmap).set_textureSlot(std::shared_ptr<void>(fresh, fresh.get()));
+        bitmap.set_textureSlot(std::shared_ptr<void>(fresh, fresh.get()));
     }
-    if (slot->version == bitmap.get_version() && slot->texture) {
+    if (slot->residency.current(bitmap)) {
         return slot->texture;
     }
     GLApi& gl = GLApi::get();
@@ -363,19 +327,12 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         ready = &made;
     }
     const std::uint32_t* argb = ready->words(bitmap);
-    slot->visible = ready->visible();
-    slot->areas.clear();
-    // A picture as decoded keeps its texture to the part that shows: a light cone or a panel drawn over
-    // the whole screen is mostly transparent, and the driver's copy is most of the memory in play. Edited
-    // bitmaps stay whole, so that an edit never moves their texels.
-    const TexelFrame frame =
-        !slot->whole && bitmap.canReleasePixels() ? frameAround(slot->visible, w, h) : TexelFrame{0, 0, w, h};
-    // Moved within the bitmap, the texels get a new texture: draws of this frame built before the move map
-    // into the old one, which lives until the frame is drawn.
-    if (slot->texture && frame != slot->frame) {
+    const TextureResidency::Upload up = slot->residency.plan(bitmap, ready->visible());
+    const TexelFrame& frame = up.frame;
+    if (up.rename) {
+        // Lives until the frame is drawn.
         _retiredTextures.push_back(slot->texture);
         slot->texture = 0;
-        slot->frame = TexelFrame{};
     }
     if (!slot->texture) {
         gl.GenTextures(1, &slot->texture);
@@ -387,25 +344,19 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
     // The ARGB words go in as they lie in memory, four bytes a texel, and the sampler puts the channels
     // back in order: Mesa copies such an upload straight, where it rearranges every texel's bytes of a
     // GL_BGRA one into its RGBA8 storage, at a sixth of the speed. These textures are only ever sampled.
-    if (slot->frame.width == frame.width && slot->frame.height == frame.height) {
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, first);
-    } else {
+    if (up.reallocate) {
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       first);
         gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argbSwizzle().data());
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, first);
     }
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    slot->frame = frame;
-    slot->version = bitmap.get_version();
-    // GL has its own copy now, and a picture still as decoded from bytes kept can decode its pixels again
-    // should anything read them: they go. The words uploaded keep the alphas, for the mask.
-    slot->shown = TexelMask();
-    if (bitmap.canReleasePixels()) {
-        if (!slot->visible.opaque && slot->visible.x1 > slot->visible.x0) {
-            slot->shown = TexelMask::of(argb, w, h);
-        }
-        const_cast<BitmapData&>(bitmap).releasePixels();
+    // The words uploaded keep the alphas, for the mask, until GL has its own copy and the pixels go.
+    slot->residency.uploaded(bitmap, up, ready->visible(), argb);
+    if (up.releasePixels) {
+        bitmap.releasePixels();
     }
     *ready = TexturePixels();
     return slot->texture;
@@ -413,57 +364,27 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
 
 TextureSource::TexelFrame GLBackend::textureFrame(const BitmapData& bitmap) {
     const auto* slot = static_cast<const TextureSlot*>(bitmap.get_textureSlot().get());
-    if (!slot || slot->alive.expired() || !slot->texture || slot->version != bitmap.get_version()) {
+    if (!slot || slot->alive.expired()) {
         return TextureSource::textureFrame(bitmap);
     }
-    return slot->frame;
+    return slot->residency.frameOf(bitmap);
 }
 
 std::uint32_t GLBackend::wholeTextureOf(const BitmapData& bitmap) {
     const std::uint32_t texture = textureOf(bitmap);
     auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
-    if (!texture || slot->whole) {
-        return texture;
+    if (texture && slot->residency.wrap(bitmap)) {
+        return textureOf(bitmap);
     }
-    slot->whole = true;
-    if (slot->frame == TextureSource::textureFrame(bitmap)) {
-        return texture;
-    }
-    // Uploaded again, whole (a picture that freed its pixels decodes them for it, and frees them after).
-    slot->version = ~std::uint64_t{0};
-    return textureOf(bitmap);
+    return texture;
 }
 
 TextureSource::TexelBox GLBackend::visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) {
     auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
-    if (!slot || slot->alive.expired() || !slot->texture || slot->version != bitmap.get_version()) {
+    if (!slot || slot->alive.expired() || !slot->residency.current(bitmap)) {
         return TextureSource::visibleTexels(bitmap, x0, y0, x1, y1);
     }
-    const TexelBox& whole = slot->visible;
-    x0 = std::max(x0, whole.x0);
-    y0 = std::max(y0, whole.y0);
-    x1 = std::min(x1, whole.x1);
-    y1 = std::min(y1, whole.y1);
-    if (x1 <= x0 || y1 <= y0) {
-        return TexelBox{0, 0, 0, 0, whole.opaque};
-    }
-    if (whole.opaque || (x0 == whole.x0 && y0 == whole.y0 && x1 == whole.x1 && y1 == whole.y1)) {
-        return TexelBox{x0, y0, x1, y1, whole.opaque};
-    }
-    // Within the bitmap's size limit, 16 bits a side.
-    const auto side = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
-    const std::uint64_t key = side(x0) << 48 | side(y0) << 32 | side(x1) << 16 | side(y1);
-    if (const auto it = slot->areas.find(key); it != slot->areas.end()) {
-        return it->second;
-    }
-    if (slot->areas.size() >= kMaxTexelAreas) {
-        slot->areas.clear();
-    }
-    const TexelBox box = slot->shown.empty() ? TexturePixels::visibleBox(bitmap.pixels().data(),
-                                                                         bitmap.get_width(), x0, y0, x1, y1)
-                                             : slot->shown.visibleBox(x0, y0, x1, y1);
-    slot->areas.emplace(key, box);
-    return box;
+    return slot->residency.visibleTexels(bitmap, x0, y0, x1, y1);
 }
 
 bool GLBackend::vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,

@@ -15,16 +15,16 @@
 namespace platform {
 
 // Replays draw lists with OpenGL 3.3 core, and keeps what they draw from: textures of bitmaps (premultiplied,
-// following their bitmap's version; a picture as decoded holds only the part that shows), rasters of vector
-// paths, filter programs and a pool of offscreen surfaces. A frame's vertices go up in one buffer; calls of
-// quads alone draw from a fixed index buffer. The plain program multiplies the texture by the vertex colour,
-// the sample program draws the texture alone for draws of opaque white vertices, and the colour-transform one
-// works on straight colour with an offset. A draw that starts with a quad covering its clip in one opaque
-// colour clears the clip instead, and an untinted draw of an opaque texture needs no blending. A frame is
-// drawn into the framebuffer bound when it starts: the screen, or the target a post-processing pass bound to
-// capture the frame (the screen is then cleared as well, so a pass that never draws leaves the stage colour
-// rather than an old frame). A direct renderer draws itself where it is reached, and the drawing above it
-// goes wherever it leaves bound. The frame ends with the screen bound.
+// uploaded, kept, renamed and their bitmap's pixels released as each one's TextureResidency answers), rasters
+// of vector paths, filter programs and a pool of offscreen surfaces. A frame's vertices go up in one buffer;
+// calls of quads alone draw from a fixed index buffer. The plain program multiplies the texture by the vertex
+// colour, the sample program draws the texture alone for draws of opaque white vertices, and the
+// colour-transform one works on straight colour with an offset. A draw that starts with a quad covering its
+// clip in one opaque colour clears the clip instead, and an untinted draw of an opaque texture needs no
+// blending. A frame is drawn into the framebuffer bound when it starts: the screen, or the target a
+// post-processing pass bound to capture the frame (the screen is then cleared as well, so a pass that never
+// draws leaves the stage colour rather than an old frame). A direct renderer draws itself where it is
+// reached, and the drawing above it goes wherever it leaves bound. The frame ends with the screen bound.
 class GLBackend : public TextureSource {
 public:
     // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.

@@ -1,6 +1,8 @@
 // Long: the rules of play on one shared fixture; golden sequences take room.
 #include "engine/QdrCamera.h"
+#include "engine/QdrSprite.h"
 #include "engine/animation/QdrAnimationController.h"
+#include "engine/graphics/QdrGraphic.h"
 #include "engine/system/QdrSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/QdrTween.h"
@@ -9,12 +11,20 @@
 #include "game/Reg.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/FramePoll.h"
+#include "platform/render/GLApi.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TexturePixels.h"
+#include "platform/render/TextureResidency.h"
 #include "tests/game/MainStateFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/WindowGameFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,25 +39,24 @@ public:
     int quits = 0;
 };
 
-class MainPlayTest : public MainStateFixture {
+// Through the menu into play, on a fixture that steps the game (`step`, `tap`) and finds its main state.
+template <class Fixture> class PlayDriver : public Fixture {
 protected:
-    static std::string anim(const QdrSprite& s) { return s.animation->get_name().value_or(""); }
-
     // Steps until the condition holds, at most `limit` steps; false when it never did.
     template <class F> bool stepUntil(F done, int limit) {
         for (int i = 0; i < limit; ++i) {
             if (done()) {
                 return true;
             }
-            step();
+            this->step();
         }
         return done();
     }
     // Through the fade-in and the menu's appearance to the point where it takes input.
     MainState& toMenu(const QdrClass* cls = nullptr) {
-        start(cls ? cls : QdrClass::of<MainState>());
-        step();
-        MainState* m = current();
+        this->start(cls ? cls : QdrClass::of<MainState>());
+        this->step();
+        MainState* m = this->current();
         EXPECT_NE(m, nullptr);
         EXPECT_TRUE(stepUntil([m] { return m->finishCursorIn; }, 60 * 6));
         return *m;
@@ -55,11 +64,17 @@ protected:
     // "Begin" and the transition: play has started.
     MainState& toPlay() {
         MainState& m = toMenu();
-        tap(SDLK_RETURN);
+        this->tap(SDLK_RETURN);
         EXPECT_TRUE(m.startingGame);
         EXPECT_TRUE(stepUntil([&m] { return !m.preGame; }, 120));
         return m;
     }
+};
+
+class MainPlayTest : public PlayDriver<MainStateFixture> {
+protected:
+    static std::string anim(const QdrSprite& s) { return s.animation->get_name().value_or(""); }
+
     // Play without arrows, so no miss moves the rating under a test.
     static void noBeats(MainState& m) {
         for (auto* list : {&m.BaseLeftBeats, &m.BaseRightBeats, &m.PreLeftBeats, &m.PreRightBeats,
@@ -723,6 +738,97 @@ TEST_F(MainPlayTest, GameOverFadesTheMusicOutByItsOwnFadeOverOneStillRunning) {
     steps(180);
     EXPECT_DOUBLE_EQ(music->get_volume(), 0);
     EXPECT_TRUE(music->get_playing());
+}
+
+// Set in the copy of this program that MainPlayPictures starts.
+constexpr const char* kWindowChild = "QDR_PLAY_WINDOW_CHILD";
+
+// The game drawn into a real offscreen window of the program's size, each step rendered. That window lives
+// to the end of its process and no headless platform may open beside it, so these tests run in a copy of
+// this program (MainPlayPictures starts it) and skip elsewhere.
+class PlayWindow : public WindowGameFixture<1280, 720> {
+protected:
+    void SetUp() override {
+        if (!std::getenv(kWindowChild)) {
+            GTEST_SKIP() << "started by MainPlayPictures only";
+        }
+        app();
+        platform::Lib::current()->removeChildren();
+        setUpGameAssetsAndClasses();
+        GameFixture::SetUp();
+        platform::SoundMixer::set_manualMode(true);
+    }
+    void TearDown() override {
+        if (std::getenv(kWindowChild)) {
+            GameFixture::TearDown();
+            QdrPhysSpace::onStateSwitch();
+            Reg::djColorID = 0;
+            platform::SoundMixer::set_manualMode(false);
+            platform::Font::clearRegistry();
+        }
+    }
+    void step() {
+        app().pumpEvents();
+        platform::SoundMixer::pump(735);
+        platform::SoundMixer::poll();
+        GameFixture::frame(1000.0 / 60);
+        app().renderStage();
+    }
+    void tap(SDL_Keycode sym) {
+        pushKey(true, sym);
+        step();
+        pushKey(false, sym);
+        step();
+    }
+    MainState* current() const { return dynamic_cast<MainState*>(QdrG::get_state()); }
+};
+
+class MainPlayWindowTest : public PlayDriver<PlayWindow> {};
+
+// After play's first frames every picture the state shows (decoded from the program's own bytes) was
+// uploaded without being decoded again, holds no CPU pixels, and holds in its texture no more than the part
+// around its showing texels: a change that decodes a picture again in play, or keeps it whole, fails here.
+TEST_F(MainPlayWindowTest, ThePicturesShownInPlayAreUploadedOnceAsTheirPartsWithoutPixels) {
+    MainState& m = toPlay();
+    for (int i = 0; i < 30; ++i) {
+        step();
+    }
+    std::map<const platform::BitmapData*, std::string> shown;
+    m.forEachExists(
+        [&](const Ref<QdrBasic>& b) {
+            auto* s = dynamic_cast<QdrSprite*>(b.get());
+            const QdrGraphic* g = s ? s->get_graphic().get() : nullptr;
+            if (s && s->get_visible() && s->get_alpha() > 0 && g && g->bitmap &&
+                (g->assetsKey || g->assetsClass) && g->bitmap->get_textureSlot()) {
+                shown.emplace(g->bitmap.get(),
+                              g->assetsKey.value_or(g->assetsClass ? g->assetsClass->get_name() : ""));
+            }
+        },
+        true);
+    EXPECT_GE(shown.size(), 10u);
+    for (const auto& [bitmap, name] : shown) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(bitmap->redecodeCount(), 0) << "decoded again";
+        EXPECT_FALSE(bitmap->hasResidentPixels()) << "holds its CPU pixels";
+    }
+    // Last: finding the part reads the pixels, which decodes them again.
+    platform::GLApi& gl = platform::GLApi::get();
+    for (const auto& [bitmap, name] : shown) {
+        SCOPED_TRACE(name);
+        const platform::TextureSource::TexelFrame part = platform::TextureResidency::partAround(
+            platform::TexturePixels::of(*bitmap).visible(), bitmap->get_width(), bitmap->get_height());
+        GLint size[2] = {0, 0};
+        gl.BindTexture(GL_TEXTURE_2D, app().renderer()->textureOf(*bitmap));
+        gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size[0]);
+        gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size[1]);
+        EXPECT_EQ(size[0], part.width) << "uploaded whole where a part serves";
+        EXPECT_EQ(size[1], part.height);
+    }
+}
+
+// The window check above, in a copy of this program of its own.
+TEST(MainPlayPictures, StayUploadedAsTheirPartsWithoutPixelsThroughPlay) {
+    EXPECT_EQ(testsupport::runThisProgram("MainPlayWindowTest.*", {{kWindowChild, "1"}}), 0);
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/display/BitmapData.h"
+#include "platform/render/TexelMask.h"
+#include "platform/render/TextureSource.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace platform {
+
+// What the texture of one bitmap holds and what its next upload does, decided without GL: which rectangle
+// of the bitmap goes up (a picture as decoded keeps only the part around its showing texels, when that
+// leaves out a quarter of it or more; anything else, or a picture once sampled with wrapping, goes whole),
+// when the texture held is kept, written over, or retired for a new name, and when the bitmap's CPU pixels
+// go. It also answers which texels show in an area, from the pixels uploaded. The GL backend keeps one
+// beside each texture and carries out its answers.
+class TextureResidency {
+public:
+    using TexelBox = TextureSource::TexelBox;
+    using TexelFrame = TextureSource::TexelFrame;
+
+    // One upload of a bitmap.
+    struct Upload {
+        // The rectangle of the bitmap that goes up.
+        TexelFrame frame;
+        // The texture held lies elsewhere in the bitmap: it is retired (draws built before keep mapping into
+        // it until the frame is drawn) and the upload goes into a new name.
+        bool rename = false;
+        // New storage of the frame's size; else the texture held is written over in place.
+        bool reallocate = false;
+        // The bitmap's CPU pixels go once the texture holds them: it is still as decoded from bytes it
+        // keeps, so any later read decodes them again.
+        bool releasePixels = false;
+        // A one-bit-a-texel mask of the uploaded pixels is kept, to answer areas once they are released.
+        bool keepMask = false;
+    };
+
+    // The texture held answers `bitmap` as it is now: it was uploaded at the bitmap's current version.
+    bool current(const BitmapData& bitmap) const {
+        return _frame.width > 0 && _version == bitmap.get_version();
+    }
+    // What uploading `bitmap` now does, its showing texels being `visible` (of the whole bitmap).
+    Upload plan(const BitmapData& bitmap, const TexelBox& visible) const;
+    // Records `upload` as carried out for `bitmap`, whose uploaded words (ARGB, the bitmap's width a row)
+    // are `argb`; call it before the pixels are released.
+    void uploaded(const BitmapData& bitmap, const Upload& upload, const TexelBox& visible,
+                  const std::uint32_t* argb);
+    // A draw samples the texture with wrapping: the whole bitmap goes up from then on. True when the texture
+    // held is a part, so the bitmap must be uploaded again now.
+    bool wrap(const BitmapData& bitmap);
+
+    // Where the texture lies in `bitmap`: the frame uploaded while current, else the whole bitmap.
+    TexelFrame frameOf(const BitmapData& bitmap) const;
+    // The texels of `bitmap` that show among columns [x0, x1) and rows [y0, y1), as uploaded (the caller
+    // checks `current` first). Reads the bitmap's pixels only when no mask was kept.
+    TexelBox visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1);
+    bool whole() const { return _whole; }
+
+    // The part of a `width` x `height` bitmap whose showing texels are `visible` that a texture keeps: those
+    // texels and one around them (what filtering reads), when that leaves out a quarter of the bitmap or
+    // more; else the whole bitmap. The texel around is transparent, or the bitmap's own edge, so a clamped
+    // sampler reads there what it would read beyond the part in the whole bitmap.
+    static TexelFrame partAround(const TexelBox& visible, int width, int height);
+
+private:
+    // The part of the bitmap held (empty before the first upload).
+    TexelFrame _frame;
+    std::uint64_t _version = ~std::uint64_t{0};
+    // Sampled with wrapping once.
+    bool _whole = false;
+    // Of the whole bitmap, and of the areas asked for since the upload.
+    TexelBox _visible;
+    std::unordered_map<std::uint64_t, TexelBox> _areas;
+    // Where the alpha is not zero, kept when the bitmap freed its pixels after the upload (the areas are
+    // found there then) and the whole box alone does not answer every area.
+    TexelMask _shown;
+};
+
+} // namespace platform
