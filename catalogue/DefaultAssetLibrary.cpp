@@ -502,46 +502,76 @@ void DefaultAssetLibrary::internalLoad(Getter getMethod, const std::string& id, 
     ++loading;
 }
 
+DefaultAssetLibrary::Result DefaultAssetLibrary::serve(Work work) {
+    Result result;
+    // A getter that fails answers null: the request is still answered and the loader goes on.
+    try {
+        if (work.getter) {
+            result.data = work.getter(work.id);
+        }
+    } catch (const std::exception& e) {
+        result.warning = e.what();
+    } catch (...) {
+        result.warning = "Asset \"" + work.id + "\" could not be loaded";
+    }
+    result.handler = std::move(work.handler);
+    result.getter = std::move(work.getter);
+    return result;
+}
+
 void DefaultAssetLibrary::doWork() {
     for (;;) {
         Work work = workerIncomingQueue.pop();
         if (work.kind == Work::Kind::EXIT) {
             return;
         }
-        Result result;
-        // A getter that fails answers null: the request is still answered and the thread goes on.
-        try {
-            if (work.getter) {
-                result.data = work.getter(work.id);
+        workerResult.add(serve(std::move(work)));
+    }
+}
+
+void DefaultAssetLibrary::joinRetired() {
+    for (std::thread& t : retiredThreads) {
+        t.join(); // each has its stop message ahead of any new work
+    }
+    retiredThreads.clear();
+}
+
+void DefaultAssetLibrary::handOver(Result result, const char* method) {
+    ++loaded;
+    if (!result.warning.empty()) {
+        warn(result.warning, method);
+    }
+    if (result.handler) {
+        result.handler(std::move(result.data));
+    }
+}
+
+void DefaultAssetLibrary::finishLoads(const std::function<bool()>& answered) {
+    while (loaded < loading && !answered()) {
+        std::optional<Result> result;
+        if (workerThread) {
+            result = workerResult.pop(); // the loader answers in order, so this one is next
+        } else {
+            // No loader runs (no poll has started one yet): the request is served here, as the thread would.
+            joinRetired();
+            std::optional<Work> work = workerIncomingQueue.tryPop();
+            if (!work) {
+                return;
             }
-        } catch (const std::exception& e) {
-            result.warning = e.what();
-        } catch (...) {
-            result.warning = "Asset \"" + work.id + "\" could not be loaded";
+            result = serve(std::move(*work));
         }
-        result.handler = std::move(work.handler);
-        result.getter = std::move(work.getter);
-        workerResult.add(std::move(result));
+        handOver(std::move(*result), "finishLoads");
     }
 }
 
 void DefaultAssetLibrary::poll() {
     if (loaded < loading) {
         if (!workerThread) {
-            for (std::thread& t : retiredThreads) {
-                t.join(); // each has its stop message ahead of any new work
-            }
-            retiredThreads.clear();
+            joinRetired();
             workerThread.emplace(&DefaultAssetLibrary::doWork);
         }
         while (std::optional<Result> result = workerResult.tryPop()) {
-            ++loaded;
-            if (!result->warning.empty()) {
-                warn(result->warning, "poll");
-            }
-            if (result->handler) {
-                result->handler(std::move(result->data));
-            }
+            handOver(std::move(*result), "poll");
         }
     } else if (workerThread) {
         Work stop;

@@ -25,7 +25,8 @@
 
 // The program's one asset library: the 47 embedded asset ids with their kinds and classes. Every get
 // makes a new object from the id's class (reuse is the callers' business). Loads run the same getters
-// on one loader thread, and their results reach the handlers on the main thread from `poll`.
+// on one loader thread, and their results reach the handlers on the main thread from `poll`, or from a
+// wait for one of them (`finishLoads`), which runs the getters itself while no loader thread runs.
 //
 // A getter never throws: an id that is unknown, or whose class makes another kind of object than the
 // one asked for, gives null and one warning on the trace channel.
@@ -64,6 +65,10 @@ public:
     void loadMusic(const std::string& id, const Handler<platform::Sound>& handler) override;
     void loadSound(const std::string& id, const Handler<platform::Sound>& handler) override;
     void loadText(const std::string& id, const TextHandler& handler) override;
+    // Takes finished results from the loader thread, blocking on its queue, and hands them over in request
+    // order; with no loader thread running it serves the queued requests itself, on this thread. Main
+    // thread.
+    void finishLoads(const std::function<bool()>& answered) override;
 
     // How the decoding ahead uses memory: the program's choice, like the allocator's settings these serve.
     struct AheadMemory {
@@ -138,6 +143,12 @@ private:
         Getter getter;       // released here, on the main thread, with whatever it holds
         std::string warning; // written on the main thread, so trace hooks stay single-threaded
     };
+
+    // Runs one request's getter; what it throws becomes the result's warning.
+    static Result serve(Work work);
+    // Counts the result as answered, writes its warning and runs its handler (main thread).
+    static void handOver(Result result, const char* method);
+    static void joinRetired();
 
     static AssetMessageQueue<Work> workerIncomingQueue;
     static AssetMessageQueue<Result> workerResult;

@@ -26,12 +26,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -332,13 +330,8 @@ void MainState::startGame() {
 
 QdrSoundAsset MainState::takeMusic() {
     // Still on the loader (a machine too busy to decode it while the menu showed): this frame waits only
-    // for the rest of that decode. Without a loader at work it is decoded here.
-    while (musicAhead && !musicAhead->get_isComplete() && !musicAhead->get_isError() &&
-           DefaultAssetLibrary::hasWorkerThread()) {
-        platform::Assets::poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (musicAhead && musicAhead->get_isComplete() && musicAhead->get_value()) {
+    // for the rest of that decode. Without a loader thread at work the wait decodes it here.
+    if (musicAhead && musicAhead->wait() && musicAhead->get_value()) {
         return QdrSoundAsset(musicAhead->get_value());
     }
     return QdrSoundAsset(std::string(MUSIC));

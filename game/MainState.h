@@ -160,7 +160,8 @@ private:
     void refillBeats();
     void cycleColours(double elapsed);
     void spawnAndBounce();
-    // The music for play: the loader's decode, waited for when still under way; else the asset's id.
+    // The music for play: the loader's decode, waited for when still under way (made by the wait itself
+    // when no loader thread runs); else the asset's id.
     QdrSoundAsset takeMusic();
 
     // The four pre-collision listeners, taken out of a space that outlives this state.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QdrRefCounted.h"
+#include "core/Ref.h"
 
 #include <functional>
 #include <string>
@@ -15,6 +16,9 @@ template <class T> class AssetFuture : public QdrRefCounted {
 public:
     using CompleteHandler = std::function<void(const T&)>;
     using ErrorHandler = std::function<void(const std::string&)>;
+    // What serves the load, asked to hand results over on the calling thread until `answered` holds; it
+    // returns early when it has nothing more to hand over.
+    using Waiter = std::function<void(const std::function<bool()>& answered)>;
 
     bool get_isComplete() const { return _state == State::Complete; }
     bool get_isError() const { return _state == State::Failed; }
@@ -38,6 +42,25 @@ public:
         return *this;
     }
 
+    // Set by whoever queued the load; dropped once the future is answered.
+    void set_waiter(Waiter waiter) {
+        if (_state == State::Pending) {
+            _waiter = std::move(waiter);
+        }
+    }
+    // Blocks until the load is answered, the results queued before it handed over first, with their
+    // handlers, on this thread; true when it completed. Without a waiter (nothing serves it any more) a
+    // pending future stays pending and this returns false at once.
+    bool wait() {
+        if (_state == State::Pending && _waiter) {
+            // A handler run meanwhile may drop the last outside reference, and answering drops the member.
+            const auto keep = qdr::keepAlive(this);
+            const Waiter waiter = _waiter;
+            waiter([this] { return _state != State::Pending; });
+        }
+        return _state == State::Complete;
+    }
+
     // Only the first of complete/fail counts.
     void complete(T value) {
         if (_state != State::Pending) {
@@ -45,6 +68,7 @@ public:
         }
         _state = State::Complete;
         _value = std::move(value);
+        _waiter = nullptr;
         auto handlers = std::exchange(_onComplete, {});
         _onError.clear();
         for (auto& h : handlers) {
@@ -57,6 +81,7 @@ public:
         }
         _state = State::Failed;
         _error = std::move(error);
+        _waiter = nullptr;
         auto handlers = std::exchange(_onError, {});
         _onComplete.clear();
         for (auto& h : handlers) {
@@ -71,6 +96,7 @@ private:
     std::string _error;
     std::vector<CompleteHandler> _onComplete;
     std::vector<ErrorHandler> _onError;
+    Waiter _waiter;
 };
 
 } // namespace platform

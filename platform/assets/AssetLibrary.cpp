@@ -99,6 +99,8 @@ void AssetLibrary::loadText(const std::string& id, const TextHandler& handler) {
     }
 }
 
+void AssetLibrary::finishLoads(const std::function<bool()>& /*answered*/) {}
+
 void AssetLibrary::unload() {}
 
 } // namespace platform

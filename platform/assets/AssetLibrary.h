@@ -58,6 +58,10 @@ public:
     virtual void loadMusic(const std::string& id, const Handler<Sound>& handler);
     virtual void loadSound(const std::string& id, const Handler<Sound>& handler);
     virtual void loadText(const std::string& id, const TextHandler& handler);
+    // Hands the library's outstanding loads over on the calling thread, in order, blocking for each, until
+    // `answered` holds or none is left (what `AssetFuture::wait` runs). The base has none: its loads are
+    // answered before they return.
+    virtual void finishLoads(const std::function<bool()>& answered);
     virtual void unload();
 };
 

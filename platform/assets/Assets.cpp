@@ -78,7 +78,18 @@ bool cacheOn(bool useCache) {
 struct Target {
     Ref<AssetLibrary> library;
     std::string symbol;
+    std::string name; // the library's
 };
+
+// A future's wait asks the library registered under the name at that moment: the future holds no library,
+// since a queued load's handler holds the future.
+template <class T> void waitThrough(AssetFuture<T>& future, const Target& target) {
+    future.set_waiter([name = target.name](const std::function<bool()>& answered) {
+        if (Ref<AssetLibrary> library = Assets::getLibrary(name)) {
+            library->finishLoads(answered);
+        }
+    });
+}
 
 // The library and symbol that serve `id` as `kind`, or nullopt (and why, in `why`).
 std::optional<Target> resolve(const std::string& id, std::optional<AssetType> kind, std::string_view what,
@@ -98,7 +109,7 @@ std::optional<Target> resolve(const std::string& id, std::optional<AssetType> ki
         *why = std::string(what) + " asset \"" + id + "\" exists, but only asynchronously";
         return std::nullopt;
     }
-    return Target{std::move(library), std::move(parts.symbol)};
+    return Target{std::move(library), std::move(parts.symbol), std::move(parts.library)};
 }
 
 template <class T> struct Kind {
@@ -195,6 +206,7 @@ Ref<AssetFuture<Ref<T>>> cachedLoad(const Kind<T>& kind, const std::string& id,
     }
     std::string what = kind.what;
     auto store = kind.store;
+    waitThrough(*future, *t);
     ((*t->library).*kind.load)(t->symbol, [future, id, what, store, caching](const Ref<T>& value) {
         if (!value) {
             future->fail(what + " asset \"" + id + "\" could not be loaded");
@@ -367,6 +379,7 @@ Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
         future->fail(why);
         return future;
     }
+    waitThrough(*future, *t);
     t->library->loadBytes(t->symbol, [future, id](const Ref<ByteArray>& value) {
         if (!value) {
             future->fail("binary asset \"" + id + "\" could not be loaded");
@@ -406,6 +419,7 @@ Ref<AssetFuture<std::string>> Assets::loadText(const std::string& id,
         future->fail(why);
         return future;
     }
+    waitThrough(*future, *t);
     t->library->loadText(t->symbol, [future, id](std::optional<std::string> value) {
         if (!value) {
             future->fail("text asset \"" + id + "\" could not be loaded");

@@ -57,7 +57,8 @@ public:
     static std::vector<std::string> list(std::optional<AssetType> type = std::nullopt);
 
     // Asynchronous loads through the library's load operations. The handler, when given, gets the result
-    // when the future completes and null when it fails.
+    // when the future completes and null when it fails. The future's `wait` has the library that serves it
+    // (the one registered under its name then) finish its loads up to this one (`finishLoads`).
     static Ref<AssetFuture<Ref<BitmapData>>>
     loadBitmapData(const std::string& id, const AssetLibrary::Handler<BitmapData>& handler = {},
                    bool useCache = true);

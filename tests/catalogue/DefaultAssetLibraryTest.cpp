@@ -2,6 +2,7 @@
 #include "catalogue/AssetPaths.h"
 #include "catalogue/EmbeddedAssetClasses.h"
 #include "catalogue/EmbeddedCatalogue.h"
+#include "platform/assets/Assets.h"
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
@@ -16,10 +17,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <latch>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,8 +50,41 @@ protected:
         positions.clear();
     }
     void TearDown() override {
+        // A getter still waiting at a gate (a test that failed) would keep the loader from stopping.
+        for (const std::shared_ptr<Gate>& g : gates) {
+            g->open();
+        }
         DefaultAssetLibrary::stopLoader();
+        platform::Assets::unloadLibrary("default");
         platform::Trace::set_function(nullptr);
+    }
+
+    // Where a getter on the loader thread waits until the main thread opens it.
+    struct Gate {
+        std::latch latch{1};
+        bool opened = false; // main thread
+        void open() {
+            if (!std::exchange(opened, true)) {
+                latch.count_down();
+            }
+        }
+    };
+    std::shared_ptr<Gate> gate() { return gates.emplace_back(std::make_shared<Gate>()); }
+    // A request whose getter waits at `at`, then answers null; its handler records `name`.
+    void gatedLoad(const std::shared_ptr<Gate>& at, std::string name, std::vector<std::string>& handled,
+                   const std::function<void()>& then = {}) {
+        library->internalLoad(
+            [at](const std::string&) {
+                at->latch.wait();
+                return Ref<QdrRefCounted>();
+            },
+            name,
+            [&handled, name, then](Ref<QdrRefCounted>) {
+                handled.push_back(name);
+                if (then) {
+                    then();
+                }
+            });
     }
 
     // Polls as the frame loop does until `done` holds (the loader thread works meanwhile).
@@ -61,6 +99,7 @@ protected:
     }
 
     Ref<DefaultAssetLibrary> library;
+    std::vector<std::shared_ptr<Gate>> gates;
     std::vector<std::string> warnings;
     std::vector<std::string> positions;
 };
@@ -406,6 +445,69 @@ TEST_F(DefaultAssetLibraryTest, StoppingWithRequestsInFlightEndsCleanly) {
     DefaultAssetLibrary::poll();
     EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
     EXPECT_LE(calls, 4);
+}
+
+// A wait for a future of the library: the results before it are handed over first, on the main thread,
+// and the requests after it are left to the polls.
+TEST_F(DefaultAssetLibraryTest, AWaitWithoutALoaderThreadServesTheRequestsUpToItsOwnOnTheMainThread) {
+    platform::Assets::registerLibrary("default", library);
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::string> order;
+    library->loadBytes("assets/images/arrows.xml", [&](Ref<platform::ByteArray> b) {
+        order.push_back(b ? "bytes" : "null bytes");
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+    });
+    const auto music = platform::Assets::loadMusic(AssetPaths::sonivark_dubstep__ogg, {}, false);
+    library->loadText("assets/images/head.xml", [&](std::optional<std::string>) { order.push_back("text"); });
+    EXPECT_FALSE(music->get_isComplete());
+    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    ASSERT_TRUE(music->wait());
+    ASSERT_TRUE(music->get_value());
+    EXPECT_DOUBLE_EQ(music->get_value()->get_length(),
+                     library->getMusic(AssetPaths::sonivark_dubstep__ogg)->get_length());
+    EXPECT_EQ(order, (std::vector<std::string>{"bytes"}));
+    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    EXPECT_EQ(DefaultAssetLibrary::loaded, DefaultAssetLibrary::loading - 1);
+    EXPECT_TRUE(music->wait()) << "answered: at once";
+    pollUntil([&] { return order.size() == 2; });
+    EXPECT_EQ(order.back(), "text");
+    EXPECT_TRUE(warnings.empty());
+}
+
+// The loader thread is still on the requests before the music when the wait begins: the first waits at
+// a gate opened after the poll that started the thread, and its handler, which only the wait runs, opens
+// the gate of the second.
+TEST_F(DefaultAssetLibraryTest, AWaitBlocksOnTheLoaderThreadForWhatIsLeftOfItsWork) {
+    platform::Assets::registerLibrary("default", library);
+    std::vector<std::string> handled;
+    const std::shared_ptr<Gate> first = gate();
+    const std::shared_ptr<Gate> second = gate();
+    gatedLoad(first, "first", handled, [&] { second->open(); });
+    gatedLoad(second, "second", handled);
+    const auto music = platform::Assets::loadMusic(AssetPaths::sonivark_dubstep__ogg, {}, false);
+    DefaultAssetLibrary::poll();
+    ASSERT_TRUE(DefaultAssetLibrary::hasWorkerThread());
+    EXPECT_TRUE(handled.empty());
+    first->open();
+    ASSERT_TRUE(music->wait());
+    EXPECT_TRUE(music->get_value());
+    EXPECT_EQ(handled, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(DefaultAssetLibrary::loaded, DefaultAssetLibrary::loading);
+    DefaultAssetLibrary::poll();
+    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread()) << "the poll stops the idle thread as before";
+}
+
+// A wait that nothing can answer returns at once: a load that failed, and one whose library is gone.
+TEST_F(DefaultAssetLibraryTest, AWaitNothingCanAnswerReturnsAtOnce) {
+    platform::Assets::registerLibrary("default", library);
+    const auto missing = platform::Assets::loadMusic("assets/music/none.ogg", {}, false);
+    EXPECT_FALSE(missing->wait());
+    EXPECT_TRUE(missing->get_isError());
+    const auto orphan = platform::Assets::loadMusic(AssetPaths::sonivark_dubstep__ogg, {}, false);
+    platform::Assets::unloadLibrary("default");
+    EXPECT_FALSE(orphan->wait());
+    EXPECT_FALSE(orphan->get_isComplete());
+    pollUntil([&] { return orphan->get_isComplete(); }); // the loader still answers it
 }
 
 // Every image decoded ahead is what a get would have decoded, handed out once; later gets decode anew.

@@ -7,6 +7,7 @@
 #include "game/IntroState.h"
 #include "game/MainState.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/FramePoll.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/system/Application.h"
@@ -126,6 +127,72 @@ TEST_F(GameStatesTest, IntroFadesTheLogosInTurnThenSwitchesOnce) {
         step();
     }
     EXPECT_EQ(QdrG::get_state(), main);
+}
+
+// The program's library, counting the gets and loads of the music that reach it.
+class MusicCountingLibrary : public DefaultAssetLibrary {
+public:
+    Ref<platform::Sound> getMusic(const std::string& id) override {
+        count(id); // getSound comes here too
+        return DefaultAssetLibrary::getMusic(id);
+    }
+    void loadMusic(const std::string& id, const Handler<platform::Sound>& handler) override {
+        count(id);
+        DefaultAssetLibrary::loadMusic(id, handler);
+    }
+    void loadSound(const std::string& id, const Handler<platform::Sound>& handler) override {
+        count(id);
+        DefaultAssetLibrary::loadSound(id, handler);
+    }
+    int musicLoads = 0;
+
+private:
+    void count(const std::string& id) { musicLoads += id == MainState::MUSIC ? 1 : 0; }
+};
+
+// Play, then two retries, each playing again: the music reaches the library once, for the first play,
+// and every play starts that sound. With the polls the loader thread decodes it; without them (no thread)
+// the wait at the start does.
+TEST_F(GameStatesTest, TwoRetriesLoadTheMusicOnce) {
+    for (const bool polls : {true, false}) {
+        SCOPED_TRACE(polls ? "loader thread" : "no loader thread");
+        const auto library = qdr::make<MusicCountingLibrary>();
+        platform::Assets::registerLibrary("default", library); // drops what the cache held of the old one
+        start(QdrClass::of<MainState>());
+        step();
+        std::vector<Ref<platform::Sound>> played;
+        for (int play = 0; play < 3; ++play) {
+            SCOPED_TRACE(play);
+            MainState* main = current();
+            ASSERT_TRUE(main);
+            main->startGame();
+            for (int i = 0; i < 120 && main->preGame; ++i) {
+                if (polls) {
+                    platform::FramePoll::runAll(); // as each frame runs them
+                }
+                step();
+            }
+            ASSERT_FALSE(main->preGame);
+            ASSERT_TRUE(QdrG::sound->music);
+            played.push_back(QdrG::sound->music->get_sound());
+            QdrG::resetState(); // what a confirmed retry does
+            for (int i = 0; i < 3 && current() == main; ++i) {
+                step();
+            }
+            ASSERT_NE(current(), main);
+        }
+        EXPECT_EQ(library->musicLoads, 1);
+        ASSERT_TRUE(played[0]);
+        EXPECT_EQ(played[1], played[0]);
+        EXPECT_EQ(played[2], played[0]);
+        // What the fixture does between tests, so that the next run starts as this one did.
+        stop();
+        QdrG::shutdown();
+        QdrPhysSpace::onStateSwitch();
+        QdrG::staticInit();
+        DefaultAssetLibrary::stopLoader();
+    }
+    platform::Assets::registerLibrary("default", qdr::make<DefaultAssetLibrary>());
 }
 
 } // namespace

@@ -354,7 +354,7 @@ TEST_F(MainPlayTest, TheMusicDecodedWhileTheMenuShowsStartsPlayAsADecodeAtItsSta
     };
     const Start atStart = begin(Polls::NONE);
     ASSERT_TRUE(atStart.sound);
-    EXPECT_FALSE(atStart.loaded);
+    EXPECT_EQ(atStart.loaded, atStart.sound) << "with no loader thread the wait at the start decodes it";
     EXPECT_GT(atStart.timeAfterASecond, 900);
     for (Polls polls : {Polls::BEFORE_BEGIN, Polls::EACH_STEP}) {
         SCOPED_TRACE(polls == Polls::BEFORE_BEGIN ? "collected before Begin" : "collected at the start");

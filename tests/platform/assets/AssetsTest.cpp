@@ -373,11 +373,16 @@ TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
     ASSERT_TRUE(got);
     EXPECT_TRUE(future->get_isComplete());
     EXPECT_EQ(Assets::get_cache().getBitmapData(kPixel).get(), got.get());
+    // Answered before the load returned: a wait returns at once.
+    EXPECT_TRUE(future->wait());
 
     bool nullSeen = false;
     auto failed = Assets::loadSound(kPixel, [&](const Ref<platform::Sound>& s) { nullSeen = !s; });
     EXPECT_TRUE(nullSeen);
     EXPECT_TRUE(failed->get_isError());
+    EXPECT_FALSE(failed->wait());
+    // Nothing serves a bare future: its wait returns at once.
+    EXPECT_FALSE(qdr::make<platform::AssetFuture<int>>()->wait());
 
     std::optional<std::string> text;
     Assets::loadText(kHello, [&](std::optional<std::string> t) { text = std::move(t); });
