@@ -1,7 +1,8 @@
 // The mixer's cost: mixing 32 playing channels for one second of audio (target: under 2% of one core),
 // loading a two-minute stereo Ogg Vorbis file (target: under 0.5 s; it streams, but loading decodes it
-// through once) and mixing it streamed against decoded whole. The Ogg file is encoded here
-// from synthesized music-like PCM, so nothing large is committed.
+// through once), mixing it streamed against decoded whole, and the longest block of a streamed voice
+// played slower than the device rate through its loop point. The Ogg file is encoded here from
+// synthesized music-like PCM, so nothing large is committed.
 #include "bench/BenchMain.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundDecoder.h"
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisenc.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -218,6 +220,61 @@ void BM_MixMusicOneSecond(benchmark::State& state) {
     SoundMixer::stopAll();
 }
 BENCHMARK(BM_MixMusicOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The streamed music looping at pitch 0.5 (as any rate under the device's plays), pumped block by block
+// from 50 ms of source before its end to as far past its start: the counter is the longest block, the one
+// that takes the loop point. Each block is one device callback's work.
+void BM_StreamedLoopPointAtHalfPitch(benchmark::State& state) {
+    std::optional<platform::DecodeError> error;
+    auto data = platform::SoundDecoder::decode(twoMinuteOgg(), error, 0);
+    if (!data || !data->streamed()) {
+        state.SkipWithError("decoding failed");
+        return;
+    }
+    const Ref<Sound> music = Sound::fromData(data);
+    const double lead = 50;
+    // Source frames at pitch 0.5 take two output frames each.
+    const int blocks =
+        static_cast<int>(2 * 2 * lead / 1000 * SoundMixer::SAMPLE_RATE / SoundMixer::BLOCK_FRAMES) + 1;
+    SoundMixer::stopAll();
+    SoundMixer::set_manualMode(true);
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ref<SoundChannel> channel = music->play(music->get_length() - lead, INT_MAX, SoundTransform(0.5, 0));
+        if (!channel) {
+            state.SkipWithError("no channel");
+            break;
+        }
+        channel->set_pitch(0.5);
+        const std::uint64_t mixedBefore = SoundMixer::get_framesMixed();
+        bool sounding = true;
+        state.ResumeTiming();
+        for (int i = 0; i < blocks; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::vector<float> out = SoundMixer::pump(SoundMixer::BLOCK_FRAMES);
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            longest = std::max(longest, took.count());
+            sounding = sounding && std::any_of(out.begin(), out.end(), [](float v) { return v != 0; });
+        }
+        state.PauseTiming();
+        // Every block mixed, none of them silent, and the voice went round its loop.
+        const bool mixed = SoundMixer::get_framesMixed() - mixedBefore ==
+                           static_cast<std::uint64_t>(blocks) * SoundMixer::BLOCK_FRAMES;
+        const bool looped = channel->get_position() < music->get_length() - lead;
+        SoundMixer::stopAll();
+        state.ResumeTiming();
+        if (!mixed || !sounding || !looped) {
+            state.SkipWithError(!mixed      ? "not every block was mixed"
+                                : !sounding ? "a block came out silent"
+                                            : "the voice did not go round its loop");
+            break;
+        }
+    }
+    state.counters["longest_block_ms"] = longest;
+    state.counters["blocks"] = blocks;
+}
+BENCHMARK(BM_StreamedLoopPointAtHalfPitch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -81,7 +81,8 @@ Ref<QdrRefCounted> create(EmbeddedAssetKind kind, const QdrClass& cls, const Qdr
         if (!bytes) {
             return nullptr;
         }
-        return Ref<QdrRefCounted>(platform::Sound::fromBytes(*bytes));
+        // Like the pictures: long music streams from the resource itself rather than a copy.
+        return Ref<QdrRefCounted>(platform::Sound::fromKeptBytes(*bytes));
     case EmbeddedAssetKind::TEXT:
         // Each instance holds its own copy, so writing into one touches no other.
         return Ref<QdrRefCounted>(bytes ? platform::ByteArray::fromBytes(*bytes)

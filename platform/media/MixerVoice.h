@@ -14,8 +14,8 @@ namespace platform {
 // from the samples actually mixed.
 struct MixerVoice {
     std::shared_ptr<const SoundData> data;
-    // A streamed sound's own decoder: made on the main thread before the voice joins the mix, then used by
-    // the mixer alone, under its lock.
+    // A streamed sound's own decoder: made before the voice joins the mix, then used by the mixing step
+    // alone, outside the mixer lock (its window is this voice's only).
     std::unique_ptr<SoundStream> stream;
 
     // Written by the main thread and read by the mixer, both under the mixer lock.
@@ -26,6 +26,8 @@ struct MixerVoice {
 
     // Owned by the mixer (under its lock) while the voice is in the mix.
     std::uint64_t pos = 0;
+    // In the mixer's active list. Under the mixer lock.
+    bool joined = false;
 
     // The voice as it was at the start of the last chunk handed to the device, for interpolating the
     // position between callbacks. Under the mixer lock.

@@ -74,7 +74,15 @@ void Sound::setData(std::shared_ptr<const SoundData> data) {
 
 Ref<Sound> Sound::fromBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
     Ref<Sound> sound = qdr::make<Sound>();
-    if (!sound->loadCompressedData(bytes, error)) {
+    if (!sound->decodeFrom(bytes, error, false)) {
+        return nullptr;
+    }
+    return sound;
+}
+
+Ref<Sound> Sound::fromKeptBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
+    Ref<Sound> sound = qdr::make<Sound>();
+    if (!sound->decodeFrom(bytes, error, true)) {
         return nullptr;
     }
     return sound;
@@ -87,8 +95,13 @@ Ref<Sound> Sound::fromData(std::shared_ptr<const SoundData> data) {
 }
 
 bool Sound::loadCompressedData(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
+    return decodeFrom(bytes, error, false);
+}
+
+bool Sound::decodeFrom(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error,
+                       bool bytesKept) {
     std::optional<DecodeError> why;
-    setData(SoundDecoder::decode(bytes, why));
+    setData(SoundDecoder::decode(bytes, why, SoundDecoder::STREAM_ABOVE_BYTES, bytesKept));
     if (!_data) {
         DecodeError::deliver(std::move(*why), error, "Sound");
         return false;

@@ -33,6 +33,10 @@ public:
     // when given, else warned once.
     static Ref<Sound> fromBytes(std::span<const std::uint8_t> bytes,
                                 std::optional<DecodeError>* error = nullptr);
+    // As fromBytes, from bytes that stay valid and unchanged for as long as the program runs (bytes
+    // embedded in it): a streamed sound decodes from them as it plays instead of from a copy.
+    static Ref<Sound> fromKeptBytes(std::span<const std::uint8_t> bytes,
+                                    std::optional<DecodeError>* error = nullptr);
     // Wraps data decoded elsewhere (the asset loader thread decodes without touching shared objects).
     static Ref<Sound> fromData(std::shared_ptr<const SoundData> data);
     // Replaces the data with the decoded `bytes`. On failure the sound is left empty and false comes back,
@@ -69,6 +73,7 @@ public:
 
 private:
     void setData(std::shared_ptr<const SoundData> data);
+    bool decodeFrom(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error, bool bytesKept);
 
     std::shared_ptr<const SoundData> _data;
     // A streamed sound's decoder for its first play from the start, opened where the sound is loaded

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -15,11 +16,13 @@ struct SoundData {
     int sampleRate = 44100;
     // Empty when streamed.
     std::vector<std::int16_t> samples;
-    // Streamed: the Ogg Vorbis file, checked and its frames counted by a full decode when loaded.
-    std::shared_ptr<const std::vector<std::uint8_t>> vorbis;
+    // Streamed: the Ogg Vorbis file, checked and its frames counted by a full decode when loaded. Its
+    // bytes are `vorbisCopy`'s, or, when that is null, bytes that live for the program (embedded in it).
+    std::span<const std::uint8_t> vorbis;
+    std::shared_ptr<const std::vector<std::uint8_t>> vorbisCopy;
     std::size_t vorbisFrames = 0;
 
-    bool streamed() const { return vorbis != nullptr; }
+    bool streamed() const { return vorbisFrames > 0; }
     std::size_t frames() const {
         if (streamed()) {
             return vorbisFrames;

@@ -207,14 +207,14 @@ constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
 
 std::shared_ptr<const SoundData> SoundDecoder::decode(std::span<const std::uint8_t> bytes,
                                                       std::optional<DecodeError>& error,
-                                                      std::size_t streamAbove) {
+                                                      std::size_t streamAbove, bool bytesKept) {
     error.reset();
     const char* format = hasTag(bytes, 0, "RIFF") ? kWav : hasTag(bytes, 0, "OggS") ? kOgg : nullptr;
     if (format == nullptr) {
         return fail(error, "sound", "neither RIFF WAV nor Ogg Vorbis");
     }
     try {
-        return format == kWav ? decodeWav(bytes, error) : decodeOgg(bytes, error, streamAbove);
+        return format == kWav ? decodeWav(bytes, error) : decodeOgg(bytes, error, streamAbove, bytesKept);
     } catch (const std::bad_alloc&) {
         return fail(error, format, "not enough memory");
     } catch (const std::exception& e) {
@@ -307,7 +307,7 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeWav(std::span<const std::ui
 
 std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::uint8_t> bytes,
                                                          std::optional<DecodeError>& error,
-                                                         std::size_t streamAbove) {
+                                                         std::size_t streamAbove, bool bytesKept) {
     if (!hasTag(bytes, 0, "OggS")) {
         return fail(error, kOgg, "not an Ogg Vorbis stream");
     }
@@ -388,7 +388,10 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
         return fail(error, kOgg, "truncated");
     }
     if (stream) {
-        data->vorbis = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+        if (!bytesKept) {
+            data->vorbisCopy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+        }
+        data->vorbis = bytesKept ? bytes : std::span<const std::uint8_t>(*data->vorbisCopy);
         data->vorbisFrames = frames;
     } else {
         data->samples.resize(frames * static_cast<std::size_t>(channels));

@@ -14,7 +14,8 @@ namespace platform {
 // Every failure gives null and the reason in `error`; no input makes it crash or read out of bounds.
 // An Ogg Vorbis sound whose PCM would take more than `streamAbove` bytes is decoded through once, to
 // check it and count its frames, and kept as its file: it is decoded again as it plays (SoundStream).
-// Everything else is decoded whole.
+// Everything else is decoded whole. A streamed sound copies its file, unless `bytesKept` says the bytes
+// stay valid and unchanged for as long as the program runs (embedded in it): then it refers to them.
 class SoundDecoder {
 public:
     // Long enough for music (about 24 s of 16-bit stereo at 44.1 kHz) and more than any effect, which may
@@ -25,12 +26,14 @@ public:
     // leaves it.
     static std::shared_ptr<const SoundData> decode(std::span<const std::uint8_t> bytes,
                                                    std::optional<DecodeError>& error,
-                                                   std::size_t streamAbove = STREAM_ABOVE_BYTES);
+                                                   std::size_t streamAbove = STREAM_ABOVE_BYTES,
+                                                   bool bytesKept = false);
     static std::shared_ptr<const SoundData> decodeWav(std::span<const std::uint8_t> bytes,
                                                       std::optional<DecodeError>& error);
     static std::shared_ptr<const SoundData> decodeOgg(std::span<const std::uint8_t> bytes,
                                                       std::optional<DecodeError>& error,
-                                                      std::size_t streamAbove = STREAM_ABOVE_BYTES);
+                                                      std::size_t streamAbove = STREAM_ABOVE_BYTES,
+                                                      bool bytesKept = false);
 
     // Longest sound accepted, in frames: keeps positions and sizes comfortably inside 32-bit frame counts.
     static constexpr std::size_t MAX_FRAMES = std::size_t{1} << 30;

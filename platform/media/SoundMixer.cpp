@@ -37,20 +37,37 @@ double finiteOr0(double v) {
     return std::isfinite(v) ? v : 0.0;
 }
 
-// Where a voice's samples come from: the PCM decoded whole, or the voice's own stream.
+// Where a voice's samples come from: the PCM decoded whole, or the voice's own stream. `loopStart` is
+// frame 0 as the last frame interpolates towards it when the voice loops.
 template <int CHANNELS> struct WholeSource {
     const std::int16_t* s;
     const std::int16_t* frame(std::uint64_t f) const { return s + CHANNELS * f; }
+    const std::int16_t* loopStart() const { return s; }
 };
 struct StreamSource {
     SoundStream& stream;
     const std::int16_t* frame(std::uint64_t f) const { return stream.frame(f); }
+    const std::int16_t* loopStart() const { return stream.loopStart(); }
 };
 
-// Mixes one voice into `out` (interleaved stereo, added to). Returns true once the voice has played out.
+// A voice as one block mixes it: its parameters as the block began, then what the block made of its
+// position. Only the mixing step touches it, so the voice is mixed outside the mixer lock.
+struct VoiceTake {
+    std::shared_ptr<MixerVoice> voice;
+    float gainLeft = 0;
+    float gainRight = 0;
+    std::uint64_t step = 0;
+    std::uint64_t pos = 0;
+    int loopsLeft = 0;
+    float leftPeak = 0;
+    float rightPeak = 0;
+    bool done = false;
+};
+
+// Mixes one voice into `out` (interleaved stereo, added to); `v.done` once the voice has played out.
 // Both sources go through the same arithmetic, so a streamed sound mixes exactly as one decoded whole.
-template <int CHANNELS, class Source> bool mixVoice(MixerVoice& v, const Source& src, float* out, int n) {
-    const SoundData& d = *v.data;
+template <int CHANNELS, class Source> void mixVoice(VoiceTake& v, const Source& src, float* out, int n) {
+    const SoundData& d = *v.voice->data;
     const std::uint64_t frames = d.frames();
     const std::uint64_t end = frames << 32;
     const float gl = v.gainLeft * (1.0f / 32768.0f);
@@ -70,13 +87,16 @@ template <int CHANNELS, class Source> bool mixVoice(MixerVoice& v, const Source&
         }
         const std::uint64_t idx = pos >> 32;
         const float t = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-        const std::uint64_t next = idx + 1 < frames ? idx + 1 : (loopsLeft > 0 ? 0 : idx);
+        // The frame after `idx`: past the last one, the first again while looping, else the last held.
+        auto after = [&] {
+            return idx + 1 < frames ? src.frame(idx + 1) : loopsLeft > 0 ? src.loopStart() : src.frame(idx);
+        };
         float l;
         float r;
         // The first frame is read out before the second is asked for: a stream may move its window.
         if constexpr (CHANNELS == 1) {
             const float a = src.frame(idx)[0];
-            const float b = src.frame(next)[0];
+            const float b = after()[0];
             const float x = a + (b - a) * t;
             l = x * gl;
             r = x * gr;
@@ -84,7 +104,7 @@ template <int CHANNELS, class Source> bool mixVoice(MixerVoice& v, const Source&
             const std::int16_t* fa = src.frame(idx);
             const float al = fa[0];
             const float ar = fa[1];
-            const std::int16_t* fb = src.frame(next);
+            const std::int16_t* fb = after();
             const float bl = fb[0];
             const float br = fb[1];
             l = (al + (bl - al) * t) * gl;
@@ -96,24 +116,25 @@ template <int CHANNELS, class Source> bool mixVoice(MixerVoice& v, const Source&
         peakR = std::max(peakR, std::fabs(r));
         pos += step;
     }
-    const bool done = pos >= end && (loopsLeft <= 0 || frames == 0);
-    if (pos >= end && !done) {
+    v.done = pos >= end && (loopsLeft <= 0 || frames == 0);
+    if (pos >= end && !v.done) {
         // Wrapped now rather than at the next step, so the position read until then is in the sound.
         --loopsLeft;
         pos %= end;
     }
     v.pos = pos;
     v.loopsLeft = loopsLeft;
-    v.publishedPos.store(done ? end : pos, std::memory_order_relaxed);
-    v.leftPeak.store(done ? 0.0f : std::min(peakL, 1.0f), std::memory_order_relaxed);
-    v.rightPeak.store(done ? 0.0f : std::min(peakR, 1.0f), std::memory_order_relaxed);
-    return done;
+    v.leftPeak = v.done ? 0.0f : std::min(peakL, 1.0f);
+    v.rightPeak = v.done ? 0.0f : std::min(peakR, 1.0f);
 }
 
 class MixerCore {
 public:
     MixerCore() {
         _active.reserve(SoundMixer::MAX_CHANNELS);
+        _takes.reserve(SoundMixer::MAX_CHANNELS);
+        _ended.reserve(SoundMixer::MAX_CHANNELS);
+        _retired.reserve(std::size_t{2} * SoundMixer::MAX_CHANNELS);
         _scratch.resize(std::size_t{2} * SoundMixer::BLOCK_FRAMES);
         FramePoll::add([] { SoundMixer::poll(); });
     }
@@ -123,6 +144,7 @@ public:
     // `playNs` is when the chunk's first frame is heard (steady clock) and `cap` how many frames past
     // it the position may be interpolated; a cap of 0 (pumping) reports positions exactly as mixed.
     void mix(float* out, int frames, std::int64_t playNs = 0, int cap = 0) {
+        std::lock_guard<std::mutex> step(_mixStep);
         {
             std::lock_guard<std::mutex> hold(_lock);
             ++_chunkSeq;
@@ -139,21 +161,19 @@ public:
             int n = std::min(frames - done, SoundMixer::BLOCK_FRAMES);
             float* block = out + std::ptrdiff_t{2} * done;
             std::fill(block, block + std::ptrdiff_t{2} * n, 0.0f);
-            {
-                std::lock_guard<std::mutex> hold(_lock);
-                for (std::size_t i = 0; i < _active.size();) {
-                    MixerVoice& v = *_active[i];
-                    if (mixOne(v, block, n)) {
-                        // Order does not matter in the mix. Taken out before it is marked finished: until
-                        // then its channel holds the voice, so this never frees it on the audio thread.
-                        _active[i] = std::move(_active.back());
-                        _active.pop_back();
-                        v.finished.store(true, std::memory_order_release);
-                    } else {
-                        ++i;
-                    }
+            takeVoices();
+            for (std::size_t i = 0; i < _takes.size();) {
+                mixOne(_takes[i], block, n);
+                if (_takes[i].done) {
+                    // Order does not matter in the mix; the active list loses its voice the same way.
+                    _ended.push_back(std::move(_takes[i]));
+                    _takes[i] = std::move(_takes.back());
+                    _takes.pop_back();
+                } else {
+                    ++i;
                 }
             }
+            giveBack();
             for (int i = 0; i < 2 * n; ++i) {
                 block[i] = SoftLimiter::apply(block[i]);
             }
@@ -162,14 +182,84 @@ public:
         }
     }
 
-    static bool mixOne(MixerVoice& v, float* block, int n) {
+    // The voices in the mix and their parameters as this block begins. Mixing step.
+    void takeVoices() {
+        std::lock_guard<std::mutex> hold(_lock);
+        _takes.clear();
+        for (const auto& v : _active) {
+            _takes.push_back(VoiceTake{v, v->gainLeft, v->gainRight, v->step, v->pos, v->loopsLeft});
+        }
+    }
+
+    // Hands the block's positions to the voices still in the mix, and takes out those that played out in
+    // the order they did. A voice stopped while the block mixed it keeps the position it was stopped at,
+    // and its last reference here goes to the main thread.
+    void giveBack() {
+        std::lock_guard<std::mutex> hold(_lock);
+        for (VoiceTake& take : _takes) {
+            if (keepsOn(take)) {
+                take.voice.reset();
+            }
+        }
+        for (VoiceTake& take : _ended) {
+            if (!keepsOn(take)) {
+                continue;
+            }
+            MixerVoice& v = *take.voice;
+            v.joined = false;
+            auto it = std::find_if(_active.begin(), _active.end(),
+                                   [&v](const std::shared_ptr<MixerVoice>& a) { return a.get() == &v; });
+            *it = std::move(_active.back());
+            _active.pop_back();
+            // Let go of before it is marked finished: until then its channel holds the voice, so this never
+            // frees it on the audio thread.
+            take.voice.reset();
+            v.finished.store(true, std::memory_order_release);
+        }
+        _takes.clear();
+        _ended.clear();
+    }
+
+    // Under _lock: publishes the block's outcome to a voice still in the mix (true), or retires one that
+    // was stopped meanwhile (false).
+    bool keepsOn(VoiceTake& take) {
+        MixerVoice& v = *take.voice;
+        if (!v.joined) {
+            _retired.push_back(std::move(take.voice));
+            return false;
+        }
+        v.pos = take.pos;
+        v.loopsLeft = take.loopsLeft;
+        v.publishedPos.store(take.done ? v.data->frames() << 32 : take.pos, std::memory_order_relaxed);
+        v.leftPeak.store(take.leftPeak, std::memory_order_relaxed);
+        v.rightPeak.store(take.rightPeak, std::memory_order_relaxed);
+        return true;
+    }
+
+    static void mixOne(VoiceTake& take, float* block, int n) {
+        const MixerVoice& v = *take.voice;
         if (v.stream) {
             const StreamSource src{*v.stream};
-            return v.data->channels == 2 ? mixVoice<2>(v, src, block, n) : mixVoice<1>(v, src, block, n);
+            v.data->channels == 2 ? mixVoice<2>(take, src, block, n) : mixVoice<1>(take, src, block, n);
+            return;
         }
         const std::int16_t* s = v.data->samples.data();
-        return v.data->channels == 2 ? mixVoice<2>(v, WholeSource<2>{s}, block, n)
-                                     : mixVoice<1>(v, WholeSource<1>{s}, block, n);
+        v.data->channels == 2 ? mixVoice<2>(take, WholeSource<2>{s}, block, n)
+                              : mixVoice<1>(take, WholeSource<1>{s}, block, n);
+    }
+
+    // Drops on the main thread the voices the mixing step let go of after they were stopped.
+    void releaseRetired() {
+        std::vector<std::shared_ptr<MixerVoice>> gone;
+        {
+            std::lock_guard<std::mutex> hold(_lock);
+            if (_retired.empty()) {
+                return;
+            }
+            gone.assign(std::make_move_iterator(_retired.begin()), std::make_move_iterator(_retired.end()));
+            // Keeps its room, so the mixing step does not allocate.
+            _retired.clear();
+        }
     }
 
     static void callback(void* self, Uint8* stream, int len) {
@@ -276,12 +366,20 @@ public:
     }
     static std::int64_t nowNs() { return toNs(Clock::now()); }
 
+    // Guards the voices' parameters and the lists below; held only to read or write them, never while
+    // mixing or decoding, so a main-thread call waits on no codec work.
     std::mutex _lock;
-    std::vector<std::shared_ptr<MixerVoice>> _active; // under _lock
-    std::uint64_t _chunkSeq = 0;                      // under _lock
-    std::int64_t _chunkPlayNs = 0;                    // under _lock
-    int _chunkCap = 0;                                // under _lock
-    std::vector<Ref<SoundChannel>> _live;             // main thread only
+    // One mixing step at a time (the device's callback, or pump in manual mode). `_takes` and the voices'
+    // streams are used under it alone. Taken before `_lock`, never while the main thread holds `_lock`.
+    std::mutex _mixStep;
+    std::vector<VoiceTake> _takes;                     // under _mixStep: the voices mixing
+    std::vector<VoiceTake> _ended;                     // under _mixStep: played out this block
+    std::vector<std::shared_ptr<MixerVoice>> _active;  // under _lock
+    std::vector<std::shared_ptr<MixerVoice>> _retired; // under _lock: stopped while being mixed
+    std::uint64_t _chunkSeq = 0;                       // under _lock
+    std::int64_t _chunkPlayNs = 0;                     // under _lock
+    int _chunkCap = 0;                                 // under _lock
+    std::vector<Ref<SoundChannel>> _live;              // main thread only
     bool _manual = false;
     std::atomic<std::uint64_t> _framesMixed{0};
     SDL_AudioDeviceID _device = 0;
@@ -373,6 +471,7 @@ std::vector<float> SoundMixer::pump(int frames) {
 
 void SoundMixer::poll() {
     MixerCore& c = core();
+    c.releaseRetired();
     // Take the ended channels out first: a listener may start or stop other channels.
     std::vector<Ref<SoundChannel>> ended;
     for (std::size_t i = 0; i < c._live.size();) {
@@ -394,12 +493,14 @@ void SoundMixer::stopAll() {
     {
         std::lock_guard<std::mutex> hold(c._lock);
         for (const auto& v : c._active) {
+            v->joined = false;
             v->leftPeak.store(0);
             v->rightPeak.store(0);
         }
         c._active.clear();
     }
     c._live.clear();
+    c.releaseRetired();
 }
 
 void SoundMixer::closeDevice() {
@@ -448,6 +549,7 @@ Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data
     Ref<SoundChannel> channel = qdr::make<SoundChannel>(voice, transform);
     {
         std::lock_guard<std::mutex> hold(c._lock);
+        voice->joined = true;
         c._active.push_back(voice);
     }
     c._live.push_back(channel);
@@ -462,6 +564,7 @@ void SoundMixer::stopChannel(SoundChannel& channel) {
         auto it = std::find_if(c._active.begin(), c._active.end(),
                                [voice](const std::shared_ptr<MixerVoice>& v) { return v.get() == voice; });
         if (it != c._active.end()) {
+            voice->joined = false;
             c._active.erase(it);
         }
         // Frozen where it was heard last.

@@ -20,20 +20,27 @@ SoundStream::SoundStream(std::shared_ptr<const SoundData> data, std::uint64_t st
         return;
     }
     _window.resize(WINDOW_FRAMES * _channels);
-    _reader.bytes = *_data->vorbis;
+    _reader.bytes = _data->vorbis;
     _open = ov_open_callbacks(&_reader, _file.get(), nullptr, 0, OggMemoryReader::callbacks()) == 0;
     if (!_open) {
         _failed = true;
         return;
     }
+    _opens.fetch_add(1, std::memory_order_relaxed);
     const vorbis_info* info = ov_info(_file.get(), -1);
     if (info == nullptr || info->channels != _data->channels) {
         _failed = true;
         return;
     }
+    // The first packet, for the frame a loop goes on with.
+    if (!decodeMore()) {
+        fail();
+        return;
+    }
+    std::copy_n(_window.data(), _channels, _loopStart);
     if (start < _data->frames()) {
         // Seeks rather than decoding up to the start: the music may start far in.
-        if (start > 0 && !seek(start)) {
+        if (start >= _count && !seek(start)) {
             fail();
             return;
         }
@@ -57,8 +64,9 @@ const std::int16_t* SoundStream::fetch(std::uint64_t f) {
             return fail();
         }
     } else {
-        // Keep the frames from `f` on, then decode on from the end of the window, through any before `f`.
-        const std::uint64_t drop = std::min(f - _first, _count);
+        // Keep the frames from the one before `f` on (a voice slower than one frame a step reads it again
+        // after `f`), then decode on from the end of the window, through any before `f`.
+        const std::uint64_t drop = std::min(f - _first - (f > _first ? 1 : 0), _count);
         const std::uint64_t keep = _count - drop;
         if (keep > 0 && drop > 0) {
             std::memmove(_window.data(), _window.data() + drop * _channels, keep * _channels * 2);
@@ -87,6 +95,7 @@ const std::int16_t* SoundStream::fetch(std::uint64_t f) {
 bool SoundStream::seek(std::uint64_t f) {
     _first = f;
     _count = 0;
+    _seeks.fetch_add(1, std::memory_order_relaxed);
     return ov_pcm_seek(_file.get(), static_cast<ogg_int64_t>(f)) == 0;
 }
 
@@ -110,7 +119,9 @@ bool SoundStream::decodeMore() {
         if (got == 0) {
             return false;
         }
-        _count += static_cast<std::uint64_t>(got) / (2 * _channels);
+        const std::uint64_t frames = static_cast<std::uint64_t>(got) / (2 * _channels);
+        _count += frames;
+        _framesDecoded.fetch_add(frames, std::memory_order_relaxed);
         return true;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/media/OggMemoryReader.h"
 #include "platform/media/SoundData.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,9 +11,11 @@
 namespace platform {
 
 // One voice's decoder of a streamed sound (SoundData::streamed): a libvorbisfile decoder over the shared
-// file and a window of the frames decoded last. Made, opened and positioned on the main thread when the
-// channel starts; after that only the mixer uses it, under its lock. A stream that cannot decode plays
-// silence from there on.
+// file, a window of the frames decoded last and, apart from it, the sound's first frame, where a loop goes
+// on. Made, opened and positioned before its voice joins the mix: for the first play from the start on the
+// thread that loads the sound (the asset loader's, for the music), else on the main thread when the
+// channel starts. In the mix, only the mixing step uses it, outside the mixer's lock. A stream that cannot
+// decode plays silence from there on.
 class SoundStream {
 public:
     // Frames held decoded at once.
@@ -33,7 +36,15 @@ public:
         }
         return fetch(f);
     }
+    // Frame 0, which a voice interpolates towards from its last frame when it loops: read from its own copy,
+    // so the window stays at the end until the loop's one seek back to the start. Silence once failed.
+    const std::int16_t* loopStart() const { return _failed ? _silence : _loopStart; }
     bool failed() const { return _failed; }
+    // What the decoder did: opened (once, or 0 when the file would not open), sought, frames decoded.
+    // Readable from any thread.
+    int get_opens() const { return _opens.load(std::memory_order_relaxed); }
+    std::uint64_t get_seeks() const { return _seeks.load(std::memory_order_relaxed); }
+    std::uint64_t get_framesDecoded() const { return _framesDecoded.load(std::memory_order_relaxed); }
     // The frame it was opened at.
     std::uint64_t get_start() const { return _start; }
 
@@ -55,7 +66,11 @@ private:
     // The window holds frames [_first, _first + _count); the decoder is at _first + _count.
     std::uint64_t _first = 0;
     std::uint64_t _count = 0;
+    std::int16_t _loopStart[2] = {0, 0};
     std::int16_t _silence[2] = {0, 0};
+    std::atomic<int> _opens{0};
+    std::atomic<std::uint64_t> _seeks{0};
+    std::atomic<std::uint64_t> _framesDecoded{0};
 };
 
 } // namespace platform

@@ -203,6 +203,22 @@ TEST_F(DefaultAssetLibraryTest, GettersMakeNewObjectsOfTheirKind) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// The music is long enough to stream: it decodes from its resource in the program, not from a copy.
+TEST_F(DefaultAssetLibraryTest, EmbeddedMusicStreamsFromItsResource) {
+    const char* id = "assets/music/sonivark-dubstep.ogg";
+    Ref<platform::Sound> music = library->getMusic(id);
+    ASSERT_TRUE(music);
+    const platform::SoundData& d = *music->get_data();
+    ASSERT_TRUE(d.streamed());
+    std::optional<platform::ResourceInfo> resource =
+        platform::EmbeddedResources::find(EmbeddedAssetClasses::resourceNameFor(
+            EmbeddedAssetKind::SOUND, EmbeddedAssetClasses::classNameForId(id)));
+    ASSERT_TRUE(resource);
+    EXPECT_FALSE(d.vorbisCopy);
+    EXPECT_EQ(d.vorbis.data(), resource->bytes.data());
+    EXPECT_EQ(d.vorbis.size(), resource->bytes.size());
+}
+
 TEST_F(DefaultAssetLibraryTest, WrongKindsAndUnknownIdsGiveNullWithOneWarning) {
     EXPECT_FALSE(library->getBytes("assets/images/bg.jpg"));
     EXPECT_EQ(warnings.size(), 1u);

@@ -40,7 +40,7 @@ Peak peakOf(const platform::SoundData& sound) {
     std::shared_ptr<const platform::SoundData> whole;
     if (sound.streamed()) {
         std::optional<platform::DecodeError> error;
-        whole = platform::SoundDecoder::decode(*sound.vorbis, error, SIZE_MAX);
+        whole = platform::SoundDecoder::decode(sound.vorbis, error, SIZE_MAX);
         EXPECT_TRUE(whole);
     }
     const platform::SoundData& d = whole ? *whole : sound;

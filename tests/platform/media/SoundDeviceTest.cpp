@@ -1,6 +1,7 @@
 #include "platform/core/FramePoll.h"
 #include "platform/events/Event.h"
 #include "platform/media/Sound.h"
+#include "platform/media/SoundDecoder.h"
 #include "platform/media/SoundMixer.h"
 #include "tests/platform/media/SoundTestData.h"
 
@@ -219,6 +220,41 @@ TEST_F(DeviceTest, LoopedSoundRestartsAtZero) {
         return;
     }
     GTEST_SKIP() << "never read the position often enough to see every restart";
+}
+
+// The device's thread mixes streamed voices outside the mixer's lock while this thread steers and stops
+// them: a voice stopped in the middle of a block stays where it was stopped, silent, and goes away on this
+// thread.
+TEST_F(DeviceTest, StreamedVoicesStoppedWhileTheDeviceMixesThemStayStopped) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::optional<platform::DecodeError> error;
+    auto data = platform::SoundDecoder::decode(readFile(dataPath("tone440_880_stereo_44100.ogg")), error, 0);
+    ASSERT_TRUE(data && data->streamed());
+    Ref<Sound> sound = Sound::fromData(data);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Ref<SoundChannel>> channels;
+        for (int i = 0; i < 4; ++i) {
+            channels.push_back(sound->play(20.0 * i, 100));
+            ASSERT_TRUE(channels.back());
+            channels.back()->set_pitch(0.5 + 0.2 * i);
+        }
+        const double mixed = mixedMs();
+        ASSERT_TRUE(pollUntil([&] { return mixedMs() >= mixed + 5 * round % 40; }, kPatienceMs));
+        std::vector<double> stoppedAt;
+        for (const Ref<SoundChannel>& ch : channels) {
+            ch->set_soundTransform(SoundTransform(0.3, 0.5));
+            ch->stop();
+            stoppedAt.push_back(ch->get_position());
+        }
+        const double stopped = mixedMs();
+        ASSERT_TRUE(pollUntil([&] { return mixedMs() >= stopped + 30; }, kPatienceMs));
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            EXPECT_EQ(channels[i]->get_position(), stoppedAt[i]) << "round " << round << ", voice " << i;
+            EXPECT_EQ(channels[i]->get_leftPeak(), 0);
+            EXPECT_EQ(channels[i]->get_rightPeak(), 0);
+        }
+    }
+    EXPECT_EQ(SoundMixer::get_channelCount(), 0);
 }
 
 TEST_F(DeviceTest, WithoutAnyDeviceTheDummyDriverKeepsTime) {

@@ -16,6 +16,7 @@ using namespace soundtest;
 using platform::DecodeError;
 using platform::SoundData;
 using platform::SoundDecoder;
+using platform::SoundStream;
 
 constexpr std::size_t kStreamAll = 0;
 constexpr std::size_t kStreamNone = std::numeric_limits<std::size_t>::max();
@@ -41,14 +42,23 @@ struct StreamRun {
     std::vector<float> out;
     std::vector<double> positions; // after each pump
     int completions = 0;
+    // What the given stream's decoder did, until the last pump.
+    int opens = 0;
+    std::uint64_t seeks = 0;
+    std::uint64_t framesDecoded = 0;
 };
 
+// Plays `data` through the pumps; with `stream` (opened at the start frame), the voice decodes with it.
 StreamRun playThrough(const std::shared_ptr<const SoundData>& data, double startMs, int loops, double pitch,
-                      const std::vector<int>& pumps) {
+                      const std::vector<int>& pumps, std::unique_ptr<SoundStream> stream = nullptr) {
     StreamRun p;
-    Ref<SoundChannel> ch = Sound::fromData(data)->play(startMs, loops, SoundTransform(0.9, -0.3));
+    const SoundStream* watched = stream.get();
+    const SoundTransform transform(0.9, -0.3);
+    Ref<SoundChannel> ch = stream ? SoundMixer::startChannel(data, startMs, loops, transform, &stream)
+                                  : Sound::fromData(data)->play(startMs, loops, transform);
     EXPECT_TRUE(ch);
-    if (!ch) {
+    EXPECT_FALSE(stream) << "the voice did not take the stream";
+    if (!ch || stream) {
         return p;
     }
     ch->set_pitch(pitch);
@@ -58,6 +68,11 @@ StreamRun playThrough(const std::shared_ptr<const SoundData>& data, double start
         p.out.insert(p.out.end(), part.begin(), part.end());
         p.positions.push_back(ch->get_position());
         SoundMixer::poll();
+    }
+    if (watched != nullptr) {
+        p.opens = watched->get_opens();
+        p.seeks = watched->get_seeks();
+        p.framesDecoded = watched->get_framesDecoded();
     }
     SoundMixer::stopAll();
     return p;
@@ -145,6 +160,47 @@ TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
     }
 }
 
+// Slower than one frame per output frame (pitch under 1, or a rate under the device's), a voice reads its
+// last frame against the loop's first more than once: that must not move the window back, so each loop
+// point costs the one seek back to the start, and every pass decodes the sound once.
+TEST_F(SoundStreamTest, ALoopPointCostsOneSeekBackToTheStart) {
+    constexpr int kLoops = 3;
+    struct Case {
+        const char* name;
+        bool isMono;
+        double pitch;
+    } cases[] = {
+        {"stereo at pitch 0.5", false, 0.5},
+        {"stereo at pitch 0.9", false, 0.9},
+        {"mono at 22050 Hz, pitch 1", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t>& bytes = c.isMono ? mono : stereo;
+        auto whole = decodeOgg(bytes, kStreamNone);
+        auto streamed = decodeOgg(bytes, kStreamAll);
+        ASSERT_TRUE(whole && streamed && streamed->streamed());
+        const std::uint64_t frames = streamed->frames();
+        ASSERT_GT(frames, 2 * SoundStream::WINDOW_FRAMES);
+        // Every pass at the mixer's rate, and some silence after the last.
+        const double outPerSource = SoundMixer::SAMPLE_RATE / (c.pitch * streamed->sampleRate);
+        const auto total = static_cast<int>(static_cast<double>(frames) * (kLoops + 1) * outPerSource);
+        const std::vector<int> pumps(static_cast<std::size_t>(total / 1000 + 3), 1000);
+
+        const StreamRun a = playThrough(whole, 0, kLoops, c.pitch, pumps);
+        const StreamRun b =
+            playThrough(streamed, 0, kLoops, c.pitch, pumps, std::make_unique<SoundStream>(streamed, 0));
+        ASSERT_GT(soundingFrames(a.out), total - 1000);
+        EXPECT_EQ(firstDifference(a.out, b.out), -1);
+        EXPECT_EQ(a.positions, b.positions);
+        EXPECT_EQ(a.completions, 1);
+        EXPECT_EQ(b.completions, 1);
+        EXPECT_EQ(b.opens, 1);
+        EXPECT_EQ(b.seeks, static_cast<std::uint64_t>(kLoops));
+        EXPECT_EQ(b.framesDecoded, frames * (kLoops + 1));
+    }
+}
+
 // Each voice decodes on its own: the first play from the start takes the decoder the sound opened when
 // loaded, the others open theirs.
 TEST_F(SoundStreamTest, VoicesOfOneStreamedSoundPlayIndependently) {
@@ -186,8 +242,16 @@ TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {
     EXPECT_TRUE(d.streamed());
     EXPECT_TRUE(d.samples.empty());
     EXPECT_EQ(d.samples.capacity(), 0u);
-    ASSERT_TRUE(d.vorbis);
-    EXPECT_EQ(*d.vorbis, longOgg);
+    // Bytes that may change or go: copied. Bytes kept for the program: decoded from where they lie.
+    ASSERT_TRUE(d.vorbisCopy);
+    EXPECT_EQ(*d.vorbisCopy, longOgg);
+    EXPECT_EQ(d.vorbis.data(), d.vorbisCopy->data());
+    EXPECT_EQ(d.vorbis.size(), longOgg.size());
+    Ref<Sound> kept = Sound::fromKeptBytes(longOgg);
+    ASSERT_TRUE(kept && kept->get_data()->streamed());
+    EXPECT_FALSE(kept->get_data()->vorbisCopy);
+    EXPECT_EQ(kept->get_data()->vorbis.data(), longOgg.data());
+    EXPECT_EQ(kept->get_data()->vorbis.size(), longOgg.size());
     EXPECT_EQ(d.frames(), std::size_t{26} * 44100);
     EXPECT_EQ(d.channels, 2);
     EXPECT_EQ(d.sampleRate, 44100);
@@ -198,9 +262,11 @@ TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {
     ASSERT_TRUE(whole);
     const std::vector<int> pumps(12, 4000);
     const StreamRun a = playThrough(whole, music->get_length() - 500, 1, 1, pumps);
-    const StreamRun b = playThrough(music->get_data(), music->get_length() - 500, 1, 1, pumps);
-    EXPECT_EQ(firstDifference(a.out, b.out), -1);
-    EXPECT_EQ(a.positions, b.positions);
+    for (const Ref<Sound>& s : {music, kept}) {
+        const StreamRun b = playThrough(s->get_data(), s->get_length() - 500, 1, 1, pumps);
+        EXPECT_EQ(firstDifference(a.out, b.out), -1);
+        EXPECT_EQ(a.positions, b.positions);
+    }
 
     // Short sounds, WAV or Ogg, are decoded whole.
     for (const std::vector<std::uint8_t>& bytes :
@@ -268,7 +334,8 @@ TEST_F(SoundStreamTest, AStreamThatStopsDecodingPlaysSilenceToTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto broken = std::make_shared<SoundData>(*good);
-        broken->vorbis = std::make_shared<const std::vector<std::uint8_t>>(c.bytes);
+        broken->vorbisCopy = std::make_shared<const std::vector<std::uint8_t>>(c.bytes);
+        broken->vorbis = *broken->vorbisCopy;
         for (int loops : {0, 2}) {
             const int total = 11025 * (loops + 1);
             const StreamRun p =
