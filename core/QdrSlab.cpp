@@ -4,6 +4,8 @@
 #include "core/QdrAssert.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,14 +19,19 @@ std::size_t roundedBlock(std::size_t size, std::size_t alignment, std::size_t mi
     return (std::max(size, minimum) + alignment - 1) / alignment * alignment;
 }
 
+// A thread-local byte's address names the calling thread without a call into the thread library.
+const void* currentThread() noexcept {
+    static thread_local const char marker = 0;
+    return &marker;
+}
+
 } // namespace
 
 QdrSlab::QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t blocksPerChunk)
     : _objectSize(objectSize), _alignment(std::max(alignment, alignof(void*))),
       _blockSize(roundedBlock(objectSize, alignment, sizeof(FreeBlock))),
       _chunkBlocks(std::max<std::size_t>(blocksPerChunk, 1)),
-      _largestChunkBlocks(std::max(_chunkBlocks, kLargestChunk / _blockSize)),
-      _owner(std::this_thread::get_id()) {
+      _largestChunkBlocks(std::max(_chunkBlocks, kLargestChunk / _blockSize)), _owner(currentThread()) {
     // The caller's (a class's alignas), so it holds in every build.
     if (alignment == 0 || (alignment & (alignment - 1)) != 0 ||
         alignment > std::max(alignof(std::max_align_t), qdr::kCacheLine)) {
@@ -32,8 +39,54 @@ QdrSlab::QdrSlab(std::size_t objectSize, std::size_t alignment, std::size_t bloc
     }
 }
 
+void QdrSlab::checkAllocatingThread() const {
+    if (currentThread() != _owner) [[unlikely]] {
+        throw qdr::Error("QdrSlab: allocated from a thread other than its own");
+    }
+}
+
+void QdrSlab::checkFreeingThread() const noexcept {
+    if (currentThread() != _owner) [[unlikely]] {
+        // A free cannot throw (a delete's noexcept would end the program anyway): say why, then stop.
+        std::fputs("QdrSlab: freed from a thread other than its own\n", stderr);
+        std::fflush(stderr);
+        std::abort();
+    }
+}
+
 void* QdrSlab::allocate() {
-    QDR_ASSERT(std::this_thread::get_id() == _owner, "QdrSlab: used from a thread other than its own");
+    checkAllocatingThread();
+    return takeBlock();
+}
+
+void QdrSlab::deallocate(void* block) noexcept {
+    if (block) {
+        checkFreeingThread();
+        freeBlock(block);
+    }
+}
+
+void* QdrSlab::allocate(std::size_t size) {
+    checkAllocatingThread();
+    if (kPools && size == _objectSize) {
+        return takeBlock();
+    }
+    return ::operator new(size);
+}
+
+void QdrSlab::deallocate(void* block, std::size_t size) noexcept {
+    if (!block) {
+        return;
+    }
+    checkFreeingThread();
+    if (kPools && size == _objectSize) {
+        freeBlock(block);
+        return;
+    }
+    ::operator delete(block, size);
+}
+
+void* QdrSlab::takeBlock() {
     if (_free) {
         FreeBlock* block = _free;
         _free = block->next;
@@ -58,28 +111,9 @@ void* QdrSlab::allocate() {
     return block;
 }
 
-void QdrSlab::deallocate(void* block) noexcept {
-    if (!block) {
-        return;
-    }
-    QDR_ASSERT(std::this_thread::get_id() == _owner, "QdrSlab: used from a thread other than its own");
+void QdrSlab::freeBlock(void* block) noexcept {
     if constexpr (qdr::assertsEnabled && kPools) {
         std::memset(block, kFreedByte, _blockSize);
     }
     _free = ::new (block) FreeBlock{_free};
-}
-
-void* QdrSlab::allocate(std::size_t size) {
-    if (kPools && size == _objectSize) {
-        return allocate();
-    }
-    return ::operator new(size);
-}
-
-void QdrSlab::deallocate(void* block, std::size_t size) noexcept {
-    if (kPools && size == _objectSize) {
-        deallocate(block);
-        return;
-    }
-    ::operator delete(block, size);
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 // 1 where AddressSanitizer instruments this build (GCC's macro, clang's feature test).
@@ -26,7 +25,9 @@
 // Each chunk holds twice the blocks of the one before, up to 8 MiB, so that many objects of a class lie in a
 // few long runs (a walk over them streams across fewer breaks). Chunks are kept until the slab goes.
 // Not locked: the pooled classes are the engine's, which lives on the main thread (no loader or decode
-// thread makes one), so a slab is used on the thread that made it alone, as QDR_ASSERT checks.
+// thread makes one), so a slab is used on the thread that made it alone. Every call checks that, in every
+// build and whether or not the slab pools (one compare): another thread's allocation throws qdr::Error,
+// and its free, which cannot throw, prints the mistake on standard error and aborts.
 //
 // A class allocates from its own slab through class-specific operators that call `allocate(size)` and
 // `deallocate(block, size)` on `QdrSlab::of<Class>()`.
@@ -57,6 +58,7 @@ public:
     static constexpr unsigned char kFreedByte = 0xDB;
 
     std::size_t get_blockSize() const noexcept { return _blockSize; }
+    // Both check the calling thread (see above); freeing null does nothing on any thread.
     void* allocate();
     void deallocate(void* block) noexcept;
 
@@ -77,13 +79,19 @@ private:
         }
     };
 
+    void checkAllocatingThread() const;
+    void checkFreeingThread() const noexcept;
+    void* takeBlock();
+    void freeBlock(void* block) noexcept;
+
     std::size_t _objectSize;
     std::size_t _alignment;
     std::size_t _blockSize;
     // The next chunk's blocks, and the most a chunk takes.
     std::size_t _chunkBlocks;
     std::size_t _largestChunkBlocks;
-    std::thread::id _owner;
+    // The thread that made the slab, as the address of a thread-local byte.
+    const void* _owner;
     FreeBlock* _free = nullptr;
     std::byte* _next = nullptr;
     std::byte* _end = nullptr;

@@ -64,8 +64,9 @@ public:
     static QdrCameraList& defaultCameras() { return defaultCamerasSlot.value; }
 
 private:
-    static inline QdrStaticSlot<double> defaultZoomSlot{"QdrCamera::defaultZoom", [] { return 0.0; }};
-    static inline QdrStaticSlot<QdrCameraList> defaultCamerasSlot{
+    QDR_STATE_SLOT static inline QdrStaticSlot<double> defaultZoomSlot{"QdrCamera::defaultZoom",
+                                                                       [] { return 0.0; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<QdrCameraList> defaultCamerasSlot{
         "QdrCamera::defaultCameras", [] { return std::make_shared<std::vector<Ref<QdrCamera>>>(); }};
 
 public:

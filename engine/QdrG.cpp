@@ -157,13 +157,13 @@ void QdrG::reset() {
     if (sound) {
         sound->destroy(true);
     }
-    timeScale = 1;
-    autoPause = true;
-    elapsed = 0;
-    fixedTimestep = true;
-    maxElapsed = 0.1;
+    timeScale = defaults.timeScale;
+    autoPause = defaults.autoPause;
+    elapsed = defaults.elapsed;
+    fixedTimestep = defaults.fixedTimestep;
+    maxElapsed = defaults.maxElapsed;
     worldBounds->set(-10, -10, width + 20, height + 20);
-    worldDivisions = 6;
+    worldDivisions = defaults.worldDivisions;
 }
 
 void QdrG::switchState(const Ref<QdrState>& nextState) {

@@ -55,23 +55,26 @@ private:
     // bound to the slots. The plain values' slots are here, so reading one costs no more than a plain static;
     // those bound to QdrEngineState are shared with the object model, so objects read the same values; the
     // services' slots are in QdrG.cpp, and this header names their types only.
-    static inline QdrStaticSlot<bool> autoPauseSlot{"QdrG::autoPause", [] { return defaults.autoPause; }};
-    static inline QdrStaticSlot<bool> fixedTimestepSlot{"QdrG::fixedTimestep",
-                                                        [] { return defaults.fixedTimestep; }};
-    static inline QdrStaticSlot<double> timeScaleSlot{"QdrG::timeScale", [] { return defaults.timeScale; }};
-    static inline QdrStaticSlot<std::int32_t> worldDivisionsSlot{"QdrG::worldDivisions",
-                                                                 [] { return defaults.worldDivisions; }};
-    static inline QdrStaticSlot<QdrRenderMethod> renderMethodSlot{"QdrG::renderMethod",
-                                                                  [] { return defaults.renderMethod; }};
-    static inline QdrStaticSlot<double> elapsedSlot{"QdrG::elapsed", [] { return defaults.elapsed; }};
-    static inline QdrStaticSlot<double> maxElapsedSlot{"QdrG::maxElapsed",
-                                                       [] { return defaults.maxElapsed; }};
-    static inline QdrStaticSlot<std::int32_t> initialWidthSlot{"QdrG::initialWidth",
-                                                               [] { return defaults.initialWidth; }};
-    static inline QdrStaticSlot<std::int32_t> initialHeightSlot{"QdrG::initialHeight",
-                                                                [] { return defaults.initialHeight; }};
-    static inline QdrStaticSlot<std::int32_t> drawFramerateSlot{"QdrG::drawFramerate",
-                                                                [] { return defaults.drawFramerate; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<bool> autoPauseSlot{"QdrG::autoPause",
+                                                                   [] { return defaults.autoPause; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<bool> fixedTimestepSlot{"QdrG::fixedTimestep",
+                                                                       [] { return defaults.fixedTimestep; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<double> timeScaleSlot{"QdrG::timeScale",
+                                                                     [] { return defaults.timeScale; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> worldDivisionsSlot{
+        "QdrG::worldDivisions", [] { return defaults.worldDivisions; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<QdrRenderMethod> renderMethodSlot{
+        "QdrG::renderMethod", [] { return defaults.renderMethod; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<double> elapsedSlot{"QdrG::elapsed",
+                                                                   [] { return defaults.elapsed; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<double> maxElapsedSlot{"QdrG::maxElapsed",
+                                                                      [] { return defaults.maxElapsed; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> initialWidthSlot{
+        "QdrG::initialWidth", [] { return defaults.initialWidth; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> initialHeightSlot{
+        "QdrG::initialHeight", [] { return defaults.initialHeight; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> drawFramerateSlot{
+        "QdrG::drawFramerate", [] { return defaults.drawFramerate; }};
 
 public:
     QdrG() = delete;

@@ -127,7 +127,7 @@ private:
     bool overlapsOnScreen(QdrObject& object, QdrCamera* camera);
     // The object's screen position in its scratch point.
     QdrPoint& screenPoint(QdrCamera* camera);
-    static inline QdrStaticSlot<bool> defaultPixelPerfectPositionSlot{
+    QDR_STATE_SLOT static inline QdrStaticSlot<bool> defaultPixelPerfectPositionSlot{
         "QdrObject::defaultPixelPerfectPosition", [] { return QdrGDefaults{}.defaultPixelPerfectPosition; }};
     // The tile map's own hand-off of separation and touch flags (the tile-map kind takes the work over).
     using PairRoutine = bool (*)(QdrObject&, QdrObject&);

@@ -38,7 +38,8 @@ public:
 
     const QdrClass* get_qdrClass() const override;
 
-    static inline QdrStaticSlot<bool> defaultPersistSlot{"QdrGraphic::defaultPersist", [] { return false; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<bool> defaultPersistSlot{"QdrGraphic::defaultPersist",
+                                                                        [] { return false; }};
     static constexpr bool& defaultPersist = defaultPersistSlot.value;
 
     // The cache key; none for a graphic made without caching (and after destroy).

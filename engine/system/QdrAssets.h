@@ -29,10 +29,10 @@ public:
     QdrAssets() = delete;
 
     // Full font names of the embedded fonts (assignable).
-    static inline QdrStaticSlot<std::string> fontDefaultSlot{"QdrAssets::FONT_DEFAULT",
-                                                             [] { return std::string("Pixel Small"); }};
-    static inline QdrStaticSlot<std::string> fontDebuggerSlot{"QdrAssets::FONT_DEBUGGER",
-                                                              [] { return std::string("Debug Sans"); }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::string> fontDefaultSlot{
+        "QdrAssets::FONT_DEFAULT", [] { return std::string("Pixel Small"); }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::string> fontDebuggerSlot{
+        "QdrAssets::FONT_DEBUGGER", [] { return std::string("Debug Sans"); }};
     static constexpr std::string& FONT_DEFAULT = fontDefaultSlot.value;
     static constexpr std::string& FONT_DEBUGGER = fontDebuggerSlot.value;
 

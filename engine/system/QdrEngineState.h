@@ -39,13 +39,13 @@ public:
     static Ref<InputFrontEnd>& inputs();
     static Ref<SignalFrontEnd>& signals();
 
-    static inline QdrStaticSlot<bool> renderBlitSlot{"QdrEngineState::renderBlit",
-                                                     [] { return QdrGDefaults{}.renderBlit; }};
-    static inline QdrStaticSlot<bool> renderTileSlot{"QdrEngineState::renderTile",
-                                                     [] { return QdrGDefaults{}.renderTile; }};
-    static inline QdrStaticSlot<double> initialZoomSlot{"QdrEngineState::initialZoom",
-                                                        [] { return QdrGDefaults{}.initialZoom; }};
-    static inline QdrStaticSlot<std::int32_t> updateFramerateSlot{
+    QDR_STATE_SLOT static inline QdrStaticSlot<bool> renderBlitSlot{"QdrEngineState::renderBlit",
+                                                                    [] { return QdrGDefaults{}.renderBlit; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<bool> renderTileSlot{"QdrEngineState::renderTile",
+                                                                    [] { return QdrGDefaults{}.renderTile; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<double> initialZoomSlot{
+        "QdrEngineState::initialZoom", [] { return QdrGDefaults{}.initialZoom; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> updateFramerateSlot{
         "QdrEngineState::updateFramerate", [] { return QdrGDefaults{}.updateFramerate; }};
 
     static constexpr bool& renderBlit = renderBlitSlot.value;

@@ -156,6 +156,6 @@ public:
 
 private:
     static std::int32_t& debugPrecision() noexcept { return debugPrecisionSlot.value; }
-    static inline QdrStaticSlot<std::int32_t> debugPrecisionSlot{"QdrStringUtil::debugPrecision",
-                                                                 [] { return 3; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> debugPrecisionSlot{
+        "QdrStringUtil::debugPrecision", [] { return 3; }};
 };

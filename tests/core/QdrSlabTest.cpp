@@ -1,5 +1,6 @@
 #include "core/QdrSlab.h"
 
+#include "core/Error.h"
 #include "core/QdrAssert.h"
 #include "core/QdrRefCounted.h"
 #include "core/Ref.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -128,23 +130,57 @@ TEST(QdrSlab, AFreedBlockIsTheNextHandedOutAndLiveBlocksKeepTheirBytes) {
     }
 }
 
-// A slab is its thread's: another thread's use is a broken invariant, not a race to lose.
-TEST(QdrSlab, AnotherThreadsUseIsCaught) {
-    if (!qdr::assertsEnabled) {
-        GTEST_SKIP() << "QDR_ASSERT is off in this build";
+// The calls a thread makes on a slab of 16-byte blocks: the block calls (size 0), or a class's sized ones
+// with the slab's size or another, which goes to the heap.
+struct ThreadCase {
+    const char* name;
+    std::size_t size;
+};
+constexpr ThreadCase kThreadCases[] = {{"a block", 0}, {"the slab's size", 16}, {"another size", 40}};
+
+void* take(QdrSlab& slab, std::size_t size) {
+    return size == 0 ? slab.allocate() : slab.allocate(size);
+}
+
+void give(QdrSlab& slab, void* block, std::size_t size) {
+    if (size == 0) {
+        slab.deallocate(block);
+    } else {
+        slab.deallocate(block, size);
     }
+}
+
+// A slab is its thread's, in every build and whether or not it pools: another thread's allocation is a
+// caller's mistake that raises and leaves the slab usable.
+TEST(QdrSlab, AnotherThreadsAllocationRaises) {
     QdrSlab slab(16, 8, 64);
-    bool caught = false;
-    std::thread other([&] {
-        try {
-            static_cast<void>(slab.allocate());
-        } catch (const qdr::AssertionFailure&) {
-            caught = true;
-        }
-    });
-    other.join();
-    EXPECT_TRUE(caught);
-    slab.deallocate(slab.allocate());
+    for (const ThreadCase& c : kThreadCases) {
+        std::string message;
+        std::thread([&] {
+            try {
+                static_cast<void>(take(slab, c.size));
+            } catch (const qdr::Error& e) {
+                message = e.what();
+            }
+        }).join();
+        EXPECT_EQ(message, "QdrSlab: allocated from a thread other than its own") << c.name;
+        give(slab, take(slab, c.size), c.size);
+    }
+}
+
+// A free cannot throw, so another thread's free stops the program with its reason, in every build and
+// whether or not the slab pools. Freeing null is no use of the slab.
+TEST(QdrSlabDeathTest, AnotherThreadsFreeAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QdrSlab slab(16, 8, 64);
+    for (const ThreadCase& c : kThreadCases) {
+        void* block = take(slab, c.size);
+        EXPECT_DEATH(std::thread([&] { give(slab, block, c.size); }).join(),
+                     "QdrSlab: freed from a thread other than its own")
+            << c.name;
+        std::thread([&] { give(slab, nullptr, c.size); }).join();
+        give(slab, block, c.size);
+    }
 }
 
 // Where checks are on and the slab pools, a freed block reads as garbage past its link: a stale pointer

@@ -224,18 +224,27 @@ TEST_F(GameTest, StateSwitchKeepsPersistentAndUsedGraphicsAndDestroysTheRest) {
     EXPECT_FALSE(used->get_isDestroyed());
 }
 
-// Without the splash every reset starts the game anew, so gameStarted follows each one.
+// Without the splash every reset starts the game anew, so gameStarted follows each one; the facade's plain
+// values go back to their defaults.
 TEST_F(GameTest, ResetRunsBetweenItsSignalsAndStartsTheInitialState) {
     start(QdrClass::of<CountingState>());
     listenToSignals();
     frame(0);
     journal().clear();
     QdrG::timeScale = 3;
+    QdrG::autoPause = !QdrG::defaults.autoPause;
+    QdrG::fixedTimestep = !QdrG::defaults.fixedTimestep;
+    QdrG::maxElapsed = 0.5;
+    QdrG::worldDivisions = 3;
     QdrG::resetGame();
     frame(17);
     EXPECT_EQ(journal(), (std::vector<std::string>{"preGameReset", "postGameReset", "stateSwitched",
                                                    "destroy", "preStateCreate", "create", "gameStarted"}));
-    EXPECT_EQ(QdrG::timeScale, 1);
+    EXPECT_EQ(QdrG::timeScale, QdrG::defaults.timeScale);
+    EXPECT_EQ(QdrG::autoPause, QdrG::defaults.autoPause);
+    EXPECT_EQ(QdrG::fixedTimestep, QdrG::defaults.fixedTimestep);
+    EXPECT_EQ(QdrG::maxElapsed, QdrG::defaults.maxElapsed);
+    EXPECT_EQ(QdrG::worldDivisions, QdrG::defaults.worldDivisions);
     EXPECT_EQ(QdrG::worldBounds->x, -10);
     EXPECT_EQ(QdrG::worldBounds->width, QdrG::width + 20);
 }

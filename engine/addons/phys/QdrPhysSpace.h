@@ -18,10 +18,10 @@ public:
 
     // Null until `init`, and again after a state switch.
     static Ref<physkit::Space>& space;
-    static inline QdrStaticSlot<std::int32_t> velocityIterationsSlot{"QdrPhysSpace::velocityIterations",
-                                                                     [] { return 10; }};
-    static inline QdrStaticSlot<std::int32_t> positionIterationsSlot{"QdrPhysSpace::positionIterations",
-                                                                     [] { return 10; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> velocityIterationsSlot{
+        "QdrPhysSpace::velocityIterations", [] { return 10; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> positionIterationsSlot{
+        "QdrPhysSpace::positionIterations", [] { return 10; }};
     static constexpr std::int32_t& velocityIterations = velocityIterationsSlot.value;
     static constexpr std::int32_t& positionIterations = positionIterationsSlot.value;
 
@@ -43,6 +43,7 @@ public:
     void draw() override {}
 
 private:
-    static inline QdrStaticSlot<bool> drawDebugSlot{"QdrPhysSpace::drawDebug", [] { return false; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<bool> drawDebugSlot{"QdrPhysSpace::drawDebug",
+                                                                   [] { return false; }};
     static constexpr bool& _drawDebug = drawDebugSlot.value;
 };

@@ -9,6 +9,7 @@
 // draw, raised by every batch a draw item renders). Graphics use plain platform tile sheets.
 class QdrTilesheet : public platform::Tilesheet {
 public:
-    static inline QdrStaticSlot<std::int32_t> drawCallsSlot{"QdrTilesheet::_DRAWCALLS", [] { return 0; }};
+    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> drawCallsSlot{"QdrTilesheet::_DRAWCALLS",
+                                                                           [] { return 0; }};
     static constexpr std::int32_t& _DRAWCALLS = drawCallsSlot.value;
 };

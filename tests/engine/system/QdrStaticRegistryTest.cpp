@@ -322,13 +322,18 @@ TEST(QdrStaticRegistry, ShutdownPutsEverySlotBackToItsDefault) {
     flickered() = nullptr;
 }
 
+std::string withoutComment(std::string line) {
+    if (const std::size_t comment = line.find("//"); comment != std::string::npos) {
+        line.erase(comment);
+    }
+    return line;
+}
+
 // Whether a source line declares engine state outside the registry: a static data member, a function-local
 // static or a namespace-scope variable (one at the start of a line) that is neither a constant, a slot nor
 // a reference. Functions, types and continued lines are not declarations of this kind.
 bool holdsState(std::string line) {
-    if (const std::size_t comment = line.find("//"); comment != std::string::npos) {
-        line.erase(comment);
-    }
+    line = withoutComment(std::move(line));
     const bool atNamespaceScope = !line.empty() && !std::isspace(static_cast<unsigned char>(line[0]));
     std::string head = line.substr(0, line.find_first_of("={;"));
     if (head.size() == line.size()) {
@@ -395,6 +400,39 @@ TEST(QdrStaticRegistry, TheSourceCheckTellsStateFromConstants) {
     }
 }
 
+// Whether a source line defines a slot without QDR_BASE_SLOT or QDR_STATE_SLOT, which would leave it to be
+// made in no set order with the program's other statics. A declaration alone (defined in a source file)
+// is no definition.
+bool slotWithoutPriority(std::string line) {
+    line = withoutComment(std::move(line));
+    static const std::regex bare(R"(^\s*(static\s+)?(inline\s+)?QdrStaticSlot<.*)");
+    if (!std::regex_match(line, bare)) {
+        return false;
+    }
+    const std::size_t end = line.find_first_of("={;");
+    const bool function = line.substr(0, end).find('(') != std::string::npos;
+    const bool declarationOnly = end != std::string::npos && line[end] == ';';
+    return !function && !declarationOnly;
+}
+
+TEST(QdrStaticRegistry, TheSourceCheckFindsSlotsMadeInNoSetOrder) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"    static inline QdrStaticSlot<bool> drawDebugSlot{\"QdrPhysSpace::drawDebug\"};", true},
+        {"    static inline QdrStaticSlot<QdrCameraList> defaultCamerasSlot{", true},
+        {"QdrStaticSlot<Ref<QdrCamera>> engineStateCamera{\"QdrEngineState::camera\"};", true},
+        {"    QDR_STATE_SLOT static inline QdrStaticSlot<bool> drawDebugSlot{\"QdrPhysSpace::drawDebug\",",
+         false},
+        {"QDR_BASE_SLOT QdrStaticSlot<QdrQuadTree::Statics> QdrQuadTree::staticsSlot{", false},
+        {"    static QdrStaticSlot<Statics> staticsSlot;", false},
+        {"    static inline bool& renderTile = renderTileSlot.value;", false},
+        {"    QdrStaticSlot(const char* name, Make makeDefault,", false},
+        {"    // static inline QdrStaticSlot<bool> x{\"x\"};", false},
+    };
+    for (const auto& [line, bare] : cases) {
+        EXPECT_EQ(slotWithoutPriority(line), bare) << line;
+    }
+}
+
 // Every static of the engine's sources is a slot, a constant or a reference to one: a new one outside the
 // registry fails here, naming its file and line.
 TEST(QdrStaticRegistry, TheEngineHoldsNoStateOutsideTheRegistry) {
@@ -417,6 +455,8 @@ TEST(QdrStaticRegistry, TheEngineHoldsNoStateOutsideTheRegistry) {
         std::string line;
         for (std::int32_t number = 1; std::getline(in, line); ++number) {
             EXPECT_FALSE(holdsState(line)) << entry.path().string() << ":" << number << ": " << line;
+            EXPECT_FALSE(slotWithoutPriority(line)) << entry.path().string() << ":" << number
+                                                    << ": a slot without QDR_BASE_SLOT or QDR_STATE_SLOT";
         }
     }
     EXPECT_GT(files, 100u);
