@@ -38,6 +38,18 @@ Application* Application::current() {
     return currentApp();
 }
 
+void Application::setGLAttributes(int windowFlags) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, (windowFlags & WindowSettings::DEPTH_BUFFER) ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, (windowFlags & WindowSettings::STENCIL_BUFFER) ? 8 : 0);
+}
+
 Application::Application(const WindowSettings& settings) : _settings(settings), _clock(steadySeconds) {
     if (currentApp()) {
         throw Error("Application: one is already running");
@@ -50,15 +62,7 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
         throw Error(std::string("SDL could not start: ") + SDL_GetError());
     }
     if (!settings.headless) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, (settings.flags & WindowSettings::DEPTH_BUFFER) ? 24 : 0);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, (settings.flags & WindowSettings::STENCIL_BUFFER) ? 8 : 0);
+        setGLAttributes(settings.flags);
         Uint32 wflags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings.flags & WindowSettings::RESIZABLE) {
             wflags |= SDL_WINDOW_RESIZABLE;
