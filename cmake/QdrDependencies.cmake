@@ -9,6 +9,8 @@ find_package(nlohmann_json 3 REQUIRED CONFIG)
 find_package(Freetype REQUIRED)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Xlib's error handler only: SDL's X11 video driver raises protocol errors through it.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 if(BUILD_TESTING)
     find_package(GTest REQUIRED CONFIG)
 endif()

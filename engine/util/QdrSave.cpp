@@ -25,12 +25,26 @@ bool QdrSave::bind(const std::string& name) {
     _name = name;
     try {
         _sharedObject = platform::SharedObject::getLocal(name);
-    } catch (const platform::SharedObjectError&) {
+    } catch (const platform::SharedObjectError& e) {
         destroy();
+        // Every later flush of an unbound slot is refused without a word: say here that nothing will be
+        // saved, once for this slot and cause.
+        const std::string warning = "QdrSave: save slot \"" + name + "\" cannot be opened: " + e.what();
+        if (warning != _lastOpenFailure) {
+            _lastOpenFailure = warning;
+            warn(warning);
+        }
         return false;
     }
+    _lastOpenFailure.clear();
     _data = &_sharedObject->get_data();
     return true;
+}
+
+void QdrSave::warn(const std::string& message) {
+    platform::PosInfos info = platform::PosInfos::here();
+    info.className = "quadrillo.util.QdrSave";
+    platform::Trace::warn(message, info);
 }
 
 bool QdrSave::close(int minFileSize, Callback onComplete) {
@@ -53,10 +67,7 @@ bool QdrSave::flush(int /*minFileSize*/, Callback onComplete) {
         // The tray flushes after every change: a lasting cause is told once, not at each flush.
         if (e.what() != _lastFailure) {
             _lastFailure = e.what();
-            platform::PosInfos info = platform::PosInfos::here();
-            info.className = "quadrillo.util.QdrSave";
-            platform::Trace::warn(
-                "QdrSave: save slot \"" + _name.value_or("") + "\" was not saved: " + _lastFailure, info);
+            warn("QdrSave: save slot \"" + _name.value_or("") + "\" was not saved: " + _lastFailure);
         }
     }
     if (result == QdrSaveStatus::SUCCESS) {

@@ -31,7 +31,8 @@ public:
 
     // Unbinds without writing anything.
     void destroy() override;
-    // Opens the slot `name`; false (and unbound) when the store cannot open it.
+    // Opens the slot `name`; false (and unbound) when the store cannot open it, with one warning naming
+    // the slot and the cause, repeated only when either changes or after a good bind.
     bool bind(const std::string& name);
     // Flushes, then unbinds once that flush is done.
     bool close(int minFileSize = 0, Callback onComplete = nullptr);
@@ -57,6 +58,10 @@ private:
     Ref<platform::SharedObject> _sharedObject;
     Callback _onComplete;
     bool _closeRequested = false;
+    static void warn(const std::string& message);
+
     // The error of the last failed flush, already warned of; empty after a good one.
     std::string _lastFailure;
+    // The warning of the last failed bind; kept by `destroy`, emptied by a good bind.
+    std::string _lastOpenFailure;
 };

@@ -6,6 +6,7 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/render/Renderer.h"
 #include "platform/system/Lib.h"
+#include "platform/system/X11ErrorTrap.h"
 #include "platform/ui/GameInputDevices.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/MouseInput.h"
@@ -37,6 +38,18 @@ Application* Application::current() {
     return currentApp();
 }
 
+void Application::setGLAttributes(int windowFlags) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, (windowFlags & WindowSettings::DEPTH_BUFFER) ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, (windowFlags & WindowSettings::STENCIL_BUFFER) ? 8 : 0);
+}
+
 Application::Application(const WindowSettings& settings) : _settings(settings), _clock(steadySeconds) {
     if (currentApp()) {
         throw Error("Application: one is already running");
@@ -49,15 +62,7 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
         throw Error(std::string("SDL could not start: ") + SDL_GetError());
     }
     if (!settings.headless) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, (settings.flags & WindowSettings::DEPTH_BUFFER) ? 24 : 0);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, (settings.flags & WindowSettings::STENCIL_BUFFER) ? 8 : 0);
+        setGLAttributes(settings.flags);
         Uint32 wflags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings.flags & WindowSettings::RESIZABLE) {
             wflags |= SDL_WINDOW_RESIZABLE;
@@ -68,11 +73,36 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
         if (settings.flags & WindowSettings::FULLSCREEN) {
             wflags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
+        // A protocol error while the window and its context are made (a GL driver that loads only in
+        // part) fails the start-up like any window that cannot open, rather than ending the process in
+        // Xlib's default handler.
+        X11ErrorTrap trap;
+        const auto fail = [&](const std::string& message) {
+            if (_context) {
+                SDL_GL_DeleteContext(_context);
+                _context = nullptr;
+            }
+            if (_window) {
+                SDL_DestroyWindow(_window);
+                _window = nullptr;
+            }
+            // Before the display closes with the video subsystem.
+            trap.release();
+            SDL_QuitSubSystem(systems);
+            throw Error(message);
+        };
+        const std::string windowFailed = "The OpenGL window could not open: ";
+        const auto failOnXError = [&] {
+            if (const std::string why = trap.firstError(_window); !why.empty()) {
+                fail(windowFailed + why);
+            }
+        };
         _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    settings.width, settings.height, wflags);
+        failOnXError();
         if (!_window) {
             // The window loads the GL library first; loading it again tells which of the two failed.
-            std::string what = "The OpenGL window could not open: ";
+            std::string what = windowFailed;
             std::string why = SDL_GetError();
             if (SDL_GL_LoadLibrary(nullptr) != 0) {
                 what = "The OpenGL library could not load: ";
@@ -80,18 +110,18 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
             } else {
                 SDL_GL_UnloadLibrary();
             }
-            SDL_QuitSubSystem(systems);
-            throw Error(what + why);
+            fail(what + why);
         }
         _context = SDL_GL_CreateContext(_window);
         if (!_context) {
             const std::string why = SDL_GetError();
-            SDL_DestroyWindow(_window);
-            SDL_QuitSubSystem(systems);
-            throw Error("No OpenGL 3.3 context: " + why);
+            failOnXError();
+            fail("No OpenGL 3.3 context: " + why);
         }
         SDL_GL_MakeCurrent(_window, _context);
         SDL_GL_SetSwapInterval((settings.flags & WindowSettings::VSYNC) ? 1 : 0);
+        failOnXError();
+        trap.release();
         try {
             _renderer = std::make_unique<Renderer>();
         } catch (...) {

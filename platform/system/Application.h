@@ -39,6 +39,10 @@ public:
     Application& operator=(const Application&) = delete;
 
     static Application* current();
+    // Asks SDL for the GL context and buffers of a window with the platform's window flags
+    // (WindowSettings): 3.3 core, double-buffered 8-bit RGB, depth and stencil when the flags ask. Called
+    // before SDL opens the window: by the constructor, and by code opening a bare window of its own.
+    static void setGLAttributes(int windowFlags);
 
     Stage& stage() { return *_stage; }
     SDL_Window* window() const { return _window; }

@@ -1,11 +1,13 @@
-# A start whose window cannot open (a virtual X server without GLX) leaves no process behind: the error
-# box ends with the game. Registered only where Xvfb and xwininfo exist.
+# A start whose window cannot open (a virtual X server without GLX, or one refusing the GL context with a
+# protocol error) leaves no process behind: the error box ends with the game. Registered only where Xvfb,
+# xwininfo and xkill exist.
 find_program(QDR_XVFB Xvfb)
 find_program(QDR_XWININFO xwininfo)
-if(QDR_XVFB AND QDR_XWININFO AND QDR_PYTHON AND TARGET zumbrivel)
+find_program(QDR_XKILL xkill)
+if(QDR_XVFB AND QDR_XWININFO AND QDR_XKILL AND QDR_PYTHON AND TARGET zumbrivel)
     add_test(NAME failed_start_leaves_no_process
              COMMAND ${QDR_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/FailedStart.py
-                     $<TARGET_FILE:zumbrivel> ${QDR_XVFB} ${QDR_XWININFO}
+                     $<TARGET_FILE:zumbrivel> ${QDR_XVFB} ${QDR_XWININFO} ${QDR_XKILL}
                      ${CMAKE_CURRENT_BINARY_DIR}/failed-start)
     set_tests_properties(failed_start_leaves_no_process PROPERTIES ENVIRONMENT "${QDR_TEST_ENV}" TIMEOUT 300)
 endif()

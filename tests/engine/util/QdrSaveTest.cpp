@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,68 @@ TEST_F(QdrSaveTest, StoreErrorsBecomeResults) {
     EXPECT_FALSE(save->checkBinding());
     EXPECT_FALSE(save->onDone(QdrSaveStatus::PENDING));
     EXPECT_TRUE(save->onDone(QdrSaveStatus::SUCCESS));
+}
+
+// A save directory that cannot be used is told once, when the slot is bound, naming the slot and the
+// cause; the flushes after it stay refused and quiet, and nothing is written anywhere.
+TEST_F(QdrSaveTest, UnusableSaveDirectoryWarnsOnce) {
+    const fs::path file = dir / "file";
+    const fs::path readOnly = dir / "read-only";
+    struct Case {
+        const char* name;
+        fs::path directory;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"a regular file", file, "Not a directory"},
+        {"a directory under a regular file", file / "sub", "Not a directory"},
+        {"a directory under a read-only parent", readOnly / "sub", "Permission denied"},
+    };
+    // Everything under the test's directory, to show that nothing was added.
+    const auto listing = [&] {
+        std::vector<std::string> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            paths.push_back(entry.path().string());
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    std::ofstream(file) << "x";
+    fs::create_directory(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool rootWrites = ::access(readOnly.c_str(), W_OK) == 0;
+    const std::vector<std::string> before = listing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.directory.parent_path() == readOnly && rootWrites) {
+            continue; // permission bits do not stop root
+        }
+        SharedObject::set_baseDirectory(c.directory.string());
+        save = qdr::make<QdrSave>();
+        warnings.clear();
+        EXPECT_FALSE(save->bind("quadrillo"));
+        EXPECT_FALSE(save->checkBinding());
+        EXPECT_EQ(save->get_data(), nullptr);
+        int calls = 0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(save->flush(0, [&](bool) { ++calls; }));
+        }
+        EXPECT_EQ(calls, 0);
+        ASSERT_EQ(warnings.size(), 1U) << "once over the bind and three flushes";
+        EXPECT_EQ(warnings[0].rfind("QdrSave: save slot \"quadrillo\" ", 0), 0U) << warnings[0];
+        EXPECT_NE(warnings[0].find("cannot use the save directory " + c.directory.string()),
+                  std::string::npos)
+            << warnings[0];
+        EXPECT_NE(warnings[0].find(c.cause), std::string::npos) << warnings[0];
+        EXPECT_FALSE(save->bind("quadrillo"));
+        EXPECT_EQ(warnings.size(), 1U) << "the same slot and cause again";
+        EXPECT_FALSE(save->bind("other"));
+        EXPECT_EQ(warnings.size(), 2U) << "another slot is news";
+        EXPECT_EQ(listing(), before) << "nothing is written";
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+    }
+    fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 // A flush the store refuses keeps the saved copy and says why once, naming the slot, however often the

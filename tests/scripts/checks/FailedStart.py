@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """A failed start leaves no process behind.
 
-Usage: FailedStart.py <game> <Xvfb> <xwininfo> <scratch dir>
+Usage: FailedStart.py <game> <Xvfb> <xwininfo> <xkill> <scratch dir>
 
 The game starts on a virtual X server without GLX, so its window cannot open: it prints its error line
 and shows the error box. The box's processes must end with the game, whether the game is terminated
-(SIGTERM) or killed (SIGKILL) while the box is up, or ends by itself because no box can show. This script
-is a child subreaper, so whatever the game leaves behind becomes its child and is found, then killed.
+(SIGTERM) or killed (SIGKILL) while the box is up, or ends by itself because no box can show. On a server
+with GLX that refuses indirect contexts, a GL library told to render indirectly makes the server answer
+the context's creation with a protocol error: that too is a window that cannot open, with its line and its
+box, and once the box is gone the game ends with its status, not in Xlib's report. This script is a child
+subreaper, so whatever the game leaves behind becomes its child and is found, then killed.
 """
 import ctypes
 import os
@@ -19,6 +22,9 @@ import time
 
 PR_SET_CHILD_SUBREAPER = 36
 LIBRARY_LINE = "Error: The OpenGL library could not load: "
+WINDOW_LINE = "Error: The OpenGL window could not open: "
+# Closing the box is not a signal to the game: it goes on to its own end.
+DISMISS = "dismiss"
 
 
 def become_subreaper():
@@ -63,12 +69,14 @@ def wait_until(predicate, seconds, step=0.05):
         time.sleep(step)
 
 
-def start_xvfb(xvfb, fonts):
-    """A server without GLX on a free display; its font path lets SDL's box find the font it asks for."""
+def start_xvfb(xvfb, fonts, glx):
+    """A server on a free display, without GLX or with GLX but no indirect contexts; its font path lets
+    SDL's box find the font it asks for."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        [xvfb, "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-extension", "GLX",
-         "-nolisten", "tcp", "-noreset", "-fp", f"built-ins,{fonts}"],
+        [xvfb, "-displayfd", str(write_end), "-screen", "0", "640x480x24"] +
+        (["-iglx"] if glx else ["-extension", "GLX"]) +
+        ["-nolisten", "tcp", "-noreset", "-fp", f"built-ins,{fonts}"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -96,15 +104,28 @@ def write_fonts(directory):
                 "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1\n")
 
 
-def box_shown(xwininfo, display):
+def box_windows(xwininfo, display):
+    """Ids of the windows captioned "Error"."""
     tree = subprocess.run([xwininfo, "-root", "-tree"], env=dict(os.environ, DISPLAY=display),
                           capture_output=True, text=True, timeout=10).stdout
-    return '"Error"' in tree
+    return [line.split()[0] for line in tree.splitlines() if '"Error"' in line]
 
 
-def game_env(scratch, display):
+def box_shown(xwininfo, display):
+    return bool(box_windows(xwininfo, display))
+
+
+def close_box(xwininfo, xkill, display):
+    """Closes the box's connection to the server, as a window manager closes a client that does not
+    answer; the box gives up and the game goes on."""
+    for window in box_windows(xwininfo, display):
+        subprocess.run([xkill, "-id", window], env=dict(os.environ, DISPLAY=display),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+
+
+def game_env(scratch, display, extra):
     env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-               QDR_SAVE_DIR=os.path.join(scratch, "save"))
+               QDR_SAVE_DIR=os.path.join(scratch, "save"), **extra)
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("DISPLAY", None)
     if display:
@@ -127,16 +148,19 @@ def check_leftovers(case, exclude, failures):
     wait_until(lambda: not living_children(exclude), 5)
 
 
-def run_case(case, game, scratch, display, xwininfo, exclude, ending, failures):
+def run_case(case, game, scratch, display, tools, exclude, ending, failures, extra_env=None):
+    xwininfo, xkill = tools
     err_path = os.path.join(scratch, f"{case}.err")
     with open(err_path, "w") as err:
-        proc = subprocess.Popen([game], env=game_env(scratch, display), cwd=os.path.dirname(game),
-                                stdout=subprocess.DEVNULL, stderr=err)
+        proc = subprocess.Popen([game], env=game_env(scratch, display, extra_env or {}),
+                                cwd=os.path.dirname(game), stdout=subprocess.DEVNULL, stderr=err)
     try:
         if ending is not None:
             shown = wait_until(lambda: proc.poll() is not None or box_shown(xwininfo, display), 120, 0.1)
             if proc.poll() is not None or not shown:
                 failures.append(f"{case}: no error box came up (game status {proc.poll()})")
+            elif ending == DISMISS:
+                close_box(xwininfo, xkill, display)
             else:
                 proc.send_signal(ending)
         try:
@@ -150,7 +174,7 @@ def run_case(case, game, scratch, display, xwininfo, exclude, ending, failures):
             proc.kill()
             proc.wait()
     check_leftovers(case, exclude, failures)
-    want = -ending if ending is not None else 255
+    want = 255 if ending in (None, DISMISS) else -ending
     if status != want:
         failures.append(f"{case}: game status {status}, want {want}")
     with open(err_path) as f:
@@ -158,35 +182,59 @@ def run_case(case, game, scratch, display, xwininfo, exclude, ending, failures):
     return err
 
 
+def check_error_line(case, err, prefix, what, failures):
+    lines = [line for line in err.splitlines() if line.startswith("Error: ")]
+    if not lines or not lines[0].startswith(prefix) or len(lines[0]) == len(prefix):
+        failures.append(f"{case}: the error line names no {what}: {lines}")
+
+
+def stop_server(server):
+    server.terminate()
+    try:
+        server.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+
+
 def main():
-    game, xvfb, xwininfo, scratch = sys.argv[1:5]
+    game, xvfb, xwininfo, xkill, scratch = sys.argv[1:6]
+    tools = (xwininfo, xkill)
     failures = []
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     become_subreaper()
     fonts = os.path.join(scratch, "fonts")
     write_fonts(fonts)
-    server, display = start_xvfb(xvfb, fonts)
+    servers = []
     try:
+        server, display = start_xvfb(xvfb, fonts, glx=False)
+        servers.append(server)
         exclude = {server.pid}
         for case, ending in (("terminated", signal.SIGTERM), ("killed", signal.SIGKILL)):
-            err = run_case(case, game, scratch, display, xwininfo, exclude, ending, failures)
-            lines = [line for line in err.splitlines() if line.startswith("Error: ")]
-            if not lines or not lines[0].startswith(LIBRARY_LINE) or len(lines[0]) == len(LIBRARY_LINE):
-                failures.append(f"{case}: the error line names no GL library and SDL's reason: {lines}")
+            err = run_case(case, game, scratch, display, tools, exclude, ending, failures)
+            check_error_line(case, err, LIBRARY_LINE, "GL library and SDL's reason", failures)
             if box_shown(xwininfo, display):
                 failures.append(f"{case}: the error box is still on the display")
         # No display at all: no box can show, and the game ends by itself with its status.
-        err = run_case("no display", game, scratch, None, xwininfo, exclude, None, failures)
+        err = run_case("no display", game, scratch, None, tools, exclude, None, failures)
         if not any(line.startswith("Error: SDL could not start: ") for line in err.splitlines()):
             failures.append(f"no display: no error line in {err!r}")
+        # A GL library that loads but whose context the server refuses with a protocol error.
+        server, display = start_xvfb(xvfb, fonts, glx=True)
+        servers.append(server)
+        exclude.add(server.pid)
+        case = "refused context"
+        err = run_case(case, game, scratch, display, tools, exclude, DISMISS, failures,
+                       {"LIBGL_ALWAYS_INDIRECT": "1"})
+        check_error_line(case, err, WINDOW_LINE, "protocol error", failures)
+        if "X Error of failed request" in err:
+            failures.append(f"{case}: Xlib's default handler reported the error: {err!r}")
+        if box_shown(xwininfo, display):
+            failures.append(f"{case}: the error box is still on the display")
     finally:
-        server.terminate()
-        try:
-            server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+        for server in servers:
+            stop_server(server)
         for pid in living_children(set()):
             try:
                 os.kill(pid, signal.SIGKILL)
