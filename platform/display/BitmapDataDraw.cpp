@@ -130,7 +130,8 @@ std::uint32_t sampleBilinear(const std::uint32_t* src, int sw, int sh, double u,
            (toByte(acc[2] / acc[0] / 255.0) << 8) | toByte(acc[3] / acc[0] / 255.0);
 }
 
-// The inverse of a finite, non-singular matrix; nullopt otherwise (nothing can be drawn through it).
+// The inverse of a finite, non-singular matrix, mapping a destination pixel centre to its source position;
+// nullopt otherwise (nothing can be drawn through it).
 std::optional<Matrix> finiteInverse(const Matrix& m) {
     const double det = m.a * m.d - m.b * m.c;
     if (!(std::isfinite(det) && std::isfinite(m.tx) && std::isfinite(m.ty)) || det == 0) {
@@ -188,17 +189,10 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
     resident();
     target.resident();
     const Matrix& m = p.matrix;
-    // Inverse map: destination pixel centre -> source position.
     const std::optional<Matrix> inv = finiteInverse(m);
     if (!inv) {
         return;
     }
-    const double ia = inv->a;
-    const double ib = inv->b;
-    const double ic = inv->c;
-    const double id = inv->d;
-    const double itx = inv->tx;
-    const double ity = inv->ty;
 
     // Destination pixels whose centres can fall inside the transformed source rectangle.
     const double w = _width;
@@ -239,13 +233,13 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
 
     for (int y = area.y0; y < area.y1; ++y) {
         const double cy = y + 0.5;
-        const double u0 = ic * cy + itx;
-        const double v0 = id * cy + ity;
+        const double u0 = inv->c * cy + inv->tx;
+        const double v0 = inv->d * cy + inv->ty;
         std::uint32_t* row = &target.at(0, y);
         for (int x = area.x0; x < area.x1; ++x) {
             const double cx = x + 0.5;
-            const double u = ia * cx + u0;
-            const double v = ib * cx + v0;
+            const double u = inv->a * cx + u0;
+            const double v = inv->b * cx + v0;
             if (!(u >= 0 && v >= 0 && u < w && v < h)) {
                 continue;
             }
@@ -314,18 +308,10 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
     }
     resident();
     pattern.resident();
-    const Matrix& m = patternToTarget;
-    // Inverse map: destination pixel centre -> source position.
-    const std::optional<Matrix> inv = finiteInverse(m);
+    const std::optional<Matrix> inv = finiteInverse(patternToTarget);
     if (!inv) {
         return;
     }
-    const double ia = inv->a;
-    const double ib = inv->b;
-    const double ic = inv->c;
-    const double id = inv->d;
-    const double itx = inv->tx;
-    const double ity = inv->ty;
     PixelRect area{mask.x, mask.y, mask.x + mask.width, mask.y + mask.height};
     area = area.clippedTo(_width, _height);
     if (clipRect) {
@@ -353,8 +339,10 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
             }
             // Far-off positions are pulled in before the integer conversion; the edge or wrap rule then
             // decides the texel.
-            double u = std::clamp(ia * (x + 0.5) + ic * (y + 0.5) + itx, -kCoordLimit, kCoordLimit);
-            double v = std::clamp(ib * (x + 0.5) + id * (y + 0.5) + ity, -kCoordLimit, kCoordLimit);
+            double u =
+                std::clamp(inv->a * (x + 0.5) + inv->c * (y + 0.5) + inv->tx, -kCoordLimit, kCoordLimit);
+            double v =
+                std::clamp(inv->b * (x + 0.5) + inv->d * (y + 0.5) + inv->ty, -kCoordLimit, kCoordLimit);
             if (!(u == u && v == v)) {
                 continue;
             }

@@ -9,6 +9,7 @@
 #include "platform/display/GraphicsRasterizer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
+#include "platform/text/TextField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,38 +50,35 @@ void drawNode(BitmapData& target, const DisplayObject& obj, const Matrix& m, con
 
 void drawContent(BitmapData& target, const DisplayObject& obj, const Matrix& m, const ColorTransform& ct,
                  const Rectangle* clipRect, bool smoothing) {
-    if (const auto* self = dynamic_cast<const BitmapDrawable*>(&obj)) {
-        BitmapDrawParams p;
-        p.matrix = m;
-        p.colorTransform = &ct;
-        p.clipRect = clipRect;
-        p.smoothing = smoothing;
-        self->drawToBitmap(target, p);
-        return;
-    }
-    if (const auto* bitmap = dynamic_cast<const Bitmap*>(&obj)) {
-        if (bitmap->get_bitmapData()) {
-            BitmapDrawParams p;
-            p.matrix = m;
-            p.colorTransform = &ct;
-            p.clipRect = clipRect;
-            p.smoothing = smoothing || bitmap->get_smoothing();
-            bitmap->get_bitmapData()->drawToBitmap(target, p);
+    BitmapDrawParams p;
+    p.matrix = m;
+    p.colorTransform = &ct;
+    p.clipRect = clipRect;
+    p.smoothing = smoothing;
+    const Graphics* graphics = nullptr;
+    switch (obj.content()) {
+    case DisplayObject::Content::None:
+    case DisplayObject::Content::Direct:
+        break;
+    case DisplayObject::Content::Bitmap: {
+        const auto& bitmap = static_cast<const Bitmap&>(obj);
+        if (const Ref<BitmapData>& data = bitmap.get_bitmapData()) {
+            p.smoothing = smoothing || bitmap.get_smoothing();
+            data->drawToBitmap(target, p);
         }
         return;
     }
-    const Graphics* graphics = nullptr;
-    if (const auto* sprite = dynamic_cast<const Sprite*>(&obj)) {
-        graphics = sprite->get_graphics().get();
-    } else if (const auto* shape = dynamic_cast<const Shape*>(&obj)) {
-        graphics = shape->get_graphics().get();
+    case DisplayObject::Content::Text:
+        static_cast<const TextField&>(obj).drawToBitmap(target, p);
+        return;
+    case DisplayObject::Content::Sprite:
+        graphics = static_cast<const Sprite&>(obj).get_graphics().get();
+        break;
+    case DisplayObject::Content::Shape:
+        graphics = static_cast<const Shape&>(obj).get_graphics().get();
+        break;
     }
     if (graphics && !graphics->empty()) {
-        BitmapDrawParams p;
-        p.matrix = m;
-        p.colorTransform = &ct;
-        p.clipRect = clipRect;
-        p.smoothing = smoothing;
         GraphicsRasterizer::draw(*graphics, target, p);
     }
     if (const DisplayObjectContainer* container = obj.asContainer()) {

@@ -1,3 +1,5 @@
+// Long by design: one walk of the display tree, whose transform, clip, target and batch state every kind
+// of content (bitmaps, text, vector runs, tiles, triangles, filters) is drawn through.
 #include "platform/render/DrawListBuilder.h"
 
 #include "core/QdrAssert.h"

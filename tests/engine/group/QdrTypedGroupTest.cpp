@@ -1,3 +1,5 @@
+// Long: one class's membership, recycling, queries and walks over shared member types; the walks whose
+// members change under them (added, removed, dropped, the group destroyed) take room.
 #include "engine/group/QdrTypedGroup.h"
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"

@@ -1,5 +1,6 @@
 #include "platform/display/ImageCodec.h"
 #include "platform/display/BitmapData.h"
+#include "tests/support/ByteMutator.h"
 #include "tests/support/DecodeErrorText.h"
 
 #include <gtest/gtest.h>
@@ -370,7 +371,7 @@ TEST(ImageCodecErrors, BombsAndBadHuffmanTablesAreRefusedBeforeTheDecoderRuns) {
 // Seeded random damage to every fixture; PNG checksums are rewritten half the time so the damage reaches
 // the decoder itself. Whatever comes out must be a clean error or a consistent picture.
 TEST(ImageCodecErrors, FuzzedBytesNeverCrash) {
-    std::mt19937 rng(20261215);
+    ByteMutator damage(20261215);
     ImageCodec::Limits limits;
     limits.maxPixels = 1 << 16; // keeps mutated headers from asking for big (but legal) pictures
     std::vector<std::pair<Bytes, bool>> seeds;
@@ -384,32 +385,8 @@ TEST(ImageCodecErrors, FuzzedBytesNeverCrash) {
     int refused = 0;
     for (int round = 0; round < 50000; ++round) {
         for (const auto& [seed, isPng] : seeds) {
-            Bytes b = seed;
-            int edits = 1 + static_cast<int>(rng() % 6);
-            for (int e = 0; e < edits && !b.empty(); ++e) {
-                std::size_t at = rng() % b.size();
-                switch (rng() % 6) {
-                case 0:
-                    b[at] = static_cast<std::uint8_t>(rng());
-                    break;
-                case 1:
-                    b[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
-                    break;
-                case 2:
-                    b.resize(at);
-                    break;
-                case 3:
-                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
-                    break;
-                case 4:
-                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
-                    break;
-                default: // an interesting value
-                    b[at] = (rng() % 2) ? 0xFF : 0x00;
-                    break;
-                }
-            }
-            if (isPng && (rng() % 2)) {
+            Bytes b = damage.mutated(seed);
+            if (isPng && damage.pick(2)) {
                 fixPngChecksums(b);
             }
             DecodedImage img = ImageCodec::decode(b, limits);
@@ -517,7 +494,7 @@ TEST(ImageCodec, ShippedJpegsDecode) {
 // Seeded damage confined to the entropy-coded data of each JPEG fixture, where the decoder's bit reader
 // runs: every result is a clean error or a picture that decodes the same way twice.
 TEST(ImageCodecErrors, FuzzedScanDataNeverCrash) {
-    std::mt19937 rng(7031);
+    ByteMutator damage(7031);
     for (const char* name : kJpegs) {
         const Bytes seed = fixture(name);
         std::vector<std::size_t> scanBytes; // positions inside entropy-coded data
@@ -534,16 +511,16 @@ TEST(ImageCodecErrors, FuzzedScanDataNeverCrash) {
         int decoded = 0;
         for (int round = 0; round < 20000; ++round) {
             Bytes b = seed;
-            int edits = 1 + static_cast<int>(rng() % 4);
+            const std::size_t edits = 1 + damage.pick(4);
             std::size_t cut = b.size();
-            for (int e = 0; e < edits; ++e) {
-                std::size_t at = scanBytes[rng() % scanBytes.size()];
-                switch (rng() % 4) {
+            for (std::size_t e = 0; e < edits; ++e) {
+                std::size_t at = scanBytes[damage.pick(scanBytes.size())];
+                switch (damage.pick(4)) {
                 case 0:
-                    b[at] = static_cast<std::uint8_t>(rng());
+                    damage.overwrite(b[at]);
                     break;
                 case 1:
-                    b[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                    damage.flipBit(b[at]);
                     break;
                 case 2:
                     b[at] = 0x00;

@@ -2,11 +2,11 @@
 
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "tests/support/ByteMutator.h"
 #include "tests/support/GraphicsFixture.h"
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 
 // Seeded mutations of real descriptions: every reader either gives a collection whose frames are all
 // drawable (finite, inside the image, a source size a bitmap can hold) or gives null, says why and
@@ -16,73 +16,6 @@ namespace {
 using AtlasFuzz = GraphicsFixture;
 using Reader = Ref<QdrAtlasFrames> (*)(const QdrGraphicAsset&, const std::optional<std::string>&,
                                        std::string*);
-
-const char* const kTokens[] = {"99999999999999999999",
-                               "-2147483649",
-                               "1e309",
-                               "-1e309",
-                               "nan",
-                               "inf",
-                               "-0",
-                               "0x7FFFFFFF",
-                               "4294967296",
-                               "16385",
-                               "\"",
-                               "<",
-                               "/>",
-                               "=",
-                               ",",
-                               ":",
-                               "{",
-                               "}",
-                               "[",
-                               "]",
-                               "\n",
-                               "\r\n",
-                               " ",
-                               "\t",
-                               "true",
-                               "null",
-                               "rotate: true",
-                               "repeat:"};
-
-std::string mutate(std::string text, std::mt19937& rng) {
-    auto pick = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-    int ops = 1 + static_cast<int>(pick(4));
-    for (int op = 0; op < ops; ++op) {
-        std::size_t at = text.empty() ? 0 : pick(text.size());
-        switch (pick(6)) {
-        case 0:
-            if (!text.empty()) {
-                text[at] = static_cast<char>(pick(256));
-            }
-            break;
-        case 1:
-            text.erase(at, 1 + pick(16));
-            break;
-        case 2:
-            text.insert(at, kTokens[pick(std::size(kTokens))]);
-            break;
-        case 3:
-            text.insert(at, text.substr(pick(text.size() + 1), 1 + pick(64)));
-            break;
-        case 4:
-            text.resize(at);
-            break;
-        default: {
-            // Replace the next number with an extreme one.
-            std::size_t digit = text.find_first_of("0123456789", at);
-            if (digit != std::string::npos) {
-                std::size_t end = text.find_first_not_of("0123456789.", digit);
-                text.replace(digit, (end == std::string::npos ? text.size() : end) - digit,
-                             kTokens[pick(10)]);
-            }
-            break;
-        }
-        }
-    }
-    return text;
-}
 
 void checkDrawable(const QdrAtlasFrames& frames, const QdrGraphic& g) {
     int painted = 0;
@@ -111,12 +44,17 @@ void checkDrawable(const QdrAtlasFrames& frames, const QdrGraphic& g) {
 }
 
 void fuzz(Reader read, const std::vector<std::string>& seeds, unsigned seed, int rounds) {
-    std::mt19937 rng(seed);
+    std::vector<ByteMutator::Bytes> originals;
+    for (const std::string& s : seeds) {
+        originals.emplace_back(s.begin(), s.end());
+    }
+    ByteMutator damage(seed, originals);
     int accepted = 0;
     int refused = 0;
     for (int i = 0; i < rounds; ++i) {
-        const std::string& original = seeds[static_cast<std::size_t>(i) % seeds.size()];
-        std::string text = mutate(original, rng);
+        const ByteMutator::Bytes b =
+            damage.mutated(originals[static_cast<std::size_t>(i) % originals.size()]);
+        const std::string text(b.begin(), b.end());
         Ref<QdrGraphic> g = QdrG::bitmap->add(qdr::make<platform::BitmapData>(194, 291, true, 0));
         std::string error;
         Ref<QdrAtlasFrames> frames = read(g, text, &error);
