@@ -1,8 +1,10 @@
 // Start-up cost of the catalogue, on the game's own path (ApplicationMain::startCatalogue under the
 // program's StartupMemory, the window and its GL context, ApplicationMain::uploadCatalogue, the start-up's
-// end): every embedded image decoded and uploaded as a texture. With QDR_STARTUP_PLAIN=1 the children take
-// the plain path instead, and decode and upload each picture on the main thread once the window is open
-// (what the game then spreads over the first gets and draws).
+// end): every embedded image decoded and uploaded as a texture. BM_ColdStart/fast, /middle and /plain give
+// their children the start-up path of that name (QDR_STARTUP_MIDDLE=1, QDR_STARTUP_PLAIN=1): on the plain
+// one a child decodes and uploads each picture on the main thread once the window is open (what the game
+// then spreads over the first gets and draws). With --benchmark_enable_random_interleaving and
+// repetitions, the paths and the bare window take turns, so a change in the machine's load hits them alike.
 //
 // BM_ColdStart times whole processes: each iteration starts this program anew in its child mode and
 // stops the clock when the child reports the catalogue ready (after glFinish), so exec, dynamic loading,
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,13 +53,40 @@ constexpr const char* kBareChildFlag = "--bare-window-child";
 
 // Every cold start timed, and whether a check failed (the exit status).
 struct Tally {
-    std::vector<double> wallMs;
+    // By start-up path.
+    std::map<std::string, std::vector<double>> wallMs;
+    std::map<std::string, std::vector<double>> fromStaticInitMs;
     std::vector<double> bareWallMs;
-    std::vector<double> fromStaticInitMs;
     int images = 0;
     std::size_t embeddedBytes = 0;
     bool failed = false;
 };
+
+// A start-up path the children take: its name and the environment it gives them (the game reads the same
+// variables). The parent's own start-up variables do not pass on.
+struct Setting {
+    std::string name;
+    std::vector<std::string> environment;
+};
+
+const std::vector<Setting>& settings() {
+    static const std::vector<Setting> all{
+        {"fast", {}}, {"middle", {"QDR_STARTUP_MIDDLE=1"}}, {"plain", {"QDR_STARTUP_PLAIN=1"}}};
+    return all;
+}
+
+// The environment of this process without the start-up's variables, then `extra`.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "QDR_STARTUP_PLAIN=", 18) != 0 &&
+            std::strncmp(*e, "QDR_STARTUP_MIDDLE=", 19) != 0) {
+            out.emplace_back(*e);
+        }
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
 Tally& tally() {
     static Tally t;
     return t;
@@ -126,7 +156,7 @@ long pageFaults() {
 // initialisation).
 int runChild(int fd) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    StartupMemory memory(StartupMemory::plainAsked());
+    StartupMemory memory(StartupMemory::pathAsked());
     ApplicationMain::startCatalogue(memory);
     platform::Application app(windowSettings());
     const double windowMs = msSince(kProcessStart);
@@ -200,7 +230,14 @@ struct ChildReport {
     double wallMs = 0;
 };
 
-bool coldStart(ChildReport& out, std::string& error, const char* childFlag = kChildFlag) {
+bool coldStart(ChildReport& out, std::string& error, const char* childFlag = kChildFlag,
+               const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> envText = childEnvironment(environment);
+    std::vector<char*> envp;
+    for (std::string& e : envText) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
     int fds[2];
     if (pipe(fds) != 0) {
         error = "no pipe";
@@ -213,7 +250,7 @@ bool coldStart(ChildReport& out, std::string& error, const char* childFlag = kCh
     char* argv[] = {self, flag, fd.data(), nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) {
         close(fds[0]);
         close(fds[1]);
         error = "could not start the child";
@@ -239,14 +276,16 @@ bool coldStart(ChildReport& out, std::string& error, const char* childFlag = kCh
     return true;
 }
 
-void BM_ColdStart(benchmark::State& state) {
+void BM_ColdStart(benchmark::State& state, const Setting& setting) {
     const Expected want = expected();
+    std::vector<double>& wallMs = tally().wallMs[setting.name];
+    std::vector<double>& fromStaticInitMs = tally().fromStaticInitMs[setting.name];
     ChildReport report;
     double fromStaticInit = 0;
     double window = 0;
     for (auto _ : state) {
         std::string error;
-        if (!coldStart(report, error)) {
+        if (!coldStart(report, error, kChildFlag, setting.environment)) {
             fail(state, error);
             return;
         }
@@ -258,8 +297,8 @@ void BM_ColdStart(benchmark::State& state) {
         state.SetIterationTime(report.wallMs / 1000.0);
         fromStaticInit += report.fromStaticInitMs;
         window += report.windowMs;
-        tally().wallMs.push_back(report.wallMs);
-        tally().fromStaticInitMs.push_back(report.fromStaticInitMs);
+        wallMs.push_back(report.wallMs);
+        fromStaticInitMs.push_back(report.fromStaticInitMs);
     }
     tally().images = want.images;
     tally().embeddedBytes = want.embeddedBytes;
@@ -271,7 +310,6 @@ void BM_ColdStart(benchmark::State& state) {
     state.counters["from_static_init_ms"] =
         benchmark::Counter(fromStaticInit, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ColdStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same spawn and clock around the bare window child: what start-up costs here before any asset.
 void BM_BareWindowStart(benchmark::State& state) {
@@ -328,21 +366,35 @@ int main(int argc, char** argv) {
     }
     // Children open the same kind of window: offscreen unless a driver is chosen.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    for (const Setting& setting : settings()) {
+        benchmark::RegisterBenchmark(("BM_ColdStart/" + setting.name).c_str(),
+                                     [setting](benchmark::State& state) { BM_ColdStart(state, setting); })
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmain::CheckingReporter reporter;
     benchmain::run(argc, argv, reporter);
     const Tally& t = tally();
-    if (!t.wallMs.empty()) {
-        std::printf("\nprocess start to catalogue ready (%d images decoded and uploaded, %s path), median of "
-                    "%zu: %.1f ms (%.1f ms from static initialisation), %zu bytes embedded, target 150 ms in "
-                    "Release\n",
-                    t.images, StartupMemory::plainAsked() ? "plain" : "fast", t.wallMs.size(),
-                    median(t.wallMs), median(t.fromStaticInitMs), t.embeddedBytes);
+    for (const Setting& setting : settings()) {
+        auto wall = t.wallMs.find(setting.name);
+        if (wall == t.wallMs.end() || wall->second.empty()) {
+            continue;
+        }
+        const auto [low, high] = std::minmax_element(wall->second.begin(), wall->second.end());
+        std::printf("process start to catalogue ready (%d images decoded and uploaded, %s path), median of "
+                    "%zu: %.1f ms (%.1f to %.1f; %.1f ms from static initialisation), %zu bytes embedded, "
+                    "target 150 ms in Release\n",
+                    t.images, setting.name.c_str(), wall->second.size(), median(wall->second), *low, *high,
+                    median(t.fromStaticInitMs.at(setting.name)), t.embeddedBytes);
     }
     if (!t.bareWallMs.empty()) {
         std::printf(
             "process start to a bare window, GL context and one cleared frame (no asset), median of %zu: "
-            "%.1f ms\n",
-            t.bareWallMs.size(), median(t.bareWallMs));
+            "%.1f ms (%.1f to %.1f)\n",
+            t.bareWallMs.size(), median(t.bareWallMs),
+            *std::min_element(t.bareWallMs.begin(), t.bareWallMs.end()),
+            *std::max_element(t.bareWallMs.begin(), t.bareWallMs.end()));
     }
     const int status = benchmain::finish(reporter.failures());
     return t.failed ? 1 : status;

@@ -6,7 +6,7 @@
 // (target: under 8 ms, so the game holds 60 frames a second on the software rasteriser). The GL run reads
 // back its last frame and fails when nothing was drawn. The game's start-up runs first, under the program's
 // memory policy, so that play runs on the allocator as the game leaves it (QDR_STARTUP_PLAIN=1: the plain
-// path's).
+// path's, QDR_STARTUP_MIDDLE=1: the middle one's).
 #include "bench/PlayBench.h"
 #include "bench/QuadBench.h"
 #include "engine/QdrG.h"
@@ -174,7 +174,7 @@ BENCHMARK(BM_PlayFrameWithGL)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    StartupMemory memory(StartupMemory::plainAsked());
+    StartupMemory memory(StartupMemory::pathAsked());
     ApplicationMain::startCatalogue(memory);
     app(); // the window next: the stage the game is put on is the window's
     ApplicationMain::uploadCatalogue();
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     if (const quadbench::Figures* gl = results.find("BM_PlayFrameWithGL", 0)) {
         std::printf("frame of play with GL, full scene, %d x %d (update + draw + GPU finished), %s start-up: "
                     "%.3f ms (target under 8 ms)\n",
-                    quadbench::kWidth, quadbench::kHeight, memory.plain() ? "plain" : "fast", gl->realTime);
+                    quadbench::kWidth, quadbench::kHeight, StartupMemory::name(memory.path()), gl->realTime);
     }
     return quadbench::finish(results);
 }

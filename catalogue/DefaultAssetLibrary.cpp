@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -221,44 +220,25 @@ void DefaultAssetLibrary::decodeImagesAhead(const AheadMemory& memory) {
         sources.push_back(*bytes);
         _ahead.emplace(id, std::move(entry));
     }
-    // Fresh memory is dear at start-up (the first touch of a page is most of its cost), so one set of
-    // pages serves three times: a PNG inflates into storage made for it, its texture pixels' copy then goes
-    // into the same storage, and once that copy is uploaded and freed the driver's storage for the
-    // textures after it comes from there (this thread's heap, where the driver allocates; the storages lie
-    // end to end in upload order). A JPEG needs neither. The reserve, taken first so that it lies just
-    // before them, covers what the copies cannot: the first textures, those of pictures without a copy
-    // (opaque ones) and the driver's row padding. Where the program has the decode threads allocate from
-    // this heap as well, the growth also takes room for the decoded pictures themselves; the pool's first
-    // thread makes the storages, so that their first touch is not this thread's.
-    std::vector<std::size_t> pixelBytes;
-    std::vector<std::size_t> storageBytes;
-    pixelBytes.reserve(sources.size());
-    storageBytes.reserve(sources.size());
+    // Fresh memory is dear at start-up (the first touch of a page is most of its cost): the reserve, taken
+    // here from this thread's heap, where the driver allocates, is made ready for the first textures. What
+    // follows it is about the decoded pictures and their texture pixels' copies, which the decode threads
+    // allocate from the same heap where the program has them share it.
+    std::size_t textureBytes = 0;
+    std::size_t largest = 0;
     for (std::span<const std::uint8_t> source : sources) {
-        pixelBytes.push_back(platform::ImageCodec::decodedBytes(source));
-        const std::size_t scratch = platform::ImageCodec::scratchBytes(source);
-        storageBytes.push_back(scratch == 0 ? 0 : std::max(pixelBytes.back(), scratch));
+        const std::size_t bytes = platform::ImageCodec::decodedBytes(source);
+        textureBytes += bytes;
+        largest = std::max(largest, bytes);
     }
-    const std::size_t textureBytes = std::accumulate(pixelBytes.begin(), pixelBytes.end(), std::size_t{0});
-    const std::size_t largest =
-        pixelBytes.empty() ? 0 : *std::max_element(pixelBytes.begin(), pixelBytes.end());
     if (memory.reserve) {
         _heapReserve = std::make_unique<platform::HeapReserve>(
-            largest + textureBytes / 4,
-            std::accumulate(storageBytes.begin(), storageBytes.end(), std::size_t{0}) + textureBytes,
+            largest + textureBytes / 4, 2 * textureBytes,
             platform::HeapReserve::Options{memory.hugePages, memory.heapGrowth});
-    }
-    std::vector<std::size_t> storageWords;
-    storageWords.reserve(storageBytes.size());
-    for (std::size_t bytes : storageBytes) {
-        storageWords.push_back((bytes + 3) / sizeof(std::uint32_t));
-    }
-    if (_heapReserve) {
         _heapReserve->ready();
     }
     try {
-        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), std::move(storageWords), 0,
-                                                       memory.hugePages);
+        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), 0, memory.hugePages);
     } catch (const std::system_error&) {
         // No thread to be had: every picture decodes at its first get, as without this.
         _ahead.clear();

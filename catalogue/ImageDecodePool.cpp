@@ -9,25 +9,10 @@
 #include <system_error>
 #include <utility>
 
-ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads)
-    : ImageDecodePool(std::move(sources), {}, {}, threads, false) {}
-
-ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
-                                 std::vector<platform::TexturePixels::Storage> storage, unsigned threads)
-    : ImageDecodePool(std::move(sources), std::move(storage), {}, threads, false) {}
-
-ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
-                                 std::vector<std::size_t> storageWords, unsigned threads, bool hugePages)
-    : ImageDecodePool(std::move(sources), {}, std::move(storageWords), threads, hugePages) {}
-
-ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
-                                 std::vector<platform::TexturePixels::Storage> storage,
-                                 std::vector<std::size_t> storageWords, unsigned threads, bool hugePages)
-    : _sources(std::move(sources)), _storage(std::move(storage)), _storageWords(std::move(storageWords)),
-      _slots(std::make_unique<Slot[]>(_sources.size())), _order(_sources.size()), _hugePages(hugePages) {
-    if (_storage.size() < _storageWords.size()) {
-        _storage.resize(_storageWords.size());
-    }
+ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads,
+                                 bool hugePages)
+    : _sources(std::move(sources)), _slots(std::make_unique<Slot[]>(_sources.size())),
+      _order(_sources.size()), _hugePages(hugePages) {
     std::iota(_order.begin(), _order.end(), std::size_t{0});
     std::stable_sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
         return _sources[a].size() > _sources[b].size();
@@ -52,11 +37,6 @@ ImageDecodePool::~ImageDecodePool() {
 void ImageDecodePool::lead(const std::stop_token& stop) {
     // Lowered before it starts the others, which inherit the priority.
     platform::ThreadPriority::lowerCurrent();
-    // In source order, so the storages lie end to end as the owner uploads them; their first touch (a
-    // fault a page, or a huge page cleared) is this thread's, not the owner's.
-    for (std::size_t i = 0; i < _storageWords.size() && !stop.stop_requested(); ++i) {
-        _storage[i] = platform::TexturePixels::storageFor(_storageWords[i], _hugePages);
-    }
     std::vector<std::jthread> others;
     others.reserve(_threads - 1);
     for (unsigned i = 1; i < _threads && !stop.stop_requested(); ++i) {
@@ -81,21 +61,14 @@ void ImageDecodePool::work(const std::stop_token& stop) {
         }
         const std::size_t index = _order[n];
         Slot& slot = _slots[index];
-        platform::TexturePixels::Storage storage;
-        if (index < _storage.size()) {
-            storage = std::move(_storage[index]);
-        }
         try {
             {
-                // The decode's scratch goes there first, then the copy: one set of fresh pages for both.
-                const platform::ImageCodec::ScratchLoan loan(
-                    std::as_writable_bytes(std::span(storage.words.get(), storage.size)), _hugePages);
+                const platform::ImageCodec::HugePages huge(_hugePages);
                 slot.result.bitmap = platform::BitmapData::fromBytes(_sources[index], &slot.result.error);
             }
             if (slot.result.bitmap) {
                 try {
-                    slot.result.texture =
-                        platform::TexturePixels::of(*slot.result.bitmap, std::move(storage));
+                    slot.result.texture = platform::TexturePixels::of(*slot.result.bitmap);
                 } catch (const std::bad_alloc&) {
                     // The upload makes them itself then.
                 }

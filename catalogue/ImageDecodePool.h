@@ -33,17 +33,10 @@ public:
     };
 
     // The sources' bytes must outlive the pool. Larger sources start first, so the last one to finish is a
-    // small one; `threads` 0 picks one per core but one, at most kMaxThreads.
-    explicit ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads = 0);
-    // With storage for each source's texture pixels copy, by source index (entries may be empty or
-    // missing); a picture that needs no copy frees its storage on the pool's thread.
-    ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
-                    std::vector<platform::TexturePixels::Storage> storage, unsigned threads = 0);
-    // With the words of storage to make for each source's texture pixels copy, by source index (0 for
-    // none): the pool's first thread makes them, in that order, before it decodes. With `hugePages` that
-    // storage and the decodes' large buffers ask for huge pages (platform::ImageCodec::ScratchLoan).
-    ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, std::vector<std::size_t> storageWords,
-                    unsigned threads = 0, bool hugePages = false);
+    // small one; `threads` 0 picks one per core but one, at most kMaxThreads. With `hugePages` the decodes'
+    // large buffers ask for huge pages (platform::ImageCodec::HugePages).
+    explicit ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads = 0,
+                             bool hugePages = false);
     // Untaken work is skipped; a decode in progress finishes first.
     ~ImageDecodePool();
     ImageDecodePool(const ImageDecodePool&) = delete;
@@ -63,20 +56,12 @@ private:
         Result result;
     };
 
-    ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
-                    std::vector<platform::TexturePixels::Storage> storage,
-                    std::vector<std::size_t> storageWords, unsigned threads, bool hugePages);
-
     void work(const std::stop_token& stop);
     // The first thread's: it starts the others (so the owner's thread does not wait on their creation),
     // decodes beside them and, once the work is out, waits for them.
     void lead(const std::stop_token& stop);
 
     std::vector<std::span<const std::uint8_t>> _sources;
-    // Each entry is taken by the one thread that decodes its source.
-    std::vector<platform::TexturePixels::Storage> _storage;
-    // What the first thread makes into `_storage` before any decode.
-    std::vector<std::size_t> _storageWords;
     std::unique_ptr<Slot[]> _slots;
     // Source indices in the order the threads pick them.
     std::vector<std::size_t> _order;

@@ -28,7 +28,7 @@
 #include <utility>
 
 int ApplicationMain::processEntry() {
-    StartupMemory memory(StartupMemory::plainAsked());
+    StartupMemory memory(StartupMemory::pathAsked());
     const int code = platform::Lib::runGuarded([&memory] {
         startCatalogue(memory);
         registerClasses();
@@ -64,7 +64,7 @@ void ApplicationMain::startCatalogue(StartupMemory& memory) {
 }
 
 void ApplicationMain::followStates(StartupMemory& memory) {
-    if (memory.plain() || !QdrG::signals) {
+    if (memory.path() != StartupMemory::Path::FAST || !QdrG::signals) {
         return;
     }
     // A switch is followed by the new state's create, its step and its draw: its first frame is drawn then.

@@ -20,8 +20,8 @@ public:
 
     // The process entry: registration and static initialisation, then `main`, inside one guard. An error
     // escaping them shows the "Error" box and gives -1; otherwise 0. The start-up's memory policy is
-    // chosen here (StartupMemory, QDR_STARTUP_PLAIN); it ends once the stage is ready, and play's
-    // memory steps follow each state's first frame.
+    // chosen here (StartupMemory, QDR_STARTUP_PLAIN, QDR_STARTUP_MIDDLE); it ends once the stage is ready,
+    // and play's memory steps follow each state's first frame.
     static int processEntry();
     // Sets the package information and runs the window's frame loop until it ends; `onReady` runs once the
     // stage exists.
@@ -29,8 +29,8 @@ public:
     // What the platform calls once the stage exists.
     static void onStageReady();
     // Before the window opens: registers the embedded resources, installs the asset library and makes it;
-    // on the fast path it starts decoding its images, so they decode while the window and its GL context
-    // open.
+    // on the fast and middle paths it starts decoding its images, so they decode while the window and its
+    // GL context open.
     static void startCatalogue(StartupMemory& memory);
     // Once the window is open (from onStageReady): uploads the images decoded ahead, in id order, as each
     // is ready; the catalogue is then ready. Returns how many were uploaded.

@@ -33,19 +33,46 @@ std::size_t heapFreeBytes() {
 
 } // namespace
 
-bool StartupMemory::plainAsked() {
-    const char* value = std::getenv("QDR_STARTUP_PLAIN");
+namespace {
+
+bool asked(const char* variable) {
+    const char* value = std::getenv(variable);
     return value && std::strcmp(value, "1") == 0;
 }
 
-StartupMemory::StartupMemory(bool plain) : _plain(plain) {}
+} // namespace
+
+StartupMemory::Path StartupMemory::pathAsked() {
+    if (asked("QDR_STARTUP_PLAIN")) {
+        return Path::PLAIN;
+    }
+    return asked("QDR_STARTUP_MIDDLE") ? Path::MIDDLE : Path::FAST;
+}
+
+const char* StartupMemory::name(Path path) {
+    switch (path) {
+    case Path::MIDDLE:
+        return "middle";
+    case Path::PLAIN:
+        return "plain";
+    case Path::FAST:
+        break;
+    }
+    return "fast";
+}
+
+StartupMemory::StartupMemory(Path path) : _path(path) {}
 
 StartupMemory::~StartupMemory() {
     end();
 }
 
 void StartupMemory::decodeAhead(DefaultAssetLibrary& library) {
-    if (_plain || _started || _ended) {
+    if (_path == Path::PLAIN || _started || _ended) {
+        return;
+    }
+    if (_path == Path::MIDDLE) {
+        library.decodeImagesAhead();
         return;
     }
     _started = true;

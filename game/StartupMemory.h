@@ -22,33 +22,38 @@
 // (again in the frames after it when much more is free), so that the room the old state's pictures and
 // textures leave does not stay resident as holes.
 //
-// The plain path (QDR_STARTUP_PLAIN=1 in the environment) decodes every picture on demand at its first
-// get, with no reserve, no huge-page advice, no allocator setting and no trim.
+// The middle path (QDR_STARTUP_MIDDLE=1) decodes ahead on the same pool with none of that: no reserve, no
+// huge-page advice, no allocator setting, no drop and no trim. The plain path (QDR_STARTUP_PLAIN=1, which
+// wins over the other) decodes every picture on demand at its first get, with none of it either.
 class StartupMemory {
 public:
-    // QDR_STARTUP_PLAIN is "1".
-    static bool plainAsked();
+    enum class Path { FAST, MIDDLE, PLAIN };
 
-    explicit StartupMemory(bool plain);
+    // From the environment: QDR_STARTUP_PLAIN=1, else QDR_STARTUP_MIDDLE=1, else the fast path.
+    static Path pathAsked();
+    static const char* name(Path path);
+
+    explicit StartupMemory(Path path);
     // Ends the start-up if nobody did.
     ~StartupMemory();
     StartupMemory(const StartupMemory&) = delete;
     StartupMemory& operator=(const StartupMemory&) = delete;
 
-    bool plain() const { return _plain; }
+    Path path() const { return _path; }
+    bool plain() const { return _path == Path::PLAIN; }
     // Main thread, once: on the fast path, starts the library's decoding ahead under the start-up's
-    // settings; on the plain path nothing.
+    // settings; on the middle path, without them; on the plain path nothing.
     void decodeAhead(DefaultAssetLibrary& library);
-    // Main thread, once the catalogue is ready: puts back what decodeAhead set, sets play's mapping
-    // threshold and trims the heap (idempotent).
+    // Main thread, once the catalogue is ready: on the fast path, puts back what decodeAhead set, sets
+    // play's mapping threshold and trims the heap (idempotent).
     void end();
     // Main thread, at the first frame drawn in each state, after `end`: at the second state, drops the
     // pictures decoded ahead that nobody took from `library` (they decode at their first get, as on the
-    // plain path); at each, trims the heap. Nothing on the plain path.
+    // plain path); at each, trims the heap. Fast path only.
     void stateBegun(DefaultAssetLibrary* library);
     // Main thread, at the frames after a state's first, up to kFramesFollowed: trims the heap again when
     // over kTrimWorth was freed in it since the last trim (the renderer lets the old state's textures go
-    // as it draws). Nothing on the plain path.
+    // as it draws). Fast path only.
     void stateFrame();
 
     // The frames after a state's first that stateFrame follows.
@@ -63,7 +68,7 @@ private:
     void grow(std::size_t room);
     void trim();
 
-    bool _plain = false;
+    Path _path = Path::FAST;
     bool _started = false;
     // `end` has run: play's steps follow.
     bool _ended = false;

@@ -127,8 +127,7 @@ std::size_t pngInflateBytes(std::span<const std::uint8_t> b) {
     return (w * depth + 7) / 8 * h * channels + h;
 }
 
-// Lent by a ScratchLoan on this thread, and whether it asks for huge pages.
-thread_local std::span<std::byte> tScratch;
+// Whether a HugePages scope on this thread asks for huge pages.
 thread_local bool tHugePages = false;
 
 struct StbiFree {
@@ -183,13 +182,12 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     }
     img.argb.resize(n);
     std::uint32_t* out = img.argb.data();
-    qdrStbiDecodeInto(out, n * 4, format == Format::PNG ? pngInflateBytes(bytes) : 0, tScratch.data(),
-                      tScratch.size(), tHugePages ? 1 : 0);
+    qdrStbiDecodeInto(out, n * 4, format == Format::PNG ? pngInflateBytes(bytes) : 0, tHugePages ? 1 : 0);
     int dw = 0;
     int dh = 0;
     int dcomp = 0;
     stbi_uc* decoded = stbi_load_from_memory(bytes.data(), len, &dw, &dh, &dcomp, 4);
-    qdrStbiDecodeInto(nullptr, 0, 0, nullptr, 0, 0);
+    qdrStbiDecodeInto(nullptr, 0, 0, 0);
     const bool inPlace = decoded == reinterpret_cast<stbi_uc*>(out);
     std::unique_ptr<stbi_uc, StbiFree> data(inPlace ? nullptr : decoded);
     if (!decoded) {
@@ -207,23 +205,12 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     return img;
 }
 
-ImageCodec::ScratchLoan::ScratchLoan(std::span<std::byte> memory, bool hugePages)
-    : _before(tScratch), _hugePagesBefore(tHugePages) {
-    tScratch = memory;
-    tHugePages = hugePages;
+ImageCodec::HugePages::HugePages(bool asked) : _before(tHugePages) {
+    tHugePages = asked;
 }
 
-ImageCodec::ScratchLoan::~ScratchLoan() {
-    tScratch = _before;
-    tHugePages = _hugePagesBefore;
-}
-
-std::size_t ImageCodec::scratchBytes(std::span<const std::uint8_t> bytes) {
-    // A header within the limits first: the sizes below are then bounded.
-    if (sniff(bytes) != Format::PNG || decodedBytes(bytes) == 0) {
-        return 0;
-    }
-    return pngInflateBytes(bytes);
+ImageCodec::HugePages::~HugePages() {
+    tHugePages = _before;
 }
 
 std::size_t ImageCodec::decodedBytes(std::span<const std::uint8_t> bytes) {

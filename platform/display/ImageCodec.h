@@ -45,26 +45,20 @@ public:
     // The bytes of the 32-bit pixels the picture decodes to, read from its header alone; 0 when that
     // header is unreadable or over the default limits (the decode itself then fails or finds out).
     static std::size_t decodedBytes(std::span<const std::uint8_t> bytes);
-    // The bytes of scratch memory a decode of the picture takes (the PNG reader's inflated data), read from
-    // its header alone; 0 for a JPEG or an unreadable header.
-    static std::size_t scratchBytes(std::span<const std::uint8_t> bytes);
 
-    // Memory the decodes on this thread take as scratch while the loan lasts, when it is large enough
-    // (uncleared, neither freed nor resized), so that a caller may reuse pages a decode already touched.
-    // With `hugePages` those decodes' large buffers (the picture, an inflate buffer not lent) ask for
-    // transparent huge pages, which their first touch fills at one fault per 2 MiB; without a loan
-    // saying so no decode asks (the pages stay whole while any byte of them is in use). Loans nest; the
-    // memory must outlive the loan.
-    class ScratchLoan {
+    // While one lasts, the decodes on this thread ask for transparent huge pages over their large buffers
+    // (the picture, the PNG reader's inflate buffer), which their first touch then fills at one fault per
+    // 2 MiB; without one saying so no decode asks (the pages stay whole while any byte of them is in use).
+    // Scopes nest.
+    class HugePages {
     public:
-        explicit ScratchLoan(std::span<std::byte> memory, bool hugePages = false);
-        ~ScratchLoan();
-        ScratchLoan(const ScratchLoan&) = delete;
-        ScratchLoan& operator=(const ScratchLoan&) = delete;
+        explicit HugePages(bool asked);
+        ~HugePages();
+        HugePages(const HugePages&) = delete;
+        HugePages& operator=(const HugePages&) = delete;
 
     private:
-        std::span<std::byte> _before;
-        bool _hugePagesBefore = false;
+        bool _before = false;
     };
 
     // An 8-bit RGBA PNG of the bitmap (straight alpha); empty for a disposed or empty bitmap.

@@ -10,9 +10,7 @@
  * is served from it uncleared, since the readers write every pixel of a picture they return. The decoder
  * neither frees nor resizes it; if it served as scratch space instead, the caller sees another output
  * pointer and copies. The caller may also name the size of the PNG reader's first inflate buffer, which
- * for the reason above is then left uncleared too, and lend memory of its own for it (scratch it means to
- * reuse once the decode is done), which the decoder neither frees nor resizes either. Per thread, so
- * decodes may run in parallel.
+ * for the reason above is then left uncleared too. Per thread, so decodes may run in parallel.
  *
  * Where the caller asks, that inflate buffer asks for transparent huge pages: its first touch then takes
  * one fault per 2 MiB instead of one per 4 KiB page, most of a cold decode's time here. Whether to ask is
@@ -61,25 +59,18 @@ static _Thread_local unsigned char* qdrTarget;
 static _Thread_local size_t qdrTargetBytes;
 static _Thread_local unsigned char* qdrHanded;
 static _Thread_local size_t qdrInflateBytes;
-static _Thread_local unsigned char* qdrScratch;
-static _Thread_local size_t qdrScratchBytes;
-static _Thread_local unsigned char* qdrScratchHanded;
 static _Thread_local int qdrHugePages;
 
-void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, void* scratch, size_t scratchBytes,
-                       int hugePages) {
+void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, int hugePages) {
     qdrTarget = (unsigned char*)target;
     qdrTargetBytes = bytes;
     qdrHanded = NULL;
     qdrInflateBytes = inflateBytes;
-    qdrScratch = (unsigned char*)scratch;
-    qdrScratchBytes = scratch ? scratchBytes : 0;
-    qdrScratchHanded = NULL;
     qdrHugePages = hugePages;
 }
 
 static int qdrLent(const void* p) {
-    return p && (p == qdrHanded || p == qdrScratchHanded);
+    return p && p == qdrHanded;
 }
 
 static void* qdrStbiMalloc(size_t size) {
@@ -90,11 +81,6 @@ static void* qdrStbiMalloc(size_t size) {
     }
     if (qdrInflateBytes && size == qdrInflateBytes) {
         qdrInflateBytes = 0;
-        if (qdrScratch && size <= qdrScratchBytes) {
-            qdrScratchHanded = qdrScratch;
-            qdrScratch = NULL;
-            return qdrScratchHanded;
-        }
         void* p = malloc(size);
         if (qdrHugePages) {
             qdrAdviseHugePages(p, size);

@@ -9,11 +9,10 @@
 extern "C" {
 #endif
 
-/* Names the storage the next decode on this thread may write its output into, the size of the PNG reader's
- * first inflate buffer and scratch memory lent for it; nulls and zeros clear. With `hugePages` non-zero an
- * inflate buffer the decoder allocates itself asks for huge pages (qdrAdviseHugePages). */
-void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, void* scratch, size_t scratchBytes,
-                       int hugePages);
+/* Names the storage the next decode on this thread may write its output into and the size of the PNG
+ * reader's first inflate buffer; nulls and zeros clear. With `hugePages` non-zero that inflate buffer asks
+ * for huge pages (qdrAdviseHugePages). */
+void qdrStbiDecodeInto(void* target, size_t bytes, size_t inflateBytes, int hugePages);
 
 /* Asks for transparent huge pages for the whole 2 MiB pages inside a buffer not yet touched; nothing where
  * the system has no such advice. */

@@ -1,10 +1,7 @@
 #include "platform/render/TexturePixels.h"
 
-#include "platform/display/StbImage.h"
-
 #include <algorithm>
 #include <cstddef>
-#include <new>
 
 namespace platform {
 
@@ -19,28 +16,7 @@ std::uint32_t premultiply(std::uint32_t p) {
 
 } // namespace
 
-TexturePixels::Storage TexturePixels::storageFor(std::size_t words, bool hugePages) {
-    Storage out;
-    if (words == 0) {
-        return out;
-    }
-    try {
-        out.words = std::make_unique_for_overwrite<std::uint32_t[]>(words);
-    } catch (const std::bad_alloc&) {
-        return out;
-    }
-    out.size = words;
-    if (hugePages) {
-        qdrAdviseHugePages(out.words.get(), words * sizeof(std::uint32_t));
-    }
-    return out;
-}
-
 TexturePixels TexturePixels::of(const BitmapData& bitmap) {
-    return of(bitmap, Storage{});
-}
-
-TexturePixels TexturePixels::of(const BitmapData& bitmap, Storage storage) {
     TexturePixels out;
     out._bitmap = &bitmap;
     out._version = bitmap.get_version();
@@ -53,9 +29,7 @@ TexturePixels TexturePixels::of(const BitmapData& bitmap, Storage storage) {
     if (bitmap.get_transparent() &&
         !std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFFu; })) {
         // Left uncleared: every word is written.
-        out._premultiplied = storage.words && storage.size >= pixels.size()
-                                 ? std::move(storage.words)
-                                 : std::make_unique_for_overwrite<std::uint32_t[]>(pixels.size());
+        out._premultiplied = std::make_unique_for_overwrite<std::uint32_t[]>(pixels.size());
         std::transform(pixels.begin(), pixels.end(), out._premultiplied.get(), premultiply);
         out._visible = visibleBox(out._premultiplied.get(), out._width, 0, 0, out._width, out._height);
     } else {

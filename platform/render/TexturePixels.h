@@ -17,22 +17,8 @@ namespace platform {
 // when they were made: an upload takes them only while they still match it, and frees them after.
 class TexturePixels {
 public:
-    // Uncleared words set aside for a copy, so that the thread making the pixels fills memory another
-    // thread took (at start-up the main thread's heap, where the driver's textures come from once the
-    // copies are freed).
-    struct Storage {
-        std::unique_ptr<std::uint32_t[]> words;
-        std::size_t size = 0;
-    };
-
-    // Storage for `words`, untouched (with `hugePages`, asking for whole huge pages of it where the system
-    // has them); empty when that much memory is not to be had.
-    static Storage storageFor(std::size_t words, bool hugePages = false);
-
     TexturePixels() = default;
     static TexturePixels of(const BitmapData& bitmap);
-    // The copy goes into `storage` when it holds the bitmap's words; unused, the storage is freed here.
-    static TexturePixels of(const BitmapData& bitmap, Storage storage);
 
     // Made from this very bitmap at its current version and size.
     bool matches(const BitmapData& bitmap) const;

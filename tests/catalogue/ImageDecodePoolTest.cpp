@@ -83,63 +83,16 @@ void expectAsDecodedHere(const Source& src, ImageDecodePool::Result& got) {
     }
 }
 
+// With huge pages asked for or not.
 TEST(ImageDecodePool, EveryResultIsTheSequentialDecodeWhateverTheOrderTaken) {
     const std::vector<Source> s = sources();
     for (unsigned threads : {1u, 3u, 0u}) {
-        ImageDecodePool pool(spans(s), threads);
+        ImageDecodePool pool(spans(s), threads, threads == 3);
         EXPECT_GE(pool.threadCount(), 1u);
         EXPECT_LE(pool.threadCount(), ImageDecodePool::kMaxThreads);
         // Backwards, so some results wait for their taker and some takers wait for their result.
         for (std::size_t i = s.size(); i-- > 0;) {
             SCOPED_TRACE(threads);
-            ImageDecodePool::Result r = pool.take(i);
-            expectAsDecodedHere(s[i], r);
-        }
-    }
-}
-
-// Storage given for a picture's texture pixels takes its inflated data, then the copy; storage too small,
-// or none (the last source gets none), leaves the pool to memory of its own. The results are the same.
-TEST(ImageDecodePool, TexturePixelsGoIntoTheStorageGivenWhenItHoldsThem) {
-    const std::vector<Source> s = sources();
-    for (bool enough : {true, false}) {
-        SCOPED_TRACE(enough);
-        std::vector<platform::TexturePixels::Storage> storage;
-        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-            const std::size_t bytes = std::max(platform::ImageCodec::decodedBytes(s[i].bytes),
-                                               platform::ImageCodec::scratchBytes(s[i].bytes));
-            const std::size_t words = (bytes + 3) / 4;
-            storage.push_back(platform::TexturePixels::storageFor(enough || words == 0 ? words : words / 2));
-        }
-        const std::uint32_t* first = storage[0].words.get();
-        ImageDecodePool pool(spans(s), std::move(storage), 3);
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            ImageDecodePool::Result r = pool.take(i);
-            expectAsDecodedHere(s[i], r);
-            if (i == 0) {
-                ASSERT_TRUE(r.bitmap);
-                ASSERT_TRUE(r.texture.hasCopy());
-                EXPECT_EQ(r.texture.words(*r.bitmap) == first, enough);
-            }
-        }
-    }
-}
-
-// Storage asked for by size is made on the pool's first thread; enough, too little (half) or none (the
-// last source gets no entry) give the same results, and a pool dropped while it makes them ends cleanly.
-TEST(ImageDecodePool, StorageAskedForBySizeServesAsStorageGiven) {
-    const std::vector<Source> s = sources();
-    for (bool enough : {true, false}) {
-        SCOPED_TRACE(enough);
-        std::vector<std::size_t> words;
-        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-            const std::size_t bytes = std::max(platform::ImageCodec::decodedBytes(s[i].bytes),
-                                               platform::ImageCodec::scratchBytes(s[i].bytes));
-            words.push_back(enough ? (bytes + 3) / 4 : (bytes + 3) / 8);
-        }
-        { ImageDecodePool dropped(spans(s), words, 2); }
-        ImageDecodePool pool(spans(s), std::move(words), 3);
-        for (std::size_t i = 0; i < s.size(); ++i) {
             ImageDecodePool::Result r = pool.take(i);
             expectAsDecodedHere(s[i], r);
         }

@@ -24,10 +24,10 @@ struct Picture {
 };
 
 // The catalogue started as the program starts it, then every image got once (the first get of each takes
-// the picture decoded ahead, on the fast path).
-std::map<std::string, Picture> loadCatalogue(bool plain, int& uploaded) {
+// the picture decoded ahead, on the fast and middle paths).
+std::map<std::string, Picture> loadCatalogue(StartupMemory::Path path, int& uploaded) {
     std::map<std::string, Picture> out;
-    StartupMemory memory(plain);
+    StartupMemory memory(path);
     ApplicationMain::startCatalogue(memory);
     auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
     EXPECT_TRUE(library);
@@ -50,26 +50,30 @@ std::map<std::string, Picture> loadCatalogue(bool plain, int& uploaded) {
 
 } // namespace
 
-// The fast path decodes every picture ahead and the plain one none; both give every image of the catalogue
-// with the same size, transparency and pixels.
-TEST(StartupMemory, BothPathsLoadTheSameBitmaps) {
-    int uploadedFast = -1;
+// The fast and middle paths decode every picture ahead and the plain one none; all give every image of the
+// catalogue with the same size, transparency and pixels.
+TEST(StartupMemory, EveryPathLoadsTheSameBitmaps) {
+    using Path = StartupMemory::Path;
     int uploadedPlain = -1;
-    const std::map<std::string, Picture> fast = loadCatalogue(false, uploadedFast);
-    const std::map<std::string, Picture> plain = loadCatalogue(true, uploadedPlain);
-    EXPECT_GT(fast.size(), 20u);
-    EXPECT_EQ(uploadedFast, static_cast<int>(fast.size()));
+    const std::map<std::string, Picture> plain = loadCatalogue(Path::PLAIN, uploadedPlain);
+    EXPECT_GT(plain.size(), 20u);
     EXPECT_EQ(uploadedPlain, 0);
-    ASSERT_EQ(fast.size(), plain.size());
-    for (const auto& [id, picture] : fast) {
-        SCOPED_TRACE(id);
-        auto other = plain.find(id);
-        ASSERT_NE(other, plain.end());
-        EXPECT_GT(picture.width, 0);
-        EXPECT_EQ(picture.width, other->second.width);
-        EXPECT_EQ(picture.height, other->second.height);
-        EXPECT_EQ(picture.transparent, other->second.transparent);
-        EXPECT_TRUE(picture.pixels == other->second.pixels);
+    for (Path path : {Path::FAST, Path::MIDDLE}) {
+        SCOPED_TRACE(StartupMemory::name(path));
+        int uploaded = -1;
+        const std::map<std::string, Picture> ahead = loadCatalogue(path, uploaded);
+        EXPECT_EQ(uploaded, static_cast<int>(ahead.size()));
+        ASSERT_EQ(ahead.size(), plain.size());
+        for (const auto& [id, picture] : ahead) {
+            SCOPED_TRACE(id);
+            auto other = plain.find(id);
+            ASSERT_NE(other, plain.end());
+            EXPECT_GT(picture.width, 0);
+            EXPECT_EQ(picture.width, other->second.width);
+            EXPECT_EQ(picture.height, other->second.height);
+            EXPECT_EQ(picture.transparent, other->second.transparent);
+            EXPECT_TRUE(picture.pixels == other->second.pixels);
+        }
     }
     // The heap serves as before once the start-up is over.
     std::vector<std::uint8_t> after(std::size_t{48} << 20, 7);
@@ -79,7 +83,7 @@ TEST(StartupMemory, BothPathsLoadTheSameBitmaps) {
 // What the first two states did not take goes at the second state's first frame (it decodes at its first
 // get then, as on the plain path), so no picture decoded ahead stays for the rest of play.
 TEST(StartupMemory, NothingDecodedAheadIsHeldOncePlayHasBegun) {
-    StartupMemory memory(false);
+    StartupMemory memory(StartupMemory::Path::FAST);
     ApplicationMain::startCatalogue(memory);
     auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
     ASSERT_TRUE(library);
@@ -99,28 +103,46 @@ TEST(StartupMemory, NothingDecodedAheadIsHeldOncePlayHasBegun) {
     EXPECT_GT(later->get_width(), 0);
 }
 
-// The switch is QDR_STARTUP_PLAIN=1 and nothing else.
-TEST(StartupMemory, ThePlainPathIsAskedForByOneSetting) {
-    const char* before = std::getenv("QDR_STARTUP_PLAIN");
-    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
-    struct Case {
-        const char* value;
-        bool plain;
-    };
-    const Case cases[] = {{nullptr, false}, {"1", true}, {"0", false}, {"", false}, {"yes", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value ? c.value : "(unset)");
-        if (c.value) {
-            setenv("QDR_STARTUP_PLAIN", c.value, 1);
-        } else {
-            unsetenv("QDR_STARTUP_PLAIN");
+// Each path is asked for by one variable set to 1 and nothing else; the plain path wins.
+TEST(StartupMemory, EachPathIsAskedForByOneSetting) {
+    using Path = StartupMemory::Path;
+    const char* names[] = {"QDR_STARTUP_PLAIN", "QDR_STARTUP_MIDDLE"};
+    std::optional<std::string> saved[2];
+    for (int i = 0; i < 2; ++i) {
+        if (const char* before = std::getenv(names[i])) {
+            saved[i] = before;
         }
-        EXPECT_EQ(StartupMemory::plainAsked(), c.plain);
-        EXPECT_EQ(StartupMemory(StartupMemory::plainAsked()).plain(), c.plain);
     }
-    if (saved) {
-        setenv("QDR_STARTUP_PLAIN", saved->c_str(), 1);
-    } else {
-        unsetenv("QDR_STARTUP_PLAIN");
+    struct Case {
+        const char* plain;
+        const char* middle;
+        Path path;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, Path::FAST}, {"1", nullptr, Path::PLAIN},  {"0", nullptr, Path::FAST},
+        {"", nullptr, Path::FAST},      {"yes", nullptr, Path::FAST}, {nullptr, "1", Path::MIDDLE},
+        {"0", "1", Path::MIDDLE},       {nullptr, "yes", Path::FAST}, {"1", "1", Path::PLAIN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.plain ? c.plain : "(unset)") << " " << (c.middle ? c.middle : "(unset)"));
+        const char* values[] = {c.plain, c.middle};
+        for (int i = 0; i < 2; ++i) {
+            if (values[i]) {
+                setenv(names[i], values[i], 1);
+            } else {
+                unsetenv(names[i]);
+            }
+        }
+        EXPECT_EQ(StartupMemory::pathAsked(), c.path);
+        const StartupMemory memory(StartupMemory::pathAsked());
+        EXPECT_EQ(memory.path(), c.path);
+        EXPECT_EQ(memory.plain(), c.path == Path::PLAIN);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (saved[i]) {
+            setenv(names[i], saved[i]->c_str(), 1);
+        } else {
+            unsetenv(names[i]);
+        }
     }
 }

@@ -273,51 +273,6 @@ TEST(ImageCodec, DecodedBytesComeFromTheHeaderAlone) {
     }
 }
 
-// A PNG inflates into memory lent on its thread when that holds the inflated data (the interlaced one
-// outgrows it and moves out), and into its own otherwise; a JPEG takes none. The pixels are the same
-// every way, and what the loan's size says is read from the header alone.
-TEST(ImageCodec, DecodesIntoLentScratchWhenItIsLargeEnough) {
-    struct Case {
-        const char* name;
-        std::size_t scratch;
-    };
-    // A filter byte and the row's bytes a row.
-    const Case cases[] = {{"rgba8.png", (9 * 4 + 1) * 7},
-                          {"rgba16.png", (9 * 8 + 1) * 7},
-                          {"grey8.png", (9 + 1) * 7},
-                          {"interlaced.png", (9 * 4 + 1) * 7},
-                          {"palette_trns.png", (4 + 1) * 4},
-                          {"baseline.jpg", 0},
-                          {"progressive.jpg", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes bytes = fixture(c.name);
-        const DecodedImage plain = ImageCodec::decode(bytes);
-        ASSERT_TRUE(plain.ok());
-        EXPECT_EQ(ImageCodec::scratchBytes(bytes), c.scratch);
-        for (std::size_t lent : {c.scratch + 64, c.scratch, c.scratch > 0 ? c.scratch - 1 : 0}) {
-            SCOPED_TRACE(lent);
-            std::vector<std::byte> memory(lent + 1, std::byte{0xA5});
-            DecodedImage img;
-            {
-                const ImageCodec::ScratchLoan loan{std::span<std::byte>(memory).first(lent)};
-                img = ImageCodec::decode(bytes);
-            }
-            ASSERT_TRUE(img.ok());
-            EXPECT_TRUE(img.argb == plain.argb);
-            const bool used =
-                std::any_of(memory.begin(), memory.end(), [](std::byte b) { return b != std::byte{0xA5}; });
-            EXPECT_EQ(used, c.scratch > 0 && lent >= c.scratch);
-            EXPECT_EQ(memory.back(), std::byte{0xA5}) << "written past the loan";
-        }
-    }
-    const Bytes png = fixture("rgba8.png");
-    for (const Bytes& bad :
-         {Bytes{}, Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, Bytes(png.begin(), png.begin() + 20)}) {
-        EXPECT_EQ(ImageCodec::scratchBytes(bad), 0u);
-    }
-}
-
 TEST(ImageCodecErrors, BombsAndBadHuffmanTablesAreRefusedBeforeTheDecoderRuns) {
     // A 57-byte PNG declaring 8192 x 8192 (256 MiB of pixels) and no data.
     Bytes bomb = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -96,33 +96,3 @@ TEST(TexturePixels, MatchTheirBitmapOnlyAsItWasWhenMade) {
     const TexturePixels gone = TexturePixels::of(*b);
     EXPECT_FALSE(gone.hasCopy());
 }
-
-// The copy goes into storage set aside for it when that holds every word, and into memory of its own
-// otherwise; a picture that needs no copy leaves the storage unused. The words are the same either way.
-TEST(TexturePixels, CopiesIntoStorageSetAsideWhenItIsLargeEnough) {
-    auto b = row({0x80FF0000u, 0x40FFFFFFu, 0xFF102030u});
-    const TexturePixels plain = TexturePixels::of(*b);
-    struct Case {
-        std::size_t words;
-        bool used;
-    };
-    const Case cases[] = {{3, true}, {64, true}, {2, false}, {0, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.words);
-        TexturePixels::Storage storage = TexturePixels::storageFor(c.words);
-        EXPECT_EQ(storage.size, c.words);
-        EXPECT_EQ(storage.words != nullptr, c.words > 0);
-        const std::uint32_t* given = storage.words.get();
-        const TexturePixels t = TexturePixels::of(*b, std::move(storage));
-        ASSERT_TRUE(t.hasCopy());
-        EXPECT_EQ(t.words(*b) == given, c.used);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(t.words(*b)[i], plain.words(*b)[i]) << i;
-        }
-        EXPECT_EQ(t.visible().x1, plain.visible().x1);
-    }
-    auto opaque = row({0xFF102030u, 0xFFFFFFFFu});
-    const TexturePixels none = TexturePixels::of(*opaque, TexturePixels::storageFor(2));
-    EXPECT_FALSE(none.hasCopy());
-    EXPECT_EQ(none.words(*opaque), opaque->pixels().data());
-}
