@@ -6,6 +6,7 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/render/Renderer.h"
 #include "platform/system/Lib.h"
+#include "platform/system/VideoDriverChoice.h"
 #include "platform/system/X11ErrorTrap.h"
 #include "platform/ui/GameInputDevices.h"
 #include "platform/ui/KeyCodes.h"
@@ -62,6 +63,14 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
         throw Error(std::string("SDL could not start: ") + SDL_GetError());
     }
     if (!settings.headless) {
+        // Where no display answers SDL starts a driver that shows nothing, and the game would play unseen.
+        const char* started = SDL_GetCurrentVideoDriver();
+        const std::string driver = started ? started : "";
+        if (!VideoDriverChoice::acceptable(driver, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+            SDL_QuitSubSystem(systems);
+            throw Error("SDL could not start: " + VideoDriverChoice::refusal(driver, SDL_getenv("DISPLAY"),
+                                                                             SDL_getenv("WAYLAND_DISPLAY")));
+        }
         setGLAttributes(settings.flags);
         Uint32 wflags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings.flags & WindowSettings::RESIZABLE) {

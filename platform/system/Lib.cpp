@@ -5,6 +5,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
 #include "platform/system/ErrorBox.h"
+#include "platform/system/VideoDriverChoice.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -146,8 +147,7 @@ void Lib::showError(const std::string& message) {
     std::fprintf(stderr, "Error: %s\n", message.c_str());
     std::fflush(stderr);
     // Without a display the box cannot open; the text on stderr stands in for it.
-    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    if (VideoDriverChoice::asksOnlyHeadless(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
         return;
     }
     ErrorBox::show(message);

@@ -1,6 +1,7 @@
 # A start whose window cannot open (a virtual X server without GLX, or one refusing the GL context with a
-# protocol error) leaves no process behind: the error box ends with the game. Registered only where Xvfb,
-# xwininfo and xkill exist.
+# protocol error) leaves no process behind: the error box ends with the game. A start where no display can
+# be reached ends by itself at once with its error line. Registered only where Xvfb, xwininfo and xkill
+# exist.
 find_program(QDR_XVFB Xvfb)
 find_program(QDR_XWININFO xwininfo)
 find_program(QDR_XKILL xkill)

@@ -2,6 +2,7 @@
 // actions back as they were. (A box that does show is checked with the game under a virtual X server,
 // tests/scripts/checks/FailedStart.py.)
 #include "platform/system/ErrorBox.h"
+#include "tests/platform/system/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -9,41 +10,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <optional>
-#include <string>
 
 using namespace platform;
 
 namespace {
-
-// Sets an environment variable for one scope, then puts back what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) {
-            _old = old;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (_old) {
-            setenv(_name, _old->c_str(), 1);
-        } else {
-            unsetenv(_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
 
 void ownHandler(int) {}
 

@@ -5,7 +5,10 @@ Usage: FailedStart.py <game> <Xvfb> <xwininfo> <xkill> <scratch dir>
 
 The game starts on a virtual X server without GLX, so its window cannot open: it prints its error line
 and shows the error box. The box's processes must end with the game, whether the game is terminated
-(SIGTERM) or killed (SIGKILL) while the box is up, or ends by itself because no box can show. On a server
+(SIGTERM) or killed (SIGKILL) while the box is up. Started as a player starts it where no display can be
+reached (no SDL_VIDEODRIVER; DISPLAY unset, or naming a display no server listens on), the game must not
+play on SDL's headless fallback: it prints its error line and ends by itself within seconds, as no box can
+show. On a server
 with GLX that refuses indirect contexts, a GL library told to render indirectly makes the server answer
 the context's creation with a protocol error: that too is a window that cannot open, with its line and its
 box, and once the box is gone the game ends with its status, not in Xlib's report. This script is a child
@@ -123,9 +126,28 @@ def close_box(xwininfo, xkill, display):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
 
 
-def game_env(scratch, display, extra):
-    env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-               QDR_SAVE_DIR=os.path.join(scratch, "save"), **extra)
+def free_display():
+    """A display number no X server listens on (no socket, abstract or in /tmp, and no lock file)."""
+    with open("/proc/net/unix") as f:
+        sockets = f.read()
+    for number in range(119, 1000):
+        names = (f"/tmp/.X11-unix/X{number}", f"/tmp/.X{number}-lock")
+        if not any(os.path.exists(name) for name in names) and f"@{names[0]}\n" not in sockets:
+            return f":{number}"
+    raise RuntimeError("no free display number")
+
+
+def game_env(scratch, display, extra, driver):
+    """The game's environment: `driver` as SDL_VIDEODRIVER, or none as a player has (the test tree's
+    offscreen driver dropped). No Wayland compositor is reachable: its default socket lies in an empty
+    runtime directory."""
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", QDR_SAVE_DIR=os.path.join(scratch, "save"), **extra)
+    env.pop("SDL_VIDEODRIVER", None)
+    if driver:
+        env["SDL_VIDEODRIVER"] = driver
+    runtime = os.path.join(scratch, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env["XDG_RUNTIME_DIR"] = runtime
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("DISPLAY", None)
     if display:
@@ -148,11 +170,14 @@ def check_leftovers(case, exclude, failures):
     wait_until(lambda: not living_children(exclude), 5)
 
 
-def run_case(case, game, scratch, display, tools, exclude, ending, failures, extra_env=None):
+def run_case(case, game, scratch, display, tools, exclude, ending, failures, extra_env=None, driver="x11",
+             seconds=60):
+    """Runs the game until it ends (by itself within `seconds`, or by `ending` once its box is up) and
+    returns its standard error."""
     xwininfo, xkill = tools
     err_path = os.path.join(scratch, f"{case}.err")
     with open(err_path, "w") as err:
-        proc = subprocess.Popen([game], env=game_env(scratch, display, extra_env or {}),
+        proc = subprocess.Popen([game], env=game_env(scratch, display, extra_env or {}, driver),
                                 cwd=os.path.dirname(game), stdout=subprocess.DEVNULL, stderr=err)
     try:
         if ending is not None:
@@ -164,11 +189,11 @@ def run_case(case, game, scratch, display, tools, exclude, ending, failures, ext
             else:
                 proc.send_signal(ending)
         try:
-            status = proc.wait(timeout=60)
+            status = proc.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
             proc.kill()
             status = proc.wait()
-            failures.append(f"{case}: the game did not end")
+            failures.append(f"{case}: the game did not end within {seconds} s")
     finally:
         if proc.poll() is None:
             proc.kill()
@@ -216,10 +241,12 @@ def main():
             check_error_line(case, err, LIBRARY_LINE, "GL library and SDL's reason", failures)
             if box_shown(xwininfo, display):
                 failures.append(f"{case}: the error box is still on the display")
-        # No display at all: no box can show, and the game ends by itself with its status.
-        err = run_case("no display", game, scratch, None, tools, exclude, None, failures)
-        if not any(line.startswith("Error: SDL could not start: ") for line in err.splitlines()):
-            failures.append(f"no display: no error line in {err!r}")
+        # No display reachable, started as a player starts it: SDL's fallback to a driver that shows
+        # nothing is refused, no box can show, and the game ends by itself with its status.
+        for case, no_display in (("DISPLAY unset", None), ("no server", free_display())):
+            err = run_case(case, game, scratch, no_display, tools, exclude, None, failures, driver=None,
+                           seconds=10)
+            check_error_line(case, err, "Error: SDL could not start: ", "reason", failures)
         # A GL library that loads but whose context the server refuses with a protocol error.
         server, display = start_xvfb(xvfb, fonts, glx=True)
         servers.append(server)
