@@ -2,7 +2,9 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
-find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+# GL's headers only (<GL/glcorearb.h>, Debian's libgl-dev, on the system include path): nothing links a GL
+# or EGL library, the platform loads the entry points through SDL (platform/render/GLApi).
+find_path(QDR_GL_HEADERS GL/glcorearb.h REQUIRED)
 find_package(box2d REQUIRED CONFIG)
 find_package(pugixml REQUIRED CONFIG)
 find_package(nlohmann_json 3 REQUIRED CONFIG)
