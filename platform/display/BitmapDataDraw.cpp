@@ -28,6 +28,18 @@ PixelRect centreRect(const Rectangle& r) {
     return PixelRect{edge(r.x), edge(r.y), edge(r.x + r.width), edge(r.y + r.height)};
 }
 
+// The mask's pixels inside a width x height bitmap and, when given, the centres of `clipRect`.
+PixelRect maskArea(const CoverageMask& mask, int width, int height, const Rectangle* clipRect) {
+    PixelRect area =
+        PixelRect{mask.x, mask.y, mask.x + mask.width, mask.y + mask.height}.clippedTo(width, height);
+    if (clipRect) {
+        const PixelRect c = centreRect(*clipRect);
+        area = PixelRect{std::max(area.x0, c.x0), std::max(area.y0, c.y0), std::min(area.x1, c.x1),
+                         std::min(area.y1, c.y1)};
+    }
+    return area;
+}
+
 std::uint32_t toByte(double v01) {
     double v = v01 * 255.0;
     if (!(v > 0)) {
@@ -266,13 +278,7 @@ void BitmapData::fillCoverage(const CoverageMask& mask, std::int32_t argb,
         return;
     }
     resident();
-    PixelRect area{mask.x, mask.y, mask.x + mask.width, mask.y + mask.height};
-    area = area.clippedTo(_width, _height);
-    if (clipRect) {
-        PixelRect c = centreRect(*clipRect);
-        area = PixelRect{std::max(area.x0, c.x0), std::max(area.y0, c.y0), std::min(area.x1, c.x1),
-                         std::min(area.y1, c.y1)};
-    }
+    const PixelRect area = maskArea(mask, _width, _height, clipRect);
     if (area.empty()) {
         return;
     }
@@ -312,13 +318,7 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
     if (!inv) {
         return;
     }
-    PixelRect area{mask.x, mask.y, mask.x + mask.width, mask.y + mask.height};
-    area = area.clippedTo(_width, _height);
-    if (clipRect) {
-        PixelRect c = centreRect(*clipRect);
-        area = PixelRect{std::max(area.x0, c.x0), std::max(area.y0, c.y0), std::min(area.x1, c.x1),
-                         std::min(area.y1, c.y1)};
-    }
+    const PixelRect area = maskArea(mask, _width, _height, clipRect);
     if (area.empty()) {
         return;
     }
