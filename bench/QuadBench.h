@@ -7,15 +7,18 @@
 // checks, so the program ends with status 1).
 #include "bench/BenchMain.h"
 #include "engine/QdrCamera.h"
+#include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/tile/QdrDrawTilesItem.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
 #include "platform/system/Application.h"
+#include "platform/system/Lib.h"
+#include "tests/support/FacadeSetUp.h"
+#include "tests/support/TestWindow.h"
 
 #include <benchmark/benchmark.h>
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,19 +35,20 @@ constexpr int kHeight = 720;
 // The bare loops' index buffer holds this many quads: the largest run.
 constexpr std::uint32_t kMaxQuads = 50000;
 
-// One window for the whole program, never closed; offscreen unless another video driver is asked for.
+// The program's one window (tests/support/TestWindow.h): offscreen unless another video driver is asked for.
 inline platform::Application& app() {
-    static platform::Application& a = *[] {
-        if (!SDL_getenv("SDL_VIDEODRIVER")) {
-            SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        }
-        platform::WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.flags = platform::WindowSettings::HARDWARE;
-        return std::make_unique<platform::Application>(ws).release();
-    }();
-    return a;
+    return testWindow(kWidth, kHeight);
+}
+
+// The engine without a game object in the program's window (opened at width x height if it is the first):
+// the facade for a game of that size drawn unscaled, and one default camera whose sprite is the stage's
+// only child.
+inline void setUpEngine(int width, int height) {
+    testWindow(width, height);
+    setUpFacade(width, height);
+    QdrG::cameras->reset();
+    platform::Lib::current()->removeChildren();
+    platform::Lib::current()->addChild(QdrG::camera->flashSprite);
 }
 
 // A bare GL program drawing textured quads given in window pixels, 4 vertices a quad, indexed from a fixed

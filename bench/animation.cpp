@@ -9,15 +9,12 @@
 #include "engine/animation/QdrAnimationController.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
-#include "engine/system/scaleModes/BaseScaleMode.h"
 #include "platform/display/BitmapData.h"
-#include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 
 using namespace platform;
@@ -25,17 +22,6 @@ using namespace platform;
 namespace {
 
 constexpr double kStep = (1000.0 / 60) / 1000;
-
-Application& app() {
-    static Application& a = *[] {
-        WindowSettings ws;
-        ws.width = 640;
-        ws.height = 480;
-        ws.flags = WindowSettings::HARDWARE;
-        return std::make_unique<Application>(ws).release();
-    }();
-    return a;
-}
 
 // Fails the run unless the last frame batched a quad for each of the n sprites and every animation ran for
 // the timed steps: the frame it shows is its first frame plus the whole frames in that time, the rest of
@@ -66,18 +52,7 @@ void checkAnimations(benchmark::State& state, QdrTypedGroup<QdrSprite>& group, i
 
 void BM_AnimatedSprites(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    app();
-    QdrG::staticInit();
-    QdrG::initRenderMethod();
-    QdrG::set_updateFramerate(60);
-    QdrG::width = 640;
-    QdrG::height = 480;
-    QdrG::initialZoom = 1;
-    QdrCamera::defaultZoom() = 1;
-    QdrG::get_scaleMode()->scale->set(1, 1);
-    QdrG::cameras->reset();
-    Lib::current()->removeChildren();
-    Lib::current()->addChild(QdrG::camera->flashSprite);
+    quadbench::setUpEngine(640, 480);
     Ref<BitmapData> sheet = qdr::make<BitmapData>(64, 16, true, static_cast<std::int32_t>(0xFFFFFFFFu));
     auto group = qdr::make<QdrTypedGroup<QdrSprite>>();
     for (int i = 0; i < n; ++i) {

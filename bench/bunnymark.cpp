@@ -16,7 +16,6 @@
 #include "engine/graphics/tile/QdrTilesheet.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
-#include "engine/system/scaleModes/BaseScaleMode.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
 #include "platform/system/Application.h"
@@ -137,18 +136,7 @@ struct Scene {
     Ref<QdrTypedGroup<Bunny>> group;
 
     explicit Scene(int n) {
-        app();
-        QdrG::staticInit();
-        QdrG::initRenderMethod();
-        QdrG::set_updateFramerate(60);
-        QdrG::width = kWidth;
-        QdrG::height = kHeight;
-        QdrG::initialZoom = 1;
-        QdrCamera::defaultZoom() = 1;
-        QdrG::get_scaleMode()->scale->set(1, 1);
-        QdrG::cameras->reset();
-        Lib::current()->removeChildren();
-        Lib::current()->addChild(QdrG::camera->flashSprite);
+        quadbench::setUpEngine(kWidth, kHeight);
         group = qdr::make<QdrTypedGroup<Bunny>>();
         const Ref<BitmapData> picture = makePicture();
         for (const Start& s : starts(n)) {

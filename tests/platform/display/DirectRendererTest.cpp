@@ -9,6 +9,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
+#include "tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,8 @@ namespace {
 
 constexpr int kSize = 64;
 
-// One window for the program, never torn down (see the renderer's tests).
 Application& app() {
-    static Application& a = *[] {
-        WindowSettings ws;
-        ws.width = kSize;
-        ws.height = kSize;
-        ws.flags = WindowSettings::HARDWARE;
-        return std::make_unique<Application>(ws).release();
-    }();
-    return a;
+    return testWindow(kSize, kSize);
 }
 
 Ref<Shape> rect(double x, double y, double w, double h, std::uint32_t rgb) {

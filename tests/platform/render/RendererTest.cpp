@@ -17,6 +17,7 @@
 #include "platform/system/Lib.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextField.h"
+#include "tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,8 @@ using namespace platform;
 
 namespace {
 
-// One window and context for the whole program, kept to the end of the process: Mesa's EGL driver
-// loses track of a few allocations when a context is destroyed, and the leak checker cannot attribute
-// them to the driver (no frame pointers there), so the context is simply never torn down.
 Application& app() {
-    static Application& a = *[] {
-        WindowSettings ws;
-        ws.width = 256;
-        ws.height = 256;
-        ws.flags = WindowSettings::HARDWARE;
-        return std::make_unique<Application>(ws).release();
-    }();
-    return a;
+    return testWindow(256, 256);
 }
 
 class RendererTest : public ::testing::Test {
