@@ -4,7 +4,7 @@
 // in the test suite repeat exactly; -max_total_time=T stops the mutated inputs after T seconds (longer runs
 // by hand, with the count they reached). When a run dies (a broken contract, a sanitizer report), the input
 // it was on is written to the file -save=PATH names, for replay.
-#include "tests/support/ByteMutator.h"
+#include "tools/fuzz/ByteMutator.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "platform/display/ImageCodec.h"
 #include "platform/display/BitmapData.h"
-#include "tests/support/ByteMutator.h"
 #include "tests/support/DecodeErrorText.h"
+#include "tools/fuzz/ByteMutator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
-#include "tests/support/ByteMutator.h"
 #include "tests/support/GraphicsFixture.h"
+#include "tools/fuzz/ByteMutator.h"
 
 #include <cmath>
 #include <filesystem>

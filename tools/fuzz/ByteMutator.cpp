@@ -1,4 +1,4 @@
-#include "tests/support/ByteMutator.h"
+#include "tools/fuzz/ByteMutator.h"
 
 #include <algorithm>
 #include <iterator>
