@@ -1,3 +1,7 @@
+// The asset library over the embedded catalogue: its answers by id and kind, its asset classes, the
+// manifest, the loader thread and the waits on it, and the images decoded ahead. One file, long: every case
+// needs the same fixture (the catalogue registered, the warnings captured, the loader stopped after each),
+// and the gates that hold the loader thread serve the thread's cases and the waits' alike.
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/AssetPaths.h"
 #include "catalogue/EmbeddedAssetClasses.h"
