@@ -53,6 +53,28 @@ SoundStream::~SoundStream() {
     ov_clear(_file.get());
 }
 
+void SoundStream::readLoopFrame(std::uint64_t at) {
+    if (_failed || at >= _data->frames()) {
+        return;
+    }
+    if (at - _first < _count) {
+        std::copy_n(_window.data() + (at - _first) * _channels, _channels, _loopStart);
+        _loopAt = at;
+        return;
+    }
+    // The window is left empty where it was; the next frame asked for decodes it again.
+    const std::uint64_t back = _first;
+    if (!seek(at) || !decodeMore()) {
+        fail();
+        return;
+    }
+    std::copy_n(_window.data(), _channels, _loopStart);
+    _loopAt = at;
+    if (!seek(back)) {
+        fail();
+    }
+}
+
 const std::int16_t* SoundStream::fetch(std::uint64_t f) {
     if (_failed || f >= _data->frames()) {
         return _silence;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -42,20 +43,25 @@ struct StreamRun {
     std::vector<float> out;
     std::vector<double> positions; // after each pump
     int completions = 0;
+    int loopEvents = 0;
     // What the given stream's decoder did, until the last pump.
     int opens = 0;
     std::uint64_t seeks = 0;
     std::uint64_t framesDecoded = 0;
 };
 
-// Plays `data` through the pumps; with `stream` (opened at the start frame), the voice decodes with it.
+// Plays `data` through the pumps, looping from `loopStartMs`; with `stream` (opened at the start frame),
+// the voice decodes with it. `between` runs on the channel after each pump.
 StreamRun playThrough(const std::shared_ptr<const SoundData>& data, double startMs, int loops, double pitch,
-                      const std::vector<int>& pumps, std::unique_ptr<SoundStream> stream = nullptr) {
+                      const std::vector<int>& pumps, std::unique_ptr<SoundStream> stream = nullptr,
+                      double loopStartMs = 0,
+                      const std::function<void(std::size_t, SoundChannel&)>& between = {}) {
     StreamRun p;
     const SoundStream* watched = stream.get();
     const SoundTransform transform(0.9, -0.3);
-    Ref<SoundChannel> ch = stream ? SoundMixer::startChannel(data, startMs, loops, transform, &stream)
-                                  : Sound::fromData(data)->play(startMs, loops, transform);
+    Ref<SoundChannel> ch =
+        stream ? SoundMixer::startChannel(data, startMs, loops, transform, loopStartMs, &stream)
+               : Sound::fromData(data)->play(startMs, loops, transform, loopStartMs);
     EXPECT_TRUE(ch);
     EXPECT_FALSE(stream) << "the voice did not take the stream";
     if (!ch || stream) {
@@ -63,11 +69,15 @@ StreamRun playThrough(const std::shared_ptr<const SoundData>& data, double start
     }
     ch->set_pitch(pitch);
     ch->addEventListener(Event::SOUND_COMPLETE, [&p](Event&) { ++p.completions; });
-    for (int n : pumps) {
-        std::vector<float> part = SoundMixer::pump(n);
+    ch->addEventListener(Event::SOUND_LOOP, [&p](Event&) { ++p.loopEvents; });
+    for (std::size_t i = 0; i < pumps.size(); ++i) {
+        std::vector<float> part = SoundMixer::pump(pumps[i]);
         p.out.insert(p.out.end(), part.begin(), part.end());
         p.positions.push_back(ch->get_position());
         SoundMixer::poll();
+        if (between) {
+            between(i, *ch);
+        }
     }
     if (watched != nullptr) {
         p.opens = watched->get_opens();
@@ -125,6 +135,7 @@ TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
         int loops;
         double pitch;
         std::vector<int> pumps;
+        double loopStartMs = 0;
     } cases[] = {
         {"stereo from 0", false, 1, 0, 0, 1, blocks},
         {"stereo from inside, looping", false, 1, 100, 2, 1, uneven},
@@ -139,6 +150,10 @@ TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
         {"mono from 0, looping", true, 1, 0, 3, 1, blocks},
         {"mono pitched, looping", true, 1, 480, 6, 2.71, uneven},
         {"chainedOgg links, across them", false, 5, 180, 1, 1.1, uneven},
+        {"stereo looping from inside", false, 1, 200, 3, 1, uneven, 120},
+        {"stereo faster, looping from its last frame", false, 1, 30, 200, 1.37, uneven, 250},
+        {"stereo slower, looping from inside", false, 1, 240, 2, 0.3, uneven, 37.5},
+        {"mono pitched, looping from inside", true, 1, 480, 6, 2.71, uneven, 333},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,12 +166,14 @@ TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
         EXPECT_EQ(streamed->frames(), whole->frames());
         EXPECT_EQ(streamed->lengthMs(), whole->lengthMs());
 
-        const StreamRun a = playThrough(whole, c.startMs, c.loops, c.pitch, c.pumps);
-        const StreamRun b = playThrough(streamed, c.startMs, c.loops, c.pitch, c.pumps);
+        const StreamRun a = playThrough(whole, c.startMs, c.loops, c.pitch, c.pumps, nullptr, c.loopStartMs);
+        const StreamRun b =
+            playThrough(streamed, c.startMs, c.loops, c.pitch, c.pumps, nullptr, c.loopStartMs);
         ASSERT_GT(soundingFrames(a.out), 1000);
         EXPECT_EQ(firstDifference(a.out, b.out), -1);
         EXPECT_EQ(a.positions, b.positions);
         EXPECT_EQ(a.completions, b.completions);
+        EXPECT_EQ(a.loopEvents, b.loopEvents);
     }
 }
 
@@ -229,6 +246,78 @@ TEST_F(SoundStreamTest, VoicesOfOneStreamedSoundPlayIndependently) {
     EXPECT_EQ(firstDifference(a, mixOf(streamed)), -1);
     // Again, once the decoder opened at load is spent.
     EXPECT_EQ(firstDifference(a, mixOf(streamed)), -1);
+}
+
+// The mix of `data` played once from frame `from` for `frames` frames, with playThrough's transform.
+std::vector<float> partOf(const std::shared_ptr<const SoundData>& data, int from, int frames) {
+    return playThrough(data, from * 1000.0 / data->sampleRate, 0, 1, {frames}).out;
+}
+
+std::vector<float> joined(std::initializer_list<std::vector<float>> parts) {
+    std::vector<float> out;
+    for (const std::vector<float>& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+// A loop goes on at its loop start in the sample after the end: across two loop points the mix is the
+// sound's end, then the loop from its start twice, as each part played once mixes, whether decoded whole
+// or streamed. Each loop point is one "soundLoop", the position is back at the loop start, and a loop
+// count or a loop start changed while it plays takes effect at the next loop point.
+TEST_F(SoundStreamTest, ALoopGoesOnAtItsLoopStartInTheSampleAfterTheEnd) {
+    constexpr int kFrames = 11025;
+    constexpr int kFrom = 10143; // 230 ms: whole frames at 44.1 kHz
+    constexpr int kPast = 300;
+    for (bool streamed : {false, true}) {
+        auto data = decodeOgg(stereo, streamed ? kStreamAll : kStreamNone);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->streamed(), streamed);
+        ASSERT_EQ(data->frames(), static_cast<std::size_t>(kFrames));
+        for (int loopAt : {0, 4410}) {
+            SCOPED_TRACE(testing::Message() << (streamed ? "streamed" : "whole") << ", loop at " << loopAt);
+            const double loopMs = loopAt * 1000.0 / 44100;
+            const std::vector<float> expected =
+                joined({partOf(data, kFrom, kFrames - kFrom), partOf(data, loopAt, kFrames - loopAt),
+                        partOf(data, loopAt, kPast)});
+            const int total = static_cast<int>(expected.size() / 2);
+            ASSERT_GT(soundingFrames(expected), total - 10);
+            const StreamRun run = playThrough(data, 230, SoundChannel::LOOP_FOREVER, 1,
+                                              {700, 512, total - 1212 - kPast, kPast}, nullptr, loopMs);
+            ASSERT_EQ(run.out.size(), expected.size());
+            EXPECT_EQ(firstDifference(expected, run.out), -1);
+            EXPECT_EQ(run.loopEvents, 2);
+            EXPECT_EQ(run.completions, 0);
+            EXPECT_DOUBLE_EQ(run.positions[2], loopAt * 1000.0 / 44100);
+            EXPECT_DOUBLE_EQ(run.positions[3], (loopAt + kPast) * 1000.0 / 44100);
+        }
+
+        // Two loops, then 0 more (told after the first loop point) ends it at the second; a loop start
+        // moved before the first loop point is where the first goes on.
+        const std::vector<float> expected =
+            joined({partOf(data, kFrom, kFrames - kFrom), partOf(data, 6000, kFrames - 6000)});
+        const int total = static_cast<int>(expected.size() / 2);
+        const StreamRun run = playThrough(data, 230, 2, 1, {400, 1000, total - 1400, 2000}, nullptr, 0,
+                                          [](std::size_t i, SoundChannel& ch) {
+                                              if (i == 0) {
+                                                  EXPECT_DOUBLE_EQ(ch.set_loopStart(6000 * 1000.0 / 44100),
+                                                                   6000 * 1000.0 / 44100);
+                                              } else if (i == 1) {
+                                                  EXPECT_EQ(ch.get_loops(), 1);
+                                                  ch.set_loops(0);
+                                                  EXPECT_EQ(ch.get_loops(), 0);
+                                              }
+                                          });
+        ASSERT_EQ(run.out.size(), expected.size() + 2 * 2000);
+        EXPECT_EQ(firstDifference(expected, std::vector<float>(run.out.begin(),
+                                                               run.out.begin() + static_cast<std::ptrdiff_t>(
+                                                                                     expected.size()))),
+                  -1);
+        EXPECT_EQ(soundingFrames(run.out, static_cast<std::size_t>(total)), 0);
+        EXPECT_EQ(run.loopEvents, 1);
+        EXPECT_EQ(run.completions, 1);
+        EXPECT_DOUBLE_EQ(run.positions.back(), 250.0);
+    }
 }
 
 TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {
