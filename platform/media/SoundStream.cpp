@@ -21,7 +21,7 @@ SoundStream::SoundStream(std::shared_ptr<const SoundData> data, std::uint64_t st
     }
     _window.resize(WINDOW_FRAMES * _channels);
     _reader.bytes = _data->vorbis;
-    _open = ov_open_callbacks(&_reader, _file.get(), nullptr, 0, OggMemoryReader::callbacks()) == 0;
+    _open = _reader.open(*_file) == 0;
     if (!_open) {
         _failed = true;
         return;

@@ -29,12 +29,17 @@ std::shared_ptr<const SoundData> decodeOgg(const std::vector<std::uint8_t>& byte
     return data;
 }
 
-// The same file chainedOgg `times` over: a long stream (the headers check only that each link begins and
-// ends) from a short fixture.
+// The same file `times` over, each copy a link of its own (its serial number changed): a long stream
+// across links from a short fixture.
 std::vector<std::uint8_t> chainedOgg(const std::vector<std::uint8_t>& link, int times) {
     std::vector<std::uint8_t> out;
     for (int i = 0; i < times; ++i) {
-        out.insert(out.end(), link.begin(), link.end());
+        std::vector<std::uint8_t> copy = link;
+        for (std::size_t page : oggPages(copy)) {
+            copy[page + 14] ^= static_cast<std::uint8_t>(i);
+            resealOggPage(copy, page);
+        }
+        out.insert(out.end(), copy.begin(), copy.end());
     }
     return out;
 }
@@ -154,6 +159,7 @@ TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
         {"stereo faster, looping from its last frame", false, 1, 30, 200, 1.37, uneven, 250},
         {"stereo slower, looping from inside", false, 1, 240, 2, 0.3, uneven, 37.5},
         {"mono pitched, looping from inside", true, 1, 480, 6, 2.71, uneven, 333},
+        {"chainedOgg links, looping from the second", false, 3, 700, 2, 1, uneven, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +323,67 @@ TEST_F(SoundStreamTest, ALoopGoesOnAtItsLoopStartInTheSampleAfterTheEnd) {
         EXPECT_EQ(run.loopEvents, 1);
         EXPECT_EQ(run.completions, 1);
         EXPECT_DOUBLE_EQ(run.positions.back(), 250.0);
+    }
+}
+
+// Starts and loops of a streamed sound seek by its granule positions. A file whose positions count other
+// frames than its decode gives (the last page's past or short of them, a page inside off, or one stream
+// twice over under one serial number, a hole between) is decoded whole, and plays as that decode: from
+// past the count, and round a loop point.
+TEST_F(SoundStreamTest, AnOggWhoseGranulesDisagreeWithItsDecodePlaysAsItsWholeDecode) {
+    // 26 s of stereo: streamed at the game's threshold when its positions agree.
+    const std::vector<std::uint8_t> longOgg = readFile(dataPath("tone440_660_stereo_44100_26s.ogg"));
+    ASSERT_FALSE(longOgg.empty());
+    const std::vector<std::size_t> pages = oggPages(longOgg);
+    ASSERT_GT(pages.size(), 8u);
+    const std::size_t last = pages.back();
+    const std::size_t inside = pages[pages.size() / 2];
+    const std::int64_t frames = oggGranule(longOgg, last);
+    ASSERT_EQ(frames, std::int64_t{26} * 44100);
+    auto withGranule = [&](std::size_t page, std::int64_t granule) {
+        std::vector<std::uint8_t> b = longOgg;
+        setOggGranule(b, page, granule);
+        return b;
+    };
+    const Ref<Sound> good = Sound::fromBytes(longOgg);
+    ASSERT_TRUE(good);
+    EXPECT_TRUE(good->get_data()->streamed());
+    std::vector<std::uint8_t> twice = stereo;
+    twice.insert(twice.end(), stereo.begin(), stereo.end());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        double fromEndMs;
+    } cases[] = {
+        {"the last granule halved", withGranule(last, frames / 2), 500},
+        {"the last granule past the decode", withGranule(last, frames + 100000), 500},
+        {"a granule inside short", withGranule(inside, oggGranule(longOgg, inside) - 5000), 500},
+        {"one stream twice over", twice, 100},
+    };
+    const std::vector<int> pumps(12, 4000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = decodeOgg(c.bytes, kStreamNone);
+        ASSERT_TRUE(whole);
+        ASSERT_GT(whole->frames(), std::size_t{20000});
+        // At the game's threshold and at none (the halved count alone would not pass the game's).
+        TraceCapture trace;
+        const Ref<Sound> sound = Sound::fromBytes(c.bytes);
+        for (const auto& data : {sound ? sound->get_data() : nullptr, decodeOgg(c.bytes, kStreamAll)}) {
+            ASSERT_TRUE(data);
+            EXPECT_FALSE(data->streamed());
+            EXPECT_EQ(data->frames(), whole->frames());
+            EXPECT_EQ(data->samples, whole->samples);
+            // From near the end (past the count) round the loop, against the whole decode.
+            const double fromMs = whole->lengthMs() - c.fromEndMs;
+            const StreamRun a = playThrough(whole, fromMs, 1, 1, pumps);
+            const StreamRun b = playThrough(data, fromMs, 1, 1, pumps);
+            ASSERT_GT(soundingFrames(a.out), 20000);
+            EXPECT_EQ(firstDifference(a.out, b.out), -1);
+            EXPECT_EQ(a.positions, b.positions);
+            EXPECT_EQ(a.loopEvents, 1);
+        }
+        EXPECT_TRUE(trace.messages.empty());
     }
 }
 

@@ -69,6 +69,7 @@ TEST_F(SoundFrontEndTest, PlayMusicOfTheGamesOggLoopsFromLoopTime) {
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Ref<platform::Sound> tune = platform::Sound::fromBytes(bytes);
     ASSERT_NE(tune, nullptr);
+    EXPECT_TRUE(tune->get_data()->streamed()) << "its positions agree with its decode";
 
     SoundFrontEnd& fe = frontEnd();
     fe.playMusic(tune);
