@@ -1,3 +1,6 @@
+// The mixer, its voices and the device in one file, because they share two locks: `_lock`, held only to
+// read or write the voices' parameters and lists, so the main thread never waits on codec work, and
+// `_mixStep`, held through a whole mixing step, under which the voices' streams decode without `_lock`.
 #include "platform/media/SoundMixer.h"
 
 #include "core/QdrNum.h"
