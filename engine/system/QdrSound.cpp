@@ -14,6 +14,7 @@
 #include "platform/events/Event.h"
 #include "platform/net/URLRequest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -69,6 +70,7 @@ void QdrSound::dropChannel() {
     if (_channel) {
         Ref<platform::SoundChannel> channel = std::move(_channel);
         channel->removeEventListener(platform::Event::SOUND_COMPLETE, this, &QdrSound::onSoundComplete);
+        channel->removeEventListener(platform::Event::SOUND_LOOP, this, &QdrSound::onSoundLoop);
         channel->stop();
     }
 }
@@ -106,6 +108,7 @@ void QdrSound::update(double /*elapsed*/) {
     if (!_channel) {
         return;
     }
+    tellChannelLoop();
     _time = _channel->get_position();
     if (_target) {
         Ref<QdrPoint> here = QdrPoint::weak(x, y);
@@ -292,10 +295,13 @@ void QdrSound::startSound(double startTime) {
     }
     _time = startTime;
     _paused = false;
-    _channel = _sound->play(startTime, 0, _transform);
+    _channelLoop = wantedLoop();
+    _channel = _sound->play(startTime, _channelLoop ? platform::SoundChannel::LOOP_FOREVER : 0, _transform,
+                            _channelLoop.value_or(0));
     if (_channel) {
         set_pitch(_pitch);
         _channel->addEventListener(platform::Event::SOUND_COMPLETE, this, &QdrSound::onSoundComplete);
+        _channel->addEventListener(platform::Event::SOUND_LOOP, this, &QdrSound::onSoundLoop);
         active = true;
     } else {
         exists = false;
@@ -315,6 +321,42 @@ void QdrSound::stopped(platform::Event* /*event*/) {
         play(false, loopTime, endTime);
     } else {
         cleanup(autoDestroy, true);
+    }
+}
+
+std::optional<double> QdrSound::wantedLoop() const {
+    if (looped && loopTime < _length) {
+        return std::max(loopTime, 0.0);
+    }
+    return std::nullopt;
+}
+
+void QdrSound::tellChannelLoop() {
+    const std::optional<double> wanted = wantedLoop();
+    if (wanted == _channelLoop) {
+        return;
+    }
+    // The start first: a channel that begins to loop never goes round to an old one.
+    _channel->set_loopStart(wanted.value_or(0));
+    _channel->set_loops(wanted ? platform::SoundChannel::LOOP_FOREVER : 0);
+    _channelLoop = wanted;
+}
+
+void QdrSound::onSoundLoop(platform::Event& event) {
+    if (!_channelLoop || wantedLoop() != _channelLoop) {
+        // Changed since the channel was told (or told while it went round): this end stops or restarts
+        // the sound, as any end did.
+        stopped(&event);
+        return;
+    }
+    // A callback may drop the last outside reference to this sound.
+    Ref<QdrSound> keep = qdr::self(this);
+    if (_channel) {
+        _time = _channel->get_position();
+    }
+    if (onComplete) {
+        Callback callback = onComplete;
+        callback();
     }
 }
 

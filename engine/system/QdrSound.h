@@ -24,7 +24,9 @@ using QdrSoundAsset = std::variant<std::monostate, Ref<platform::Sound>, const Q
 // A playable sound: one piece of sound data with at most one playback at a time, its own volume, pitch
 // and pan, looping from a restart position, an optional end time, volume fades, falloff by distance to a
 // target, and a completion callback. `time` is the playback position in milliseconds, sampled from the
-// channel once per update.
+// channel once per update. A looped sound's channel carries the loop itself, going on at `loopTime` in the
+// sample after the end; `looped` and `loopTime` reach it at the next update (changed later than that
+// before an end, the end stops or restarts the sound as they now say).
 class QdrSound : public QdrBasic {
 public:
     using Callback = std::function<void()>;
@@ -121,6 +123,11 @@ public:
 
 private:
     void onSoundComplete(platform::Event& event) { stopped(&event); }
+    void onSoundLoop(platform::Event& event);
+    // Where the channel should loop to as `looped` and `loopTime` stand: none when it plays to its end
+    // (not looped, or a loop time not inside the sound, which the end restarts as it always did).
+    std::optional<double> wantedLoop() const;
+    void tellChannelLoop();
     void dropChannel();
     void cancelFade();
     void startFade(double from, double to, double duration, TweenOptions::Callback onComplete_);
@@ -129,6 +136,8 @@ private:
     QdrSoundGroup* _group = nullptr;
     Ref<platform::Sound> _sound;
     Ref<platform::SoundChannel> _channel;
+    // The loop start the channel was told, none when it plays to its end.
+    std::optional<double> _channelLoop;
     std::optional<platform::SoundTransform> _transform;
     bool _paused = false;
     double _volume = 1.0;

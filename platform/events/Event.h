@@ -23,6 +23,7 @@ public:
     static constexpr const char* COMPLETE = "complete";
     static constexpr const char* CHANGE = "change";
     static constexpr const char* SOUND_COMPLETE = "soundComplete";
+    static constexpr const char* SOUND_LOOP = "soundLoop";
 
     static constexpr int CAPTURING_PHASE = 1;
     static constexpr int AT_TARGET = 2;

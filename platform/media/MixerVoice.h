@@ -22,7 +22,12 @@ struct MixerVoice {
     float gainLeft = 1;
     float gainRight = 1;
     std::uint64_t step = std::uint64_t{1} << 32;
+    // Where each loop goes on: a whole frame inside the sound.
+    std::uint64_t loopStart = 0;
+    // Counted down by the mixer at each loop point (SoundChannel::LOOP_FOREVER never is); the main thread
+    // sets it and `loopsChanged`, so a block mixed meanwhile does not write back its older count.
     int loopsLeft = 0;
+    bool loopsChanged = false;
 
     // Owned by the mixer (under its lock) while the voice is in the mix.
     std::uint64_t pos = 0;
@@ -33,6 +38,7 @@ struct MixerVoice {
     // position between callbacks. Under the mixer lock.
     std::uint64_t chunkStart = 0;
     std::uint64_t chunkStep = 0;
+    std::uint64_t chunkLoopStart = 0;
     int chunkLoops = 0;
     std::uint64_t chunkSeq = 0;
 
@@ -41,6 +47,8 @@ struct MixerVoice {
     std::atomic<float> leftPeak{0};
     std::atomic<float> rightPeak{0};
     std::atomic<bool> finished{false};
+    // Loop points passed so far, published with the position; stored before `finished`.
+    std::atomic<std::uint64_t> loopsDone{0};
 };
 
 } // namespace platform

@@ -49,6 +49,17 @@ struct OggMemoryReader {
     static ov_callbacks callbacks() {
         return ov_callbacks{&OggMemoryReader::read, &OggMemoryReader::seek, nullptr, &OggMemoryReader::tell};
     }
+
+    // Opens `vf` over this reader at the stream's first frame: libvorbisfile leaves a chained file whose
+    // first link is short positioned in the next link, so its decode would begin there. The library's
+    // error code when the open or the seek back fails, else 0.
+    int open(OggVorbis_File& vf) {
+        const int opened = ov_open_callbacks(this, &vf, nullptr, 0, callbacks());
+        if (opened == 0 && ov_seekable(&vf) != 0 && ov_pcm_tell(&vf) != 0) {
+            return ov_pcm_seek(&vf, 0);
+        }
+        return opened;
+    }
 };
 
 } // namespace platform

@@ -128,11 +128,12 @@ double Sound::get_length() const {
     return _data ? _data->lengthMs() : 0.0;
 }
 
-Ref<SoundChannel> Sound::play(double startTime, int loops, const std::optional<SoundTransform>& transform) {
+Ref<SoundChannel> Sound::play(double startTime, int loops, const std::optional<SoundTransform>& transform,
+                              double loopStart) {
     if (!_data) {
         return nullptr;
     }
-    return SoundMixer::startChannel(_data, startTime, loops, transform.value_or(SoundTransform()),
+    return SoundMixer::startChannel(_data, startTime, loops, transform.value_or(SoundTransform()), loopStart,
                                     &_firstStream);
 }
 

@@ -64,10 +64,12 @@ public:
 
     // Length in milliseconds (0 when empty).
     double get_length() const;
-    // Starts a playback `startTime` ms in (clamped to the sound), repeated `loops` more times from 0.
+    // Starts a playback `startTime` ms in (clamped to the sound), going on `loops` more times from
+    // `loopStart` ms (SoundChannel::LOOP_FOREVER: until stopped), each loop in the sample after the end.
     // Null when the sound is empty or every mixer channel is in use.
     Ref<SoundChannel> play(double startTime = 0, int loops = 0,
-                           const std::optional<SoundTransform>& transform = std::nullopt);
+                           const std::optional<SoundTransform>& transform = std::nullopt,
+                           double loopStart = 0);
 
     const std::shared_ptr<const SoundData>& get_data() const { return _data; }
 

@@ -15,8 +15,10 @@ static_assert(!std::is_copy_constructible_v<SoundChannel> && !std::is_copy_assig
 static_assert(!std::is_copy_constructible_v<MixerVoice> && !std::is_copy_assignable_v<MixerVoice> &&
               !std::is_move_constructible_v<MixerVoice> && !std::is_move_assignable_v<MixerVoice>);
 
-void SoundChannel::construct(std::shared_ptr<MixerVoice> voice, const SoundTransform& transform) {
+void SoundChannel::construct(std::shared_ptr<MixerVoice> voice, const SoundTransform& transform,
+                             double loopStart) {
     _voice = std::move(voice);
+    _loopStart = std::isfinite(loopStart) ? loopStart : 0.0;
     _transform.volume = transform.volume;
     _transform.pan = transform.pan;
     SoundMixer::applyTransform(*_voice, _transform);
@@ -58,6 +60,25 @@ SoundChannel::set_soundTransform(const std::optional<SoundTransform>& t) {
         }
     }
     return t;
+}
+
+int SoundChannel::get_loops() const {
+    return _voice ? SoundMixer::loopsLeft(*_voice) : 0;
+}
+
+int SoundChannel::set_loops(int loops) {
+    if (_voice) {
+        SoundMixer::applyLoops(*_voice, loops);
+    }
+    return loops;
+}
+
+double SoundChannel::set_loopStart(double ms) {
+    _loopStart = std::isfinite(ms) ? ms : 0.0;
+    if (_voice) {
+        SoundMixer::applyLoopStart(*_voice, _loopStart);
+    }
+    return ms;
 }
 
 void SoundChannel::stop() {

@@ -305,55 +305,34 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeWav(std::span<const std::ui
     return data;
 }
 
-std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::uint8_t> bytes,
-                                                         std::optional<DecodeError>& error,
-                                                         std::size_t streamAbove, bool bytesKept) {
-    if (!hasTag(bytes, 0, "OggS")) {
-        return fail(error, kOgg, "not an Ogg Vorbis stream");
-    }
-    if (const char* malformed = malformedOgg(bytes)) {
-        return fail(error, kOgg, malformed);
-    }
-    OggMemoryReader reader{bytes, 0};
+namespace {
+
+// One libvorbisfile decoder over an Ogg file held in memory, cleared on every way out, a failed open
+// included: clearing a cleared file is harmless, and a library that leaves a half-open one behind would
+// leak otherwise.
+struct OggFile {
+    explicit OggFile(std::span<const std::uint8_t> bytes) : reader{bytes, 0} {}
+    ~OggFile() { ov_clear(&vf); }
+    OggFile(const OggFile&) = delete;
+    OggFile& operator=(const OggFile&) = delete;
+
+    OggMemoryReader reader;
     OggVorbis_File vf{};
-    // Cleared on every way out, a failed open included: clearing a cleared file is harmless, and a
-    // library that leaves a half-open one behind would leak otherwise.
-    struct Closer {
-        OggVorbis_File* f;
-        ~Closer() { ov_clear(f); }
-    } closer{&vf};
-    int opened = ov_open_callbacks(&reader, &vf, nullptr, 0, OggMemoryReader::callbacks());
-    if (opened < 0) {
-        return fail(error, kOgg,
-                    opened == OV_ENOTVORBIS ? "not an Ogg Vorbis stream"
-                    : opened == OV_EVERSION ? "unsupported Vorbis version"
-                                            : "corrupt or truncated stream");
-    }
+};
 
-    const vorbis_info* info = ov_info(&vf, -1);
-    if (info == nullptr || (info->channels != 1 && info->channels != 2)) {
-        return fail(error, kOgg, "unsupported channel count: mono or stereo only");
-    }
-    if (info->rate <= 0 || info->rate > MAX_SAMPLE_RATE) {
-        return fail(error, kOgg, "bad sample rate");
-    }
-    const int channels = info->channels;
-    const long rate = info->rate;
-    auto data = std::make_shared<SoundData>();
-    data->channels = channels;
-    data->sampleRate = static_cast<int>(rate);
+// What a pass through the whole stream found.
+struct OggPass {
+    std::size_t frames = 0;
+    // The granule positions counted the frames as they decoded, at every read: seeks (ov_pcm_seek) go by
+    // them, so only then does a seek land on the frame a whole decode has there.
+    bool granulesAgree = true;
+};
 
-    ogg_int64_t total = ov_pcm_total(&vf, -1);
-    if (total > static_cast<ogg_int64_t>(MAX_FRAMES)) {
-        return fail(error, kOgg, "too long");
-    }
-    // A long sound keeps its file instead of its PCM; the pass below still decodes it all, to count its
-    // frames and refuse a corrupt stream here rather than while it plays.
-    const bool stream =
-        total > 0 && static_cast<std::size_t>(total) * static_cast<std::size_t>(channels) * 2 > streamAbove;
-    if (total > 0 && !stream) {
-        data->samples.reserve(static_cast<std::size_t>(total) * static_cast<std::size_t>(channels));
-    }
+// Decodes the whole stream, checking every section's format against the first, keeping the samples in
+// `keep` when given. Null on a failure, with the reason in `error`.
+std::optional<OggPass> readOgg(OggVorbis_File& vf, int channels, long rate, std::vector<std::int16_t>* keep,
+                               std::optional<DecodeError>& error) {
+    OggPass pass;
     std::size_t decoded = 0; // samples
     char buffer[16384];
     int section = 0;
@@ -367,34 +346,101 @@ std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::ui
             continue;
         }
         if (got < 0) {
-            return fail(error, kOgg, "corrupt audio packet");
+            fail(error, kOgg, "corrupt audio packet");
+            return std::nullopt;
         }
         const vorbis_info* now = ov_info(&vf, section);
         if (now == nullptr || now->channels != channels || now->rate != rate) {
-            return fail(error, kOgg, "unsupported: the format changes between chained sections");
+            fail(error, kOgg, "unsupported: the format changes between chained sections");
+            return std::nullopt;
         }
         std::size_t samples = static_cast<std::size_t>(got) / 2;
-        if (decoded + samples > MAX_FRAMES * static_cast<std::size_t>(channels)) {
-            return fail(error, kOgg, "too long");
+        if (decoded + samples > SoundDecoder::MAX_FRAMES * static_cast<std::size_t>(channels)) {
+            fail(error, kOgg, "too long");
+            return std::nullopt;
         }
-        if (!stream) {
-            data->samples.resize(decoded + samples);
-            std::memcpy(data->samples.data() + decoded, buffer, samples * 2);
+        if (keep != nullptr) {
+            keep->resize(decoded + samples);
+            std::memcpy(keep->data() + decoded, buffer, samples * 2);
         }
         decoded += samples;
+        const auto frames = static_cast<ogg_int64_t>(decoded / static_cast<std::size_t>(channels));
+        pass.granulesAgree = pass.granulesAgree && ov_pcm_tell(&vf) == frames;
     }
-    const std::size_t frames = decoded / static_cast<std::size_t>(channels);
-    if (total > 0 && frames < static_cast<std::size_t>(total)) {
-        return fail(error, kOgg, "truncated");
+    pass.frames = decoded / static_cast<std::size_t>(channels);
+    if (keep != nullptr) {
+        keep->resize(pass.frames * static_cast<std::size_t>(channels));
     }
+    return pass;
+}
+
+} // namespace
+
+std::shared_ptr<const SoundData> SoundDecoder::decodeOgg(std::span<const std::uint8_t> bytes,
+                                                         std::optional<DecodeError>& error,
+                                                         std::size_t streamAbove, bool bytesKept) {
+    if (!hasTag(bytes, 0, "OggS")) {
+        return fail(error, kOgg, "not an Ogg Vorbis stream");
+    }
+    if (const char* malformed = malformedOgg(bytes)) {
+        return fail(error, kOgg, malformed);
+    }
+    auto file = std::make_unique<OggFile>(bytes);
+    int opened = file->reader.open(file->vf);
+    if (opened < 0) {
+        return fail(error, kOgg,
+                    opened == OV_ENOTVORBIS ? "not an Ogg Vorbis stream"
+                    : opened == OV_EVERSION ? "unsupported Vorbis version"
+                                            : "corrupt or truncated stream");
+    }
+
+    const vorbis_info* info = ov_info(&file->vf, -1);
+    if (info == nullptr || (info->channels != 1 && info->channels != 2)) {
+        return fail(error, kOgg, "unsupported channel count: mono or stereo only");
+    }
+    if (info->rate <= 0 || info->rate > MAX_SAMPLE_RATE) {
+        return fail(error, kOgg, "bad sample rate");
+    }
+    const int channels = info->channels;
+    const long rate = info->rate;
+    auto data = std::make_shared<SoundData>();
+    data->channels = channels;
+    data->sampleRate = static_cast<int>(rate);
+
+    ogg_int64_t total = ov_pcm_total(&file->vf, -1);
+    if (total > static_cast<ogg_int64_t>(MAX_FRAMES)) {
+        return fail(error, kOgg, "too long");
+    }
+    // A long sound keeps its file instead of its PCM; the pass still decodes it all, to count its frames
+    // and refuse a corrupt stream here rather than while it plays.
+    const auto pcmBytes = [channels](std::size_t frames) {
+        return frames * static_cast<std::size_t>(channels) * 2;
+    };
+    const bool mayStream = total > 0 && pcmBytes(static_cast<std::size_t>(total)) > streamAbove;
+    if (total > 0 && !mayStream) {
+        data->samples.reserve(static_cast<std::size_t>(total) * static_cast<std::size_t>(channels));
+    }
+    std::optional<OggPass> pass =
+        readOgg(file->vf, channels, rate, mayStream ? nullptr : &data->samples, error);
+    if (!pass) {
+        return nullptr;
+    }
+    // Streamed only when its positions lead a seek where the whole decode is: a file whose granules
+    // count other frames than it decodes (a damaged or badly cut end) is decoded whole, and plays so.
+    const bool stream = pass->granulesAgree && pass->frames == static_cast<std::size_t>(total) &&
+                        pcmBytes(pass->frames) > streamAbove;
     if (stream) {
         if (!bytesKept) {
             data->vorbisCopy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
         }
         data->vorbis = bytesKept ? bytes : std::span<const std::uint8_t>(*data->vorbisCopy);
-        data->vorbisFrames = frames;
-    } else {
-        data->samples.resize(frames * static_cast<std::size_t>(channels));
+        data->vorbisFrames = pass->frames;
+    } else if (mayStream) {
+        // Its PCM was not kept by the checking pass: a second one keeps it.
+        file = std::make_unique<OggFile>(bytes);
+        if (file->reader.open(file->vf) < 0 || !readOgg(file->vf, channels, rate, &data->samples, error)) {
+            return error ? nullptr : fail(error, kOgg, "corrupt or truncated stream");
+        }
     }
     return data;
 }

@@ -13,8 +13,10 @@ namespace platform {
 // Decodes sound files held in memory: RIFF WAV with 16-bit PCM, and Ogg Vorbis. Mono and stereo only.
 // Every failure gives null and the reason in `error`; no input makes it crash or read out of bounds.
 // An Ogg Vorbis sound whose PCM would take more than `streamAbove` bytes is decoded through once, to
-// check it and count its frames, and kept as its file: it is decoded again as it plays (SoundStream).
-// Everything else is decoded whole. A streamed sound copies its file, unless `bytesKept` says the bytes
+// check it and count its frames, and kept as its file: it is decoded again as it plays (SoundStream),
+// where starts and loops seek by its granule positions. So it streams only when those count, at every
+// page, the frames the pass decoded; one whose positions disagree (a damaged end) is decoded whole.
+// Everything else is decoded whole too. A streamed sound copies its file, unless `bytesKept` says the bytes
 // stay valid and unchanged for as long as the program runs (embedded in it): then it refers to them.
 class SoundDecoder {
 public:

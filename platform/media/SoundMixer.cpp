@@ -1,3 +1,6 @@
+// The mixer, its voices and the device in one file, because they share two locks: `_lock`, held only to
+// read or write the voices' parameters and lists, so the main thread never waits on codec work, and
+// `_mixStep`, held through a whole mixing step, under which the voices' streams decode without `_lock`.
 #include "platform/media/SoundMixer.h"
 
 #include "core/QdrNum.h"
@@ -37,12 +40,25 @@ double finiteOr0(double v) {
     return std::isfinite(v) ? v : 0.0;
 }
 
+// A loop start of `ms` into `data` as 32.32 fixed point: the nearest whole frame, inside the sound, so a
+// loop is never empty.
+std::uint64_t loopStartOf(const SoundData& data, double ms) {
+    const std::uint64_t frames = data.frames();
+    if (frames == 0) {
+        return 0;
+    }
+    const double at = std::round(finiteOr0(ms) * data.sampleRate / 1000.0);
+    const std::uint64_t frame = std::min(toFixed(at) >> 32, frames - 1);
+    return frame << 32;
+}
+
 // Where a voice's samples come from: the PCM decoded whole, or the voice's own stream. `loopStart` is
-// frame 0 as the last frame interpolates towards it when the voice loops.
+// the loop's first frame, which the last frame interpolates towards when the voice loops.
 template <int CHANNELS> struct WholeSource {
     const std::int16_t* s;
+    std::uint64_t loopAt;
     const std::int16_t* frame(std::uint64_t f) const { return s + CHANNELS * f; }
-    const std::int16_t* loopStart() const { return s; }
+    const std::int16_t* loopStart() const { return s + CHANNELS * loopAt; }
 };
 struct StreamSource {
     SoundStream& stream;
@@ -58,11 +74,34 @@ struct VoiceTake {
     float gainRight = 0;
     std::uint64_t step = 0;
     std::uint64_t pos = 0;
+    std::uint64_t loopStart = 0;
     int loopsLeft = 0;
+    std::uint64_t loopsDone = 0; // loop points this block passed
     float leftPeak = 0;
     float rightPeak = 0;
     bool done = false;
 };
+
+// At or past the end (`pos`): back to the loop start, once for each time the step went round the loop.
+// False when no loop is left (or the sound is empty); `pos` then stays past the end.
+bool wrapLoop(VoiceTake& v, std::uint64_t& pos, std::uint64_t end) {
+    if (v.loopsLeft <= 0 || end == 0) {
+        return false;
+    }
+    const std::uint64_t span = end - v.loopStart;
+    const std::uint64_t rounds = 1 + (pos - end) / span;
+    if (v.loopsLeft != SoundChannel::LOOP_FOREVER) {
+        if (rounds > static_cast<std::uint64_t>(v.loopsLeft)) {
+            v.loopsDone += static_cast<std::uint64_t>(v.loopsLeft);
+            v.loopsLeft = 0;
+            return false;
+        }
+        v.loopsLeft -= static_cast<int>(rounds);
+    }
+    v.loopsDone += rounds;
+    pos = v.loopStart + (pos - end) % span;
+    return true;
+}
 
 // Mixes one voice into `out` (interleaved stereo, added to); `v.done` once the voice has played out.
 // Both sources go through the same arithmetic, so a streamed sound mixes exactly as one decoded whole.
@@ -76,20 +115,15 @@ template <int CHANNELS, class Source> void mixVoice(VoiceTake& v, const Source& 
     float peakR = 0;
     std::uint64_t pos = v.pos;
     const std::uint64_t step = v.step;
-    int loopsLeft = v.loopsLeft;
     for (std::ptrdiff_t i = 0; i < n; ++i) {
-        if (pos >= end) {
-            if (loopsLeft <= 0 || frames == 0) {
-                break;
-            }
-            --loopsLeft;
-            pos %= end;
+        if (pos >= end && !wrapLoop(v, pos, end)) {
+            break;
         }
         const std::uint64_t idx = pos >> 32;
         const float t = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-        // The frame after `idx`: past the last one, the first again while looping, else the last held.
+        // The frame after `idx`: past the last one, the loop's first while looping, else the last held.
         auto after = [&] {
-            return idx + 1 < frames ? src.frame(idx + 1) : loopsLeft > 0 ? src.loopStart() : src.frame(idx);
+            return idx + 1 < frames ? src.frame(idx + 1) : v.loopsLeft > 0 ? src.loopStart() : src.frame(idx);
         };
         float l;
         float r;
@@ -116,14 +150,9 @@ template <int CHANNELS, class Source> void mixVoice(VoiceTake& v, const Source& 
         peakR = std::max(peakR, std::fabs(r));
         pos += step;
     }
-    v.done = pos >= end && (loopsLeft <= 0 || frames == 0);
-    if (pos >= end && !v.done) {
-        // Wrapped now rather than at the next step, so the position read until then is in the sound.
-        --loopsLeft;
-        pos %= end;
-    }
+    // Wrapped now rather than at the next step, so the position read until then is in the sound.
+    v.done = pos >= end && !wrapLoop(v, pos, end);
     v.pos = pos;
-    v.loopsLeft = loopsLeft;
     v.leftPeak = v.done ? 0.0f : std::min(peakL, 1.0f);
     v.rightPeak = v.done ? 0.0f : std::min(peakR, 1.0f);
 }
@@ -153,6 +182,7 @@ public:
             for (const auto& v : _active) {
                 v->chunkStart = v->pos;
                 v->chunkStep = v->step;
+                v->chunkLoopStart = v->loopStart;
                 v->chunkLoops = v->loopsLeft;
                 v->chunkSeq = _chunkSeq;
             }
@@ -187,7 +217,9 @@ public:
         std::lock_guard<std::mutex> hold(_lock);
         _takes.clear();
         for (const auto& v : _active) {
-            _takes.push_back(VoiceTake{v, v->gainLeft, v->gainRight, v->step, v->pos, v->loopsLeft});
+            _takes.push_back(
+                VoiceTake{v, v->gainLeft, v->gainRight, v->step, v->pos, v->loopStart, v->loopsLeft});
+            v->loopsChanged = false;
         }
     }
 
@@ -229,7 +261,10 @@ public:
             return false;
         }
         v.pos = take.pos;
-        v.loopsLeft = take.loopsLeft;
+        if (!v.loopsChanged) {
+            v.loopsLeft = take.loopsLeft;
+        }
+        v.loopsDone.fetch_add(take.loopsDone, std::memory_order_relaxed);
         v.publishedPos.store(take.done ? v.data->frames() << 32 : take.pos, std::memory_order_relaxed);
         v.leftPeak.store(take.leftPeak, std::memory_order_relaxed);
         v.rightPeak.store(take.rightPeak, std::memory_order_relaxed);
@@ -239,13 +274,18 @@ public:
     static void mixOne(VoiceTake& take, float* block, int n) {
         const MixerVoice& v = *take.voice;
         if (v.stream) {
+            if (take.loopsLeft > 0) {
+                // Only after the loop start moved while it played: opened, the stream keeps the right one.
+                v.stream->keepLoopFrame(take.loopStart >> 32);
+            }
             const StreamSource src{*v.stream};
             v.data->channels == 2 ? mixVoice<2>(take, src, block, n) : mixVoice<1>(take, src, block, n);
             return;
         }
         const std::int16_t* s = v.data->samples.data();
-        v.data->channels == 2 ? mixVoice<2>(take, WholeSource<2>{s}, block, n)
-                              : mixVoice<1>(take, WholeSource<1>{s}, block, n);
+        const std::uint64_t loopAt = take.loopStart >> 32;
+        v.data->channels == 2 ? mixVoice<2>(take, WholeSource<2>{s, loopAt}, block, n)
+                              : mixVoice<1>(take, WholeSource<1>{s, loopAt}, block, n);
     }
 
     // Drops on the main thread the voices the mixing step let go of after they were stopped.
@@ -356,7 +396,9 @@ public:
         double pos = static_cast<double>(v.chunkStart) / 4294967296.0 +
                      elapsed * (static_cast<double>(v.chunkStep) / 4294967296.0);
         if (pos >= length) {
-            pos = v.chunkLoops > 0 && length > 0 ? std::fmod(pos, length) : length;
+            const double loopStart = static_cast<double>(v.chunkLoopStart >> 32);
+            pos = v.chunkLoops > 0 && length > 0 ? loopStart + std::fmod(pos - length, length - loopStart)
+                                                 : length;
         }
         return pos;
     }
@@ -472,7 +514,8 @@ std::vector<float> SoundMixer::pump(int frames) {
 void SoundMixer::poll() {
     MixerCore& c = core();
     c.releaseRetired();
-    // Take the ended channels out first: a listener may start or stop other channels.
+    // Take the ended channels out first: a listener may start or stop other channels. Their flag is read
+    // before their loop counts, so those are their last.
     std::vector<Ref<SoundChannel>> ended;
     for (std::size_t i = 0; i < c._live.size();) {
         if (c._live[i]->_voice->finished.load(std::memory_order_acquire)) {
@@ -480,6 +523,26 @@ void SoundMixer::poll() {
             c._live.erase(c._live.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;
+        }
+    }
+    // "soundLoop" for every loop point passed, before any completion; to a channel playing on, only while
+    // no listener has stopped it.
+    std::vector<Ref<SoundChannel>> looped;
+    for (const auto* list : {&c._live, &ended}) {
+        for (const Ref<SoundChannel>& channel : *list) {
+            if (channel->_voice->loopsDone.load(std::memory_order_acquire) != channel->_loopsSeen) {
+                looped.push_back(channel);
+            }
+        }
+    }
+    for (const Ref<SoundChannel>& channel : looped) {
+        const std::uint64_t done = channel->_voice->loopsDone.load(std::memory_order_acquire);
+        const bool hasEnded = std::find(ended.begin(), ended.end(), channel) != ended.end();
+        while (channel->_loopsSeen < done &&
+               (hasEnded || std::find(c._live.begin(), c._live.end(), channel) != c._live.end())) {
+            ++channel->_loopsSeen;
+            Event event(Event::SOUND_LOOP);
+            channel->dispatchEvent(event);
         }
     }
     for (const Ref<SoundChannel>& channel : ended) {
@@ -520,7 +583,7 @@ std::uint64_t SoundMixer::get_framesMixed() {
 }
 
 Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data, double startMs, int loops,
-                                           const SoundTransform& transform,
+                                           const SoundTransform& transform, double loopStartMs,
                                            std::unique_ptr<SoundStream>* ready) {
     MixerCore& c = core();
     if (!data || static_cast<int>(c._live.size()) >= MAX_CHANNELS) {
@@ -536,17 +599,22 @@ Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data
     voice->pos = toFixed(startFrames);
     voice->publishedPos.store(voice->pos);
     voice->loopsLeft = std::max(loops, 0);
+    voice->loopStart = loopStartOf(*data, loopStartMs);
     if (data->streamed()) {
-        // Opened and positioned before it joins the mix, so the audio thread only decodes on.
+        // Opened and positioned, its loop's first frame read, before it joins the mix, so the audio thread
+        // only decodes on.
         const std::uint64_t from = voice->pos >> 32;
         if (ready != nullptr && *ready && (*ready)->get_start() == from) {
             voice->stream = std::move(*ready);
         } else {
             voice->stream = std::make_unique<SoundStream>(data, from);
         }
+        if (voice->loopsLeft > 0) {
+            voice->stream->keepLoopFrame(voice->loopStart >> 32);
+        }
     }
     voice->data = std::move(data);
-    Ref<SoundChannel> channel = qdr::make<SoundChannel>(voice, transform);
+    Ref<SoundChannel> channel = qdr::make<SoundChannel>(voice, transform, loopStartMs);
     {
         std::lock_guard<std::mutex> hold(c._lock);
         voice->joined = true;
@@ -604,6 +672,23 @@ void SoundMixer::applyPitch(MixerVoice& voice, double pitch) {
     std::uint64_t step = toFixed(rate * ratio);
     std::lock_guard<std::mutex> hold(core()._lock);
     voice.step = step;
+}
+
+int SoundMixer::loopsLeft(const MixerVoice& voice) {
+    std::lock_guard<std::mutex> hold(core()._lock);
+    return voice.loopsLeft;
+}
+
+void SoundMixer::applyLoops(MixerVoice& voice, int loops) {
+    std::lock_guard<std::mutex> hold(core()._lock);
+    voice.loopsLeft = std::max(loops, 0);
+    voice.loopsChanged = true;
+}
+
+void SoundMixer::applyLoopStart(MixerVoice& voice, double ms) {
+    const std::uint64_t start = loopStartOf(*voice.data, ms);
+    std::lock_guard<std::mutex> hold(core()._lock);
+    voice.loopStart = start;
 }
 
 } // namespace platform

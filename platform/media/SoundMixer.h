@@ -57,7 +57,7 @@ public:
     // For Sound::play: a new channel, or null when MAX_CHANNELS are in use. A streamed sound's voice takes
     // `ready` when it was opened at the frame the channel starts from, else opens its own stream.
     static Ref<SoundChannel> startChannel(std::shared_ptr<const SoundData> data, double startMs, int loops,
-                                          const SoundTransform& transform,
+                                          const SoundTransform& transform, double loopStartMs = 0,
                                           std::unique_ptr<SoundStream>* ready = nullptr);
     // For SoundChannel.
     static void stopChannel(SoundChannel& channel);
@@ -66,6 +66,9 @@ public:
     static double positionMs(const MixerVoice& voice);
     static void applyTransform(MixerVoice& voice, const SoundTransform& transform);
     static void applyPitch(MixerVoice& voice, double pitch);
+    static int loopsLeft(const MixerVoice& voice);
+    static void applyLoops(MixerVoice& voice, int loops);
+    static void applyLoopStart(MixerVoice& voice, double ms);
 };
 
 } // namespace platform

@@ -21,7 +21,7 @@ SoundStream::SoundStream(std::shared_ptr<const SoundData> data, std::uint64_t st
     }
     _window.resize(WINDOW_FRAMES * _channels);
     _reader.bytes = _data->vorbis;
-    _open = ov_open_callbacks(&_reader, _file.get(), nullptr, 0, OggMemoryReader::callbacks()) == 0;
+    _open = _reader.open(*_file) == 0;
     if (!_open) {
         _failed = true;
         return;
@@ -51,6 +51,28 @@ SoundStream::SoundStream(std::shared_ptr<const SoundData> data, std::uint64_t st
 SoundStream::~SoundStream() {
     // Cleared even after a failed open: the library may leave a half-open file behind.
     ov_clear(_file.get());
+}
+
+void SoundStream::readLoopFrame(std::uint64_t at) {
+    if (_failed || at >= _data->frames()) {
+        return;
+    }
+    if (at - _first < _count) {
+        std::copy_n(_window.data() + (at - _first) * _channels, _channels, _loopStart);
+        _loopAt = at;
+        return;
+    }
+    // The window is left empty where it was; the next frame asked for decodes it again.
+    const std::uint64_t back = _first;
+    if (!seek(at) || !decodeMore()) {
+        fail();
+        return;
+    }
+    std::copy_n(_window.data(), _channels, _loopStart);
+    _loopAt = at;
+    if (!seek(back)) {
+        fail();
+    }
 }
 
 const std::int16_t* SoundStream::fetch(std::uint64_t f) {

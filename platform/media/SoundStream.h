@@ -11,11 +11,11 @@
 namespace platform {
 
 // One voice's decoder of a streamed sound (SoundData::streamed): a libvorbisfile decoder over the shared
-// file, a window of the frames decoded last and, apart from it, the sound's first frame, where a loop goes
-// on. Made, opened and positioned before its voice joins the mix: for the first play from the start on the
-// thread that loads the sound (the asset loader's, for the music), else on the main thread when the
-// channel starts. In the mix, only the mixing step uses it, outside the mixer's lock. A stream that cannot
-// decode plays silence from there on.
+// file, a window of the frames decoded last and, apart from it, the loop's first frame (the sound's first
+// until told otherwise), where a loop goes on. Made, opened and positioned before its voice joins the mix:
+// for the first play from the start on the thread that loads the sound (the asset loader's, for the music),
+// else on the main thread when the channel starts. In the mix, only the mixing step uses it, outside the
+// mixer's lock. A stream that cannot decode plays silence from there on.
 class SoundStream {
 public:
     // Frames held decoded at once.
@@ -36,9 +36,17 @@ public:
         }
         return fetch(f);
     }
-    // Frame 0, which a voice interpolates towards from its last frame when it loops: read from its own copy,
-    // so the window stays at the end until the loop's one seek back to the start. Silence once failed.
+    // The loop's first frame, which a voice interpolates towards from its last frame when it loops: read
+    // from its own copy, so the window stays at the end until the loop's one seek back to the loop start.
+    // Silence once failed.
     const std::int16_t* loopStart() const { return _failed ? _silence : _loopStart; }
+    // Makes frame `at` (below the sound's frames) the loop's first: nothing when it is already, else read
+    // from the window or by a seek there and one back.
+    void keepLoopFrame(std::uint64_t at) {
+        if (at != _loopAt) {
+            readLoopFrame(at);
+        }
+    }
     bool failed() const { return _failed; }
     // What the decoder did: opened (once, or 0 when the file would not open), sought, frames decoded.
     // Readable from any thread.
@@ -50,6 +58,7 @@ public:
 
 private:
     const std::int16_t* fetch(std::uint64_t f);
+    void readLoopFrame(std::uint64_t at);
     bool seek(std::uint64_t f);
     // Decodes into the free end of the window; false at the end of the stream or on an error.
     bool decodeMore();
@@ -66,6 +75,7 @@ private:
     // The window holds frames [_first, _first + _count); the decoder is at _first + _count.
     std::uint64_t _first = 0;
     std::uint64_t _count = 0;
+    std::uint64_t _loopAt = 0;
     std::int16_t _loopStart[2] = {0, 0};
     std::int16_t _silence[2] = {0, 0};
     std::atomic<int> _opens{0};

@@ -2,17 +2,34 @@
 
 #include "engine/QdrObject.h"
 #include "engine/system/QdrSoundGroup.h"
+#include "platform/media/SoundDecoder.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 using soundfix::constantSound;
 using soundfix::kFrameMs;
 
 namespace {
+
+// A test fixture's sound, decoded whole or streamed as the music is.
+Ref<platform::Sound> oggSound(const char* name, bool streamed) {
+    const char* dir = std::getenv("QDR_TEST_DATA");
+    const std::vector<std::uint8_t> bytes =
+        readFile(std::string(dir ? dir : "tests/data") + "/sounds/" + name);
+    std::optional<platform::DecodeError> error;
+    auto data =
+        platform::SoundDecoder::decode(bytes, error, streamed ? 0 : std::numeric_limits<std::size_t>::max());
+    return data ? platform::Sound::fromData(std::move(data)) : nullptr;
+}
 
 class QdrSoundTest : public soundfix::MixerFixture {
 protected:
@@ -125,15 +142,129 @@ TEST_F(QdrSoundTest, LoopRestartsAtLoopTimeAndCallsBackEveryEnd) {
     Ref<QdrSound> s = loaded(4410, true, false, [&] { ++calls; });
     s->loopTime = 20;
     s->play();
-    step(s, 4410 + 100); // the end is mixed, the completion delivered, the sound restarted
+    step(s, 4410 + 100); // the end is mixed, it went on at 882 frames, the callback delivered
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(s->get_playing());
     step(s, 441);
-    EXPECT_DOUBLE_EQ(s->get_time(), 30);
+    EXPECT_DOUBLE_EQ(s->get_time(), (882 + 100 + 441) * kFrameMs);
     step(s, 4410);
     EXPECT_EQ(calls, 2);
     step(s, 882);
-    EXPECT_DOUBLE_EQ(s->get_time(), 40);
+    EXPECT_DOUBLE_EQ(s->get_time(), (882 + 100 + 441 + 882 + 882) * kFrameMs);
+}
+
+// A looped sound goes on at loopTime in the sample after its end, its channel carrying the loop: across
+// two loop points the mix is the sound's end, then the loop from loopTime twice over, as each part played
+// once at the same pitch and volume mixes, for a sound decoded whole and one streamed, and for a loopTime
+// given after play. Every end calls back once, time is back at loopTime after it, pitch and volume stay.
+TEST_F(QdrSoundTest, ALoopGoesOnAtLoopTimeInTheSampleAfterTheEnd) {
+    constexpr int kFrames = 11025; // 500 ms at 22050 Hz: at pitch 2, one source frame per mixed frame
+    constexpr int kFrom = 10584;   // 480 ms
+    constexpr int kPast = 300;
+    constexpr double kSourceFrameMs = 1000.0 / 22050;
+    struct Case {
+        bool streamed;
+        double loopTime;
+        bool setAfterPlay;
+    };
+    for (Case c : {Case{false, 0, false}, Case{true, 0, false}, Case{false, 200, false},
+                   Case{true, 200, false}, Case{false, 300, true}, Case{true, 300, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.streamed ? "streamed" : "whole") << ", loopTime " << c.loopTime
+                                        << (c.setAfterPlay ? " given after play" : ""));
+        const Ref<platform::Sound> sound = oggSound("tone440_mono_22050.ogg", c.streamed);
+        ASSERT_TRUE(sound);
+        ASSERT_EQ(sound->get_data()->streamed(), c.streamed);
+        ASSERT_EQ(sound->get_data()->frames(), static_cast<std::size_t>(kFrames));
+        const int loopAt = static_cast<int>(std::lround(c.loopTime / kSourceFrameMs));
+        auto part = [&](int from, int frames) {
+            Ref<platform::SoundChannel> ch =
+                sound->play(from * kSourceFrameMs, 0, platform::SoundTransform(0.5, 0));
+            ch->set_pitch(2);
+            std::vector<float> out = pump(frames);
+            ch->stop();
+            return out;
+        };
+        std::vector<float> expected = part(kFrom, kFrames - kFrom);
+        for (const std::vector<float>& rest : {part(loopAt, kFrames - loopAt), part(loopAt, kPast)}) {
+            expected.insert(expected.end(), rest.begin(), rest.end());
+        }
+
+        int calls = 0;
+        Ref<QdrSound> s = qdr::make<QdrSound>();
+        s->loadEmbedded(sound, true, false, [&] { ++calls; });
+        s->set_volume(0.5);
+        s->set_pitch(2);
+        s->loopTime = c.setAfterPlay ? 0 : c.loopTime;
+        s->play(false, kFrom * kSourceFrameMs);
+        s->loopTime = c.loopTime;
+        const Ref<platform::SoundChannel> channel = s->get_channel();
+        ASSERT_TRUE(channel);
+        std::vector<float> out;
+        const int firstEnd = kFrames - kFrom;
+        const int secondEnd = firstEnd + kFrames - loopAt;
+        for (int mixed = 0; mixed < secondEnd + kPast;) {
+            const int n = std::min(secondEnd + kPast - mixed, 367);
+            const std::vector<float> got = pump(n);
+            out.insert(out.end(), got.begin(), got.end());
+            s->update(1.0 / 60);
+            mixed += n;
+            SCOPED_TRACE(mixed);
+            EXPECT_EQ(calls, (mixed >= firstEnd) + (mixed >= secondEnd));
+            const int at =
+                mixed < firstEnd ? kFrom + mixed : loopAt + (mixed - firstEnd) % (kFrames - loopAt);
+            EXPECT_DOUBLE_EQ(s->get_time(), at * 1000.0 / 22050);
+        }
+        ASSERT_EQ(out.size(), expected.size());
+        EXPECT_EQ(std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin(),
+                  static_cast<std::ptrdiff_t>(out.size()))
+            << "the first sample that differs";
+        EXPECT_TRUE(s->get_playing());
+        EXPECT_EQ(s->get_channel(), channel) << "the channel carries the loop";
+        EXPECT_EQ(s->get_pitch(), 2);
+        EXPECT_EQ(channel->get_pitch(), 2);
+        EXPECT_DOUBLE_EQ(s->get_transform()->volume, 0.5);
+        s->stop();
+    }
+}
+
+// Made unlooped while it plays, a looped sound stops at its end with one last callback; made so too late
+// for its channel (after the last update before the end), the end stops it all the same, a little of the
+// loop heard. Made looped while it plays, a sound goes on at its end.
+TEST_F(QdrSoundTest, LoopedChangedWhilePlayingTakesEffectAtTheEnd) {
+    struct Case {
+        const char* name;
+        bool loopedFirst;
+        bool told; // an update runs between the change and the end
+        int audible;
+    };
+    for (Case c : {Case{"unlooped in time", true, true, 1205}, Case{"unlooped too late", true, false, 2000},
+                   Case{"looped in time", false, true, 2000}}) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        Ref<QdrSound> s = loaded(4410, c.loopedFirst, false, [&] { ++calls; });
+        s->play(false, 50); // 2205 frames before the end
+        step(s, 1000);
+        s->looped = !c.loopedFirst;
+        if (c.told) {
+            s->update(0);
+        }
+        std::vector<float> out = pump(2000);
+        int audible = 0;
+        for (std::size_t i = 0; i < out.size(); i += 2) {
+            audible += out[i] != 0;
+        }
+        EXPECT_EQ(audible, c.audible);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(s->get_playing(), !c.loopedFirst);
+        EXPECT_EQ(platform::SoundMixer::get_channelCount(), c.loopedFirst ? 0 : 1);
+        if (c.loopedFirst) {
+            EXPECT_EQ(s->get_time(), 0);
+        } else {
+            s->update(0);
+            EXPECT_DOUBLE_EQ(s->get_time(), 795 * kFrameMs);
+        }
+        s->stop();
+    }
 }
 
 TEST_F(QdrSoundTest, EndTimeEndsAtTheFirstUpdateAtOrAfterIt) {

@@ -261,25 +261,6 @@ TEST(OggDecoding, TruncatedStreamsGiveNullAndOneMessage) {
     }
 }
 
-// The Ogg page checksum, as the decoder checks it, so a test can damage a field and keep the page valid.
-void resealOggPage(std::vector<std::uint8_t>& bytes, std::size_t at) {
-    std::size_t size = 27 + bytes[at + 26];
-    for (std::size_t i = 0; i < bytes[at + 26]; ++i) {
-        size += bytes[at + 27 + i];
-    }
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint8_t b = i >= 22 && i < 26 ? 0 : bytes[at + i];
-        crc ^= static_cast<std::uint32_t>(b) << 24;
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        }
-    }
-    for (int k = 0; k < 4; ++k) {
-        bytes[at + 22 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (8 * k));
-    }
-}
-
 // What is malformed is refused before libvorbisfile sees it (the library skips damaged pages, and leaks
 // on some broken headers): each case names its fault. The leaking file from outside fuzzing is one.
 TEST(OggDecoding, MalformedStreamsAreRefusedBeforeTheLibrary) {

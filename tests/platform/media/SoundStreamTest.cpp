@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -28,12 +29,17 @@ std::shared_ptr<const SoundData> decodeOgg(const std::vector<std::uint8_t>& byte
     return data;
 }
 
-// The same file chainedOgg `times` over: a long stream (the headers check only that each link begins and
-// ends) from a short fixture.
+// The same file `times` over, each copy a link of its own (its serial number changed): a long stream
+// across links from a short fixture.
 std::vector<std::uint8_t> chainedOgg(const std::vector<std::uint8_t>& link, int times) {
     std::vector<std::uint8_t> out;
     for (int i = 0; i < times; ++i) {
-        out.insert(out.end(), link.begin(), link.end());
+        std::vector<std::uint8_t> copy = link;
+        for (std::size_t page : oggPages(copy)) {
+            copy[page + 14] ^= static_cast<std::uint8_t>(i);
+            resealOggPage(copy, page);
+        }
+        out.insert(out.end(), copy.begin(), copy.end());
     }
     return out;
 }
@@ -42,20 +48,25 @@ struct StreamRun {
     std::vector<float> out;
     std::vector<double> positions; // after each pump
     int completions = 0;
+    int loopEvents = 0;
     // What the given stream's decoder did, until the last pump.
     int opens = 0;
     std::uint64_t seeks = 0;
     std::uint64_t framesDecoded = 0;
 };
 
-// Plays `data` through the pumps; with `stream` (opened at the start frame), the voice decodes with it.
+// Plays `data` through the pumps, looping from `loopStartMs`; with `stream` (opened at the start frame),
+// the voice decodes with it. `between` runs on the channel after each pump.
 StreamRun playThrough(const std::shared_ptr<const SoundData>& data, double startMs, int loops, double pitch,
-                      const std::vector<int>& pumps, std::unique_ptr<SoundStream> stream = nullptr) {
+                      const std::vector<int>& pumps, std::unique_ptr<SoundStream> stream = nullptr,
+                      double loopStartMs = 0,
+                      const std::function<void(std::size_t, SoundChannel&)>& between = {}) {
     StreamRun p;
     const SoundStream* watched = stream.get();
     const SoundTransform transform(0.9, -0.3);
-    Ref<SoundChannel> ch = stream ? SoundMixer::startChannel(data, startMs, loops, transform, &stream)
-                                  : Sound::fromData(data)->play(startMs, loops, transform);
+    Ref<SoundChannel> ch =
+        stream ? SoundMixer::startChannel(data, startMs, loops, transform, loopStartMs, &stream)
+               : Sound::fromData(data)->play(startMs, loops, transform, loopStartMs);
     EXPECT_TRUE(ch);
     EXPECT_FALSE(stream) << "the voice did not take the stream";
     if (!ch || stream) {
@@ -63,11 +74,15 @@ StreamRun playThrough(const std::shared_ptr<const SoundData>& data, double start
     }
     ch->set_pitch(pitch);
     ch->addEventListener(Event::SOUND_COMPLETE, [&p](Event&) { ++p.completions; });
-    for (int n : pumps) {
-        std::vector<float> part = SoundMixer::pump(n);
+    ch->addEventListener(Event::SOUND_LOOP, [&p](Event&) { ++p.loopEvents; });
+    for (std::size_t i = 0; i < pumps.size(); ++i) {
+        std::vector<float> part = SoundMixer::pump(pumps[i]);
         p.out.insert(p.out.end(), part.begin(), part.end());
         p.positions.push_back(ch->get_position());
         SoundMixer::poll();
+        if (between) {
+            between(i, *ch);
+        }
     }
     if (watched != nullptr) {
         p.opens = watched->get_opens();
@@ -125,6 +140,7 @@ TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
         int loops;
         double pitch;
         std::vector<int> pumps;
+        double loopStartMs = 0;
     } cases[] = {
         {"stereo from 0", false, 1, 0, 0, 1, blocks},
         {"stereo from inside, looping", false, 1, 100, 2, 1, uneven},
@@ -139,6 +155,11 @@ TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
         {"mono from 0, looping", true, 1, 0, 3, 1, blocks},
         {"mono pitched, looping", true, 1, 480, 6, 2.71, uneven},
         {"chainedOgg links, across them", false, 5, 180, 1, 1.1, uneven},
+        {"stereo looping from inside", false, 1, 200, 3, 1, uneven, 120},
+        {"stereo faster, looping from its last frame", false, 1, 30, 200, 1.37, uneven, 250},
+        {"stereo slower, looping from inside", false, 1, 240, 2, 0.3, uneven, 37.5},
+        {"mono pitched, looping from inside", true, 1, 480, 6, 2.71, uneven, 333},
+        {"chainedOgg links, looping from the second", false, 3, 700, 2, 1, uneven, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,12 +172,14 @@ TEST_F(SoundStreamTest, AStreamedSoundMixesAndPositionsExactlyAsDecodedWhole) {
         EXPECT_EQ(streamed->frames(), whole->frames());
         EXPECT_EQ(streamed->lengthMs(), whole->lengthMs());
 
-        const StreamRun a = playThrough(whole, c.startMs, c.loops, c.pitch, c.pumps);
-        const StreamRun b = playThrough(streamed, c.startMs, c.loops, c.pitch, c.pumps);
+        const StreamRun a = playThrough(whole, c.startMs, c.loops, c.pitch, c.pumps, nullptr, c.loopStartMs);
+        const StreamRun b =
+            playThrough(streamed, c.startMs, c.loops, c.pitch, c.pumps, nullptr, c.loopStartMs);
         ASSERT_GT(soundingFrames(a.out), 1000);
         EXPECT_EQ(firstDifference(a.out, b.out), -1);
         EXPECT_EQ(a.positions, b.positions);
         EXPECT_EQ(a.completions, b.completions);
+        EXPECT_EQ(a.loopEvents, b.loopEvents);
     }
 }
 
@@ -229,6 +252,139 @@ TEST_F(SoundStreamTest, VoicesOfOneStreamedSoundPlayIndependently) {
     EXPECT_EQ(firstDifference(a, mixOf(streamed)), -1);
     // Again, once the decoder opened at load is spent.
     EXPECT_EQ(firstDifference(a, mixOf(streamed)), -1);
+}
+
+// The mix of `data` played once from frame `from` for `frames` frames, with playThrough's transform.
+std::vector<float> partOf(const std::shared_ptr<const SoundData>& data, int from, int frames) {
+    return playThrough(data, from * 1000.0 / data->sampleRate, 0, 1, {frames}).out;
+}
+
+std::vector<float> joined(std::initializer_list<std::vector<float>> parts) {
+    std::vector<float> out;
+    for (const std::vector<float>& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+// A loop goes on at its loop start in the sample after the end: across two loop points the mix is the
+// sound's end, then the loop from its start twice, as each part played once mixes, whether decoded whole
+// or streamed. Each loop point is one "soundLoop", the position is back at the loop start, and a loop
+// count or a loop start changed while it plays takes effect at the next loop point.
+TEST_F(SoundStreamTest, ALoopGoesOnAtItsLoopStartInTheSampleAfterTheEnd) {
+    constexpr int kFrames = 11025;
+    constexpr int kFrom = 10143; // 230 ms: whole frames at 44.1 kHz
+    constexpr int kPast = 300;
+    for (bool streamed : {false, true}) {
+        auto data = decodeOgg(stereo, streamed ? kStreamAll : kStreamNone);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->streamed(), streamed);
+        ASSERT_EQ(data->frames(), static_cast<std::size_t>(kFrames));
+        for (int loopAt : {0, 4410}) {
+            SCOPED_TRACE(testing::Message() << (streamed ? "streamed" : "whole") << ", loop at " << loopAt);
+            const double loopMs = loopAt * 1000.0 / 44100;
+            const std::vector<float> expected =
+                joined({partOf(data, kFrom, kFrames - kFrom), partOf(data, loopAt, kFrames - loopAt),
+                        partOf(data, loopAt, kPast)});
+            const int total = static_cast<int>(expected.size() / 2);
+            ASSERT_GT(soundingFrames(expected), total - 10);
+            const StreamRun run = playThrough(data, 230, SoundChannel::LOOP_FOREVER, 1,
+                                              {700, 512, total - 1212 - kPast, kPast}, nullptr, loopMs);
+            ASSERT_EQ(run.out.size(), expected.size());
+            EXPECT_EQ(firstDifference(expected, run.out), -1);
+            EXPECT_EQ(run.loopEvents, 2);
+            EXPECT_EQ(run.completions, 0);
+            EXPECT_DOUBLE_EQ(run.positions[2], loopAt * 1000.0 / 44100);
+            EXPECT_DOUBLE_EQ(run.positions[3], (loopAt + kPast) * 1000.0 / 44100);
+        }
+
+        // Two loops, then 0 more (told after the first loop point) ends it at the second; a loop start
+        // moved before the first loop point is where the first goes on.
+        const std::vector<float> expected =
+            joined({partOf(data, kFrom, kFrames - kFrom), partOf(data, 6000, kFrames - 6000)});
+        const int total = static_cast<int>(expected.size() / 2);
+        const StreamRun run = playThrough(data, 230, 2, 1, {400, 1000, total - 1400, 2000}, nullptr, 0,
+                                          [](std::size_t i, SoundChannel& ch) {
+                                              if (i == 0) {
+                                                  EXPECT_DOUBLE_EQ(ch.set_loopStart(6000 * 1000.0 / 44100),
+                                                                   6000 * 1000.0 / 44100);
+                                              } else if (i == 1) {
+                                                  EXPECT_EQ(ch.get_loops(), 1);
+                                                  ch.set_loops(0);
+                                                  EXPECT_EQ(ch.get_loops(), 0);
+                                              }
+                                          });
+        ASSERT_EQ(run.out.size(), expected.size() + 2 * 2000);
+        EXPECT_EQ(firstDifference(expected, std::vector<float>(run.out.begin(),
+                                                               run.out.begin() + static_cast<std::ptrdiff_t>(
+                                                                                     expected.size()))),
+                  -1);
+        EXPECT_EQ(soundingFrames(run.out, static_cast<std::size_t>(total)), 0);
+        EXPECT_EQ(run.loopEvents, 1);
+        EXPECT_EQ(run.completions, 1);
+        EXPECT_DOUBLE_EQ(run.positions.back(), 250.0);
+    }
+}
+
+// Starts and loops of a streamed sound seek by its granule positions. A file whose positions count other
+// frames than its decode gives (the last page's past or short of them, a page inside off, or one stream
+// twice over under one serial number, a hole between) is decoded whole, and plays as that decode: from
+// past the count, and round a loop point.
+TEST_F(SoundStreamTest, AnOggWhoseGranulesDisagreeWithItsDecodePlaysAsItsWholeDecode) {
+    // 26 s of stereo: streamed at the game's threshold when its positions agree.
+    const std::vector<std::uint8_t> longOgg = readFile(dataPath("tone440_660_stereo_44100_26s.ogg"));
+    ASSERT_FALSE(longOgg.empty());
+    const std::vector<std::size_t> pages = oggPages(longOgg);
+    ASSERT_GT(pages.size(), 8u);
+    const std::size_t last = pages.back();
+    const std::size_t inside = pages[pages.size() / 2];
+    const std::int64_t frames = oggGranule(longOgg, last);
+    ASSERT_EQ(frames, std::int64_t{26} * 44100);
+    auto withGranule = [&](std::size_t page, std::int64_t granule) {
+        std::vector<std::uint8_t> b = longOgg;
+        setOggGranule(b, page, granule);
+        return b;
+    };
+    const Ref<Sound> good = Sound::fromBytes(longOgg);
+    ASSERT_TRUE(good);
+    EXPECT_TRUE(good->get_data()->streamed());
+    std::vector<std::uint8_t> twice = stereo;
+    twice.insert(twice.end(), stereo.begin(), stereo.end());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        double fromEndMs;
+    } cases[] = {
+        {"the last granule halved", withGranule(last, frames / 2), 500},
+        {"the last granule past the decode", withGranule(last, frames + 100000), 500},
+        {"a granule inside short", withGranule(inside, oggGranule(longOgg, inside) - 5000), 500},
+        {"one stream twice over", twice, 100},
+    };
+    const std::vector<int> pumps(12, 4000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = decodeOgg(c.bytes, kStreamNone);
+        ASSERT_TRUE(whole);
+        ASSERT_GT(whole->frames(), std::size_t{20000});
+        // At the game's threshold and at none (the halved count alone would not pass the game's).
+        TraceCapture trace;
+        const Ref<Sound> sound = Sound::fromBytes(c.bytes);
+        for (const auto& data : {sound ? sound->get_data() : nullptr, decodeOgg(c.bytes, kStreamAll)}) {
+            ASSERT_TRUE(data);
+            EXPECT_FALSE(data->streamed());
+            EXPECT_EQ(data->frames(), whole->frames());
+            EXPECT_EQ(data->samples, whole->samples);
+            // From near the end (past the count) round the loop, against the whole decode.
+            const double fromMs = whole->lengthMs() - c.fromEndMs;
+            const StreamRun a = playThrough(whole, fromMs, 1, 1, pumps);
+            const StreamRun b = playThrough(data, fromMs, 1, 1, pumps);
+            ASSERT_GT(soundingFrames(a.out), 20000);
+            EXPECT_EQ(firstDifference(a.out, b.out), -1);
+            EXPECT_EQ(a.positions, b.positions);
+            EXPECT_EQ(a.loopEvents, 1);
+        }
+        EXPECT_TRUE(trace.messages.empty());
+    }
 }
 
 TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {

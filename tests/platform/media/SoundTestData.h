@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -106,6 +107,56 @@ inline std::vector<std::uint8_t> wav(int rate, int channels, const std::vector<s
     f.rate = static_cast<std::uint32_t>(rate);
     f.channels = static_cast<std::uint16_t>(channels);
     return riff({{"fmt ", fmtBody(f)}, {"data", pcmBody(samples)}});
+}
+
+// The Ogg page checksum, as the decoder checks it, so a test can damage a field and keep the page valid.
+inline void resealOggPage(std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::size_t size = 27 + bytes[at + 26];
+    for (std::size_t i = 0; i < bytes[at + 26]; ++i) {
+        size += bytes[at + 27 + i];
+    }
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t b = i >= 22 && i < 26 ? 0 : bytes[at + i];
+        crc ^= static_cast<std::uint32_t>(b) << 24;
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        bytes[at + 22 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (8 * k));
+    }
+}
+
+// Where each page of a well-formed Ogg file begins, in order.
+inline std::vector<std::size_t> oggPages(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::size_t> pages;
+    for (std::size_t at = 0; at + 27 <= bytes.size() && std::memcmp(bytes.data() + at, "OggS", 4) == 0;) {
+        pages.push_back(at);
+        std::size_t size = 27 + bytes[at + 26];
+        for (std::size_t i = 0; i < bytes[at + 26]; ++i) {
+            size += bytes[at + 27 + i];
+        }
+        at += size;
+    }
+    return pages;
+}
+
+// A page's granule position (for Vorbis, the frames decoded through the page), read, and set with the
+// checksum repaired.
+inline std::int64_t oggGranule(const std::vector<std::uint8_t>& bytes, std::size_t page) {
+    std::uint64_t g = 0;
+    for (int k = 7; k >= 0; --k) {
+        g = g << 8 | bytes[page + 6 + static_cast<std::size_t>(k)];
+    }
+    return static_cast<std::int64_t>(g);
+}
+inline void setOggGranule(std::vector<std::uint8_t>& bytes, std::size_t page, std::int64_t granule) {
+    for (int k = 0; k < 8; ++k) {
+        bytes[page + 6 + static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(static_cast<std::uint64_t>(granule) >> (8 * k));
+    }
+    resealOggPage(bytes, page);
 }
 
 inline std::string dataPath(const std::string& name) {

@@ -69,6 +69,7 @@ TEST_F(SoundFrontEndTest, PlayMusicOfTheGamesOggLoopsFromLoopTime) {
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Ref<platform::Sound> tune = platform::Sound::fromBytes(bytes);
     ASSERT_NE(tune, nullptr);
+    EXPECT_TRUE(tune->get_data()->streamed()) << "its positions agree with its decode";
 
     SoundFrontEnd& fe = frontEnd();
     fe.playMusic(tune);
@@ -89,13 +90,13 @@ TEST_F(SoundFrontEndTest, PlayMusicOfTheGamesOggLoopsFromLoopTime) {
                     platform::SoundMixer::BLOCK_FRAMES * kFrameMs);
     }
 
-    // Near the end: the loop restarts at loopTime.
+    // Near the end: the loop goes on at loopTime in the sample after the end.
     music.loopTime = 250;
     music.set_time(music.get_length() - 20);
     step(882 + 100);
     EXPECT_TRUE(music.get_playing());
     step(441);
-    EXPECT_NEAR(music.get_time(), 260, 1e-9);
+    EXPECT_NEAR(music.get_time(), 250 + (100 + 441) * kFrameMs, 1e-6);
 
     fe.playMusic(constantSound(44100));
     EXPECT_EQ(fe.music.get(), &music) << "the same music object is reused";
