@@ -109,12 +109,12 @@ void main() {
 )";
 
 struct TextureSlot {
-    GLuint texture = 0;
-    // What the texture holds, and what its next upload does.
+    // The texture's name, what it holds, and what its next upload does.
     TextureResidency residency;
     std::weak_ptr<bool> alive;
     ~TextureSlot() {
         // Only while the context that made it still exists.
+        const GLuint texture = residency.texture();
         if (texture && !alive.expired()) {
             GLApi::get().DeleteTextures(1, &texture);
         }
@@ -317,30 +317,32 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         bitmap.set_textureSlot(std::shared_ptr<void>(fresh, fresh.get()));
     }
     if (slot->residency.current(bitmap)) {
-        return slot->texture;
+        return slot->residency.texture();
     }
-    GLApi& gl = GLApi::get();
-    // Pixels made ahead for another version of the bitmap are made anew.
     TexturePixels made;
-    if (!ready || !ready->matches(bitmap)) {
-        made = TexturePixels::of(bitmap);
-        ready = &made;
-    }
-    const std::uint32_t* argb = ready->words(bitmap);
-    const TextureResidency::Upload up = slot->residency.plan(bitmap, ready->visible());
+    // A bitmap is an identity object shared through Ref: freeing its pixels once the texture holds them is
+    // the renderer's part, whoever hands it over.
+    slot->residency.update(const_cast<BitmapData&>(bitmap), ready ? *ready : made, *this);
+    return slot->residency.texture();
+}
+
+std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Upload& up,
+                                const std::uint32_t* argb, int stride) {
+    GLApi& gl = GLApi::get();
     const TexelFrame& frame = up.frame;
-    if (up.rename) {
+    GLuint texture = held;
+    if (up.rename && texture) {
         // Lives until the frame is drawn.
-        _retiredTextures.push_back(slot->texture);
-        slot->texture = 0;
+        _retiredTextures.push_back(texture);
+        texture = 0;
     }
-    if (!slot->texture) {
-        gl.GenTextures(1, &slot->texture);
+    if (!texture) {
+        gl.GenTextures(1, &texture);
     }
-    gl.BindTexture(GL_TEXTURE_2D, slot->texture);
-    const std::uint32_t* first = argb + static_cast<std::size_t>(frame.y) * static_cast<std::size_t>(w) +
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    const std::uint32_t* first = argb + static_cast<std::size_t>(frame.y) * static_cast<std::size_t>(stride) +
                                  static_cast<std::size_t>(frame.x);
-    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, frame.width == w ? 0 : w);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, frame.width == stride ? 0 : stride);
     // The ARGB words go in as they lie in memory, four bytes a texel, and the sampler puts the channels
     // back in order: Mesa copies such an upload straight, where it rearranges every texel's bytes of a
     // GL_BGRA one into its RGBA8 storage, at a sixth of the speed. These textures are only ever sampled.
@@ -353,13 +355,7 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, first);
     }
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    // The words uploaded keep the alphas, for the mask, until GL has its own copy and the pixels go.
-    slot->residency.uploaded(bitmap, up, ready->visible(), argb);
-    if (up.releasePixels) {
-        bitmap.releasePixels();
-    }
-    *ready = TexturePixels();
-    return slot->texture;
+    return texture;
 }
 
 TextureSource::TexelFrame GLBackend::textureFrame(const BitmapData& bitmap) {

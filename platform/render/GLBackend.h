@@ -2,6 +2,7 @@
 
 #include "platform/render/DrawList.h"
 #include "platform/render/TexturePixels.h"
+#include "platform/render/TextureResidency.h"
 #include "platform/render/TextureSource.h"
 #include "platform/render/VectorCache.h"
 
@@ -25,7 +26,7 @@ namespace platform {
 // post-processing pass bound to capture the frame (the screen is then cleared as well, so a pass that never
 // draws leaves the stage colour rather than an old frame). A direct renderer draws itself where it is
 // reached, and the drawing above it goes wherever it leaves bound. The frame ends with the screen bound.
-class GLBackend : public TextureSource {
+class GLBackend : public TextureSource, private TextureResidency::Uploader {
 public:
     // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.
     GLBackend();
@@ -68,6 +69,8 @@ public:
 private:
     // The texture of `bitmap`, uploaded from `ready` when given and matching.
     std::uint32_t texture(const BitmapData& bitmap, TexturePixels* ready);
+    std::uint32_t upload(std::uint32_t held, const TextureResidency::Upload& upload,
+                         const std::uint32_t* argb, int stride) override;
 
     struct Target {
         GLuint fbo = 0;

@@ -50,8 +50,30 @@ TextureResidency::Upload TextureResidency::plan(const BitmapData& bitmap, const 
     return up;
 }
 
+std::optional<TextureResidency::Upload> TextureResidency::update(BitmapData& bitmap, TexturePixels& pixels,
+                                                                 Uploader& gpu) {
+    if (current(bitmap)) {
+        return std::nullopt;
+    }
+    // Pixels made ahead for another version of the bitmap are made anew.
+    if (!pixels.matches(bitmap)) {
+        pixels = TexturePixels::of(bitmap);
+    }
+    const std::uint32_t* argb = pixels.words(bitmap);
+    const Upload up = plan(bitmap, pixels.visible());
+    const std::uint32_t texture = gpu.upload(_texture, up, argb, bitmap.get_width());
+    // The words uploaded keep the alphas, for the mask, until the GPU has its own copy and the pixels go.
+    uploaded(bitmap, up, pixels.visible(), argb, texture);
+    pixels = TexturePixels();
+    if (up.releasePixels) {
+        bitmap.releasePixels();
+    }
+    return up;
+}
+
 void TextureResidency::uploaded(const BitmapData& bitmap, const Upload& upload, const TexelBox& visible,
-                                const std::uint32_t* argb) {
+                                const std::uint32_t* argb, std::uint32_t texture) {
+    _texture = texture;
     _frame = upload.frame;
     _version = bitmap.get_version();
     _visible = visible;

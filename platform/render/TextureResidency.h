@@ -2,9 +2,11 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/render/TexelMask.h"
+#include "platform/render/TexturePixels.h"
 #include "platform/render/TextureSource.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 namespace platform {
@@ -36,16 +38,30 @@ public:
         bool keepMask = false;
     };
 
+    // The GPU side of an upload, which carries out what the residency answers.
+    class Uploader {
+    public:
+        virtual ~Uploader() = default;
+        // Puts `upload.frame` of `argb` (ARGB words scaled by their alpha, `stride` a row) into the texture
+        // held, `held` (0 when none), or into a new name when there is none or `upload.rename` (the held one
+        // then retired); returns the name that holds it.
+        virtual std::uint32_t upload(std::uint32_t held, const Upload& upload, const std::uint32_t* argb,
+                                     int stride) = 0;
+    };
+
+    // Brings the texture up to date with `bitmap` when it is not current: plans the upload, has `gpu` carry
+    // it out from `pixels` (made anew when they no longer match the bitmap), records it, and frees the
+    // bitmap's pixels when the plan says so. The upload made, or none when the texture was current.
+    std::optional<Upload> update(BitmapData& bitmap, TexturePixels& pixels, Uploader& gpu);
+    // The name of the texture held, 0 before the first upload.
+    std::uint32_t texture() const { return _texture; }
+
     // The texture held answers `bitmap` as it is now: it was uploaded at the bitmap's current version.
     bool current(const BitmapData& bitmap) const {
         return _frame.width > 0 && _version == bitmap.get_version();
     }
     // What uploading `bitmap` now does, its showing texels being `visible` (of the whole bitmap).
     Upload plan(const BitmapData& bitmap, const TexelBox& visible) const;
-    // Records `upload` as carried out for `bitmap`, whose uploaded words (ARGB, the bitmap's width a row)
-    // are `argb`; call it before the pixels are released.
-    void uploaded(const BitmapData& bitmap, const Upload& upload, const TexelBox& visible,
-                  const std::uint32_t* argb);
     // A draw samples the texture with wrapping: the whole bitmap goes up from then on. True when the texture
     // held is a part, so the bitmap must be uploaded again now.
     bool wrap(const BitmapData& bitmap);
@@ -64,6 +80,12 @@ public:
     static TexelFrame partAround(const TexelBox& visible, int width, int height);
 
 private:
+    // Records `upload` as carried out for `bitmap`, whose uploaded words (ARGB, the bitmap's width a row)
+    // are `argb`, into texture `texture`.
+    void uploaded(const BitmapData& bitmap, const Upload& upload, const TexelBox& visible,
+                  const std::uint32_t* argb, std::uint32_t texture);
+
+    std::uint32_t _texture = 0;
     // The part of the bitmap held (empty before the first upload).
     TexelFrame _frame;
     std::uint64_t _version = ~std::uint64_t{0};
