@@ -11,9 +11,10 @@
 
 namespace platform {
 
-// What the walk of the display tree asks of the GPU side while it builds a draw list: texture names and
-// filter programs, to be used by the replay of the same frame. The GL backend implements it; tests of the
-// draw list give names of their own.
+// What the walk of the display tree asks of the GPU side while it builds a draw list, to be used by the
+// replay of the same frame: texture names (a bitmap's texture uploaded, and its frame and showing texels as
+// uploaded), the white texture, rasters of vector runs and filter programs. The GL backend implements it;
+// tests of the draw list give names of their own.
 class TextureSource {
 public:
     virtual ~TextureSource() = default;
