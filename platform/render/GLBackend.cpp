@@ -303,11 +303,9 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap, TexturePixels ready
     return texture(bitmap, &ready);
 }
 
-std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready) {
-    const int w = bitmap.get_width();
-    const int h = bitmap.get_height();
-    if (bitmap.isDisposed() || w <= 0 || h <= 0) {
-        return 0;
+TextureResidency* GLBackend::residencyOf(const BitmapData& bitmap) {
+    if (bitmap.isDisposed() || bitmap.get_width() <= 0 || bitmap.get_height() <= 0) {
+        return nullptr;
     }
     auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
     if (!slot || slot->alive.expired()) {
@@ -316,14 +314,22 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         slot = fresh.get();
         bitmap.set_textureSlot(std::shared_ptr<void>(fresh, fresh.get()));
     }
-    if (slot->residency.current(bitmap)) {
-        return slot->residency.texture();
+    return &slot->residency;
+}
+
+std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready) {
+    TextureResidency* residency = residencyOf(bitmap);
+    if (!residency) {
+        return 0;
+    }
+    if (residency->current(bitmap)) {
+        return residency->texture();
     }
     TexturePixels made;
     // A bitmap is an identity object shared through Ref: freeing its pixels once the texture holds them is
     // the renderer's part, whoever hands it over.
-    slot->residency.update(const_cast<BitmapData&>(bitmap), ready ? *ready : made, *this);
-    return slot->residency.texture();
+    residency->update(const_cast<BitmapData&>(bitmap), ready ? *ready : made, *this);
+    return residency->texture();
 }
 
 std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Upload& up,
@@ -356,31 +362,6 @@ std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Uplo
     }
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return texture;
-}
-
-TextureSource::TexelFrame GLBackend::textureFrame(const BitmapData& bitmap) {
-    const auto* slot = static_cast<const TextureSlot*>(bitmap.get_textureSlot().get());
-    if (!slot || slot->alive.expired()) {
-        return TextureSource::textureFrame(bitmap);
-    }
-    return slot->residency.frameOf(bitmap);
-}
-
-std::uint32_t GLBackend::wholeTextureOf(const BitmapData& bitmap) {
-    const std::uint32_t texture = textureOf(bitmap);
-    auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
-    if (texture && slot->residency.wrap(bitmap)) {
-        return textureOf(bitmap);
-    }
-    return texture;
-}
-
-TextureSource::TexelBox GLBackend::visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) {
-    auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
-    if (!slot || slot->alive.expired() || !slot->residency.current(bitmap)) {
-        return TextureSource::visibleTexels(bitmap, x0, y0, x1, y1);
-    }
-    return slot->residency.visibleTexels(bitmap, x0, y0, x1, y1);
 }
 
 bool GLBackend::vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
@@ -564,7 +545,7 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
             if (fresh || s.texture != current.texture) {
                 const GLuint texture = (s.texture & DrawList::SURFACE_TEXTURE)
                                            ? _frameSurfaces[s.texture & ~DrawList::SURFACE_TEXTURE]->texture
-                                           : s.texture;
+                                           : list.textureName(s.texture);
                 gl.BindTexture(GL_TEXTURE_2D, texture);
             }
             if (fresh || s.sampler != current.sampler) {

@@ -55,30 +55,46 @@ std::optional<TextureResidency::Upload> TextureResidency::update(BitmapData& bit
     if (current(bitmap)) {
         return std::nullopt;
     }
+    if (!pixels.matches(bitmap)) {
+        pixels = TexturePixels::of(bitmap);
+    }
+    const Upload up = stage(bitmap, pixels);
+    carryOut(bitmap, up, pixels, gpu);
+    return up;
+}
+
+TextureResidency::Upload TextureResidency::stage(const BitmapData& bitmap, const TexturePixels& pixels) {
+    const Upload up = plan(bitmap, pixels.visible());
+    _frame = up.frame;
+    _version = bitmap.get_version();
+    _visible = pixels.visible();
+    _areas.clear();
+    // Of the words uploaded, which keep the alphas, before the pixels go.
+    _shown = up.keepMask ? TexelMask::of(pixels.words(bitmap), bitmap.get_width(), bitmap.get_height())
+                         : TexelMask();
+    return up;
+}
+
+void TextureResidency::carryOut(BitmapData& bitmap, const Upload& upload, TexturePixels& pixels,
+                                Uploader& gpu) {
     // Pixels made ahead for another version of the bitmap are made anew.
     if (!pixels.matches(bitmap)) {
         pixels = TexturePixels::of(bitmap);
     }
-    const std::uint32_t* argb = pixels.words(bitmap);
-    const Upload up = plan(bitmap, pixels.visible());
-    const std::uint32_t texture = gpu.upload(_texture, up, argb, bitmap.get_width());
-    // The words uploaded keep the alphas, for the mask, until the GPU has its own copy and the pixels go.
-    uploaded(bitmap, up, pixels.visible(), argb, texture);
+    _texture = gpu.upload(_texture, upload, pixels.words(bitmap), bitmap.get_width());
+    _pendingList = nullptr;
     pixels = TexturePixels();
-    if (up.releasePixels) {
+    if (upload.releasePixels) {
         bitmap.releasePixels();
     }
-    return up;
 }
 
-void TextureResidency::uploaded(const BitmapData& bitmap, const Upload& upload, const TexelBox& visible,
-                                const std::uint32_t* argb, std::uint32_t texture) {
-    _texture = texture;
-    _frame = upload.frame;
-    _version = bitmap.get_version();
-    _visible = visible;
+void TextureResidency::abandon() {
+    _pendingList = nullptr;
+    _frame = TexelFrame{};
+    _version = ~std::uint64_t{0};
     _areas.clear();
-    _shown = upload.keepMask ? TexelMask::of(argb, bitmap.get_width(), bitmap.get_height()) : TexelMask();
+    _shown = TexelMask();
 }
 
 bool TextureResidency::wrap(const BitmapData& bitmap) {
