@@ -36,15 +36,12 @@ void BitmapData::construct(int width, int height, bool transparent, std::int32_t
     adopt(width, height, transparent, PixelBuffer(static_cast<std::size_t>(width) * height, fill));
 }
 
-void BitmapData::adopt(int width, int height, bool transparent, PixelBuffer pixels) {
+void BitmapData::adopt(int width, int height, bool transparent, PixelBuffer pixels, bool decoded) {
     _width = width;
     _height = height;
     _transparent = transparent;
     _disposed = false;
-    _pixels = std::move(pixels);
-    _source = {};
-    _released = false;
-    _decodedVersion = ~std::uint64_t{0};
+    _store.assign(std::move(pixels), decoded);
     touch();
 }
 
@@ -71,46 +68,7 @@ Ref<BitmapData> BitmapData::fromKeptBytes(std::span<const std::uint8_t> bytes,
 }
 
 bool BitmapData::keepPixelSource(std::span<const std::uint8_t> bytes) {
-    if (_disposed || _version != _decodedVersion || bytes.empty() ||
-        ImageCodec::decodedBytes(bytes) !=
-            static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * sizeof(std::uint32_t)) {
-        return false;
-    }
-    _source = bytes;
-    return true;
-}
-
-bool BitmapData::releasePixels() const {
-    if (!canReleasePixels()) {
-        return false;
-    }
-    // Swapped, not cleared: the memory itself goes.
-    PixelBuffer().swap(_pixels);
-    std::vector<std::uint8_t>().swap(_premultiplied);
-    _premultipliedVersion = ~std::uint64_t{0};
-    _released = true;
-    return true;
-}
-
-void BitmapData::restore() const {
-    // Released until the pixels are back: a decode that runs out of memory throws and leaves it so.
-    DecodedImage image = ImageCodec::decode(_source);
-    ++_redecodes;
-    if (image.ok() && image.width == _width && image.height == _height && image.hasAlpha == _transparent) {
-        _pixels = std::move(image.argb);
-        _released = false;
-        return;
-    }
-    // The bytes were promised unchanged and decoded once: only a broken promise gets here. The pixels
-    // become transparent (opaque black without transparency) and the texture follows at its next upload.
-    Trace::warn("BitmapData: the pixels' source no longer decodes to this bitmap" +
-                (image.error ? std::string(" (") + image.error->what() + ")" : std::string()));
-    _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height),
-                   _transparent ? 0u : 0xFF000000u);
-    _released = false;
-    _source = {};
-    _decodedVersion = ~std::uint64_t{0};
-    ++_version;
+    return !_disposed && _store.keepSource(bytes, _width, _height, _transparent);
 }
 
 bool BitmapData::loadFromBytes(const ByteArray& bytes, std::optional<DecodeError>* error) {
@@ -123,8 +81,7 @@ bool BitmapData::loadFromBytes(std::span<const std::uint8_t> bytes, std::optiona
         DecodeError::deliver(std::move(*image.error), error, "BitmapData");
         return false;
     }
-    adopt(image.width, image.height, image.hasAlpha, std::move(image.argb));
-    _decodedVersion = _version;
+    adopt(image.width, image.height, image.hasAlpha, std::move(image.argb), true);
     return true;
 }
 
@@ -140,16 +97,14 @@ std::int32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return 0;
     }
-    resident();
-    return static_cast<std::int32_t>(at(x, y));
+    return static_cast<std::int32_t>(_store.read()[indexOf(x, y)]);
 }
 
 void BitmapData::setPixel(int x, int y, std::int32_t rgb) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return;
     }
-    resident();
-    std::uint32_t& p = at(x, y);
+    std::uint32_t& p = edit()[indexOf(x, y)];
     p = (p & 0xFF000000u) | (static_cast<std::uint32_t>(rgb) & 0x00FFFFFFu);
     touch();
 }
@@ -158,8 +113,7 @@ void BitmapData::setPixel32(int x, int y, std::int32_t argb) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return;
     }
-    resident();
-    at(x, y) = fix(static_cast<std::uint32_t>(argb));
+    edit()[indexOf(x, y)] = fix(static_cast<std::uint32_t>(argb));
     touch();
 }
 
@@ -168,10 +122,10 @@ void BitmapData::fillRect(const Rectangle& rect, std::int32_t argb) {
     if (r.empty()) {
         return;
     }
-    resident();
+    std::uint32_t* words = edit();
     std::uint32_t v = fix(static_cast<std::uint32_t>(argb));
     for (int y = r.y0; y < r.y1; ++y) {
-        std::fill_n(&at(r.x0, y), r.width(), v);
+        std::fill_n(words + indexOf(r.x0, y), r.width(), v);
     }
     touch();
 }
@@ -181,10 +135,10 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& tra
     if (r.empty()) {
         return;
     }
-    resident();
+    std::uint32_t* words = edit();
     for (int y = r.y0; y < r.y1; ++y) {
         for (int x = r.x0; x < r.x1; ++x) {
-            std::uint32_t& p = at(x, y);
+            std::uint32_t& p = words[indexOf(x, y)];
             p = fix(applyTransform(p, transform));
         }
     }
@@ -197,11 +151,11 @@ Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
     if (r.empty()) {
         return ByteArray::fromBytes(std::move(out));
     }
-    resident();
+    const PixelBuffer& words = _store.read();
     out.reserve(static_cast<std::size_t>(r.width()) * r.height() * 4);
     for (int y = r.y0; y < r.y1; ++y) {
         for (int x = r.x0; x < r.x1; ++x) {
-            std::uint32_t p = at(x, y);
+            std::uint32_t p = words[indexOf(x, y)];
             out.push_back(static_cast<std::uint8_t>(p >> 24));
             out.push_back(static_cast<std::uint8_t>(p >> 16));
             out.push_back(static_cast<std::uint8_t>(p >> 8));
@@ -217,8 +171,7 @@ Ref<BitmapData> BitmapData::clone() const {
         copy->dispose();
         return copy;
     }
-    resident();
-    copy->adopt(_width, _height, _transparent, _pixels);
+    copy->adopt(_width, _height, _transparent, _store.read());
     return copy;
 }
 
@@ -229,39 +182,19 @@ void BitmapData::dispose() {
     _disposed = true;
     _width = 0;
     _height = 0;
-    PixelBuffer().swap(_pixels);
-    std::vector<std::uint8_t>().swap(_premultiplied);
-    _source = {};
-    _released = false;
-    _decodedVersion = ~std::uint64_t{0};
+    _store.clear();
     _textureSlot.reset();
     touch();
 }
 
 const std::vector<std::uint8_t>& BitmapData::premultipliedRGBA() const {
-    if (_premultipliedVersion == _version) {
-        return _premultiplied;
-    }
-    resident();
-    _premultiplied.resize(_pixels.size() * 4);
-    std::uint8_t* out = _premultiplied.data();
-    for (std::uint32_t p : _pixels) {
-        const std::uint32_t a = p >> 24;
-        auto pm = [a](std::uint32_t c) { return static_cast<std::uint8_t>((c * a + 127) / 255); };
-        out[0] = pm(channelOf(p, 16));
-        out[1] = pm(channelOf(p, 8));
-        out[2] = pm(channelOf(p, 0));
-        out[3] = static_cast<std::uint8_t>(a);
-        out += 4;
-    }
-    _premultipliedVersion = _version;
-    return _premultiplied;
+    return _store.premultiplied(get_version());
 }
 
 std::uint32_t* BitmapData::editPixels() {
-    resident();
+    std::uint32_t* words = edit();
     touch();
-    return _pixels.data();
+    return words;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/display/BlendMode.h"
 #include "platform/display/CoverageMask.h"
 #include "platform/display/PixelBuffer.h"
+#include "platform/display/PixelStore.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
@@ -34,12 +35,12 @@ class DisplayObject;
 // from floor(x) to floor(x + width) (exclusive), likewise vertically; a point goes to (floor(x), floor(y)).
 // Everything is clipped to the bitmaps involved; positions outside read as 0 and writes there are ignored.
 //
-// A bitmap decoded from bytes that outlive it (fromKeptBytes, keepPixelSource) remembers them as its pixels'
-// source: while it is pristine (unchanged since that decode) its CPU pixels may be freed once its texture
-// holds them (releasePixels, which the renderer calls after an upload). Every access to the pixels then
-// decodes them again first, giving the same pixels; size and transparency answer without. Pixels changed
-// after the decode are never freed. Bitmaps are used on one thread at a time: the restore happens on the
-// thread that reads, with no lock.
+// The pixels live in a PixelStore, the only way to them. A bitmap decoded from bytes that outlive it
+// (fromKeptBytes, keepPixelSource) keeps them there as its pixels' source: while it is pristine (unchanged
+// since that decode) its CPU pixels may be freed once its texture holds them (releasePixels, which the
+// renderer calls after an upload). Every access to the pixels then decodes them again first, giving the same
+// pixels; size and transparency answer without. Pixels changed after the decode are never freed. Bitmaps are
+// used on one thread at a time: the decode happens on the thread that reads, with no lock.
 //
 // After `dispose` the bitmap is empty (0 x 0, no pixels, no texture) and every operation is a safe no-op.
 class BitmapData : public QdrRefCounted, public BitmapDrawable {
@@ -151,18 +152,19 @@ public:
     void lock() {}
     void unlock() {}
 
-    // Incremented by every pixel change (and by dispose).
-    std::uint64_t get_version() const { return _version; }
+    // Incremented by every pixel change (and by dispose), the store's replacement of pixels whose source
+    // no longer decodes included.
+    std::uint64_t get_version() const { return _version + _store.replacements(); }
     // Unchanged since its decode from a kept source, so that releasePixels may free its pixels.
-    bool canReleasePixels() const { return !_source.empty() && _version == _decodedVersion && !_released; }
+    bool canReleasePixels() const { return _store.canRelease(); }
     // Frees the CPU pixels and the premultiplied copy when canReleasePixels (the renderer calls it once the
-    // texture is current); false, with nothing freed, otherwise. Const: the pixels read the same after it,
-    // decoded again at the next access.
-    bool releasePixels() const;
+    // texture is current); false, with nothing freed, otherwise. The pixels read the same after it, decoded
+    // again at the next access.
+    bool releasePixels() { return _store.release(); }
     // False while the pixels are freed by releasePixels and not yet decoded again.
-    bool hasResidentPixels() const { return !_released; }
+    bool hasResidentPixels() const { return !_store.released(); }
     // How many times the pixels were decoded again after a release.
-    int redecodeCount() const { return _redecodes; }
+    int redecodeCount() const { return _store.redecodeCount(); }
     // The pixels as premultiplied R, G, B, A bytes, row-major without padding; rebuilt only when the version
     // changed since the last call. Empty when disposed.
     const std::vector<std::uint8_t>& premultipliedRGBA() const;
@@ -174,10 +176,7 @@ public:
     // Direct access for platform code that fills whole bitmaps (decoders, text, frame read-back).
     // `pixels()` is row-major straight ARGB; `editPixels()` bumps the version and the caller must keep
     // alpha at 0xFF in a bitmap that is not transparent.
-    const PixelBuffer& pixels() const {
-        resident();
-        return _pixels;
-    }
+    const PixelBuffer& pixels() const { return _store.read(); }
     std::uint32_t* editPixels();
 
     // BitmapDrawable: affine draw of this bitmap into `target`.
@@ -185,24 +184,14 @@ public:
 
 private:
     void touch() { ++_version; }
-    // Decodes the pixels again when they were released; every access to `_pixels` comes after it.
-    void resident() const {
-        if (_released) [[unlikely]] {
-            restore();
-        }
-    }
-    void restore() const;
     bool empty() const { return _width <= 0 || _height <= 0; }
-    std::uint32_t& at(int x, int y) {
-        return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
-                       static_cast<std::size_t>(x)];
+    std::size_t indexOf(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x);
     }
-    const std::uint32_t& at(int x, int y) const {
-        return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
-                       static_cast<std::size_t>(x)];
-    }
+    // The pixels for an edit, which the caller ends with touch().
+    std::uint32_t* edit() { return _store.write().data(); }
     std::uint32_t fix(std::uint32_t argb) const { return _transparent ? argb : (argb | 0xFF000000u); }
-    void adopt(int width, int height, bool transparent, PixelBuffer pixels);
+    void adopt(int width, int height, bool transparent, PixelBuffer pixels, bool decoded = false);
     // The display-object draw under a name of its own: a call to `draw` from the template above would
     // weigh the template for DisplayObject too, which is incomplete here.
     void drawDisplayObject(const DisplayObject& source, const Matrix* matrix,
@@ -213,17 +202,9 @@ private:
     int _height = 0;
     bool _transparent = true;
     bool _disposed = false;
-    // Mutable for the restore, which gives back exactly what was freed.
-    mutable PixelBuffer _pixels;
-    // Its version is `_version` at the decode of a kept source; a restore that fails (the source changed)
-    // bumps it and drops the source.
-    mutable std::uint64_t _version = 0;
-    mutable std::uint64_t _decodedVersion = ~std::uint64_t{0};
-    mutable std::span<const std::uint8_t> _source;
-    mutable bool _released = false;
-    mutable int _redecodes = 0;
-    mutable std::uint64_t _premultipliedVersion = ~std::uint64_t{0};
-    mutable std::vector<std::uint8_t> _premultiplied;
+    PixelStore _store;
+    std::uint64_t _version = 0;
+    // The renderer's, which no pixel depends on.
     mutable std::shared_ptr<void> _textureSlot;
 };
 

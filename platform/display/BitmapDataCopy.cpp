@@ -103,7 +103,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
         return;
     }
     PixelBuffer block = gather(source, *area);
-    resident();
+    std::uint32_t* words = edit();
     const int w = area->width();
     const int h = area->height();
     if (alphaBitmap) {
@@ -119,7 +119,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
         }
     }
     for (int j = 0; j < h; ++j) {
-        std::uint32_t* d = &at(area->dx, area->dy + j);
+        std::uint32_t* d = words + indexOf(area->dx, area->dy + j);
         const std::uint32_t* s = &block[static_cast<std::size_t>(j) * w];
         if (mergeAlpha) {
             for (int i = 0; i < w; ++i) {
@@ -149,11 +149,11 @@ void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRe
         return;
     }
     const PixelBuffer block = gather(source, *area);
-    resident();
+    std::uint32_t* words = edit();
     const std::uint32_t mask = ~(0xFFu << ds);
     for (int j = 0; j < area->height(); ++j) {
         for (int i = 0; i < area->width(); ++i) {
-            std::uint32_t& p = at(area->dx + i, area->dy + j);
+            std::uint32_t& p = words[indexOf(area->dx + i, area->dy + j)];
             const std::uint32_t value =
                 pixels::channelOf(block[static_cast<std::size_t>(j) * area->width() + i], ss);
             p = (p & mask) | (value << ds);

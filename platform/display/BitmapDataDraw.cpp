@@ -179,7 +179,6 @@ void BitmapData::drawDisplayObject(const DisplayObject& source, const Matrix* ma
     if (_disposed || empty()) {
         return;
     }
-    resident();
     DisplayObjectRasterizer::draw(*this, source,
                                   drawParams(matrix, colorTransform, blendMode, clipRect, smoothing));
 }
@@ -190,7 +189,6 @@ void BitmapData::draw(const BitmapDrawable& source, const Matrix* matrix,
     if (_disposed || empty()) {
         return;
     }
-    resident();
     source.drawToBitmap(*this, drawParams(matrix, colorTransform, blendMode, clipRect, smoothing));
 }
 
@@ -198,8 +196,6 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
     if (empty() || target.empty()) {
         return;
     }
-    resident();
-    target.resident();
     const Matrix& m = p.matrix;
     const std::optional<Matrix> inv = finiteInverse(m);
     if (!inv) {
@@ -233,11 +229,12 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
 
     // Drawing a bitmap into itself reads from a snapshot.
     PixelBuffer snapshot;
-    const std::uint32_t* src = _pixels.data();
+    const std::uint32_t* src = _store.read().data();
     if (&target == this) {
-        snapshot = _pixels;
+        snapshot = _store.read();
         src = snapshot.data();
     }
+    std::uint32_t* words = target.edit();
     const int sw = _width;
     const int sh = _height;
     auto texel = [&](int x, int y) { return src[static_cast<std::size_t>(y) * sw + x]; };
@@ -247,7 +244,7 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
         const double cy = y + 0.5;
         const double u0 = inv->c * cy + inv->tx;
         const double v0 = inv->d * cy + inv->ty;
-        std::uint32_t* row = &target.at(0, y);
+        std::uint32_t* row = words + target.indexOf(0, y);
         for (int x = area.x0; x < area.x1; ++x) {
             const double cx = x + 0.5;
             const double u = inv->a * cx + u0;
@@ -277,7 +274,6 @@ void BitmapData::fillCoverage(const CoverageMask& mask, std::int32_t argb,
     if (empty() || mask.empty()) {
         return;
     }
-    resident();
     const PixelRect area = maskArea(mask, _width, _height, clipRect);
     if (area.empty()) {
         return;
@@ -290,6 +286,7 @@ void BitmapData::fillCoverage(const CoverageMask& mask, std::int32_t argb,
     if (alpha == 0 && blendMode != BlendMode::SUBTRACT) {
         return;
     }
+    std::uint32_t* words = edit();
     for (int y = area.y0; y < area.y1; ++y) {
         for (int x = area.x0; x < area.x1; ++x) {
             const std::uint32_t cov = mask.at(x, y);
@@ -298,7 +295,7 @@ void BitmapData::fillCoverage(const CoverageMask& mask, std::int32_t argb,
             }
             const std::uint32_t a = (alpha * cov + 127) / 255;
             const std::uint32_t s = (a << 24) | (colour & 0x00FFFFFFu);
-            std::uint32_t& d = at(x, y);
+            std::uint32_t& d = words[indexOf(x, y)];
             d = fix(composite(s, d, blendMode));
         }
     }
@@ -312,8 +309,6 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
     if (empty() || mask.empty() || pattern.empty()) {
         return;
     }
-    resident();
-    pattern.resident();
     const std::optional<Matrix> inv = finiteInverse(patternToTarget);
     if (!inv) {
         return;
@@ -323,11 +318,12 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
         return;
     }
     PixelBuffer snapshot;
-    const std::uint32_t* src = pattern._pixels.data();
+    const std::uint32_t* src = pattern._store.read().data();
     if (&pattern == this) {
-        snapshot = _pixels;
+        snapshot = _store.read();
         src = snapshot.data();
     }
+    std::uint32_t* words = edit();
     const int sw = pattern._width;
     const int sh = pattern._height;
     const bool identityColour = !colorTransform || colorTransform->isIdentity();
@@ -362,7 +358,7 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
             }
             const std::uint32_t a = ((s >> 24) * cov + 127) / 255;
             s = (a << 24) | (s & 0x00FFFFFFu);
-            std::uint32_t& d = at(x, y);
+            std::uint32_t& d = words[indexOf(x, y)];
             d = fix(composite(s, d, blendMode));
         }
     }

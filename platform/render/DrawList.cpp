@@ -9,7 +9,47 @@ bool DrawList::State::operator==(const State& o) const {
            (!useOffset || std::equal(offset, offset + 4, o.offset));
 }
 
+DrawList::~DrawList() {
+    abandonUpdates();
+}
+
+void DrawList::abandonUpdates() {
+    for (TextureUpdate& u : _updates) {
+        if (!u.done && u.residency->pendingIn(this)) {
+            u.residency->abandon();
+        }
+    }
+    _updates.clear();
+}
+
+std::uint32_t DrawList::stageTexture(BitmapData& bitmap, TextureResidency& residency) {
+    if (residency.pendingIn(this)) {
+        // The pixels stay until this later upload has them.
+        _updates[residency.pendingEntry()].upload.releasePixels = false;
+    }
+    TextureUpdate& u = _updates.emplace_back();
+    u.bitmap = &bitmap;
+    u.slot = bitmap.get_textureSlot();
+    u.residency = &residency;
+    u.pixels = TexturePixels::of(bitmap);
+    u.upload = residency.stage(bitmap, u.pixels);
+    const auto entry = static_cast<std::uint32_t>(_updates.size() - 1);
+    residency.pend(this, entry);
+    return PENDING_TEXTURE | entry;
+}
+
+void DrawList::updateTextures(TextureResidency::Uploader& gpu) {
+    for (TextureUpdate& u : _updates) {
+        if (!u.done) {
+            u.residency->carryOut(*u.bitmap, u.upload, u.pixels, gpu);
+            u.texture = u.residency->texture();
+            u.done = true;
+        }
+    }
+}
+
 void DrawList::clear() {
+    abandonUpdates();
     _commands.clear();
     _vertices.clear();
     _indices.clear();

@@ -4,6 +4,8 @@
 #include "platform/display/DirectRenderer.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
+#include "platform/render/TexturePixels.h"
+#include "platform/render/TextureResidency.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +17,17 @@ namespace platform {
 // One frame of drawing as the GL backend replays it: a vertex stream, a stream of indices for the draws
 // that are not quads alone, and commands in order. Targets nest: the frame's own target is below the
 // first push; a push starts an offscreen surface of the frame (cleared to transparent), a pop goes back to
-// the target below, whose scissor comes back with it. Built by DrawListBuilder, without GL.
+// the target below, whose scissor comes back with it. It also lists the textures it draws from that are
+// not yet up to date (its updates): the backend brings them up to date before replaying it. Built by
+// DrawListBuilder, without GL.
 class DrawList {
 public:
+    DrawList() = default;
+    // A list dropped before its updates are carried out leaves their residencies to stage them again.
+    ~DrawList();
+    DrawList(const DrawList&) = delete;
+    DrawList& operator=(const DrawList&) = delete;
+
     struct Vertex {
         // Left unset: the stream grows by whole batches, written right after.
         Vertex() {} // NOLINT(modernize-use-equals-default)
@@ -29,6 +39,23 @@ public:
     enum Blend : std::uint8_t { BLEND_NORMAL, BLEND_ADD, BLEND_MULTIPLY, BLEND_SCREEN, BLEND_SUBTRACT };
     // Texture names carrying this bit name the texture of the frame's offscreen surface (the low bits).
     static constexpr std::uint32_t SURFACE_TEXTURE = 0x80000000u;
+    // Texture names carrying this bit name the texture of one of the list's updates (the low bits), known
+    // once it is carried out.
+    static constexpr std::uint32_t PENDING_TEXTURE = 0x40000000u;
+
+    // An upload the walk staged on a bitmap's residency and the backend carries out before the replay.
+    struct TextureUpdate {
+        // Drawn by the list, so alive until it is replayed.
+        BitmapData* bitmap = nullptr;
+        // Holds the residency, which lives in the bitmap's texture slot.
+        std::shared_ptr<void> slot;
+        TextureResidency* residency = nullptr;
+        TextureResidency::Upload upload;
+        TexturePixels pixels;
+        // The name that holds it, once carried out.
+        std::uint32_t texture = 0;
+        bool done = false;
+    };
 
     // A scissor rectangle in target pixels, top row first.
     struct Clip {
@@ -87,6 +114,20 @@ public:
 
     void clear();
     const std::vector<Command>& commands() const { return _commands; }
+    const std::vector<TextureUpdate>& textureUpdates() const { return _updates; }
+    // Stages the upload that brings `bitmap`'s texture up to date (its residency `residency`, in the texture
+    // slot) and lists it; returns the texture name its draws take. An upload staged earlier in the list for
+    // the same texture then leaves the release of the pixels to this one.
+    std::uint32_t stageTexture(BitmapData& bitmap, TextureResidency& residency);
+    // Carries out the updates in order through `gpu` (the backend does before replaying the list).
+    void updateTextures(TextureResidency::Uploader& gpu);
+    // The texture that `texture`, a name in a draw's state, stands for: the name an update took, else
+    // itself.
+    std::uint32_t textureName(std::uint32_t texture) const {
+        return (texture & PENDING_TEXTURE) && !(texture & SURFACE_TEXTURE)
+                   ? _updates[texture & ~PENDING_TEXTURE].texture
+                   : texture;
+    }
     const std::vector<Vertex>& vertices() const { return _vertices; }
     const std::vector<std::uint32_t>& indices() const { return _indices; }
     // The direct renderers of Callback commands, with the target area each is given.
@@ -140,12 +181,15 @@ public:
 
 private:
     Command& add(Op op);
+    // The updates left undone go back to their residencies.
+    void abandonUpdates();
 
     std::vector<Command> _commands;
     std::vector<Vertex> _vertices;
     std::vector<std::uint32_t> _indices;
     std::vector<Direct> _callbacks;
     std::vector<std::pair<int, int>> _surfaces;
+    std::vector<TextureUpdate> _updates;
 };
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Tilesheet.h"
 #include "platform/filters/ShaderFilter.h"
+#include "platform/render/TextureResidency.h"
 #include "platform/render/TextureSource.h"
 #include "platform/text/TextField.h"
 
@@ -49,6 +50,21 @@ Keep keepOf(const TextureSource::TexelBox& box, double texW, double texH) {
 }
 
 } // namespace
+
+std::uint32_t DrawListBuilder::textureOf(BitmapData& bitmap, bool wrap, TextureResidency*& residency) {
+    residency = _textures.residencyOf(bitmap);
+    if (!residency) {
+        return 0;
+    }
+    if (wrap) {
+        residency->wrap(bitmap);
+    }
+    if (!residency->current(bitmap)) {
+        return _list->stageTexture(bitmap, *residency);
+    }
+    return residency->pendingIn(_list) ? DrawList::PENDING_TEXTURE | residency->pendingEntry()
+                                       : residency->texture();
+}
 
 DrawList::Blend DrawListBuilder::blendOfTileFlags(int flags) {
     if (flags & Tilesheet::TILE_BLEND_ADD) {
@@ -259,15 +275,16 @@ void DrawListBuilder::drawClipped(DisplayObject& obj, const Rectangle& r, const 
 
 void DrawListBuilder::drawContent(DisplayObject& obj, const Matrix& world, const ColorTransform& colour) {
     // Bitmaps, and text fields through the bitmap they cache of themselves, are one textured quad.
-    auto drawBitmap = [&](const BitmapData& data, bool smoothing, double x) {
-        const std::uint32_t texture = _textures.textureOf(data);
+    auto drawBitmap = [&](BitmapData& data, bool smoothing, double x) {
+        TextureResidency* residency = nullptr;
+        const std::uint32_t texture = textureOf(data, false, residency);
         if (!texture) {
             return;
         }
         const Colour c = colourOf(colour);
         DrawList::State s = stateOf(texture, c);
         s.sampler = smoothing ? 1 : 0;
-        const TextureSource::TexelFrame fr = _textures.textureFrame(data);
+        const TextureSource::TexelFrame fr = residency->frameOf(data);
         const double bw = data.get_width();
         const double bh = data.get_height();
         _list->quad(s, world, x, 0, x + bw, bh, f(-fr.x / double(fr.width)), f(-fr.y / double(fr.height)),
@@ -426,7 +443,8 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
     if (!bmp) {
         return;
     }
-    DrawList::State s = stateOf(_textures.textureOf(*bmp), colour);
+    TextureResidency* residency = nullptr;
+    DrawList::State s = stateOf(textureOf(*bmp, false, residency), colour);
     if (!s.texture) {
         return;
     }
@@ -459,14 +477,14 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
     // reads there too).
     const int texWi = bmp->get_width();
     const int texHi = bmp->get_height();
-    const TextureSource::TexelBox whole = _textures.visibleTexels(*bmp, 0, 0, texWi, texHi);
+    const TextureSource::TexelBox whole = residency->visibleTexels(*bmp, 0, 0, texWi, texHi);
     const bool trim = !s.useOffset && !whole.opaque;
     if (trim && (whole.x1 <= whole.x0 || whole.y1 <= whole.y0)) {
         return;
     }
     Keep keep = keepOf(whole, texW, texH);
     float keptFor[4] = {NAN, NAN, NAN, NAN};
-    const TextureSource::TexelFrame fr = _textures.textureFrame(*bmp);
+    const TextureSource::TexelFrame fr = residency->frameOf(*bmp);
     DrawList::Vertex* out = _list->reserveQuads(s, n);
     std::size_t written = 0;
     bool tinted = colour.m[0] != 1 || colour.m[1] != 1 || colour.m[2] != 1 || colour.m[3] != 1;
@@ -509,10 +527,10 @@ void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, con
         if (trim && rw > 0 && rh > 0 && std::isfinite(rx) && std::isfinite(ry)) {
             if (hasRect && !std::equal(r + 2, r + 6, keptFor)) {
                 std::copy(r + 2, r + 6, keptFor);
-                keep = keepOf(_textures.visibleTexels(*bmp, qdr::clampedInt(std::floor(rx) - 1, 0, texWi),
-                                                      qdr::clampedInt(std::floor(ry) - 1, 0, texHi),
-                                                      qdr::clampedInt(std::ceil(rx + rw) + 1, 0, texWi),
-                                                      qdr::clampedInt(std::ceil(ry + rh) + 1, 0, texHi)),
+                keep = keepOf(residency->visibleTexels(*bmp, qdr::clampedInt(std::floor(rx) - 1, 0, texWi),
+                                                       qdr::clampedInt(std::floor(ry) - 1, 0, texHi),
+                                                       qdr::clampedInt(std::ceil(rx + rw) + 1, 0, texWi),
+                                                       qdr::clampedInt(std::ceil(ry + rh) + 1, 0, texHi)),
                               texW, texH);
             }
             x0 = std::max(keep.x0 - rx, 0.0);
@@ -568,12 +586,13 @@ void DrawListBuilder::drawTriangles(const GraphicsCommand& c, const GraphicsComm
     TextureSource::TexelFrame fr;
     bool framed = false;
     if (fill && fill->op == GraphicsOp::BeginBitmapFill && fill->bitmap) {
-        const BitmapData& bmp = *fill->bitmap;
-        texture = fill->repeat ? _textures.wholeTextureOf(bmp) : _textures.textureOf(bmp);
+        BitmapData& bmp = *fill->bitmap;
+        TextureResidency* residency = nullptr;
+        texture = textureOf(bmp, fill->repeat, residency);
         sampler = static_cast<std::uint8_t>((fill->smooth ? 1 : 0) | (fill->repeat ? 2 : 0));
         textured = texture != 0 && !c.uvtData.empty();
         if (textured) {
-            fr = _textures.textureFrame(bmp);
+            fr = residency->frameOf(bmp);
             framed = fr != TextureSource::TexelFrame{0, 0, bmp.get_width(), bmp.get_height()};
         }
     }

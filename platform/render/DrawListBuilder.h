@@ -12,6 +12,7 @@
 namespace platform {
 
 class DirectRenderer;
+class TextureResidency;
 class TextureSource;
 
 // The walk of a display tree into a draw list. Geometry is built on the CPU in target pixels; consecutive
@@ -20,7 +21,9 @@ class TextureSource;
 // into its target under a scissor; any other draws into an offscreen surface composited as one quad with
 // its full transform, so the clip stays exact under rotation. An object with shader filters is drawn
 // alone into a transparent surface the size of its target, which each filter in turn draws through its
-// shader; the last draws onto the target. Textures come from a TextureSource; no GL is called here.
+// shader; the last draws onto the target. Textures come from a TextureSource: the walk reads each bitmap's
+// frame and showing texels from its residency, and stages in the list what a texture that is not current
+// needs, which the backend carries out before the replay. No GL is called here, nor any upload.
 class DrawListBuilder {
 public:
     explicit DrawListBuilder(TextureSource& textures) : _textures(textures) {}
@@ -79,6 +82,9 @@ private:
     void popSurface();
     // Sets the list's scissor to the current target's clip.
     void restoreClip();
+    // The texture name `bitmap` draws with in the list, its residency in `residency`; staged in the list when
+    // not current (with `wrap`, the texture holds the whole bitmap from then on). 0 without a texture.
+    std::uint32_t textureOf(BitmapData& bitmap, bool wrap, TextureResidency*& residency);
     static Colour colourOf(const ColorTransform& ct);
     static DrawList::State stateOf(std::uint32_t texture, const Colour& c);
 

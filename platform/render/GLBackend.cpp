@@ -109,12 +109,12 @@ void main() {
 )";
 
 struct TextureSlot {
-    GLuint texture = 0;
-    // What the texture holds, and what its next upload does.
+    // The texture's name, what it holds, and what its next upload does.
     TextureResidency residency;
     std::weak_ptr<bool> alive;
     ~TextureSlot() {
         // Only while the context that made it still exists.
+        const GLuint texture = residency.texture();
         if (texture && !alive.expired()) {
             GLApi::get().DeleteTextures(1, &texture);
         }
@@ -303,11 +303,9 @@ std::uint32_t GLBackend::textureOf(const BitmapData& bitmap, TexturePixels ready
     return texture(bitmap, &ready);
 }
 
-std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready) {
-    const int w = bitmap.get_width();
-    const int h = bitmap.get_height();
-    if (bitmap.isDisposed() || w <= 0 || h <= 0) {
-        return 0;
+TextureResidency* GLBackend::residencyOf(const BitmapData& bitmap) {
+    if (bitmap.isDisposed() || bitmap.get_width() <= 0 || bitmap.get_height() <= 0) {
+        return nullptr;
     }
     auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
     if (!slot || slot->alive.expired()) {
@@ -316,31 +314,41 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         slot = fresh.get();
         bitmap.set_textureSlot(std::shared_ptr<void>(fresh, fresh.get()));
     }
-    if (slot->residency.current(bitmap)) {
-        return slot->texture;
+    return &slot->residency;
+}
+
+std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready) {
+    TextureResidency* residency = residencyOf(bitmap);
+    if (!residency) {
+        return 0;
     }
-    GLApi& gl = GLApi::get();
-    // Pixels made ahead for another version of the bitmap are made anew.
+    if (residency->current(bitmap)) {
+        return residency->texture();
+    }
     TexturePixels made;
-    if (!ready || !ready->matches(bitmap)) {
-        made = TexturePixels::of(bitmap);
-        ready = &made;
-    }
-    const std::uint32_t* argb = ready->words(bitmap);
-    const TextureResidency::Upload up = slot->residency.plan(bitmap, ready->visible());
+    // A bitmap is an identity object shared through Ref: freeing its pixels once the texture holds them is
+    // the renderer's part, whoever hands it over.
+    residency->update(const_cast<BitmapData&>(bitmap), ready ? *ready : made, *this);
+    return residency->texture();
+}
+
+std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Upload& up,
+                                const std::uint32_t* argb, int stride) {
+    GLApi& gl = GLApi::get();
     const TexelFrame& frame = up.frame;
-    if (up.rename) {
+    GLuint texture = held;
+    if (up.rename && texture) {
         // Lives until the frame is drawn.
-        _retiredTextures.push_back(slot->texture);
-        slot->texture = 0;
+        _retiredTextures.push_back(texture);
+        texture = 0;
     }
-    if (!slot->texture) {
-        gl.GenTextures(1, &slot->texture);
+    if (!texture) {
+        gl.GenTextures(1, &texture);
     }
-    gl.BindTexture(GL_TEXTURE_2D, slot->texture);
-    const std::uint32_t* first = argb + static_cast<std::size_t>(frame.y) * static_cast<std::size_t>(w) +
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    const std::uint32_t* first = argb + static_cast<std::size_t>(frame.y) * static_cast<std::size_t>(stride) +
                                  static_cast<std::size_t>(frame.x);
-    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, frame.width == w ? 0 : w);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, frame.width == stride ? 0 : stride);
     // The ARGB words go in as they lie in memory, four bytes a texel, and the sampler puts the channels
     // back in order: Mesa copies such an upload straight, where it rearranges every texel's bytes of a
     // GL_BGRA one into its RGBA8 storage, at a sixth of the speed. These textures are only ever sampled.
@@ -353,38 +361,7 @@ std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready)
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, first);
     }
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    // The words uploaded keep the alphas, for the mask, until GL has its own copy and the pixels go.
-    slot->residency.uploaded(bitmap, up, ready->visible(), argb);
-    if (up.releasePixels) {
-        bitmap.releasePixels();
-    }
-    *ready = TexturePixels();
-    return slot->texture;
-}
-
-TextureSource::TexelFrame GLBackend::textureFrame(const BitmapData& bitmap) {
-    const auto* slot = static_cast<const TextureSlot*>(bitmap.get_textureSlot().get());
-    if (!slot || slot->alive.expired()) {
-        return TextureSource::textureFrame(bitmap);
-    }
-    return slot->residency.frameOf(bitmap);
-}
-
-std::uint32_t GLBackend::wholeTextureOf(const BitmapData& bitmap) {
-    const std::uint32_t texture = textureOf(bitmap);
-    auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
-    if (texture && slot->residency.wrap(bitmap)) {
-        return textureOf(bitmap);
-    }
     return texture;
-}
-
-TextureSource::TexelBox GLBackend::visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) {
-    auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
-    if (!slot || slot->alive.expired() || !slot->residency.current(bitmap)) {
-        return TextureSource::visibleTexels(bitmap, x0, y0, x1, y1);
-    }
-    return slot->residency.visibleTexels(bitmap, x0, y0, x1, y1);
 }
 
 bool GLBackend::vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
@@ -568,7 +545,7 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
             if (fresh || s.texture != current.texture) {
                 const GLuint texture = (s.texture & DrawList::SURFACE_TEXTURE)
                                            ? _frameSurfaces[s.texture & ~DrawList::SURFACE_TEXTURE]->texture
-                                           : s.texture;
+                                           : list.textureName(s.texture);
                 gl.BindTexture(GL_TEXTURE_2D, texture);
             }
             if (fresh || s.sampler != current.sampler) {

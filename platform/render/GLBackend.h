@@ -2,6 +2,7 @@
 
 #include "platform/render/DrawList.h"
 #include "platform/render/TexturePixels.h"
+#include "platform/render/TextureResidency.h"
 #include "platform/render/TextureSource.h"
 #include "platform/render/VectorCache.h"
 
@@ -15,7 +16,8 @@
 namespace platform {
 
 // Replays draw lists with OpenGL 3.3 core, and keeps what they draw from: textures of bitmaps (premultiplied,
-// uploaded, kept, renamed and their bitmap's pixels released as each one's TextureResidency answers), rasters
+// uploaded, kept, renamed and their bitmap's pixels released as each one's TextureResidency answers, before
+// the replay of the list whose walk staged them), rasters
 // of vector paths, filter programs and a pool of offscreen surfaces. A frame's vertices go up in one buffer;
 // calls of quads alone draw from a fixed index buffer. The plain program multiplies the texture by the vertex
 // colour, the sample program draws the texture alone for draws of opaque white vertices, and the
@@ -25,7 +27,7 @@ namespace platform {
 // post-processing pass bound to capture the frame (the screen is then cleared as well, so a pass that never
 // draws leaves the stage colour rather than an old frame). A direct renderer draws itself where it is
 // reached, and the drawing above it goes wherever it leaves bound. The frame ends with the screen bound.
-class GLBackend : public TextureSource {
+class GLBackend : public TextureSource, private TextureResidency::Uploader {
 public:
     // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.
     GLBackend();
@@ -35,15 +37,19 @@ public:
 
     // Starts a frame: what the list is then built with belongs to it.
     void beginFrame();
-    // Clears the bound framebuffer (width x height pixels) to `clearRGB` and replays `list` into it.
+    // Brings the textures `list` was built with up to date: uploads, renames and releases of pixels as
+    // their residencies staged them in the walk.
+    void updateTextures(DrawList& list) { list.updateTextures(*this); }
+    // Clears the bound framebuffer (width x height pixels) to `clearRGB` and replays `list` into it, once
+    // updateTextures brought its textures up to date.
     void replay(const DrawList& list, int width, int height, std::uint32_t clearRGB);
 
-    std::uint32_t textureOf(const BitmapData& bitmap) override;
+    // The texture of `bitmap`, uploaded now (outside a frame's walk) when its pixels changed since the last
+    // upload; 0 for an empty or disposed bitmap.
+    std::uint32_t textureOf(const BitmapData& bitmap);
     // As textureOf, uploading `ready` when it still matches the bitmap (else the bitmap's pixels now).
     std::uint32_t textureOf(const BitmapData& bitmap, TexturePixels ready);
-    TexelBox visibleTexels(const BitmapData& bitmap, int x0, int y0, int x1, int y1) override;
-    TexelFrame textureFrame(const BitmapData& bitmap) override;
-    std::uint32_t wholeTextureOf(const BitmapData& bitmap) override;
+    TextureResidency* residencyOf(const BitmapData& bitmap) override;
     std::uint32_t whiteTexture() override { return _white; }
     bool vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
                    Raster& out) override;
@@ -68,6 +74,8 @@ public:
 private:
     // The texture of `bitmap`, uploaded from `ready` when given and matching.
     std::uint32_t texture(const BitmapData& bitmap, TexturePixels* ready);
+    std::uint32_t upload(std::uint32_t held, const TextureResidency::Upload& upload,
+                         const std::uint32_t* argb, int stride) override;
 
     struct Target {
         GLuint fbo = 0;

@@ -13,6 +13,7 @@ Renderer::~Renderer() = default;
 void Renderer::render(DisplayObject& root, int width, int height, std::uint32_t clearRGB) {
     _backend->beginFrame();
     _builder.build(root, width, height, _list);
+    _backend->updateTextures(_list);
     _backend->replay(_list, width, height, clearRGB);
 }
 

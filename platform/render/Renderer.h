@@ -18,7 +18,8 @@ namespace platform {
 class GLBackend;
 
 // Draws a display list with OpenGL 3.3 core in two halves: DrawListBuilder walks the tree into a draw
-// list, and GLBackend replays it (see both for what is drawn how).
+// list, and GLBackend brings the textures it staged up to date, then replays it (see both for what is drawn
+// how).
 class Renderer {
 public:
     // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.
@@ -56,8 +57,8 @@ public:
     // recently used ones and drops those idle for a while.
     std::vector<std::pair<int, int>> offscreenSurfaceSizes() const;
 
-    // The texture of `bitmap`, uploaded (again) when its pixels changed since the last upload; 0 for an
-    // empty or disposed bitmap.
+    // The texture of `bitmap`, uploaded (again) now, outside a frame, when its pixels changed since the last
+    // upload; 0 for an empty or disposed bitmap.
     GLuint textureOf(const BitmapData& bitmap);
     // As textureOf, from pixels made ahead (TexturePixels) when they still match the bitmap.
     GLuint textureOf(const BitmapData& bitmap, TexturePixels ready);

@@ -50,13 +50,51 @@ TextureResidency::Upload TextureResidency::plan(const BitmapData& bitmap, const 
     return up;
 }
 
-void TextureResidency::uploaded(const BitmapData& bitmap, const Upload& upload, const TexelBox& visible,
-                                const std::uint32_t* argb) {
-    _frame = upload.frame;
+std::optional<TextureResidency::Upload> TextureResidency::update(BitmapData& bitmap, TexturePixels& pixels,
+                                                                 Uploader& gpu) {
+    if (current(bitmap)) {
+        return std::nullopt;
+    }
+    if (!pixels.matches(bitmap)) {
+        pixels = TexturePixels::of(bitmap);
+    }
+    const Upload up = stage(bitmap, pixels);
+    carryOut(bitmap, up, pixels, gpu);
+    return up;
+}
+
+TextureResidency::Upload TextureResidency::stage(const BitmapData& bitmap, const TexturePixels& pixels) {
+    const Upload up = plan(bitmap, pixels.visible());
+    _frame = up.frame;
     _version = bitmap.get_version();
-    _visible = visible;
+    _visible = pixels.visible();
     _areas.clear();
-    _shown = upload.keepMask ? TexelMask::of(argb, bitmap.get_width(), bitmap.get_height()) : TexelMask();
+    // Of the words uploaded, which keep the alphas, before the pixels go.
+    _shown = up.keepMask ? TexelMask::of(pixels.words(bitmap), bitmap.get_width(), bitmap.get_height())
+                         : TexelMask();
+    return up;
+}
+
+void TextureResidency::carryOut(BitmapData& bitmap, const Upload& upload, TexturePixels& pixels,
+                                Uploader& gpu) {
+    // Pixels made ahead for another version of the bitmap are made anew.
+    if (!pixels.matches(bitmap)) {
+        pixels = TexturePixels::of(bitmap);
+    }
+    _texture = gpu.upload(_texture, upload, pixels.words(bitmap), bitmap.get_width());
+    _pendingList = nullptr;
+    pixels = TexturePixels();
+    if (upload.releasePixels) {
+        bitmap.releasePixels();
+    }
+}
+
+void TextureResidency::abandon() {
+    _pendingList = nullptr;
+    _frame = TexelFrame{};
+    _version = ~std::uint64_t{0};
+    _areas.clear();
+    _shown = TexelMask();
 }
 
 bool TextureResidency::wrap(const BitmapData& bitmap) {

@@ -2,9 +2,11 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/render/TexelMask.h"
+#include "platform/render/TexturePixels.h"
 #include "platform/render/TextureSource.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 namespace platform {
@@ -14,7 +16,9 @@ namespace platform {
 // leaves out a quarter of it or more; anything else, or a picture once sampled with wrapping, goes whole),
 // when the texture held is kept, written over, or retired for a new name, and when the bitmap's CPU pixels
 // go. It also answers which texels show in an area, from the pixels uploaded. The GL backend keeps one
-// beside each texture and carries out its answers.
+// beside each texture and carries out its answers: the walk of a frame stages what a texture needs (the
+// plan recorded, so that frames and areas answer as after it), and the backend carries the uploads out
+// before it replays the frame, which marks them done.
 class TextureResidency {
 public:
     using TexelBox = TextureSource::TexelBox;
@@ -36,16 +40,48 @@ public:
         bool keepMask = false;
     };
 
+    // The GPU side of an upload, which carries out what the residency answers.
+    class Uploader {
+    public:
+        virtual ~Uploader() = default;
+        // Puts `upload.frame` of `argb` (ARGB words scaled by their alpha, `stride` a row) into the texture
+        // held, `held` (0 when none), or into a new name when there is none or `upload.rename` (the held one
+        // then retired); returns the name that holds it.
+        virtual std::uint32_t upload(std::uint32_t held, const Upload& upload, const std::uint32_t* argb,
+                                     int stride) = 0;
+    };
+
+    // Brings the texture up to date with `bitmap` at once when it is not current: stage, then carryOut. The
+    // upload made, or none when the texture was current.
+    std::optional<Upload> update(BitmapData& bitmap, TexturePixels& pixels, Uploader& gpu);
+    // Plans the upload that makes the texture hold `bitmap` as it is now, its pixels made as `pixels`, and
+    // records it as made: from here on the texture answers as current, its frame and areas as after it.
+    // Nothing is uploaded; carryOut does that.
+    Upload stage(const BitmapData& bitmap, const TexturePixels& pixels);
+    // Carries out `upload`, staged for `bitmap` with `pixels` (made anew when they no longer match it),
+    // through `gpu`, takes the name that holds it, and frees the bitmap's pixels when the plan says so.
+    void carryOut(BitmapData& bitmap, const Upload& upload, TexturePixels& pixels, Uploader& gpu);
+    // A staged upload that is never carried out (its draw list dropped unreplayed): the texture answers as
+    // holding nothing, so that the next walk stages it again, into the name held.
+    void abandon();
+    // The name of the texture held, 0 before the first upload.
+    std::uint32_t texture() const { return _texture; }
+
+    // The staged upload waits as entry `entry` of the updates of draw list `list` (compared, never
+    // followed); carryOut and abandon end it.
+    void pend(const void* list, std::uint32_t entry) {
+        _pendingList = list;
+        _pendingEntry = entry;
+    }
+    bool pendingIn(const void* list) const { return _pendingList == list; }
+    std::uint32_t pendingEntry() const { return _pendingEntry; }
+
     // The texture held answers `bitmap` as it is now: it was uploaded at the bitmap's current version.
     bool current(const BitmapData& bitmap) const {
         return _frame.width > 0 && _version == bitmap.get_version();
     }
     // What uploading `bitmap` now does, its showing texels being `visible` (of the whole bitmap).
     Upload plan(const BitmapData& bitmap, const TexelBox& visible) const;
-    // Records `upload` as carried out for `bitmap`, whose uploaded words (ARGB, the bitmap's width a row)
-    // are `argb`; call it before the pixels are released.
-    void uploaded(const BitmapData& bitmap, const Upload& upload, const TexelBox& visible,
-                  const std::uint32_t* argb);
     // A draw samples the texture with wrapping: the whole bitmap goes up from then on. True when the texture
     // held is a part, so the bitmap must be uploaded again now.
     bool wrap(const BitmapData& bitmap);
@@ -64,6 +100,9 @@ public:
     static TexelFrame partAround(const TexelBox& visible, int width, int height);
 
 private:
+    std::uint32_t _texture = 0;
+    const void* _pendingList = nullptr;
+    std::uint32_t _pendingEntry = 0;
     // The part of the bitmap held (empty before the first upload).
     TexelFrame _frame;
     std::uint64_t _version = ~std::uint64_t{0};

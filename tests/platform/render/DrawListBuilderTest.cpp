@@ -4,6 +4,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DirectRenderer.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/OpenGLView.h"
 #include "platform/display/Shape.h"
@@ -11,6 +12,7 @@
 #include "platform/display/Tilesheet.h"
 #include "platform/filters/ShaderFilter.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/TextureResidency.h"
 #include "platform/render/TextureSource.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +30,30 @@ namespace {
 
 constexpr std::uint32_t kWhite = 1;
 
-// Texture names of its own: 10, 11, ... in the order bitmaps are first seen; vector runs are not drawn.
-class FakeTextures : public TextureSource {
+// Real residencies with texture names of its own: 10, 11, ... in the order textures are first uploaded
+// (the walk stages them in the order their bitmaps are first seen); vector runs are not drawn.
+class FakeTextures : public TextureSource, public TextureResidency::Uploader {
 public:
-    std::uint32_t textureOf(const BitmapData& b) override {
-        if (b.isDisposed()) {
+    TextureResidency* residencyOf(const BitmapData& b) override {
+        if (b.isDisposed() || b.get_width() <= 0 || b.get_height() <= 0) {
+            return nullptr;
+        }
+        return &_residencies[&b];
+    }
+    std::uint32_t upload(std::uint32_t held, const TextureResidency::Upload& up, const std::uint32_t*,
+                         int) override {
+        ++uploads;
+        return held && !up.rename ? held : _next++;
+    }
+    // Uploads `b` at once, as the backend does outside a frame.
+    std::uint32_t textureOf(BitmapData& b) {
+        TextureResidency* r = residencyOf(b);
+        if (!r) {
             return 0;
         }
-        return _names.try_emplace(&b, static_cast<std::uint32_t>(10 + _names.size())).first->second;
+        TexturePixels pixels;
+        r->update(b, pixels, *this);
+        return r->texture();
     }
     std::uint32_t whiteTexture() override { return kWhite; }
     bool vectorRun(const Graphics&, std::size_t, std::size_t, const Matrix&, Raster&) override {
@@ -45,23 +63,19 @@ public:
     const void* filterProgram(const ShaderFilter& filter) override {
         return filter.get_fragmentSource() == "broken" ? nullptr : &filter;
     }
-    // All of the area asked for unless a box was given for the bitmap; then what of it is in the area.
-    TexelBox visibleTexels(const BitmapData& b, int x0, int y0, int x1, int y1) override {
-        const TexelBox all = TextureSource::visibleTexels(b, x0, y0, x1, y1);
-        const auto it = boxes.find(&b);
-        if (it == boxes.end()) {
-            return all;
-        }
-        const TexelBox& box = it->second;
-        TexelBox in{std::max(all.x0, box.x0), std::max(all.y0, box.y0), std::min(all.x1, box.x1),
-                    std::min(all.y1, box.y1), false};
-        return in.x1 > in.x0 && in.y1 > in.y0 ? in : TexelBox{};
-    }
-    std::map<const BitmapData*, TexelBox> boxes;
+    int uploads = 0;
 
 private:
-    std::map<const BitmapData*, std::uint32_t> _names;
+    std::map<const BitmapData*, TextureResidency> _residencies;
+    std::uint32_t _next = 10;
 };
+
+// Leaves the texels of `box` alone showing in `bitmap`, opaque.
+void showOnly(BitmapData& bitmap, const TextureSource::TexelBox& box) {
+    bitmap.fillRect(bitmap.get_rect(), 0);
+    bitmap.fillRect(Rectangle(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0),
+                    static_cast<std::int32_t>(0xFF204060u));
+}
 
 // A camera as the engine builds one (see the renderer's read-back tests): its canvas at zoom 1.
 struct TestCamera {
@@ -105,7 +119,7 @@ std::vector<std::string> lines(const DrawList& list) {
     for (const DrawList::Command& c : list.commands()) {
         switch (c.op) {
         case DrawList::Op::Draw: {
-            const std::uint32_t t = c.state.texture;
+            const std::uint32_t t = list.textureName(c.state.texture);
             std::string name = t == kWhite ? "white"
                                : (t & DrawList::SURFACE_TEXTURE)
                                    ? "surface" + std::to_string(t & ~DrawList::SURFACE_TEXTURE)
@@ -148,8 +162,10 @@ protected:
         textures.textureOf(*a->get_bitmapData());
         textures.textureOf(*b->get_bitmapData());
     }
+    // Built, and its textures brought up to date as the backend does before a replay.
     DrawList& build() {
         builder.build(*root, 256, 256, list);
+        list.updateTextures(textures);
         return list;
     }
 
@@ -365,7 +381,7 @@ TEST_F(DrawListBuilderTest, DrawsAreTintedWhenAVertexCarriesColour) {
 // a colour offset, which paints transparent texels too, they are drawn whole.
 TEST_F(DrawListBuilderTest, TilesKeepOnlyTheTexelsThatShow) {
     auto sheet = qdr::make<Tilesheet>(qdr::make<BitmapData>(16, 16, true, 0));
-    textures.boxes[sheet->get_bitmapData().get()] = TextureSource::TexelBox{4, 6, 12, 10, false};
+    showOnly(*sheet->get_bitmapData(), TextureSource::TexelBox{4, 6, 12, 10, false});
     Graphics& g = *root->get_graphics();
     // Whole, scaled by 2 at (100, 50); then rows 0..4 alone, all outside the margin; then texels 10..16 x
     // 0..16 at (0, 0).
@@ -398,7 +414,7 @@ TEST_F(DrawListBuilderTest, TilesKeepOnlyTheTexelsThatShow) {
 
     // Showing up to its right edge, which a rectangle past it repeats.
     root->setColorTransform(ColorTransform());
-    textures.boxes[sheet->get_bitmapData().get()] = TextureSource::TexelBox{4, 6, 16, 10, false};
+    showOnly(*sheet->get_bitmapData(), TextureSource::TexelBox{4, 6, 16, 10, false});
     g.clear();
     const std::vector<double> wide = {0, 0, 0, 0, 24, 16, 1, 0, 0, 1, 1};
     g.drawTiles(sheet, wide, false, kFlags);
@@ -408,7 +424,7 @@ TEST_F(DrawListBuilderTest, TilesKeepOnlyTheTexelsThatShow) {
     EXPECT_FLOAT_EQ(list.vertices()[2].x, 24);
     EXPECT_FLOAT_EQ(list.vertices()[2].u, 24 / 16.0f);
 
-    textures.boxes[sheet->get_bitmapData().get()] = TextureSource::TexelBox{};
+    showOnly(*sheet->get_bitmapData(), TextureSource::TexelBox{});
     build();
     EXPECT_TRUE(list.commands().empty());
 
@@ -521,6 +537,104 @@ TEST_F(DrawListBuilderTest, EachClassAndItsSubclassesDrawTheirOwnContent) {
     build();
     EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 12 x1", "draw white x1", "draw 13 x1",
                                                      "draw white x1", "callback", "draw 14 x1"}));
+}
+
+// PNG bytes of a 32 x 32 picture transparent but for the opaque 4 x 4 texels at (10, 10): as decoded from
+// kept bytes, its texture keeps the 6 x 6 part around them and its pixels go once it is uploaded.
+std::vector<std::uint8_t> mostlyTransparentPng() {
+    auto picture = qdr::make<BitmapData>(32, 32, true, 0);
+    picture->fillRect(Rectangle(10, 10, 4, 4), static_cast<std::int32_t>(0xFF8040C0u));
+    return ImageCodec::encodePNG(*picture);
+}
+
+// The walk only stages: it uploads nothing and frees no pixels, and each stale texture is staged once
+// however often it is drawn. Bringing the list up to date uploads exactly those, into the name held when
+// there is one; a list dropped before that leaves its textures to be staged again.
+TEST_F(DrawListBuilderTest, TheWalkStagesTheStaleTexturesAndTheCatchUpUploadsExactlyThose) {
+    const std::vector<std::uint8_t> bytes = mostlyTransparentPng();
+    Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
+    ASSERT_TRUE(kept && kept->canReleasePixels());
+    Ref<BitmapData> plain = qdr::make<BitmapData>(8, 8, true, static_cast<std::int32_t>(0xFF00FF00u));
+    b->get_bitmapData()->setPixel32(0, 0, 0);
+    Graphics& g = *root->get_graphics();
+    g.drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    g.drawTiles(b, tiles(1, 0, 0), false, kFlags);
+    root->addChild(qdr::make<Bitmap>(kept));
+    root->addChild(qdr::make<Bitmap>(kept));
+    root->addChild(qdr::make<Bitmap>(plain));
+    textures.uploads = 0;
+
+    builder.build(*root, 256, 256, list);
+    EXPECT_EQ(textures.uploads, 0);
+    EXPECT_TRUE(kept->hasResidentPixels());
+    ASSERT_EQ(list.textureUpdates().size(), 3u) << "the edited sheet, the kept picture once, the plain one";
+    ASSERT_EQ(list.commands().size(), 4u);
+    EXPECT_EQ(list.commands()[0].state.texture, 10u) << "current";
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(list.commands()[i].state.texture, DrawList::PENDING_TEXTURE | (i - 1));
+    }
+    const std::vector<DrawList::Vertex> staged = list.vertices();
+
+    list.updateTextures(textures);
+    EXPECT_EQ(textures.uploads, 3);
+    EXPECT_FALSE(kept->hasResidentPixels()) << "freed once its texture holds them";
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 10 x1", "draw 11 x1", "draw 12 x2", "draw 13 x1"}))
+        << "the edited sheet written over in its own name";
+    list.updateTextures(textures);
+    EXPECT_EQ(textures.uploads, 3) << "carried out once";
+
+    build();
+    EXPECT_TRUE(list.textureUpdates().empty());
+    EXPECT_EQ(textures.uploads, 3);
+    ASSERT_EQ(list.vertices().size(), staged.size());
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        // The frames staged are the frames uploaded.
+        EXPECT_EQ(list.vertices()[i].u, staged[i].u) << i;
+        EXPECT_EQ(list.vertices()[i].v, staged[i].v) << i;
+    }
+    EXPECT_EQ(kept->redecodeCount(), 0);
+
+    plain->setPixel32(0, 0, 0);
+    builder.build(*root, 256, 256, list);
+    EXPECT_EQ(list.textureUpdates().size(), 1u);
+    builder.build(*root, 256, 256, list);
+    EXPECT_EQ(list.textureUpdates().size(), 1u) << "dropped unreplayed, staged again";
+    list.updateTextures(textures);
+    EXPECT_EQ(textures.uploads, 4);
+    EXPECT_EQ(lines(list).back(), "draw 13 x1");
+}
+
+// A picture drawn clamped, which takes the part that shows, then wrapped, which takes the whole, in one walk:
+// both uploads are carried out in order, the whole one into a new name, and the pixels go after the last.
+TEST_F(DrawListBuilderTest, APartThenAWrapInOneWalkUploadsBothInOrder) {
+    const std::vector<std::uint8_t> bytes = mostlyTransparentPng();
+    Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
+    ASSERT_TRUE(kept);
+    root->addChild(qdr::make<Bitmap>(kept));
+    auto wrapped = qdr::make<Sprite>();
+    Graphics& g = *wrapped->get_graphics();
+    const double vertices[] = {0, 0, 64, 0, 0, 64};
+    const double uvs[] = {0, 0, 2, 0, 0, 2};
+    g.beginBitmapFill(kept, nullptr, true);
+    g.drawTriangles(vertices, {}, uvs);
+    g.endFill();
+    root->addChild(wrapped);
+    textures.uploads = 0;
+
+    builder.build(*root, 256, 256, list);
+    ASSERT_EQ(list.textureUpdates().size(), 2u);
+    EXPECT_EQ(list.textureUpdates()[0].upload.frame, (TextureSource::TexelFrame{9, 9, 6, 6}));
+    EXPECT_FALSE(list.textureUpdates()[0].upload.releasePixels) << "left to the whole upload";
+    EXPECT_EQ(list.textureUpdates()[1].upload.frame, (TextureSource::TexelFrame{0, 0, 32, 32}));
+    EXPECT_TRUE(list.textureUpdates()[1].upload.rename);
+    EXPECT_TRUE(list.textureUpdates()[1].upload.releasePixels);
+    EXPECT_FLOAT_EQ(list.vertices()[0].u, -1.5f) << "the bitmap's quad maps into the part";
+
+    list.updateTextures(textures);
+    EXPECT_EQ(textures.uploads, 2);
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 12 x1", "draw 13 i3"}));
+    EXPECT_FALSE(kept->hasResidentPixels());
+    EXPECT_EQ(kept->redecodeCount(), 0);
 }
 
 } // namespace

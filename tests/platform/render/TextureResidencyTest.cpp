@@ -34,19 +34,21 @@ std::vector<std::uint8_t> picture(int width, int height, std::optional<Rectangle
     return ImageCodec::encodePNG(*b);
 }
 
-// Carries out what the residency answers, as the GL backend does, with the upload itself left out; the
-// upload made, or none when the texture held is current.
-std::optional<TextureResidency::Upload> upload(TextureResidency& r, const BitmapData& bitmap) {
-    if (r.current(bitmap)) {
-        return std::nullopt;
+// The GPU side left out: a new name for every texture made.
+struct NoGpu : TextureResidency::Uploader {
+    std::uint32_t upload(std::uint32_t held, const TextureResidency::Upload& up, const std::uint32_t*,
+                         int) override {
+        return held && !up.rename ? held : ++names;
     }
-    const TexturePixels pixels = TexturePixels::of(bitmap);
-    const TextureResidency::Upload up = r.plan(bitmap, pixels.visible());
-    r.uploaded(bitmap, up, pixels.visible(), pixels.words(bitmap));
-    if (up.releasePixels) {
-        bitmap.releasePixels();
-    }
-    return up;
+    std::uint32_t names = 0;
+};
+
+// Carries out what the residency answers through the call the GL backend makes; the upload made, or none
+// when the texture held is current.
+std::optional<TextureResidency::Upload> upload(TextureResidency& r, BitmapData& bitmap) {
+    NoGpu gpu;
+    TexturePixels pixels;
+    return r.update(bitmap, pixels, gpu);
 }
 
 } // namespace
