@@ -1,24 +1,25 @@
-// Start-up cost of the catalogue, on the game's own path (ApplicationMain::startCatalogue under the
-// program's StartupMemory, the window and its GL context, ApplicationMain::uploadCatalogue, the start-up's
-// end): every embedded image decoded and uploaded as a texture. BM_ColdStart/fast, /middle and /plain give
-// their children the start-up path of that name (QDR_STARTUP_MIDDLE=1, QDR_STARTUP_PLAIN=1): on the plain
-// one a child decodes and uploads each picture on the main thread once the window is open (what the game
-// then spreads over the first gets and draws). With --benchmark_enable_random_interleaving and
-// repetitions, the paths and the bare window take turns, so a change in the machine's load hits them alike.
-//
-// BM_ColdStart times whole processes: each iteration starts this program anew in its child mode and
-// stops the clock when the child reports the catalogue ready (after glFinish), so exec, dynamic loading,
-// SDL and GL start-up, decoding and uploading all count. The child also reports the time from its own
-// static initialisation (what earlier versions of this bench printed). BM_WarmPasses times the decode and
-// upload of every image again inside one process. Both check they did the work: every image id of the
-// catalogue decoded and uploaded.
+// Start-up of the game as it ships (ApplicationMain::processEntry: the catalogue started, the window, the
+// splash, the frames' uploads), each iteration a fresh process of this program started from the clock's
+// start (posix_spawn), side by side with a bare window, so that with --benchmark_enable_random_interleaving
+// and repetitions a change in the machine's load hits them alike:
+// - BM_FirstFrame/game: the spawn to the end of the game's first buffer swap;
+// - BM_FirstFrame/bare: the spawn to the end of the first swap of this same program doing only what any
+//   GL 3.3 game here does first, with SDL alone (the subsystems, a window with the application's
+//   attributes, its context, one cleared frame);
+// - BM_CatalogueReady: the spawn to the swap after which every catalogue image is decoded ahead and
+//   uploaded (after glFinish);
+// - BM_LongestFrame: the longest interval between consecutive swaps from the first frame to the main
+//   state's menu taking input, after the splash and the intro with no key pressed (its manual time; the
+//   frame it ended is a counter).
+// BM_WarmPasses times the decode and upload of every image again inside one process. Each checks it did
+// the work: every image id of the catalogue decoded and uploaded, the menu reached.
 #include "bench/BenchMain.h"
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
+#include "engine/QdrG.h"
 #include "game/ApplicationMain.h"
-#include "game/StartupMemory.h"
+#include "game/MainState.h"
 #include "platform/assets/Assets.h"
-#include "platform/assets/EmbeddedResources.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
 #include "platform/render/TexturePixels.h"
@@ -28,7 +29,6 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,46 +48,30 @@ extern char** environ;
 
 namespace {
 
-const auto kProcessStart = std::chrono::steady_clock::now();
-constexpr const char* kChildFlag = "--catalogue-start-child";
-constexpr const char* kBareChildFlag = "--bare-window-child";
+constexpr const char* kChildFlag = "--startup-child";
 
-// Every cold start timed, and whether a check failed (the exit status).
+// What a child times; its name is the child's argument.
+enum class Until { FIRST_FRAME, BARE_FIRST_FRAME, CATALOGUE_READY, MENU };
+
+struct Case {
+    const char* name;
+    const char* child;
+    Until until;
+};
+
+constexpr Case kCases[] = {
+    {"BM_FirstFrame/game", "first-frame", Until::FIRST_FRAME},
+    {"BM_FirstFrame/bare", "bare-first-frame", Until::BARE_FIRST_FRAME},
+    {"BM_CatalogueReady", "catalogue-ready", Until::CATALOGUE_READY},
+    {"BM_LongestFrame", "menu", Until::MENU},
+};
+
+// Every start timed, by case, and whether a check failed (the exit status).
 struct Tally {
-    // By start-up path.
-    std::map<std::string, std::vector<double>> wallMs;
-    std::map<std::string, std::vector<double>> fromStaticInitMs;
-    std::vector<double> bareWallMs;
-    int images = 0;
-    std::size_t embeddedBytes = 0;
+    std::map<std::string, std::vector<double>> ms;
     bool failed = false;
 };
 
-// A start-up path the children take: its name and the environment it gives them (the game reads the same
-// variables). The parent's own start-up variables do not pass on.
-struct Setting {
-    std::string name;
-    std::vector<std::string> environment;
-};
-
-const std::vector<Setting>& settings() {
-    static const std::vector<Setting> all{
-        {"fast", {}}, {"middle", {"QDR_STARTUP_MIDDLE=1"}}, {"plain", {"QDR_STARTUP_PLAIN=1"}}};
-    return all;
-}
-
-// The environment of this process without the start-up's variables, then `extra`.
-std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
-    std::vector<std::string> out;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "QDR_STARTUP_PLAIN=", 18) != 0 &&
-            std::strncmp(*e, "QDR_STARTUP_MIDDLE=", 19) != 0) {
-            out.emplace_back(*e);
-        }
-    }
-    out.insert(out.end(), extra.begin(), extra.end());
-    return out;
-}
 Tally& tally() {
     static Tally t;
     return t;
@@ -103,8 +88,9 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double msSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+double steadyMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 platform::WindowSettings windowSettings() {
@@ -119,81 +105,87 @@ Ref<DefaultAssetLibrary> defaultLibrary() {
     return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
-// The image ids of the catalogue and their decoded bytes, as the checks expect them.
-struct Expected {
-    int images = 0;
-    std::size_t embeddedBytes = 0;
-};
-
-Expected expected() {
+int catalogueImages() {
     EmbeddedCatalogue::registerResources();
-    Expected e;
-    for (const platform::ResourceInfo& r : platform::EmbeddedResources::list()) {
-        e.embeddedBytes += r.bytes.size();
-    }
     Ref<DefaultAssetLibrary> library = qdr::make<DefaultAssetLibrary>();
-    e.images = static_cast<int>(library->list(platform::AssetType::IMAGE).size());
-    return e;
+    return static_cast<int>(library->list(platform::AssetType::IMAGE).size());
 }
 
-// The page faults this process has taken so far (the first touch of a page is dear here).
-long pageFaults() {
-    rusage usage{};
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : -1;
-}
-
-// A child's one line to the parent, "<images> <pixel bytes> <ms to ready> <ms to the window open> <page
-// faults>", then an exit without teardown (the parent's clock has stopped by then).
-[[noreturn]] void reportAndExit(int fd, int images, std::size_t pixelBytes, double ms, double windowMs) {
+// A child's one line to the parent, "<images> <ms> <frame>", then an exit without teardown (the parent's
+// clock has stopped by then).
+[[noreturn]] void reportAndExit(int fd, int images, double ms, long frame) {
     char line[128];
-    const int n = std::snprintf(line, sizeof line, "%d %zu %.3f %.3f %ld\n", images, pixelBytes, ms, windowMs,
-                                pageFaults());
+    const int n = std::snprintf(line, sizeof line, "%d %.3f %ld\n", images, ms, frame);
     const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
     std::_Exit(written ? 0 : 1);
 }
 
-// The child: the game's start-up up to a ready catalogue, then its report (times from static
-// initialisation).
-int runChild(int fd) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    StartupMemory memory(StartupMemory::pathAsked());
-    ApplicationMain::startCatalogue(memory);
-    platform::Application app(windowSettings());
-    const double windowMs = msSince(kProcessStart);
-    std::size_t pixelBytes = 0;
-    int images = 0;
-    if (Ref<DefaultAssetLibrary> library = defaultLibrary()) {
-        auto upload = [&](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
-            app.uploadTexture(bitmap, std::move(texture));
-            pixelBytes += static_cast<std::size_t>(bitmap.get_width()) *
-                          static_cast<std::size_t>(bitmap.get_height()) * 4;
-        };
-        if (memory.plain()) {
-            // Held until the report, as the game holds what it draws.
-            std::vector<Ref<platform::BitmapData>> held;
-            for (const std::string& id : library->list(platform::AssetType::IMAGE)) {
-                if (Ref<platform::BitmapData> bitmap = library->getBitmapData(id)) {
-                    upload(*bitmap, platform::TexturePixels::of(*bitmap));
-                    held.push_back(std::move(bitmap));
-                }
+// Follows the game's frames from its start-up's end: the loop reads its clock first after each swap, so
+// the first read after a frame is drawn is the swap's end.
+struct SwapWatch {
+    int fd = -1;
+    Until until = Until::FIRST_FRAME;
+    bool drawn = false;
+    long swaps = 0;
+    double lastSwap = 0;
+    double longest = 0;
+    long longestAt = 0;
+
+    void afterSwap(double now) {
+        ++swaps;
+        if (swaps > 1 && now - lastSwap > longest) {
+            longest = now - lastSwap;
+            longestAt = swaps;
+        }
+        lastSwap = now;
+        switch (until) {
+        case Until::FIRST_FRAME:
+            reportAndExit(fd, 0, 0, swaps);
+        case Until::CATALOGUE_READY:
+            if (Ref<DefaultAssetLibrary> library = defaultLibrary();
+                library && library->imagesAheadToUpload() == 0) {
+                platform::GLApi::get().Finish();
+                reportAndExit(fd, static_cast<int>(library->imagesAheadHeld()), 0, swaps);
             }
-            images = static_cast<int>(held.size());
-            platform::GLApi::get().Finish();
-        } else {
-            images = library->uploadImagesAhead(upload);
+            break;
+        case Until::MENU:
+            if (auto* main = dynamic_cast<MainState*>(QdrG::get_state());
+                main && main->preGame && main->finishedFadeIn && !main->startingGame) {
+                reportAndExit(fd, 0, longest, longestAt);
+            }
+            break;
+        case Until::BARE_FIRST_FRAME:
+            break;
         }
     }
-    platform::GLApi::get().Finish();
-    memory.end();
-    const double ms = msSince(kProcessStart);
-    reportAndExit(fd, images, pixelBytes, ms, windowMs);
+};
+
+// The child: the game's own start-up, watched.
+int runGameChild(int fd, Until until) {
+    static SwapWatch watch;
+    watch.fd = fd;
+    watch.until = until;
+    return ApplicationMain::processEntry([] {
+        platform::Application* app = platform::Application::current();
+        if (!app) {
+            std::_Exit(1);
+        }
+        app->set_afterDraw([] { watch.drawn = true; });
+        // The loop's own clock, read the same way.
+        app->set_clock([] {
+            const double now = steadyMs();
+            if (std::exchange(watch.drawn, false)) {
+                watch.afterSwap(now);
+            }
+            return now / 1000.0;
+        });
+    });
 }
 
-// The floor under the child above: this same program (its libraries, its static initialisation) doing only
-// what any GL 3.3 game here does first, with SDL alone: the subsystems the application starts, a window
-// with the application's attributes, its context and one cleared frame, finished.
+// The floor under the game's first frame: this same program doing only what any GL 3.3 game here does
+// first, with SDL alone: the subsystems the application starts, a window with the application's
+// attributes, its context and one cleared frame, swapped.
 int runBareChild(int fd) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) !=
         0) {
         return 1;
@@ -205,7 +197,6 @@ int runBareChild(int fd) {
     if (!window) {
         return 1;
     }
-    const double windowMs = msSince(kProcessStart);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context || SDL_GL_MakeCurrent(window, context) != 0) {
         return 1;
@@ -216,28 +207,18 @@ int runBareChild(int fd) {
     }
     gl.ClearColor(0, 0, 0, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.Finish();
-    const double ms = msSince(kProcessStart);
-    reportAndExit(fd, 0, 0, ms, windowMs);
+    SDL_GL_SwapWindow(window);
+    reportAndExit(fd, 0, 0, 1);
 }
 
 struct ChildReport {
     int images = -1;
-    std::size_t pixelBytes = 0;
-    double fromStaticInitMs = 0;
-    double windowMs = 0;
-    long pageFaults = 0;
+    double ms = 0;
+    long frame = 0;
     double wallMs = 0;
 };
 
-bool coldStart(ChildReport& out, std::string& error, const char* childFlag = kChildFlag,
-               const std::vector<std::string>& environment = {}) {
-    std::vector<std::string> envText = childEnvironment(environment);
-    std::vector<char*> envp;
-    for (std::string& e : envText) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+bool startChild(const Case& c, ChildReport& out, std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) {
         error = "no pipe";
@@ -245,12 +226,12 @@ bool coldStart(ChildReport& out, std::string& error, const char* childFlag = kCh
     }
     std::string fd = std::to_string(fds[1]);
     char self[] = "/proc/self/exe";
-    char flag[64];
-    std::snprintf(flag, sizeof flag, "%s", childFlag);
-    char* argv[] = {self, flag, fd.data(), nullptr};
-    const auto start = std::chrono::steady_clock::now();
+    std::string flag = kChildFlag;
+    std::string child = c.child;
+    char* argv[] = {self, flag.data(), child.data(), fd.data(), nullptr};
+    const double start = steadyMs();
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) {
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
         close(fds[0]);
         close(fds[1]);
         error = "could not start the child";
@@ -263,94 +244,75 @@ bool coldStart(ChildReport& out, std::string& error, const char* childFlag = kCh
     while (text.find('\n') == std::string::npos && (got = read(fds[0], buf, sizeof buf)) > 0) {
         text.append(buf, static_cast<std::size_t>(got));
     }
-    out.wallMs = msSince(start);
+    out.wallMs = steadyMs() - start;
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%d %zu %lf %lf %ld", &out.images, &out.pixelBytes, &out.fromStaticInitMs,
-                    &out.windowMs, &out.pageFaults) != 5) {
-        error = "the child failed (" + text + ")";
+        std::sscanf(text.c_str(), "%d %lf %ld", &out.images, &out.ms, &out.frame) != 3) {
+        error = std::string(c.child) + ": the child failed (" + text + ")";
         return false;
     }
     return true;
 }
 
-void BM_ColdStart(benchmark::State& state, const Setting& setting) {
-    const Expected want = expected();
-    std::vector<double>& wallMs = tally().wallMs[setting.name];
-    std::vector<double>& fromStaticInitMs = tally().fromStaticInitMs[setting.name];
+void BM_Start(benchmark::State& state, const Case& c) {
+    const int images = catalogueImages();
     ChildReport report;
-    double fromStaticInit = 0;
-    double window = 0;
     for (auto _ : state) {
         std::string error;
-        if (!coldStart(report, error, kChildFlag, setting.environment)) {
+        if (!startChild(c, report, error)) {
             fail(state, error);
             return;
         }
-        if (report.images != want.images || report.pixelBytes == 0) {
+        if (c.until == Until::CATALOGUE_READY && report.images != images) {
             fail(state, "the child readied " + std::to_string(report.images) + " of " +
-                            std::to_string(want.images) + " images");
+                            std::to_string(images) + " images");
             return;
         }
-        state.SetIterationTime(report.wallMs / 1000.0);
-        fromStaticInit += report.fromStaticInitMs;
-        window += report.windowMs;
-        wallMs.push_back(report.wallMs);
-        fromStaticInitMs.push_back(report.fromStaticInitMs);
-    }
-    tally().images = want.images;
-    tally().embeddedBytes = want.embeddedBytes;
-    state.counters["embedded_bytes"] = static_cast<double>(want.embeddedBytes);
-    state.counters["images"] = want.images;
-    state.counters["pixel_bytes"] = static_cast<double>(report.pixelBytes);
-    state.counters["window_open_ms"] = benchmark::Counter(window, benchmark::Counter::kAvgIterations);
-    state.counters["page_faults"] = static_cast<double>(report.pageFaults);
-    state.counters["from_static_init_ms"] =
-        benchmark::Counter(fromStaticInit, benchmark::Counter::kAvgIterations);
-}
-
-// The same spawn and clock around the bare window child: what start-up costs here before any asset.
-void BM_BareWindowStart(benchmark::State& state) {
-    ChildReport report;
-    for (auto _ : state) {
-        std::string error;
-        if (!coldStart(report, error, kBareChildFlag)) {
-            fail(state, error);
+        if (c.until == Until::MENU && (report.ms <= 0 || report.frame < 2)) {
+            fail(state, "no frames measured before the menu");
             return;
         }
-        state.SetIterationTime(report.wallMs / 1000.0);
-        tally().bareWallMs.push_back(report.wallMs);
+        const double ms = c.until == Until::MENU ? report.ms : report.wallMs;
+        state.SetIterationTime(ms / 1000.0);
+        tally().ms[c.name].push_back(ms);
     }
-    state.counters["window_open_ms"] = report.windowMs;
-    state.counters["page_faults"] = static_cast<double>(report.pageFaults);
+    if (c.until == Until::MENU) {
+        state.counters["at_frame"] = static_cast<double>(report.frame);
+        state.counters["to_menu_ms"] = report.wallMs;
+    }
+    if (c.until == Until::CATALOGUE_READY) {
+        state.counters["images"] = images;
+    }
 }
-BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WarmPasses(benchmark::State& state) {
-    const Expected want = expected();
+    const int want = catalogueImages();
     static platform::Application& application =
         *std::make_unique<platform::Application>(windowSettings()).release();
     std::size_t pixelBytes = 0;
     for (auto _ : state) {
         Ref<DefaultAssetLibrary> library = qdr::make<DefaultAssetLibrary>();
-        library->decodeImagesAhead();
+        library->decodeImagesAhead(ApplicationMain::picturesFirst());
         pixelBytes = 0;
-        const int images =
-            library->uploadImagesAhead([&](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
-                application.uploadTexture(bitmap, std::move(texture));
-                pixelBytes += static_cast<std::size_t>(bitmap.get_width()) *
-                              static_cast<std::size_t>(bitmap.get_height()) * 4;
-            });
+        int images = 0;
+        while (library->imagesAheadToUpload() > 0) {
+            images += library->uploadImagesAhead(
+                [&](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
+                    application.uploadTexture(bitmap, std::move(texture));
+                    pixelBytes += static_cast<std::size_t>(bitmap.get_width()) *
+                                  static_cast<std::size_t>(bitmap.get_height()) * 4;
+                },
+                1e12);
+            std::this_thread::yield();
+        }
         platform::GLApi::get().Finish();
-        if (images != want.images) {
-            fail(state,
-                 "readied " + std::to_string(images) + " of " + std::to_string(want.images) + " images");
+        if (images != want) {
+            fail(state, "readied " + std::to_string(images) + " of " + std::to_string(want) + " images");
             return;
         }
     }
-    state.counters["embedded_bytes"] = static_cast<double>(want.embeddedBytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(pixelBytes) * state.iterations());
 }
 BENCHMARK(BM_WarmPasses)->Unit(benchmark::kMillisecond);
@@ -358,44 +320,37 @@ BENCHMARK(BM_WarmPasses)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) {
-        return runChild(std::atoi(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0) {
+        const int fd = std::atoi(argv[3]);
+        for (const Case& c : kCases) {
+            if (std::strcmp(argv[2], c.child) == 0) {
+                return c.until == Until::BARE_FIRST_FRAME ? runBareChild(fd) : runGameChild(fd, c.until);
+            }
+        }
+        return 1;
     }
-    if (argc == 3 && std::strcmp(argv[1], kBareChildFlag) == 0) {
-        return runBareChild(std::atoi(argv[2]));
-    }
-    // Children open the same kind of window: offscreen unless a driver is chosen.
+    // Children open the same kind of window (offscreen unless a driver is chosen) and keep their saves
+    // apart from the player's.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    for (const Setting& setting : settings()) {
-        benchmark::RegisterBenchmark(("BM_ColdStart/" + setting.name).c_str(),
-                                     [setting](benchmark::State& state) { BM_ColdStart(state, setting); })
+    const std::string saves = "/tmp/qdr-bench-startup-" + std::to_string(getpid());
+    setenv("QDR_SAVE_DIR", saves.c_str(), 0);
+    for (const Case& c : kCases) {
+        benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& state) { BM_Start(state, c); })
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
     benchmain::CheckingReporter reporter;
     benchmain::run(argc, argv, reporter);
-    const Tally& t = tally();
-    for (const Setting& setting : settings()) {
-        auto wall = t.wallMs.find(setting.name);
-        if (wall == t.wallMs.end() || wall->second.empty()) {
+    for (const Case& c : kCases) {
+        auto it = tally().ms.find(c.name);
+        if (it == tally().ms.end() || it->second.empty()) {
             continue;
         }
-        const auto [low, high] = std::minmax_element(wall->second.begin(), wall->second.end());
-        std::printf("process start to catalogue ready (%d images decoded and uploaded, %s path), median of "
-                    "%zu: %.1f ms (%.1f to %.1f; %.1f ms from static initialisation), %zu bytes embedded, "
-                    "target 150 ms in Release\n",
-                    t.images, setting.name.c_str(), wall->second.size(), median(wall->second), *low, *high,
-                    median(t.fromStaticInitMs.at(setting.name)), t.embeddedBytes);
-    }
-    if (!t.bareWallMs.empty()) {
-        std::printf(
-            "process start to a bare window, GL context and one cleared frame (no asset), median of %zu: "
-            "%.1f ms (%.1f to %.1f)\n",
-            t.bareWallMs.size(), median(t.bareWallMs),
-            *std::min_element(t.bareWallMs.begin(), t.bareWallMs.end()),
-            *std::max_element(t.bareWallMs.begin(), t.bareWallMs.end()));
+        const auto [low, high] = std::minmax_element(it->second.begin(), it->second.end());
+        std::printf("%s, median of %zu: %.1f ms (%.1f to %.1f)\n", c.name, it->second.size(),
+                    median(it->second), *low, *high);
     }
     const int status = benchmain::finish(reporter.failures());
-    return t.failed ? 1 : status;
+    return tally().failed ? 1 : status;
 }

@@ -4,11 +4,12 @@
 // draw that builds the cameras' batches; with GL it also renders the stage and waits for the GPU. Prints the
 // CPU time of a frame without GL (target: under 4 ms in the Release build) and the time of a frame with GL
 // (target: under 8 ms, so the game holds 60 frames a second on the software rasteriser). The GL run reads
-// back its last frame and fails when nothing was drawn. The game's start-up runs first, under the program's
-// memory policy, so that play runs on the allocator as the game leaves it (QDR_STARTUP_PLAIN=1: the plain
-// path's, QDR_STARTUP_MIDDLE=1: the middle one's).
+// back its last frame and fails when nothing was drawn. The game's start-up runs first as it ships (the
+// catalogue decoded ahead, the window, the frames' uploads until every picture is up), so that play runs on
+// the memory the game leaves it.
 #include "bench/PlayBench.h"
 #include "bench/QuadBench.h"
+#include "catalogue/DefaultAssetLibrary.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/group/QdrTypedGroup.h"
@@ -17,7 +18,8 @@
 #include "game/ArrowGlow.h"
 #include "game/Cat.h"
 #include "game/MainState.h"
-#include "game/StartupMemory.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/FramePoll.h"
 #include "platform/events/Event.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/render/GLApi.h"
@@ -174,16 +176,20 @@ BENCHMARK(BM_PlayFrameWithGL)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    StartupMemory memory(StartupMemory::pathAsked());
-    ApplicationMain::startCatalogue(memory);
+    ApplicationMain::startCatalogue();
     app(); // the window next: the stage the game is put on is the window's
-    ApplicationMain::uploadCatalogue();
-    memory.end();
+    ApplicationMain::uploadCatalogueAhead();
+    // The frames' polls, as the splash's frames run them, until the pictures are up.
+    auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+    while (library && library->imagesAheadToUpload() > 0) {
+        platform::FramePoll::runAll();
+    }
     const quadbench::Results results = quadbench::runBenchmarks(argc, argv);
     if (const quadbench::Figures* gl = results.find("BM_PlayFrameWithGL", 0)) {
-        std::printf("frame of play with GL, full scene, %d x %d (update + draw + GPU finished), %s start-up: "
-                    "%.3f ms (target under 8 ms)\n",
-                    quadbench::kWidth, quadbench::kHeight, StartupMemory::name(memory.path()), gl->realTime);
+        std::printf(
+            "frame of play with GL, full scene, %d x %d (update + draw + GPU finished): %.3f ms (target "
+            "under 8 ms)\n",
+            quadbench::kWidth, quadbench::kHeight, gl->realTime);
     }
     return quadbench::finish(results);
 }

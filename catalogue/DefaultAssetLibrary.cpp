@@ -16,7 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -195,15 +197,18 @@ Ref<platform::BitmapData> DefaultAssetLibrary::getBitmapData(const std::string& 
     return get<platform::BitmapData>(id, bitmapClass(), true);
 }
 
-void DefaultAssetLibrary::decodeImagesAhead() {
-    decodeImagesAhead(AheadMemory{});
+double DefaultAssetLibrary::steadyMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-void DefaultAssetLibrary::decodeImagesAhead(const AheadMemory& memory) {
-    if (!_ahead.empty()) {
+void DefaultAssetLibrary::decodeImagesAhead(const std::vector<std::string>& first,
+                                            std::shared_ptr<ImageDecodePool::Gate> gate) {
+    if (_aheadHeld > 0) {
         return;
     }
-    std::vector<std::span<const std::uint8_t>> sources;
+    dropImagesAhead();
+    std::vector<Ahead> rest;
     for (const std::string& id : list(AssetType::IMAGE)) {
         auto cls = className.find(id);
         if (cls == className.end() || !cls->second) {
@@ -214,45 +219,45 @@ void DefaultAssetLibrary::decodeImagesAhead(const AheadMemory& memory) {
             continue;
         }
         Ahead entry;
-        entry.slot = sources.size();
+        entry.id = id;
         entry.cls = cls->second;
         entry.bytes = *bytes;
-        sources.push_back(*bytes);
-        _ahead.emplace(id, std::move(entry));
+        rest.push_back(std::move(entry));
     }
-    // Fresh memory is dear at start-up (the first touch of a page is most of its cost): the reserve, taken
-    // here from this thread's heap, where the driver allocates, is made ready for the first textures. What
-    // follows it is about the decoded pictures and their texture pixels' copies, which the decode threads
-    // allocate from the same heap where the program has them share it.
-    std::size_t textureBytes = 0;
-    std::size_t largest = 0;
-    for (std::span<const std::uint8_t> source : sources) {
-        const std::size_t bytes = platform::ImageCodec::decodedBytes(source);
-        textureBytes += bytes;
-        largest = std::max(largest, bytes);
+    for (const std::string& id : first) {
+        auto it = std::find_if(rest.begin(), rest.end(), [&id](const Ahead& e) { return e.id == id; });
+        if (it != rest.end()) {
+            _ahead.push_back(std::move(*it));
+            rest.erase(it);
+        }
     }
-    if (memory.reserve) {
-        _heapReserve = std::make_unique<platform::HeapReserve>(
-            largest + textureBytes / 4, 2 * textureBytes,
-            platform::HeapReserve::Options{memory.hugePages, memory.heapGrowth});
-        _heapReserve->ready();
+    // The largest take longest: started early, they do not end the decoding late.
+    std::stable_sort(rest.begin(), rest.end(), [](const Ahead& a, const Ahead& b) {
+        return platform::ImageCodec::decodedBytes(a.bytes) > platform::ImageCodec::decodedBytes(b.bytes);
+    });
+    std::move(rest.begin(), rest.end(), std::back_inserter(_ahead));
+    std::vector<std::span<const std::uint8_t>> sources;
+    for (std::size_t i = 0; i < _ahead.size(); ++i) {
+        sources.push_back(_ahead[i].bytes);
+        _aheadSlot[_ahead[i].id] = i;
     }
     try {
-        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), 0, memory.hugePages);
+        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), 0, std::move(gate));
     } catch (const std::system_error&) {
         // No thread to be had: every picture decodes at its first get, as without this.
-        _ahead.clear();
-        _heapReserve.reset();
+        dropImagesAhead();
         return;
     }
+    _aheadHeld = _ahead.size();
     _aheadUncollected = _ahead.size();
 }
 
-void DefaultAssetLibrary::collect(Ahead& entry) {
+void DefaultAssetLibrary::collect(std::size_t slot) {
+    Ahead& entry = _ahead[slot];
     if (entry.collected) {
         return;
     }
-    ImageDecodePool::Result result = _aheadPool->take(entry.slot);
+    ImageDecodePool::Result result = _aheadPool->take(slot);
     entry.bitmap = std::move(result.bitmap);
     if (entry.bitmap) {
         // Decoded from the embedded resource, which outlives it.
@@ -264,55 +269,88 @@ void DefaultAssetLibrary::collect(Ahead& entry) {
     entry.collected = true;
     if (--_aheadUncollected == 0) {
         _aheadPool.reset();
-        _heapReserve.reset();
     }
 }
 
-int DefaultAssetLibrary::uploadImagesAhead(const Upload& upload) {
-    // The textures' storage comes from there.
-    _heapReserve.reset();
+int DefaultAssetLibrary::uploadImagesAhead(const Upload& upload, double budgetMs, const Clock& clockMs) {
+    const double start = clockMs ? clockMs() : 0;
     int count = 0;
-    for (auto& [id, entry] : _ahead) {
-        collect(entry);
+    for (std::size_t slot = 0; slot < _ahead.size(); ++slot) {
+        Ahead& entry = _ahead[slot];
+        if (entry.taken || entry.uploaded || (!entry.collected && !_aheadPool->ready(slot))) {
+            continue;
+        }
+        collect(slot);
+        entry.uploaded = true;
         platform::TexturePixels texture = std::move(entry.texture);
-        if (entry.bitmap) {
-            if (upload) {
-                upload(*entry.bitmap, std::move(texture));
-            }
-            ++count;
+        if (!entry.bitmap) {
+            continue; // its get reports the failure
+        }
+        if (upload) {
+            upload(*entry.bitmap, std::move(texture));
+        }
+        ++count;
+        if (!clockMs || clockMs() - start >= budgetMs) {
+            break;
         }
     }
     return count;
 }
 
+std::size_t DefaultAssetLibrary::imagesAheadToUpload() const {
+    return static_cast<std::size_t>(
+        std::count_if(_ahead.begin(), _ahead.end(), [](const Ahead& e) { return !e.taken && !e.uploaded; }));
+}
+
+std::size_t DefaultAssetLibrary::imagesAheadDecoded() const {
+    std::size_t decoded = 0;
+    for (std::size_t slot = 0; slot < _ahead.size(); ++slot) {
+        if (_ahead[slot].collected || (_aheadPool && _aheadPool->ready(slot))) {
+            ++decoded;
+        }
+    }
+    return decoded;
+}
+
 void DefaultAssetLibrary::dropImagesAhead() {
     _aheadPool.reset();
-    _heapReserve.reset();
     _ahead.clear();
+    _aheadSlot.clear();
+    _aheadHeld = 0;
     _aheadUncollected = 0;
 }
 
 std::optional<Ref<QdrRefCounted>> DefaultAssetLibrary::takeAhead(const std::string& id, const QdrClass& cls) {
-    auto it = _ahead.find(id);
-    if (it == _ahead.end()) {
+    auto it = _aheadSlot.find(id);
+    if (it == _aheadSlot.end()) {
         return std::nullopt;
     }
-    collect(it->second);
-    Ahead entry = std::move(it->second);
-    _ahead.erase(it);
+    const std::size_t slot = it->second;
+    _aheadSlot.erase(it);
+    collect(slot);
+    Ahead& entry = _ahead[slot];
+    entry.taken = true;
+    entry.texture = {};
+    Ref<platform::BitmapData> bitmap = std::move(entry.bitmap);
+    std::optional<platform::DecodeError> error = std::move(entry.error);
+    const std::exception_ptr exception = std::exchange(entry.exception, nullptr);
+    const bool same = entry.cls == &cls;
+    const std::span<const std::uint8_t> decoded = entry.bytes;
+    if (--_aheadHeld == 0) {
+        dropImagesAhead();
+    }
     // A class or resource changed since the decode: decode what they give now.
     std::optional<std::span<const std::uint8_t>> bytes = EmbeddedAssetClasses::imageBytes(cls);
-    if (entry.cls != &cls || !bytes || bytes->data() != entry.bytes.data() ||
-        bytes->size() != entry.bytes.size()) {
+    if (!same || !bytes || bytes->data() != decoded.data() || bytes->size() != decoded.size()) {
         return std::nullopt;
     }
-    if (entry.exception) {
-        std::rethrow_exception(entry.exception);
+    if (exception) {
+        std::rethrow_exception(exception);
     }
-    if (entry.error) {
-        platform::DecodeError::deliver(std::move(*entry.error), nullptr, "BitmapData");
+    if (error) {
+        platform::DecodeError::deliver(std::move(*error), nullptr, "BitmapData");
     }
-    return Ref<QdrRefCounted>(std::move(entry.bitmap));
+    return Ref<QdrRefCounted>(std::move(bitmap));
 }
 
 Ref<platform::ByteArray> DefaultAssetLibrary::getBytes(const std::string& id) {

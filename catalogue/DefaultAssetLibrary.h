@@ -9,7 +9,6 @@
 #include "platform/core/DecodeError.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/TexturePixels.h"
-#include "platform/system/HeapReserve.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,38 +69,38 @@ public:
     // thread.
     void finishLoads(const std::function<bool()>& answered) override;
 
-    // How the decoding ahead uses memory: the program's choice, like the allocator's settings these serve.
-    struct AheadMemory {
-        // Heap memory made ready for the textures (platform::HeapReserve), given back to the heap at their
-        // upload.
-        bool reserve = false;
-        // Huge pages asked for over the reserve's heap and the pictures' large buffers.
-        bool hugePages = false;
-        // Called around the reserve's taking (platform::HeapReserve::Growth).
-        platform::HeapReserve::Growth heapGrowth;
-    };
-
     // Starts decoding every embedded image of the library on a small pool of threads and returns at once
-    // (at start-up the window opens meanwhile). The first getBitmapData of each such id then takes its
-    // picture from there, with the same result and warnings a decode at that moment would give; later
-    // gets decode anew, as before. Does nothing while pictures decoded ahead are still waiting. Main
-    // thread. Without AheadMemory it takes no reserve and asks for no huge pages.
-    void decodeImagesAhead();
-    void decodeImagesAhead(const AheadMemory& memory);
-    // Waits for the pictures decoded ahead, in id order, and hands each one decoded to `upload` (the
-    // renderer's texture upload) as soon as it is ready, with its texture pixels made on the decoding
-    // thread (freed after the call); the pictures stay here for their first get. Failures are reported by
-    // that get. Returns how many were handed over. Main thread.
+    // (at start-up the window opens and the splash draws meanwhile): first the ids `first` names, in that
+    // order (the pictures the first states get; names of no image of the library are passed over), then the
+    // rest, largest first. The first getBitmapData of each such id then takes its picture from there, with
+    // the same result and warnings a decode at that moment would give, decoding it itself when no pool
+    // thread has started it and waiting only for it when one has; later gets decode anew, as before. Does
+    // nothing while pictures decoded ahead are still waiting. `gate`, when given, holds the pool's threads
+    // until it is opened (the gets do not wait for it). Main thread.
+    void decodeImagesAhead(const std::vector<std::string>& first = {},
+                           std::shared_ptr<ImageDecodePool::Gate> gate = nullptr);
+    // Hands the pictures decoded ahead that are decoded by now to `upload` (the renderer's texture upload),
+    // in the order they decode, with their texture pixels made on the decoding thread (freed after the
+    // call), and stops once `budgetMs` have passed on `clockMs` since the call, checked after each upload:
+    // at least one goes up while one is ready. One not decoded yet is passed over, never waited for. The
+    // pictures stay here, the same bitmap objects, for their first get. Returns how many were handed over.
+    // Main thread.
     using Upload = std::function<void(platform::BitmapData&, platform::TexturePixels&&)>;
-    int uploadImagesAhead(const Upload& upload);
+    using Clock = std::function<double()>;
+    int uploadImagesAhead(const Upload& upload, double budgetMs, const Clock& clockMs = steadyMs);
     // Ends the decoding ahead (a decode in progress finishes first) and drops what it made, so that no
     // thread of it runs any more: a start-up that fails shows its error box with none beside it (the box
     // may fork the process, and a lock a decode thread held would stay held in the child). Also drops, once
     // the program has no more use for them, the pictures nobody took: those decode at their first get then.
     // Main thread.
     void dropImagesAhead();
-    // The pictures decoded ahead that wait for their first get (main thread).
-    std::size_t imagesAheadHeld() const { return _ahead.size(); }
+    // The pictures decoded ahead that wait for their first get; of those, the ones no upload had yet
+    // (decoded or not); the ones decoded so far, taken or not (main thread).
+    std::size_t imagesAheadHeld() const { return _aheadHeld; }
+    std::size_t imagesAheadToUpload() const;
+    std::size_t imagesAheadDecoded() const;
+    // Milliseconds on the steady clock.
+    static double steadyMs();
 
     // Queues `getMethod(id)` for the loader thread; `handler` (may be empty) gets the result from a
     // later poll, on the main thread.
@@ -158,10 +157,12 @@ private:
 
     // A picture decoded ahead: its slot in the pool, then what came back.
     struct Ahead {
-        std::size_t slot = 0;
+        std::string id;
         const QdrClass* cls = nullptr;
         std::span<const std::uint8_t> bytes;
         bool collected = false;
+        bool uploaded = false;
+        bool taken = false;
         Ref<platform::BitmapData> bitmap;
         platform::TexturePixels texture;
         std::optional<platform::DecodeError> error;
@@ -172,16 +173,18 @@ private:
     // `ahead`, a picture decoded ahead for this id and class is taken instead of decoding (main thread).
     Ref<QdrRefCounted> fetch(const std::string& id, const QdrClass* expected, std::string* warning,
                              bool ahead = false);
-    void collect(Ahead& entry);
+    // Takes entry `slot`'s result from the pool (decoding or waiting for it there).
+    void collect(std::size_t slot);
     // The picture decoded ahead for id, when one waits for this class and bytes (its decode failure
     // reported as a decode now would report it, an exception rethrown); nullopt otherwise.
     std::optional<Ref<QdrRefCounted>> takeAhead(const std::string& id, const QdrClass& cls);
     template <class T> Ref<T> get(const std::string& id, const QdrClass* expected, bool ahead = false);
 
     std::unique_ptr<ImageDecodePool> _aheadPool;
-    // Heap memory made ready for the textures of the pictures decoded ahead, until their upload.
-    std::unique_ptr<platform::HeapReserve> _heapReserve;
-    std::map<std::string, Ahead> _ahead;
+    // In the pool's order: entry i is slot i.
+    std::vector<Ahead> _ahead;
+    std::map<std::string, std::size_t> _aheadSlot;
+    std::size_t _aheadHeld = 0;
     std::size_t _aheadUncollected = 0;
     template <class T> void queue(const std::string& id, const QdrClass* expected, const Handler<T>& handler);
 };

@@ -1,22 +1,29 @@
 #include "catalogue/ImageDecodePool.h"
 
-#include "platform/display/ImageCodec.h"
 #include "platform/system/ThreadPriority.h"
 
 #include <algorithm>
 #include <new>
-#include <numeric>
 #include <system_error>
 #include <utility>
 
+void ImageDecodePool::Gate::open() {
+    {
+        const std::lock_guard lock(_mutex);
+        _open = true;
+    }
+    _opened.notify_all();
+}
+
+bool ImageDecodePool::Gate::wait(const std::stop_token& stop) {
+    std::unique_lock lock(_mutex);
+    return _opened.wait(lock, stop, [this] { return _open; });
+}
+
 ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads,
-                                 bool hugePages)
+                                 std::shared_ptr<Gate> gate)
     : _sources(std::move(sources)), _slots(std::make_unique<Slot[]>(_sources.size())),
-      _order(_sources.size()), _hugePages(hugePages) {
-    std::iota(_order.begin(), _order.end(), std::size_t{0});
-    std::stable_sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
-        return _sources[a].size() > _sources[b].size();
-    });
+      _gate(std::move(gate)) {
     if (threads == 0) {
         const unsigned cores = std::thread::hardware_concurrency();
         threads = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxThreads);
@@ -52,33 +59,44 @@ void ImageDecodePool::lead(const std::stop_token& stop) {
 }
 
 void ImageDecodePool::work(const std::stop_token& stop) {
-    // The owner's thread comes first: at start-up it opens the window meanwhile.
+    // The owner's thread comes first: at start-up it opens the window and draws meanwhile.
     platform::ThreadPriority::lowerCurrent();
+    if (_gate && !_gate->wait(stop)) {
+        return;
+    }
     while (!stop.stop_requested()) {
-        const std::size_t n = _next.fetch_add(1, std::memory_order_relaxed);
-        if (n >= _order.size()) {
+        const std::size_t index = _next.fetch_add(1, std::memory_order_relaxed);
+        if (index >= _sources.size()) {
             return;
         }
-        const std::size_t index = _order[n];
-        Slot& slot = _slots[index];
-        try {
-            {
-                const platform::ImageCodec::HugePages huge(_hugePages);
-                slot.result.bitmap = platform::BitmapData::fromBytes(_sources[index], &slot.result.error);
-            }
-            if (slot.result.bitmap) {
-                try {
-                    slot.result.texture = platform::TexturePixels::of(*slot.result.bitmap);
-                } catch (const std::bad_alloc&) {
-                    // The upload makes them itself then.
-                }
-            }
-        } catch (...) {
-            slot.result.exception = std::current_exception();
+        int waiting = WAITING;
+        // The owner may have claimed it for a take.
+        if (_slots[index].state.compare_exchange_strong(waiting, CLAIMED, std::memory_order_acquire)) {
+            decode(index);
         }
-        slot.done.store(true, std::memory_order_release);
-        slot.done.notify_all();
     }
+}
+
+void ImageDecodePool::decode(std::size_t index) {
+    Slot& slot = _slots[index];
+    try {
+        slot.result.bitmap = platform::BitmapData::fromBytes(_sources[index], &slot.result.error);
+        if (slot.result.bitmap) {
+            try {
+                slot.result.texture = platform::TexturePixels::of(*slot.result.bitmap);
+            } catch (const std::bad_alloc&) {
+                // The upload makes them itself then.
+            }
+        }
+    } catch (...) {
+        slot.result.exception = std::current_exception();
+    }
+    slot.state.store(DONE, std::memory_order_release);
+    slot.state.notify_all();
+}
+
+bool ImageDecodePool::ready(std::size_t index) const {
+    return index < _sources.size() && _slots[index].state.load(std::memory_order_acquire) == DONE;
 }
 
 ImageDecodePool::Result ImageDecodePool::take(std::size_t index) {
@@ -86,6 +104,14 @@ ImageDecodePool::Result ImageDecodePool::take(std::size_t index) {
         return {};
     }
     Slot& slot = _slots[index];
-    slot.done.wait(false, std::memory_order_acquire);
+    int state = WAITING;
+    if (slot.state.compare_exchange_strong(state, CLAIMED, std::memory_order_acquire)) {
+        decode(index);
+    } else {
+        while (state != DONE) {
+            slot.state.wait(state, std::memory_order_acquire);
+            state = slot.state.load(std::memory_order_acquire);
+        }
+    }
     return std::exchange(slot.result, Result{});
 }

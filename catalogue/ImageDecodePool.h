@@ -6,22 +6,27 @@
 #include "platform/render/TexturePixels.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 // Decodes encoded pictures on a small pool of threads while the owner goes on (at start-up the window and
-// its GL context open meanwhile), and makes each picture's texture pixels there too, so the owner's upload
-// is a copy into GL alone. The pool's threads run at the lowest priority (platform::ThreadPriority), so
-// they take what time the owner's thread leaves. The owner takes each result back on its own thread by
-// index, in any order, once. A bitmap is made on a pool thread and handed over whole with its texture pixels:
-// nothing there touches either after its slot is marked done, and a failure comes back as the decoder's error
-// (or the exception it threw) for the owner to report, so trace hooks stay on the owner's thread.
+// its GL context open and the first frames draw meanwhile), and makes each picture's texture pixels there
+// too, so the owner's upload is a copy into GL alone. The threads take the sources in the order given and
+// run at the lowest priority (platform::ThreadPriority), so they take what time the owner's thread leaves.
+// The owner takes each result back on its own thread by index, in any order, once: a source no thread has
+// started is claimed and decoded by the taker itself, so a take never waits behind other pictures. A bitmap
+// is made on one thread and handed over whole with its texture pixels: nothing there touches either after
+// its slot is marked done, and a failure comes back as the decoder's error (or the exception it threw) for
+// the owner to report, so trace hooks stay on the owner's thread.
 class ImageDecodePool {
 public:
     struct Result {
@@ -32,11 +37,23 @@ public:
         std::exception_ptr exception;
     };
 
-    // The sources' bytes must outlive the pool. Larger sources start first, so the last one to finish is a
-    // small one; `threads` 0 picks one per core but one, at most kMaxThreads. With `hugePages` the decodes'
-    // large buffers ask for huge pages (platform::ImageCodec::HugePages).
+    // Holds the pool's threads before their first decode until it is opened (tests hold the decoding back
+    // with it); the owner's takes do not wait for it.
+    class Gate {
+    public:
+        void open();
+        // Until the gate is open or `stop` is asked for; true when open.
+        bool wait(const std::stop_token& stop);
+
+    private:
+        std::mutex _mutex;
+        std::condition_variable_any _opened;
+        bool _open = false;
+    };
+
+    // The sources' bytes must outlive the pool. `threads` 0 picks one per core but one, at most kMaxThreads.
     explicit ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads = 0,
-                             bool hugePages = false);
+                             std::shared_ptr<Gate> gate = nullptr);
     // Untaken work is skipped; a decode in progress finishes first.
     ~ImageDecodePool();
     ImageDecodePool(const ImageDecodePool&) = delete;
@@ -47,12 +64,16 @@ public:
     std::size_t size() const { return _sources.size(); }
     // The threads asked for (fewer run when the system refuses some; the first one does all the work then).
     std::size_t threadCount() const { return _threads; }
-    // Waits until source `index` is decoded and moves its result out (a second take gives an empty one).
+    // Whether source `index` is decoded, so that a take of it returns at once.
+    bool ready(std::size_t index) const;
+    // Source `index`'s result, moved out (a second take gives an empty one): decoded here when no thread has
+    // started it, waited for when one has, taken when done.
     Result take(std::size_t index);
 
 private:
+    enum State : int { WAITING, CLAIMED, DONE };
     struct Slot {
-        std::atomic<bool> done{false};
+        std::atomic<int> state{WAITING};
         Result result;
     };
 
@@ -60,13 +81,13 @@ private:
     // The first thread's: it starts the others (so the owner's thread does not wait on their creation),
     // decodes beside them and, once the work is out, waits for them.
     void lead(const std::stop_token& stop);
+    // Decodes source `index` into its slot, which the caller claimed.
+    void decode(std::size_t index);
 
     std::vector<std::span<const std::uint8_t>> _sources;
     std::unique_ptr<Slot[]> _slots;
-    // Source indices in the order the threads pick them.
-    std::vector<std::size_t> _order;
     std::atomic<std::size_t> _next{0};
     unsigned _threads = 0;
-    bool _hugePages = false;
+    std::shared_ptr<Gate> _gate;
     std::jthread _first;
 };

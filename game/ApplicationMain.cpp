@@ -14,9 +14,9 @@
 #include "game/HandSegment.h"
 #include "game/IntroState.h"
 #include "game/MainState.h"
-#include "game/StartupMemory.h"
 #include "game/TorsoSegment.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/FramePoll.h"
 #include "platform/display/LoaderInfo.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
@@ -27,21 +27,31 @@
 #include <memory>
 #include <utility>
 
-int ApplicationMain::processEntry() {
-    StartupMemory memory(StartupMemory::pathAsked());
-    const int code = platform::Lib::runGuarded([&memory] {
-        startCatalogue(memory);
+namespace {
+
+Ref<DefaultAssetLibrary> defaultLibrary() {
+    return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+}
+
+} // namespace
+
+int ApplicationMain::processEntry(const std::function<void()>& started) {
+    const int code = platform::Lib::runGuarded([&started] {
+        startCatalogue();
         registerClasses();
         QdrG::staticInit();
         try {
-            main([&memory] {
+            main([&started] {
                 onStageReady();
-                memory.end();
-                followStates(memory);
+                uploadCatalogueAhead();
+                followStates();
+                if (started) {
+                    started();
+                }
             });
         } catch (...) {
             // The error box comes next: the decode threads end first.
-            if (auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"))) {
+            if (auto library = defaultLibrary()) {
                 library->dropImagesAhead();
             }
             throw;
@@ -54,45 +64,85 @@ int ApplicationMain::processEntry() {
     return code;
 }
 
-void ApplicationMain::startCatalogue(StartupMemory& memory) {
+void ApplicationMain::startCatalogue(std::shared_ptr<ImageDecodePool::Gate> gate) {
     EmbeddedCatalogue::registerResources();
     DefaultAssetLibrary::install();
     platform::Assets::initialize();
-    if (auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"))) {
-        memory.decodeAhead(*library);
+    if (auto library = defaultLibrary()) {
+        library->decodeImagesAhead(picturesFirst(), std::move(gate));
     }
 }
 
-void ApplicationMain::followStates(StartupMemory& memory) {
-    if (memory.path() != StartupMemory::Path::FAST || !QdrG::signals) {
+const std::vector<std::string>& ApplicationMain::picturesFirst() {
+    static const std::vector<std::string> pictures{
+        // IntroState::create
+        "assets/images/made-in-zrb.png",
+        "assets/images/pvx.png",
+        // MainState::create: the scene, the dancer, the menu, the HUD, the lights, the game over
+        "assets/images/bg.jpg",
+        "assets/images/torso.png",
+        "assets/images/head.png",
+        "assets/images/hand.png",
+        "assets/images/faces.png",
+        "assets/images/BG_Bottom_Gradient.png",
+        "assets/images/strobe_blue.png",
+        "assets/images/strobe_pink.png",
+        "assets/images/strobe_yellow.png",
+        "assets/images/hud_back.png",
+        "assets/images/arrow_boxes.png",
+        "assets/images/rating.png",
+        "assets/images/rating_pointer.png",
+        "assets/images/LOGO.png",
+        "assets/images/confetti.png",
+        "assets/images/gameover.png",
+    };
+    return pictures;
+}
+
+void ApplicationMain::uploadCatalogueAhead() {
+    auto id = std::make_shared<platform::FramePoll::Id>(0);
+    // Its first run is in the first frame, which waits for nothing it does not show: uploads begin after it.
+    auto first = std::make_shared<bool>(true);
+    *id = platform::FramePoll::add(
+        [id, first] {
+            auto library = defaultLibrary();
+            platform::Application* app = platform::Application::current();
+            if (!library || !app || library->imagesAheadToUpload() == 0) {
+                platform::FramePoll::remove(*id);
+                return;
+            }
+            if (std::exchange(*first, false)) {
+                return;
+            }
+            library->uploadImagesAhead(
+                [app](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
+                    app->uploadTexture(bitmap, std::move(texture));
+                },
+                kUploadBudgetMs);
+        },
+        platform::FramePoll::Phase::ASSETS);
+}
+
+void ApplicationMain::followStates() {
+    if (!QdrG::signals) {
         return;
     }
     // A switch is followed by the new state's create, its step and its draw: its first frame is drawn then.
-    // What the old state held goes over the frames after it (the renderer lets its textures go as it draws).
-    auto frame = std::make_shared<int>(-1);
-    QdrG::signals->stateSwitched->add([frame] { *frame = 0; });
-    QdrG::signals->postDraw->add([&memory, frame] {
-        if (*frame < 0) {
+    auto switches = std::make_shared<int>(0);
+    auto drawn = std::make_shared<bool>(true);
+    QdrG::signals->stateSwitched->add([switches, drawn] {
+        ++*switches;
+        *drawn = false;
+    });
+    QdrG::signals->postDraw->add([switches, drawn] {
+        if (std::exchange(*drawn, true)) {
             return;
         }
-        if (*frame == 0) {
-            memory.stateBegun(refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default")).get());
-        } else {
-            memory.stateFrame();
-        }
-        *frame = *frame + 1 < StartupMemory::kFramesFollowed ? *frame + 1 : -1;
-    });
-}
-
-int ApplicationMain::uploadCatalogue() {
-    platform::Application* app = platform::Application::current();
-    auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
-    if (!library) {
-        return 0;
-    }
-    return library->uploadImagesAhead([app](platform::BitmapData& bitmap, platform::TexturePixels&& texture) {
-        if (app) {
-            app->uploadTexture(bitmap, std::move(texture));
+        // The intro's pictures and the main state's are taken by the second state's first frame.
+        if (*switches == 2) {
+            if (auto library = defaultLibrary()) {
+                library->dropImagesAhead();
+            }
         }
     });
 }
@@ -122,7 +172,6 @@ void ApplicationMain::onStageReady() {
     platform::Lib::current()->set_loaderInfo(platform::LoaderInfo::create());
     platform::Lib::chdirToExecutable();
     platform::Assets::initialize();
-    uploadCatalogue();
     const QdrClass* document = QdrClass::of<DocumentClass>();
     Ref<platform::DisplayObject> root =
         document ? refCast<platform::DisplayObject>(document->createInstance()) : nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "catalogue/ImageDecodePool.h"
 #include "platform/system/WindowSettings.h"
 
 #include <functional>
-
-class StartupMemory;
+#include <memory>
+#include <string>
+#include <vector>
 
 // The start-up path: package information, the window, and the root sprite on the stage.
 class ApplicationMain {
@@ -17,27 +19,31 @@ public:
     static constexpr int WINDOW_FLAGS =
         platform::WindowSettings::HARDWARE | platform::WindowSettings::RESIZABLE |
         platform::WindowSettings::VSYNC | platform::WindowSettings::ALLOW_SHADERS;
+    // The share of a frame the pictures decoded ahead may take to go up as textures.
+    static constexpr double kUploadBudgetMs = 4.0;
 
     // The process entry: registration and static initialisation, then `main`, inside one guard. An error
-    // escaping them shows the "Error" box and gives -1; otherwise 0. The start-up's memory policy is
-    // chosen here (StartupMemory, QDR_STARTUP_PLAIN, QDR_STARTUP_MIDDLE); it ends once the stage is ready,
-    // and play's memory steps follow each state's first frame.
-    static int processEntry();
+    // escaping them shows the "Error" box and gives -1; otherwise 0. `started`, when given, runs once the
+    // stage is ready and the game's start-up is done (the benches follow the window's frames from there).
+    static int processEntry(const std::function<void()>& started = {});
     // Sets the package information and runs the window's frame loop until it ends; `onReady` runs once the
     // stage exists.
     static void main(const std::function<void()>& onReady = onStageReady);
-    // What the platform calls once the stage exists.
+    // What the platform calls once the stage exists: the document class, whose game shows the splash first.
     static void onStageReady();
-    // Before the window opens: registers the embedded resources, installs the asset library and makes it;
-    // on the fast and middle paths it starts decoding its images, so they decode while the window and its
-    // GL context open.
-    static void startCatalogue(StartupMemory& memory);
-    // Once the window is open (from onStageReady): uploads the images decoded ahead, in id order, as each
-    // is ready; the catalogue is then ready. Returns how many were uploaded.
-    static int uploadCatalogue();
-    // Once the catalogue is ready, on the fast path: has `memory` (which must outlive the game) told of the
-    // first frame drawn in each state and of the frames after it (StartupMemory::stateBegun, stateFrame).
-    static void followStates(StartupMemory& memory);
+    // Before the window opens: registers the embedded resources, installs the asset library and makes it,
+    // and has it start decoding its images in the order the first states get them (picturesFirst), so they
+    // decode while the window opens and the splash shows. `gate` holds the decoding back (tests).
+    static void startCatalogue(std::shared_ptr<ImageDecodePool::Gate> gate = nullptr);
+    // The pictures the first states get, in the order they get them: the intro's, then the main state's.
+    static const std::vector<std::string>& picturesFirst();
+    // Once the window is open: from the frame after the next one drawn, a frame poll hands the pictures
+    // decoded by then to the window's texture upload, kUploadBudgetMs of each frame, until none is left or
+    // they are dropped.
+    static void uploadCatalogueAhead();
+    // Once the stage is ready: at the first frame drawn in the second state switched to from then on (the
+    // main state, after the intro), drops the pictures decoded ahead that nobody took.
+    static void followStates();
     // Registers the game's classes (idempotent).
     static void registerClasses();
 };

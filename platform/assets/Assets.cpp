@@ -3,7 +3,6 @@
 #include "platform/core/FramePoll.h"
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
-#include "platform/system/Application.h"
 
 #include <algorithm>
 #include <exception>
@@ -294,15 +293,7 @@ bool Assets::exists(const std::string& id, std::optional<AssetType> type) {
 }
 
 Ref<BitmapData> Assets::getBitmapData(const std::string& id, bool useCache) {
-    Ref<BitmapData> bitmap = cachedGet(kBitmap, id, useCache);
-    // A picture that can decode its pixels again goes to its texture now, which frees them: one that first
-    // shows late in its state (a strobe) would otherwise hold them resident until then.
-    if (bitmap && bitmap->canReleasePixels()) {
-        if (Application* app = Application::current()) {
-            app->uploadTexture(*bitmap);
-        }
-    }
-    return bitmap;
+    return cachedGet(kBitmap, id, useCache);
 }
 Ref<Font> Assets::getFont(const std::string& id, bool useCache) {
     return cachedGet(kFont, id, useCache);

@@ -2,7 +2,6 @@
 
 #include "core/QdrNum.h"
 #include "platform/display/JpegCheck.h"
-#include "platform/display/StbImage.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -100,36 +99,6 @@ std::string checkPng(std::span<const std::uint8_t> b, std::uint32_t& width, std:
     }
 }
 
-// The size the PNG reader first gives its inflate buffer, from the header (checked whole by checkPng):
-// per row a filter byte and the row's bytes of each channel.
-std::size_t pngInflateBytes(std::span<const std::uint8_t> b) {
-    const std::size_t w = be32(&b[16]);
-    const std::size_t h = be32(&b[20]);
-    const std::size_t depth = b[24];
-    std::size_t channels = 0;
-    switch (b[25]) {
-    case 0:
-    case 3:
-        channels = 1;
-        break;
-    case 2:
-        channels = 3;
-        break;
-    case 4:
-        channels = 2;
-        break;
-    case 6:
-        channels = 4;
-        break;
-    default:
-        return 0;
-    }
-    return (w * depth + 7) / 8 * h * channels + h;
-}
-
-// Whether a HugePages scope on this thread asks for huge pages.
-thread_local bool tHugePages = false;
-
 struct StbiFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
@@ -174,43 +143,25 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     img.height = h;
     img.hasAlpha = format == Format::PNG;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    // The final storage, uncleared: the decoder writes its output there when it can (the JPEG reader
-    // sizes its output one byte over, hence the spare word), else every pixel is copied below.
-    img.argb.reserve(n + 1);
-    if (tHugePages) {
-        qdrAdviseHugePages(img.argb.data(), n * 4);
-    }
-    img.argb.resize(n);
-    std::uint32_t* out = img.argb.data();
-    qdrStbiDecodeInto(out, n * 4, format == Format::PNG ? pngInflateBytes(bytes) : 0, tHugePages ? 1 : 0);
     int dw = 0;
     int dh = 0;
     int dcomp = 0;
-    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), len, &dw, &dh, &dcomp, 4);
-    qdrStbiDecodeInto(nullptr, 0, 0, 0);
-    const bool inPlace = decoded == reinterpret_cast<stbi_uc*>(out);
-    std::unique_ptr<stbi_uc, StbiFree> data(inPlace ? nullptr : decoded);
+    std::unique_ptr<stbi_uc, StbiFree> data(stbi_load_from_memory(bytes.data(), len, &dw, &dh, &dcomp, 4));
+    const stbi_uc* decoded = data.get();
     if (!decoded) {
         return failure(format, "bad image data: " + reason());
     }
     if (dw != w || dh != h) {
         return failure(format, "image size changed while decoding");
     }
-    // RGBA bytes to ARGB words; in place each word is read whole before it is written.
+    img.argb.resize(n);
+    std::uint32_t* out = img.argb.data();
     const stbi_uc* p = decoded;
     for (std::size_t i = 0; i < n; ++i, p += 4) {
         const std::uint32_t a = img.hasAlpha ? p[3] : 0xFFu;
         out[i] = (a << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
     return img;
-}
-
-ImageCodec::HugePages::HugePages(bool asked) : _before(tHugePages) {
-    tHugePages = asked;
-}
-
-ImageCodec::HugePages::~HugePages() {
-    tHugePages = _before;
 }
 
 std::size_t ImageCodec::decodedBytes(std::span<const std::uint8_t> bytes) {

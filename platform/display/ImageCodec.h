@@ -46,21 +46,6 @@ public:
     // header is unreadable or over the default limits (the decode itself then fails or finds out).
     static std::size_t decodedBytes(std::span<const std::uint8_t> bytes);
 
-    // While one lasts, the decodes on this thread ask for transparent huge pages over their large buffers
-    // (the picture, the PNG reader's inflate buffer), which their first touch then fills at one fault per
-    // 2 MiB; without one saying so no decode asks (the pages stay whole while any byte of them is in use).
-    // Scopes nest.
-    class HugePages {
-    public:
-        explicit HugePages(bool asked);
-        ~HugePages();
-        HugePages(const HugePages&) = delete;
-        HugePages& operator=(const HugePages&) = delete;
-
-    private:
-        bool _before = false;
-    };
-
     // An 8-bit RGBA PNG of the bitmap (straight alpha); empty for a disposed or empty bitmap.
     static std::vector<std::uint8_t> encodePNG(const BitmapData& bitmap);
 };

@@ -295,7 +295,7 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
     d.act("confirm Quit up", [] { PlayDriver::key(SDLK_RETURN, SDL_SCANCODE_RETURN, false); });
     d.awaitEnd("the game ends its main loop", 30);
 
-    const int status = d.run(&ApplicationMain::processEntry);
+    const int status = d.run([] { return ApplicationMain::processEntry(); });
     EXPECT_TRUE(d.finished()) << "stopped at " << d.currentStep();
     EXPECT_EQ(status, 0);
     std::cout << "ran " << d.frames() << " frames, " << d.seconds() << " s of game time\n";

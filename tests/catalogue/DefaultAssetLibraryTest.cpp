@@ -24,8 +24,10 @@
 #include <functional>
 #include <iterator>
 #include <latch>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,6 +41,16 @@ using T = AssetType;
 std::string sourceText(const char* rel) {
     std::ifstream in(std::filesystem::path(QDR_SOURCE_ROOT) / rel, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every picture decoded ahead handed to `upload` as it decodes, with no budget; how many went.
+int uploadAll(DefaultAssetLibrary& lib, const DefaultAssetLibrary::Upload& upload) {
+    int count = 0;
+    while (lib.imagesAheadToUpload() > 0) {
+        count += lib.uploadImagesAhead(upload, 1e12);
+        std::this_thread::yield();
+    }
+    return count;
 }
 
 class DefaultAssetLibraryTest : public ::testing::Test {
@@ -534,24 +546,25 @@ TEST_F(DefaultAssetLibraryTest, AWaitNothingCanAnswerReturnsAtOnce) {
 TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheFirstGetOnly) {
     Ref<DefaultAssetLibrary> plain = qdr::make<DefaultAssetLibrary>();
     library->decodeImagesAhead();
-    std::vector<const platform::BitmapData*> uploaded;
+    std::set<const platform::BitmapData*> uploaded;
     int matching = 0;
-    const int count = library->uploadImagesAhead([&](platform::BitmapData& b, platform::TexturePixels&& t) {
-        uploaded.push_back(&b);
+    const int count = uploadAll(*library, [&](platform::BitmapData& b, platform::TexturePixels&& t) {
+        uploaded.insert(&b);
         matching += t.matches(b) ? 1 : 0;
     });
     const std::vector<std::string> ids = library->list(AssetType::IMAGE);
     EXPECT_EQ(count, static_cast<int>(ids.size()));
     ASSERT_EQ(uploaded.size(), ids.size());
     EXPECT_EQ(matching, count) << "texture pixels made with each picture";
+    EXPECT_EQ(library->imagesAheadHeld(), ids.size()) << "uploaded pictures wait for their get";
     for (std::size_t i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(ids[i]);
         Ref<platform::BitmapData> first = library->getBitmapData(ids[i]);
         Ref<platform::BitmapData> want = plain->getBitmapData(ids[i]);
         ASSERT_TRUE(first);
         ASSERT_TRUE(want);
-        // Handed to the upload in id order, then served as is.
-        EXPECT_EQ(first.get(), uploaded[i]);
+        // The bitmap handed to the upload, served as is.
+        EXPECT_TRUE(uploaded.contains(first.get()));
         EXPECT_EQ(first->get_width(), want->get_width());
         EXPECT_EQ(first->get_height(), want->get_height());
         EXPECT_EQ(first->get_transparent(), want->get_transparent());
@@ -560,10 +573,89 @@ TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheF
         ASSERT_TRUE(second);
         EXPECT_NE(second.get(), first.get());
     }
+    EXPECT_EQ(library->imagesAheadHeld(), 0u);
     EXPECT_TRUE(warnings.empty());
     // Everything was taken, so a second round decodes again.
     library->decodeImagesAhead();
-    EXPECT_EQ(library->uploadImagesAhead(nullptr), static_cast<int>(ids.size()));
+    EXPECT_EQ(uploadAll(*library, nullptr), static_cast<int>(ids.size()));
+}
+
+// With the pool held back nothing is decoded, an upload step passes over every picture without waiting,
+// and a get decodes its own picture on its own thread while the others stay undecoded. Opened, the pool
+// decodes the rest; the steps then hand them over in order, the ids named first before the rest, which
+// come largest first, and each step stops once its budget has passed on its clock, after one at least.
+TEST_F(DefaultAssetLibraryTest, UploadStepsFollowTheOrderAndTheBudgetAndAGetWaitsOnlyForItsOwn) {
+    const std::vector<std::string> first{"assets/images/pvx.png", "assets/images/no-such.png",
+                                         "assets/images/head.png", "assets/images/LOGO.png"};
+    const auto held = std::make_shared<ImageDecodePool::Gate>();
+    library->decodeImagesAhead(first, held);
+    const std::size_t all = library->list(AssetType::IMAGE).size();
+    ASSERT_EQ(library->imagesAheadHeld(), all);
+    EXPECT_EQ(library->uploadImagesAhead([](platform::BitmapData&, platform::TexturePixels&&) {}, 1e12), 0);
+    EXPECT_EQ(library->imagesAheadDecoded(), 0u);
+    Ref<platform::BitmapData> head = library->getBitmapData("assets/images/head.png");
+    ASSERT_TRUE(head);
+    EXPECT_GT(head->get_width(), 0);
+    EXPECT_EQ(library->imagesAheadDecoded(), 1u) << "the get decoded its picture alone";
+    EXPECT_EQ(library->imagesAheadHeld(), all - 1);
+    held->open();
+    while (library->imagesAheadDecoded() < all) {
+        std::this_thread::yield();
+    }
+    double clock = 0;
+    std::vector<platform::BitmapData*> order;
+    const auto upload = [&](platform::BitmapData& b, platform::TexturePixels&&) {
+        order.push_back(&b);
+        clock += 3;
+    };
+    struct Step {
+        double budget;
+        int want;
+    };
+    // 3 ms an upload: a budget of 5 stops after the second, one of 0 or 3 after the first.
+    for (const Step step : {Step{5, 2}, Step{0, 1}, Step{3, 1}, Step{7, 3}}) {
+        SCOPED_TRACE(step.budget);
+        EXPECT_EQ(library->uploadImagesAhead(upload, step.budget, [&clock] { return clock; }), step.want);
+    }
+    const int rest = uploadAll(*library, upload);
+    EXPECT_EQ(order.size(), all - 1);
+    EXPECT_EQ(rest, static_cast<int>(all - 1) - 7);
+    EXPECT_EQ(library->imagesAheadToUpload(), 0u);
+    // Taken as uploaded, in the order they went: pvx, LOGO, then the rest largest first.
+    std::map<std::string, Ref<platform::BitmapData>> taken;
+    std::map<const platform::BitmapData*, std::size_t> pixelsOf;
+    for (const std::string& id : library->list(AssetType::IMAGE)) {
+        if (id != "assets/images/head.png") {
+            Ref<platform::BitmapData> b = library->getBitmapData(id);
+            ASSERT_TRUE(b) << id;
+            pixelsOf[b.get()] =
+                static_cast<std::size_t>(b->get_width()) * static_cast<std::size_t>(b->get_height());
+            taken[id] = b;
+        }
+    }
+    ASSERT_EQ(order.size(), all - 1);
+    EXPECT_EQ(std::set<const platform::BitmapData*>(order.begin(), order.end()).size(), pixelsOf.size());
+    for (const platform::BitmapData* b : order) {
+        EXPECT_TRUE(pixelsOf.contains(b)) << "every get took the bitmap that went up";
+    }
+    EXPECT_EQ(order[0], taken["assets/images/pvx.png"].get());
+    EXPECT_EQ(order[1], taken["assets/images/LOGO.png"].get());
+    for (std::size_t i = 3; i < order.size(); ++i) {
+        EXPECT_GE(pixelsOf[order[i - 1]], pixelsOf[order[i]]) << i;
+    }
+    EXPECT_EQ(library->imagesAheadHeld(), 0u);
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Dropped while held back, the pool ends without decoding anything.
+TEST_F(DefaultAssetLibraryTest, DroppingAPoolHeldBackEndsIt) {
+    const auto held = std::make_shared<ImageDecodePool::Gate>();
+    library->decodeImagesAhead({}, held);
+    EXPECT_GT(library->imagesAheadHeld(), 20u);
+    library->dropImagesAhead();
+    EXPECT_EQ(library->imagesAheadHeld(), 0u);
+    EXPECT_EQ(library->imagesAheadDecoded(), 0u);
+    EXPECT_TRUE(library->getBitmapData("assets/images/pvx.png"));
 }
 
 // Dropped, the decoding ahead hands nothing to an upload and gets decode as without it; it may start again.
@@ -572,12 +664,12 @@ TEST_F(DefaultAssetLibraryTest, DroppingTheImagesDecodedAheadLeavesGetsAsWithout
     library->decodeImagesAhead();
     library->dropImagesAhead();
     library->dropImagesAhead();
-    EXPECT_EQ(library->uploadImagesAhead(nullptr), 0);
+    EXPECT_EQ(uploadAll(*library, nullptr), 0);
     Ref<platform::BitmapData> got = library->getBitmapData("assets/images/head.png");
     ASSERT_TRUE(got);
     EXPECT_GT(got->get_width(), 0);
     library->decodeImagesAhead();
-    EXPECT_EQ(library->uploadImagesAhead(nullptr), static_cast<int>(ids.size()));
+    EXPECT_EQ(uploadAll(*library, nullptr), static_cast<int>(ids.size()));
     EXPECT_TRUE(warnings.empty());
 }
 
@@ -609,7 +701,7 @@ TEST_F(DefaultAssetLibraryTest, ADamagedImageDecodedAheadWarnsAsAGetDoes) {
         int uploaded = -1;
         if (ahead) {
             lib->decodeImagesAhead();
-            uploaded = lib->uploadImagesAhead(nullptr);
+            uploaded = uploadAll(*lib, nullptr);
             EXPECT_TRUE(warnings.empty()) << "reported before the get";
         }
         EXPECT_FALSE(lib->getBitmapData(kBroken));

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,11 +85,10 @@ void expectAsDecodedHere(const Source& src, ImageDecodePool::Result& got) {
     }
 }
 
-// With huge pages asked for or not.
 TEST(ImageDecodePool, EveryResultIsTheSequentialDecodeWhateverTheOrderTaken) {
     const std::vector<Source> s = sources();
     for (unsigned threads : {1u, 3u, 0u}) {
-        ImageDecodePool pool(spans(s), threads, threads == 3);
+        ImageDecodePool pool(spans(s), threads);
         EXPECT_GE(pool.threadCount(), 1u);
         EXPECT_LE(pool.threadCount(), ImageDecodePool::kMaxThreads);
         // Backwards, so some results wait for their taker and some takers wait for their result.
@@ -139,6 +140,40 @@ TEST(ImageDecodePool, DroppingThePoolWithUntakenWorkEndsCleanly) {
     ImageDecodePool none({}, 4);
     EXPECT_EQ(none.size(), 0u);
     EXPECT_EQ(none.threadCount(), 0u);
+}
+
+// Held at its gate, the pool decodes nothing: a take decodes its own source on the taker's thread, the
+// others stay undecoded; opened, the threads decode the rest, passing over what was taken. A pool dropped
+// while held ends at once.
+TEST(ImageDecodePool, AGateHoldsTheThreadsWhileTakesDecodeTheirOwn) {
+    const std::vector<Source> s = sources();
+    {
+        const auto gate = std::make_shared<ImageDecodePool::Gate>();
+        ImageDecodePool pool(spans(s), 3, gate);
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            EXPECT_FALSE(pool.ready(i)) << i;
+        }
+        ImageDecodePool::Result jpeg = pool.take(2);
+        expectAsDecodedHere(s[2], jpeg);
+        EXPECT_TRUE(pool.ready(2));
+        for (std::size_t i : {0u, 1u, 3u, 7u}) {
+            EXPECT_FALSE(pool.ready(i)) << i;
+        }
+        EXPECT_FALSE(pool.ready(s.size()));
+        gate->open();
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            while (!pool.ready(i)) {
+                std::this_thread::yield();
+            }
+        }
+        EXPECT_FALSE(pool.take(2).bitmap) << "taken once";
+        for (std::size_t i : {0u, 1u, 7u}) {
+            ImageDecodePool::Result r = pool.take(i);
+            expectAsDecodedHere(s[i], r);
+        }
+    }
+    ImageDecodePool never(spans(s), 2, std::make_shared<ImageDecodePool::Gate>());
+    EXPECT_FALSE(never.ready(0));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
 #include "tests/platform/assets/TestAssetLibrary.h"
-#include "tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -263,26 +262,6 @@ TEST_F(AssetsTest, BitmapCacheFollowsUseCacheAndDisposal) {
     auto off2 = Assets::getBitmapData(kPixel);
     EXPECT_NE(off1.get(), off2.get());
     EXPECT_FALSE(Assets::get_cache().hasBitmapData(kPixel));
-}
-
-// With a window open, a picture that can decode its pixels again goes to its texture when it is got and
-// keeps no CPU pixels until something reads them; one from bytes without that promise waits for its draw.
-TEST_F(AssetsTest, KeptPicturesGotWithAWindowHoldOnlyTheirTexture) {
-    testWindow(64, 64);
-    lib->keptBitmaps = true;
-    const Ref<platform::BitmapData> kept = Assets::getBitmapData(kPixel, false);
-    ASSERT_TRUE(kept);
-    EXPECT_FALSE(kept->hasResidentPixels());
-    EXPECT_TRUE(kept->get_textureSlot());
-    EXPECT_EQ(kept->get_width(), 2);
-    EXPECT_EQ(static_cast<std::uint32_t>(kept->getPixel32(0, 0)), 0xFFFF0000u);
-    EXPECT_TRUE(kept->hasResidentPixels());
-
-    lib->keptBitmaps = false;
-    const Ref<platform::BitmapData> loose = Assets::getBitmapData(kPixel, false);
-    ASSERT_TRUE(loose);
-    EXPECT_TRUE(loose->hasResidentPixels());
-    EXPECT_FALSE(loose->get_textureSlot());
 }
 
 TEST_F(AssetsTest, SoundsAndMusicShareOneCacheMap) {

@@ -26,8 +26,6 @@ public:
     std::vector<Entry> entries;
     std::vector<std::string> calls;
     bool local = true;
-    // Bitmaps decoded from the embedded bytes themselves, which outlive them, as the program's library does.
-    bool keptBitmaps = false;
     int unloads = 0;
 
     void add(std::string id, AssetType type, std::string resource = "") {
@@ -45,11 +43,6 @@ public:
     }
     Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
         log("getBitmapData", id);
-        if (keptBitmaps) {
-            const Entry* e = find(id);
-            auto info = e ? platform::EmbeddedResources::find(e->resource) : std::nullopt;
-            return info ? platform::BitmapData::fromKeptBytes(info->bytes) : nullptr;
-        }
         auto bytes = bytesOf(id);
         return bytes ? platform::BitmapData::fromBytes(*bytes) : nullptr;
     }
