@@ -27,6 +27,10 @@
 #include <memory>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 Ref<DefaultAssetLibrary> defaultLibrary() {
@@ -65,6 +69,12 @@ int ApplicationMain::processEntry(const std::function<void()>& started) {
 }
 
 void ApplicationMain::startCatalogue(std::shared_ptr<ImageDecodePool::Gate> gate) {
+#if defined(__GLIBC__)
+    // A fixed threshold: every picture and its texture pixels get a mapping of their own and leave at
+    // free. glibc's sliding one rises to the largest block freed, after which the heaps keep what the
+    // pictures give back (about 55 MB for the whole game).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     EmbeddedCatalogue::registerResources();
     DefaultAssetLibrary::install();
     platform::Assets::initialize();
