@@ -330,8 +330,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Children open the same kind of window (offscreen unless a driver is chosen) and keep their saves
-    // apart from the player's.
+    // apart from the player's. Their sound goes to SDL's dummy driver unless one is chosen: on a machine
+    // with no sound device SDL's failed probe for one (about 150 ms on the development VM, most of it the
+    // wait for its ALSA hotplug thread when the subsystem quits) would swamp the start-up timed here.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string saves = "/tmp/qdr-bench-startup-" + std::to_string(getpid());
     setenv("QDR_SAVE_DIR", saves.c_str(), 0);
     for (const Case& c : kCases) {

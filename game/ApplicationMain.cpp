@@ -41,13 +41,15 @@ Ref<DefaultAssetLibrary> defaultLibrary() {
 
 int ApplicationMain::processEntry(const std::function<void()>& started) {
     const int code = platform::Lib::runGuarded([&started] {
-        startCatalogue();
+        // The decoding waits for the first frame: beside it, its threads' page faults slow the main thread.
+        const auto firstFrame = std::make_shared<ImageDecodePool::Gate>();
+        startCatalogue(firstFrame);
         registerClasses();
         QdrG::staticInit();
         try {
-            main([&started] {
+            main([&started, &firstFrame] {
                 onStageReady();
-                uploadCatalogueAhead();
+                uploadCatalogueAhead(firstFrame);
                 followStates();
                 if (started) {
                     started();
@@ -69,12 +71,6 @@ int ApplicationMain::processEntry(const std::function<void()>& started) {
 }
 
 void ApplicationMain::startCatalogue(std::shared_ptr<ImageDecodePool::Gate> gate) {
-#if defined(__GLIBC__)
-    // A fixed threshold: every picture and its texture pixels get a mapping of their own and leave at
-    // free. glibc's sliding one rises to the largest block freed, after which the heaps keep what the
-    // pictures give back (about 55 MB for the whole game).
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     EmbeddedCatalogue::registerResources();
     DefaultAssetLibrary::install();
     platform::Assets::initialize();
@@ -109,19 +105,33 @@ const std::vector<std::string>& ApplicationMain::picturesFirst() {
     return pictures;
 }
 
-void ApplicationMain::uploadCatalogueAhead() {
+void ApplicationMain::fixAllocatorThreshold() {
+#if defined(__GLIBC__)
+    // Every picture and its texture pixels get a mapping of their own and leave at their free. glibc's
+    // sliding threshold rises to the largest block freed, after which the heaps keep what the pictures
+    // give back (about 55 MB in play).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<ImageDecodePool::Gate> afterFirstFrame) {
     auto id = std::make_shared<platform::FramePoll::Id>(0);
     // Its first run is in the first frame, which waits for nothing it does not show: uploads begin after it.
     auto first = std::make_shared<bool>(true);
     *id = platform::FramePoll::add(
-        [id, first] {
+        [id, first, gate = std::move(afterFirstFrame)]() mutable {
+            if (std::exchange(*first, false)) {
+                return;
+            }
+            if (gate) {
+                // Before the pool allocates: the first frame's own allocations keep glibc's defaults.
+                fixAllocatorThreshold();
+                std::exchange(gate, nullptr)->open();
+            }
             auto library = defaultLibrary();
             platform::Application* app = platform::Application::current();
             if (!library || !app || library->imagesAheadToUpload() == 0) {
                 platform::FramePoll::remove(*id);
-                return;
-            }
-            if (std::exchange(*first, false)) {
                 return;
             }
             library->uploadImagesAhead(

@@ -32,15 +32,18 @@ public:
     // What the platform calls once the stage exists: the document class, whose game shows the splash first.
     static void onStageReady();
     // Before the window opens: registers the embedded resources, installs the asset library and makes it,
-    // and has it start decoding its images in the order the first states get them (picturesFirst), so they
-    // decode while the window opens and the splash shows. `gate` holds the decoding back (tests).
+    // and has it decode its images in the order the first states get them (picturesFirst) once `gate`
+    // opens (at once without one): the game opens it after its first frame, so they decode while the
+    // splash shows.
     static void startCatalogue(std::shared_ptr<ImageDecodePool::Gate> gate = nullptr);
     // The pictures the first states get, in the order they get them: the intro's, then the main state's.
     static const std::vector<std::string>& picturesFirst();
-    // Once the window is open: from the frame after the next one drawn, a frame poll hands the pictures
-    // decoded by then to the window's texture upload, kUploadBudgetMs of each frame, until none is left or
-    // they are dropped.
-    static void uploadCatalogueAhead();
+    // Once the window is open: after the next frame drawn, a frame poll opens `afterFirstFrame` (with the
+    // allocator's threshold fixed first) and, from then on, hands the pictures decoded by then to the
+    // window's texture upload, kUploadBudgetMs of each frame, until none is left or they are dropped.
+    static void uploadCatalogueAhead(std::shared_ptr<ImageDecodePool::Gate> afterFirstFrame = nullptr);
+    // Where the C library is glibc, a fixed mapping threshold for large blocks (128 KiB).
+    static void fixAllocatorThreshold();
     // Once the stage is ready: at the first frame drawn in the second state switched to from then on (the
     // main state, after the intro), drops the pictures decoded ahead that nobody took.
     static void followStates();

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -191,7 +192,30 @@ TEST_F(StartupWindowTest, TheSplashDrawsWhileTheDecodingIsHeldAndTheIntroDecodes
     EXPECT_EQ(library->imagesAheadHeld(), 0u);
 }
 
-// The window check above, in a copy of this program of its own.
+// As the game starts: the decoding waits for the first frame drawn and goes on after it.
+TEST_F(StartupWindowTest, TheDecodingBeginsOnceTheFirstFrameIsDrawn) {
+    const auto afterFirstFrame = std::make_shared<ImageDecodePool::Gate>();
+    ApplicationMain::startCatalogue(afterFirstFrame);
+    ApplicationMain::registerClasses();
+    QdrG::staticInit();
+    Ref<DefaultAssetLibrary> library = startedLibrary();
+    ASSERT_TRUE(library);
+    const std::size_t all = library->imagesAheadHeld();
+    ApplicationMain::onStageReady();
+    ApplicationMain::uploadCatalogueAhead(afterFirstFrame);
+    ApplicationMain::followStates();
+    frame(false);
+    EXPECT_EQ(library->imagesAheadDecoded(), 0u);
+    frame(false);
+    // Only an open gate lets them decode; the game's clock stands meanwhile. The deadline only ends a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (library->imagesAheadDecoded() < all && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(library->imagesAheadDecoded(), all);
+}
+
+// The window checks above, in a copy of this program of their own.
 TEST(FirstFrame, DrawsWhileTheCatalogueDecodes) {
     EXPECT_EQ(testsupport::runThisProgram("StartupWindowTest.*", {{kStartupWindowChild, "1"}}), 0);
 }
