@@ -109,7 +109,7 @@ void ApplicationMain::fixAllocatorThreshold() {
 #if defined(__GLIBC__)
     // Every picture and its texture pixels get a mapping of their own and leave at their free. glibc's
     // sliding threshold rises to the largest block freed, after which the heaps keep what the pictures
-    // give back (about 55 MB in play).
+    // give back (about 80 MB in play).
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }

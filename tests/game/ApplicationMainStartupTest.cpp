@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,6 +134,18 @@ protected:
             pixels = app.readPixels(0, 0, ApplicationMain::WINDOW_WIDTH, ApplicationMain::WINDOW_HEIGHT);
         }
     }
+    // processEntry's start-up, step by step: the catalogue held at `held`, the classes, the stage and the
+    // frame polls, which open `opened` after the first frame.
+    static Ref<DefaultAssetLibrary> startGame(const std::shared_ptr<ImageDecodePool::Gate>& held,
+                                              std::shared_ptr<ImageDecodePool::Gate> opened) {
+        ApplicationMain::startCatalogue(held);
+        ApplicationMain::registerClasses();
+        QdrG::staticInit();
+        ApplicationMain::onStageReady();
+        ApplicationMain::uploadCatalogueAhead(std::move(opened));
+        ApplicationMain::followStates();
+        return startedLibrary();
+    }
     bool anyLit() const {
         return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; });
     }
@@ -146,16 +159,10 @@ protected:
 // state's first frame nothing decoded ahead is left waiting.
 TEST_F(StartupWindowTest, TheSplashDrawsWhileTheDecodingIsHeldAndTheIntroDecodesOnlyItsOwn) {
     const auto gate = std::make_shared<ImageDecodePool::Gate>();
-    ApplicationMain::startCatalogue(gate);
-    ApplicationMain::registerClasses();
-    QdrG::staticInit();
-    Ref<DefaultAssetLibrary> library = startedLibrary();
+    Ref<DefaultAssetLibrary> library = startGame(gate, nullptr);
     ASSERT_TRUE(library);
     const std::size_t all = library->imagesAheadHeld();
     ASSERT_GT(all, 20u);
-    ApplicationMain::onStageReady();
-    ApplicationMain::uploadCatalogueAhead();
-    ApplicationMain::followStates();
     int splashFrames = 0;
     int litFrames = 0;
     for (int i = 0; i < 600 && dynamic_cast<QdrSplash*>(QdrG::get_state()); ++i) {
@@ -195,15 +202,9 @@ TEST_F(StartupWindowTest, TheSplashDrawsWhileTheDecodingIsHeldAndTheIntroDecodes
 // As the game starts: the decoding waits for the first frame drawn and goes on after it.
 TEST_F(StartupWindowTest, TheDecodingBeginsOnceTheFirstFrameIsDrawn) {
     const auto afterFirstFrame = std::make_shared<ImageDecodePool::Gate>();
-    ApplicationMain::startCatalogue(afterFirstFrame);
-    ApplicationMain::registerClasses();
-    QdrG::staticInit();
-    Ref<DefaultAssetLibrary> library = startedLibrary();
+    Ref<DefaultAssetLibrary> library = startGame(afterFirstFrame, afterFirstFrame);
     ASSERT_TRUE(library);
     const std::size_t all = library->imagesAheadHeld();
-    ApplicationMain::onStageReady();
-    ApplicationMain::uploadCatalogueAhead(afterFirstFrame);
-    ApplicationMain::followStates();
     frame(false);
     EXPECT_EQ(library->imagesAheadDecoded(), 0u);
     frame(false);
