@@ -99,8 +99,6 @@ public:
     std::size_t imagesAheadHeld() const { return _aheadHeld; }
     std::size_t imagesAheadToUpload() const;
     std::size_t imagesAheadDecoded() const;
-    // Milliseconds on the steady clock.
-    static double steadyMs();
 
     // Queues `getMethod(id)` for the loader thread; `handler` (may be empty) gets the result from a
     // later poll, on the main thread.
@@ -179,6 +177,9 @@ private:
     // reported as a decode now would report it, an exception rethrown); nullopt otherwise.
     std::optional<Ref<QdrRefCounted>> takeAhead(const std::string& id, const QdrClass& cls);
     template <class T> Ref<T> get(const std::string& id, const QdrClass* expected, bool ahead = false);
+
+    // Milliseconds on the steady clock: the uploads' budget is real time, whatever the game's clock.
+    static double steadyMs();
 
     std::unique_ptr<ImageDecodePool> _aheadPool;
     // In the pool's order: entry i is slot i.

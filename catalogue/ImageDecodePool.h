@@ -37,8 +37,8 @@ public:
         std::exception_ptr exception;
     };
 
-    // Holds the pool's threads before their first decode until it is opened (tests hold the decoding back
-    // with it); the owner's takes do not wait for it.
+    // Holds the pool's threads before their first decode until it is opened (the game holds them until its
+    // first frame is drawn, tests for longer); the owner's takes do not wait for it.
     class Gate {
     public:
         void open();

@@ -37,6 +37,16 @@ Ref<DefaultAssetLibrary> defaultLibrary() {
     return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
+// Where the C library is glibc, a fixed mapping threshold for large blocks.
+void fixAllocatorThreshold() {
+#if defined(__GLIBC__)
+    // Every picture and its texture pixels get a mapping of their own and leave at their free. glibc's
+    // sliding threshold rises to the largest block freed, after which the heaps keep what the pictures
+    // give back (50 to 65 MB in play).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 } // namespace
 
 int ApplicationMain::processEntry(const std::function<void()>& started) {
@@ -103,15 +113,6 @@ const std::vector<std::string>& ApplicationMain::picturesFirst() {
         "assets/images/gameover.png",
     };
     return pictures;
-}
-
-void ApplicationMain::fixAllocatorThreshold() {
-#if defined(__GLIBC__)
-    // Every picture and its texture pixels get a mapping of their own and leave at their free. glibc's
-    // sliding threshold rises to the largest block freed, after which the heaps keep what the pictures
-    // give back (about 80 MB in play).
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
 }
 
 void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<ImageDecodePool::Gate> afterFirstFrame) {

@@ -38,12 +38,10 @@ public:
     static void startCatalogue(std::shared_ptr<ImageDecodePool::Gate> gate = nullptr);
     // The pictures the first states get, in the order they get them: the intro's, then the main state's.
     static const std::vector<std::string>& picturesFirst();
-    // Once the window is open: after the next frame drawn, a frame poll opens `afterFirstFrame` (with the
-    // allocator's threshold fixed first) and, from then on, hands the pictures decoded by then to the
+    // Once the window is open: after the next frame drawn, a frame poll opens `afterFirstFrame` (with glibc's
+    // mapping threshold fixed at 128 KiB first) and, from then on, hands the pictures decoded by then to the
     // window's texture upload, kUploadBudgetMs of each frame, until none is left or they are dropped.
     static void uploadCatalogueAhead(std::shared_ptr<ImageDecodePool::Gate> afterFirstFrame = nullptr);
-    // Where the C library is glibc, a fixed mapping threshold for large blocks (128 KiB).
-    static void fixAllocatorThreshold();
     // Once the stage is ready: at the first frame drawn in the second state switched to from then on (the
     // main state, after the intro), drops the pictures decoded ahead that nobody took.
     static void followStates();
