@@ -6,6 +6,8 @@
 // - BM_FirstFrame/bare: the spawn to the end of the first swap of this same program doing only what any
 //   GL 3.3 game here does first, with SDL alone (the subsystems, a window with the application's
 //   attributes, its context, one cleared frame);
+// - BM_FirstFrame/bare_draw: the same, with one textured quad drawn on that frame by a program of its own
+//   (what the GL driver charges any first frame that shows something);
 // - BM_CatalogueReady: the spawn to the swap after which every catalogue image is decoded ahead and
 //   uploaded (after glFinish);
 // - BM_LongestFrame: the longest interval between consecutive swaps from the first frame to the main
@@ -22,6 +24,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/TexturePixels.h"
 #include "platform/system/Application.h"
 
@@ -51,7 +54,7 @@ namespace {
 constexpr const char* kChildFlag = "--startup-child";
 
 // What a child times; its name is the child's argument.
-enum class Until { FIRST_FRAME, BARE_FIRST_FRAME, CATALOGUE_READY, MENU };
+enum class Until { FIRST_FRAME, BARE_FIRST_FRAME, BARE_DRAW, CATALOGUE_READY, MENU };
 
 struct Case {
     const char* name;
@@ -62,6 +65,7 @@ struct Case {
 constexpr Case kCases[] = {
     {"BM_FirstFrame/game", "first-frame", Until::FIRST_FRAME},
     {"BM_FirstFrame/bare", "bare-first-frame", Until::BARE_FIRST_FRAME},
+    {"BM_FirstFrame/bare_draw", "bare-draw-first-frame", Until::BARE_DRAW},
     {"BM_CatalogueReady", "catalogue-ready", Until::CATALOGUE_READY},
     {"BM_LongestFrame", "menu", Until::MENU},
 };
@@ -155,6 +159,7 @@ struct SwapWatch {
             }
             break;
         case Until::BARE_FIRST_FRAME:
+        case Until::BARE_DRAW:
             break;
         }
     }
@@ -182,10 +187,61 @@ int runGameChild(int fd, Until until) {
     });
 }
 
+// One textured quad, blended, drawn with a program of its own: what any first frame that shows a picture
+// costs the GL driver (on Mesa's llvmpipe: the first program's link and the first draw's code generation).
+// False when the quad did not draw.
+bool drawOneQuad(platform::GLApi& gl) {
+    const GLuint program = platform::Renderer::linkProgram(R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+out vec2 vUV;
+void main() {
+    vUV = aPos;
+    gl_Position = vec4(aPos - 0.5, 0.0, 1.0);
+}
+)",
+                                                           R"(#version 330 core
+uniform sampler2D uTexture;
+in vec2 vUV;
+out vec4 fragColour;
+void main() {
+    fragColour = texture(uTexture, vUV);
+}
+)");
+    const std::uint32_t texel = 0xFFFFFFFFu;
+    GLuint texture = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &texel);
+    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const std::uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    GLuint vao = 0;
+    GLuint buffers[2] = {};
+    gl.GenVertexArrays(1, &vao);
+    gl.BindVertexArray(vao);
+    gl.GenBuffers(2, buffers);
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    gl.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    gl.UseProgram(program);
+    gl.Uniform1i(gl.GetUniformLocation(program, "uTexture"), 0);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    std::uint32_t centre = 0;
+    gl.ReadPixels(ApplicationMain::WINDOW_WIDTH / 2, ApplicationMain::WINDOW_HEIGHT / 2, 1, 1, GL_RGBA,
+                  GL_UNSIGNED_BYTE, &centre);
+    return centre == texel;
+}
+
 // The floor under the game's first frame: this same program doing only what any GL 3.3 game here does
 // first, with SDL alone: the subsystems the application starts, a window with the application's
-// attributes, its context and one cleared frame, swapped.
-int runBareChild(int fd) {
+// attributes, its context and one cleared frame, swapped; with `draw`, one textured quad on it as well.
+int runBareChild(int fd, bool draw) {
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) !=
         0) {
         return 1;
@@ -207,6 +263,9 @@ int runBareChild(int fd) {
     }
     gl.ClearColor(0, 0, 0, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (draw && !drawOneQuad(gl)) {
+        return 1;
+    }
     SDL_GL_SwapWindow(window);
     reportAndExit(fd, 0, 0, 1);
 }
@@ -324,7 +383,8 @@ int main(int argc, char** argv) {
         const int fd = std::atoi(argv[3]);
         for (const Case& c : kCases) {
             if (std::strcmp(argv[2], c.child) == 0) {
-                return c.until == Until::BARE_FIRST_FRAME ? runBareChild(fd) : runGameChild(fd, c.until);
+                const bool bare = c.until == Until::BARE_FIRST_FRAME || c.until == Until::BARE_DRAW;
+                return bare ? runBareChild(fd, c.until == Until::BARE_DRAW) : runGameChild(fd, c.until);
             }
         }
         return 1;
