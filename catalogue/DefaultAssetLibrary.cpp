@@ -242,7 +242,7 @@ void DefaultAssetLibrary::decodeImagesAhead(const std::vector<std::string>& firs
         _aheadSlot[_ahead[i].id] = i;
     }
     try {
-        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), 0, std::move(gate));
+        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), std::move(gate));
     } catch (const std::system_error&) {
         // No thread to be had: every picture decodes at its first get, as without this.
         dropImagesAhead();

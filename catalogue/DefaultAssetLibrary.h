@@ -69,14 +69,14 @@ public:
     // thread.
     void finishLoads(const std::function<bool()>& answered) override;
 
-    // Starts decoding every embedded image of the library on a small pool of threads and returns at once
-    // (at start-up the window opens and the splash draws meanwhile): first the ids `first` names, in that
-    // order (the pictures the first states get; names of no image of the library are passed over), then the
-    // rest, largest first. The first getBitmapData of each such id then takes its picture from there, with
-    // the same result and warnings a decode at that moment would give, decoding it itself when no pool
-    // thread has started it and waiting only for it when one has; later gets decode anew, as before. Does
-    // nothing while pictures decoded ahead are still waiting. `gate`, when given, holds the pool's threads
-    // until it is opened (the gets do not wait for it). Main thread.
+    // Starts decoding every embedded image of the library on a thread of its own and returns at once (at
+    // start-up the splash draws meanwhile): first the ids `first` names, in that order (the pictures the
+    // first states get; names of no image of the library are passed over), then the rest, largest first.
+    // The first getBitmapData of each such id then takes its picture from there, with the same result and
+    // warnings a decode at that moment would give, decoding it itself when the thread has not started it
+    // and waiting only for it when it has; later gets decode anew, as before. Does nothing while pictures
+    // decoded ahead are still waiting. `gate`, when given, holds the thread until it is opened (the gets do
+    // not wait for it). Main thread.
     void decodeImagesAhead(const std::vector<std::string>& first = {},
                            std::shared_ptr<ImageDecodePool::Gate> gate = nullptr);
     // Hands the pictures decoded ahead that are decoded by now to `upload` (the renderer's texture upload),

@@ -2,9 +2,7 @@
 
 #include "platform/system/ThreadPriority.h"
 
-#include <algorithm>
 #include <new>
-#include <system_error>
 #include <utility>
 
 void ImageDecodePool::Gate::open() {
@@ -20,55 +18,29 @@ bool ImageDecodePool::Gate::wait(const std::stop_token& stop) {
     return _opened.wait(lock, stop, [this] { return _open; });
 }
 
-ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads,
+ImageDecodePool::ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
                                  std::shared_ptr<Gate> gate)
     : _sources(std::move(sources)), _slots(std::make_unique<Slot[]>(_sources.size())),
       _gate(std::move(gate)) {
-    if (threads == 0) {
-        const unsigned cores = std::thread::hardware_concurrency();
-        threads = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxThreads);
-    }
-    _threads = static_cast<unsigned>(std::min<std::size_t>(threads, _sources.size()));
-    if (_threads > 0) {
-        _first = std::jthread([this](const std::stop_token& stop) { lead(stop); });
+    if (!_sources.empty()) {
+        _thread = std::jthread([this](const std::stop_token& stop) { work(stop); });
     }
 }
 
 ImageDecodePool::~ImageDecodePool() {
-    if (_first.joinable()) {
-        _first.request_stop();
-        _first.join(); // it stops and joins the others before the slots go
+    if (_thread.joinable()) {
+        _thread.request_stop();
+        _thread.join(); // before the slots go
     }
-}
-
-void ImageDecodePool::lead(const std::stop_token& stop) {
-    // Lowered before it starts the others, which inherit the priority.
-    platform::ThreadPriority::lowerCurrent();
-    std::vector<std::jthread> others;
-    others.reserve(_threads - 1);
-    for (unsigned i = 1; i < _threads && !stop.stop_requested(); ++i) {
-        try {
-            others.emplace_back([this](const std::stop_token& own) { work(own); });
-        } catch (const std::system_error&) {
-            break; // fewer threads: the queue is shared, so the work still gets done
-        }
-    }
-    work(stop);
-    // Leaving asks the others to stop and joins them: each ends after the picture in hand, and when this
-    // thread found the queue empty there is nothing left for them to take anyway.
 }
 
 void ImageDecodePool::work(const std::stop_token& stop) {
-    // The owner's thread comes first: at start-up it opens the window and draws meanwhile.
+    // The owner's threads come first: at start-up they draw the splash meanwhile.
     platform::ThreadPriority::lowerCurrent();
     if (_gate && !_gate->wait(stop)) {
         return;
     }
-    while (!stop.stop_requested()) {
-        const std::size_t index = _next.fetch_add(1, std::memory_order_relaxed);
-        if (index >= _sources.size()) {
-            return;
-        }
+    for (std::size_t index = 0; index < _sources.size() && !stop.stop_requested(); ++index) {
         int waiting = WAITING;
         // The owner may have claimed it for a take.
         if (_slots[index].state.compare_exchange_strong(waiting, CLAIMED, std::memory_order_acquire)) {

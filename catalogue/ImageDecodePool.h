@@ -18,10 +18,11 @@
 #include <thread>
 #include <vector>
 
-// Decodes encoded pictures on a small pool of threads while the owner goes on (at start-up the window and
-// its GL context open and the first frames draw meanwhile), and makes each picture's texture pixels there
-// too, so the owner's upload is a copy into GL alone. The threads take the sources in the order given and
-// run at the lowest priority (platform::ThreadPriority), so they take what time the owner's thread leaves.
+// Decodes encoded pictures on a thread of its own while the owner goes on (at start-up the splash's frames
+// draw meanwhile), and makes each picture's texture pixels there too, so the owner's upload is a copy into
+// GL alone. The thread takes the sources in the order given and runs at the lowest priority
+// (platform::ThreadPriority), so it takes what time the owner's threads leave; one thread, as more decoding
+// beside the frames slowed them (the figures are in docs/PERFORMANCE.md).
 // The owner takes each result back on its own thread by index, in any order, once: a source no thread has
 // started is claimed and decoded by the taker itself, so a take never waits behind other pictures. A bitmap
 // is made on one thread and handed over whole with its texture pixels: nothing there touches either after
@@ -37,8 +38,8 @@ public:
         std::exception_ptr exception;
     };
 
-    // Holds the pool's threads before their first decode until it is opened (the game holds them until its
-    // first frame is drawn, tests for longer); the owner's takes do not wait for it.
+    // Holds the pool's thread before its first decode until it is opened (the game holds it until its first
+    // frame is drawn, tests for longer); the owner's takes do not wait for it.
     class Gate {
     public:
         void open();
@@ -51,19 +52,15 @@ public:
         bool _open = false;
     };
 
-    // The sources' bytes must outlive the pool. `threads` 0 picks one per core but one, at most kMaxThreads.
-    explicit ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources, unsigned threads = 0,
+    // The sources' bytes must outlive the pool.
+    explicit ImageDecodePool(std::vector<std::span<const std::uint8_t>> sources,
                              std::shared_ptr<Gate> gate = nullptr);
     // Untaken work is skipped; a decode in progress finishes first.
     ~ImageDecodePool();
     ImageDecodePool(const ImageDecodePool&) = delete;
     ImageDecodePool& operator=(const ImageDecodePool&) = delete;
 
-    static constexpr unsigned kMaxThreads = 6;
-
     std::size_t size() const { return _sources.size(); }
-    // The threads asked for (fewer run when the system refuses some; the first one does all the work then).
-    std::size_t threadCount() const { return _threads; }
     // Whether source `index` is decoded, so that a take of it returns at once.
     bool ready(std::size_t index) const;
     // Source `index`'s result, moved out (a second take gives an empty one): decoded here when no thread has
@@ -78,16 +75,11 @@ private:
     };
 
     void work(const std::stop_token& stop);
-    // The first thread's: it starts the others (so the owner's thread does not wait on their creation),
-    // decodes beside them and, once the work is out, waits for them.
-    void lead(const std::stop_token& stop);
     // Decodes source `index` into its slot, which the caller claimed.
     void decode(std::size_t index);
 
     std::vector<std::span<const std::uint8_t>> _sources;
     std::unique_ptr<Slot[]> _slots;
-    std::atomic<std::size_t> _next{0};
-    unsigned _threads = 0;
     std::shared_ptr<Gate> _gate;
-    std::jthread _first;
+    std::jthread _thread;
 };

@@ -51,7 +51,7 @@ void fixAllocatorThreshold() {
 
 int ApplicationMain::processEntry(const std::function<void()>& started) {
     const int code = platform::Lib::runGuarded([&started] {
-        // The decoding waits for the first frame: beside it, its threads' page faults slow the main thread.
+        // The decoding waits for the first frame: beside it, its page faults slow the main thread.
         const auto firstFrame = std::make_shared<ImageDecodePool::Gate>();
         startCatalogue(firstFrame);
         registerClasses();
@@ -66,7 +66,7 @@ int ApplicationMain::processEntry(const std::function<void()>& started) {
                 }
             });
         } catch (...) {
-            // The error box comes next: the decode threads end first.
+            // The error box comes next: the decode thread ends first.
             if (auto library = defaultLibrary()) {
                 library->dropImagesAhead();
             }

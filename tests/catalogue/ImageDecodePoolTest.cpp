@@ -33,7 +33,7 @@ struct Source {
     Bytes bytes;
 };
 
-// Good pictures of both formats among damaged ones, large and small, so the threads finish out of order.
+// Good pictures of both formats among damaged ones, large and small.
 std::vector<Source> sources() {
     const Bytes png = embedded("assets/images/faces.png");
     const Bytes jpeg = embedded("assets/images/bg.jpg");
@@ -87,22 +87,17 @@ void expectAsDecodedHere(const Source& src, ImageDecodePool::Result& got) {
 
 TEST(ImageDecodePool, EveryResultIsTheSequentialDecodeWhateverTheOrderTaken) {
     const std::vector<Source> s = sources();
-    for (unsigned threads : {1u, 3u, 0u}) {
-        ImageDecodePool pool(spans(s), threads);
-        EXPECT_GE(pool.threadCount(), 1u);
-        EXPECT_LE(pool.threadCount(), ImageDecodePool::kMaxThreads);
-        // Backwards, so some results wait for their taker and some takers wait for their result.
-        for (std::size_t i = s.size(); i-- > 0;) {
-            SCOPED_TRACE(threads);
-            ImageDecodePool::Result r = pool.take(i);
-            expectAsDecodedHere(s[i], r);
-        }
+    ImageDecodePool pool(spans(s));
+    // Backwards, so some results wait for their taker and some takers wait for their result.
+    for (std::size_t i = s.size(); i-- > 0;) {
+        ImageDecodePool::Result r = pool.take(i);
+        expectAsDecodedHere(s[i], r);
     }
 }
 
 TEST(ImageDecodePool, DamagedPicturesReportTheirDecodeErrors) {
     const std::vector<Source> s = sources();
-    ImageDecodePool pool(spans(s), 4);
+    ImageDecodePool pool(spans(s));
     std::vector<std::string> errors;
     for (std::size_t i = 0; i < s.size(); ++i) {
         errors.push_back(platform::text(pool.take(i).error));
@@ -119,7 +114,7 @@ TEST(ImageDecodePool, DamagedPicturesReportTheirDecodeErrors) {
 
 TEST(ImageDecodePool, ATakeGivesItsResultOnceAndOutOfRangeGivesNothing) {
     const std::vector<Source> s = sources();
-    ImageDecodePool pool(spans(s), 2);
+    ImageDecodePool pool(spans(s));
     EXPECT_TRUE(pool.take(0).bitmap);
     ImageDecodePool::Result again = pool.take(0);
     EXPECT_FALSE(again.bitmap);
@@ -132,24 +127,23 @@ TEST(ImageDecodePool, ATakeGivesItsResultOnceAndOutOfRangeGivesNothing) {
 TEST(ImageDecodePool, DroppingThePoolWithUntakenWorkEndsCleanly) {
     const std::vector<Source> s = sources();
     for (int round = 0; round < 5; ++round) {
-        ImageDecodePool pool(spans(s), 3);
+        ImageDecodePool pool(spans(s));
         if (round % 2 == 1) {
             EXPECT_TRUE(pool.take(2).bitmap);
         }
     }
-    ImageDecodePool none({}, 4);
+    ImageDecodePool none({});
     EXPECT_EQ(none.size(), 0u);
-    EXPECT_EQ(none.threadCount(), 0u);
 }
 
 // Held at its gate, the pool decodes nothing: a take decodes its own source on the taker's thread, the
-// others stay undecoded; opened, the threads decode the rest, passing over what was taken. A pool dropped
+// others stay undecoded; opened, the thread decodes the rest, passing over what was taken. A pool dropped
 // while held ends at once.
 TEST(ImageDecodePool, AGateHoldsTheThreadsWhileTakesDecodeTheirOwn) {
     const std::vector<Source> s = sources();
     {
         const auto gate = std::make_shared<ImageDecodePool::Gate>();
-        ImageDecodePool pool(spans(s), 3, gate);
+        ImageDecodePool pool(spans(s), gate);
         for (std::size_t i = 0; i < s.size(); ++i) {
             EXPECT_FALSE(pool.ready(i)) << i;
         }
@@ -172,7 +166,7 @@ TEST(ImageDecodePool, AGateHoldsTheThreadsWhileTakesDecodeTheirOwn) {
             expectAsDecodedHere(s[i], r);
         }
     }
-    ImageDecodePool never(spans(s), 2, std::make_shared<ImageDecodePool::Gate>());
+    ImageDecodePool never(spans(s), std::make_shared<ImageDecodePool::Gate>());
     EXPECT_FALSE(never.ready(0));
 }
 
