@@ -139,7 +139,7 @@ TEST(ImageDecodePool, DroppingThePoolWithUntakenWorkEndsCleanly) {
 // Held at its gate, the pool decodes nothing: a take decodes its own source on the taker's thread, the
 // others stay undecoded; opened, the thread decodes the rest, passing over what was taken. A pool dropped
 // while held ends at once.
-TEST(ImageDecodePool, AGateHoldsTheThreadsWhileTakesDecodeTheirOwn) {
+TEST(ImageDecodePool, AGateHoldsTheThreadWhileTakesDecodeTheirOwn) {
     const std::vector<Source> s = sources();
     {
         const auto gate = std::make_shared<ImageDecodePool::Gate>();
