@@ -67,14 +67,18 @@ struct BareGL {
         return s;
     }
 
+    // The minimal kind's shaders: attributes 0 (x, y in window pixels) and 1 (u, v), the window's size in
+    // uniform "v", the texture in "s".
+    static constexpr const char* kMinimalVertexShader =
+        "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
+        "uniform vec2 v; out vec2 vt;"
+        "void main(){ vec2 q = p / v * 2.0 - 1.0; gl_Position = vec4(q.x, -q.y, 0, 1); vt = t; }";
+    static constexpr const char* kMinimalFragmentShader =
+        "#version 330 core\nuniform sampler2D s; in vec2 vt; out vec4 o;"
+        "void main(){ o = texture(s, vt); }";
+
     static BareGL minimal(const platform::BitmapData& bmp) {
-        return create(
-            bmp, false,
-            "#version 330 core\nlayout(location=0) in vec2 p; layout(location=1) in vec2 t;"
-            "uniform vec2 v; out vec2 vt;"
-            "void main(){ vec2 q = p / v * 2.0 - 1.0; gl_Position = vec4(q.x, -q.y, 0, 1); vt = t; }",
-            "#version 330 core\nuniform sampler2D s; in vec2 vt; out vec4 o;"
-            "void main(){ o = texture(s, vt); }");
+        return create(bmp, false, kMinimalVertexShader, kMinimalFragmentShader);
     }
 
     static BareGL tinted(const platform::BitmapData& bmp) {

@@ -16,6 +16,7 @@
 // BM_WarmPasses times the decode and upload of every image again inside one process. Each checks it did
 // the work: every image id of the catalogue decoded and uploaded, the menu reached.
 #include "bench/BenchMain.h"
+#include "bench/QuadBench.h"
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
@@ -191,22 +192,8 @@ int runGameChild(int fd, Until until) {
 // costs the GL driver (on Mesa's llvmpipe: the first program's link and the first draw's code generation).
 // False when the quad did not draw.
 bool drawOneQuad(platform::GLApi& gl) {
-    const GLuint program = platform::Renderer::linkProgram(R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-out vec2 vUV;
-void main() {
-    vUV = aPos;
-    gl_Position = vec4(aPos - 0.5, 0.0, 1.0);
-}
-)",
-                                                           R"(#version 330 core
-uniform sampler2D uTexture;
-in vec2 vUV;
-out vec4 fragColour;
-void main() {
-    fragColour = texture(uTexture, vUV);
-}
-)");
+    const GLuint program = platform::Renderer::linkProgram(quadbench::BareGL::kMinimalVertexShader,
+                                                           quadbench::BareGL::kMinimalFragmentShader);
     const std::uint32_t texel = 0xFFFFFFFFu;
     GLuint texture = 0;
     gl.GenTextures(1, &texture);
@@ -214,7 +201,11 @@ void main() {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &texel);
-    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    // x, y, u, v: the window's middle half.
+    constexpr float w = ApplicationMain::WINDOW_WIDTH;
+    constexpr float h = ApplicationMain::WINDOW_HEIGHT;
+    const float corners[] = {w / 4,     h / 4,     0, 0, 3 * w / 4, h / 4,     1, 0,
+                             3 * w / 4, 3 * h / 4, 1, 1, w / 4,     3 * h / 4, 0, 1};
     const std::uint32_t indices[] = {0, 1, 2, 0, 2, 3};
     GLuint vao = 0;
     GLuint buffers[2] = {};
@@ -225,10 +216,15 @@ void main() {
     gl.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+    const GLsizei stride = 4 * sizeof(float);
     gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(2 * sizeof(float)));
     gl.UseProgram(program);
-    gl.Uniform1i(gl.GetUniformLocation(program, "uTexture"), 0);
+    gl.Uniform2f(gl.GetUniformLocation(program, "v"), w, h);
+    gl.Uniform1i(gl.GetUniformLocation(program, "s"), 0);
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);

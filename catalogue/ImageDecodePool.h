@@ -23,11 +23,11 @@
 // GL alone. The thread takes the sources in the order given and runs at the lowest priority
 // (platform::ThreadPriority), so it takes what time the owner's threads leave; one thread, as more decoding
 // beside the frames slowed them (the figures are in docs/PERFORMANCE.md).
-// The owner takes each result back on its own thread by index, in any order, once: a source no thread has
-// started is claimed and decoded by the taker itself, so a take never waits behind other pictures. A bitmap
-// is made on one thread and handed over whole with its texture pixels: nothing there touches either after
-// its slot is marked done, and a failure comes back as the decoder's error (or the exception it threw) for
-// the owner to report, so trace hooks stay on the owner's thread.
+// The owner takes each result back on its own thread by index, in any order, once: a source the thread has
+// not started is claimed and decoded by the taker itself, so a take never waits behind other pictures. A
+// bitmap is made on one thread and handed over whole with its texture pixels: nothing there touches either
+// after its slot is marked done, and a failure comes back as the decoder's error (or the exception it threw)
+// for the owner to report, so trace hooks stay on the owner's thread.
 class ImageDecodePool {
 public:
     struct Result {
