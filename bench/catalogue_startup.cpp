@@ -12,7 +12,11 @@
 //   uploaded (after glFinish);
 // - BM_LongestFrame: the longest interval between consecutive swaps from the first frame to the main
 //   state's menu taking input, after the splash and the intro with no key pressed (its manual time; the
-//   frame it ended is a counter).
+//   frame it ended is a counter);
+// - BM_PlayLongestFrame: from there, Begin confirmed and play with a virtual gamepad that holds the lane of
+//   every arrow in the target row (so the rating climbs and the audience comes in), the longest interval
+//   between swaps from the music's start to 10 s into it (its manual time), against their median (a
+//   counter), the music's second it ended as another.
 // BM_WarmPasses times the decode and upload of every image again inside one process. Each checks it did
 // the work: every image id of the catalogue decoded and uploaded, the menu reached.
 #include "bench/BenchMain.h"
@@ -20,7 +24,9 @@
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
+#include "engine/group/QdrTypedGroup.h"
 #include "game/ApplicationMain.h"
+#include "game/Arrow.h"
 #include "game/MainState.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/BitmapData.h"
@@ -55,7 +61,7 @@ namespace {
 constexpr const char* kChildFlag = "--startup-child";
 
 // What a child times; its name is the child's argument.
-enum class Until { FIRST_FRAME, BARE_FIRST_FRAME, BARE_DRAW, CATALOGUE_READY, MENU };
+enum class Until { FIRST_FRAME, BARE_FIRST_FRAME, BARE_DRAW, CATALOGUE_READY, MENU, PLAY };
 
 struct Case {
     const char* name;
@@ -69,7 +75,11 @@ constexpr Case kCases[] = {
     {"BM_FirstFrame/bare_draw", "bare-draw-first-frame", Until::BARE_DRAW},
     {"BM_CatalogueReady", "catalogue-ready", Until::CATALOGUE_READY},
     {"BM_LongestFrame", "menu", Until::MENU},
+    {"BM_PlayLongestFrame", "play", Until::PLAY},
 };
+
+// The music's seconds timed in play.
+constexpr double kPlaySeconds = 10;
 
 // Every start timed, by case, and whether a check failed (the exit status).
 struct Tally {
@@ -110,19 +120,62 @@ Ref<DefaultAssetLibrary> defaultLibrary() {
     return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
+// The pictures the game decodes ahead.
 int catalogueImages() {
-    EmbeddedCatalogue::registerResources();
-    Ref<DefaultAssetLibrary> library = qdr::make<DefaultAssetLibrary>();
-    return static_cast<int>(library->list(platform::AssetType::IMAGE).size());
+    return static_cast<int>(ApplicationMain::picturesAhead().size());
 }
 
-// A child's one line to the parent, "<images> <ms> <frame>", then an exit without teardown (the parent's
-// clock has stopped by then).
-[[noreturn]] void reportAndExit(int fd, int images, double ms, long frame) {
-    char line[128];
-    const int n = std::snprintf(line, sizeof line, "%d %.3f %ld\n", images, ms, frame);
+// A child's one line to the parent, "<images> <ms> <frame> <median ms>", then an exit without teardown (the
+// parent's clock has stopped by then).
+[[noreturn]] void reportAndExit(int fd, int images, double ms, long frame, double medianMs = 0) {
+    char line[160];
+    const int n = std::snprintf(line, sizeof line, "%d %.3f %ld %.3f\n", images, ms, frame, medianMs);
     const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
     std::_Exit(written ? 0 : 1);
+}
+
+// A virtual gamepad that holds, on each side, the lane of the arrow in the target row.
+struct LaneHolder {
+    SDL_Joystick* pad = nullptr;
+    std::int32_t held[2] = {-1, -1};
+
+    void attach() {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
+        pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    }
+    void hold(MainState& main) {
+        auto* members = main.arrowGroup ? main.arrowGroup->get_members() : nullptr;
+        if (!pad || !members) {
+            return;
+        }
+        for (std::int32_t side = 0; side < 2; ++side) {
+            std::int32_t lane = -1;
+            for (const Ref<Arrow>& a : *members) {
+                if (a && a->get_alive() && a->side == side && a->get_y() >= 220 &&
+                    a->get_y() <= Arrow::ROW_TOP + a->get_height()) {
+                    lane = a->button;
+                }
+            }
+            if (lane == held[side]) {
+                continue;
+            }
+            held[side] = lane;
+            const auto x = side == 0 ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
+            const auto y = side == 0 ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY;
+            SDL_JoystickSetVirtualAxis(pad, x, lane == 0 ? -30000 : lane == 3 ? 30000 : 0);
+            SDL_JoystickSetVirtualAxis(pad, y, lane == 1 ? -30000 : lane == 2 ? 30000 : 0);
+        }
+    }
+};
+
+void pushKey(bool down, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    SDL_PushEvent(&e);
 }
 
 // Follows the game's frames from its start-up's end: the loop reads its clock first after each swap, so
@@ -135,11 +188,59 @@ struct SwapWatch {
     double lastSwap = 0;
     double longest = 0;
     long longestAt = 0;
+    // Play: the swap Begin was pressed at, the frames timed since the music began.
+    long beganAt = 0;
+    std::vector<double> played;
+    double playLongest = 0;
+    double playLongestAt = 0;
+    int cats = 0;
+    LaneHolder pad;
+
+    static MainState* menuTakingInput() {
+        auto* main = dynamic_cast<MainState*>(QdrG::get_state());
+        return main && main->preGame && main->finishedFadeIn && !main->startingGame ? main : nullptr;
+    }
+    void play(double interval) {
+        auto* main = dynamic_cast<MainState*>(QdrG::get_state());
+        if (!main) {
+            return;
+        }
+        if (beganAt == 0) {
+            // Once its cursor is in, the menu reads the keys.
+            if (menuTakingInput() && main->finishCursorIn) {
+                pad.attach();
+                pushKey(true, SDLK_RETURN);
+                beganAt = swaps;
+            }
+            return;
+        }
+        if (swaps == beganAt + 3) {
+            pushKey(false, SDLK_RETURN);
+        }
+        pad.hold(*main);
+        if (main->audienceGroup) {
+            cats = std::max(cats, static_cast<int>(main->audienceGroup->countLiving()));
+        }
+        const double music = MainState::musicTime();
+        if (main->preGame || music <= 0) {
+            return;
+        }
+        if (!played.empty() && interval > playLongest) {
+            playLongest = interval;
+            playLongestAt = music;
+        }
+        played.push_back(interval);
+        if (music >= kPlaySeconds) {
+            const double mid = median(played);
+            reportAndExit(fd, cats, playLongest, std::lround(playLongestAt), mid);
+        }
+    }
 
     void afterSwap(double now) {
         ++swaps;
-        if (swaps > 1 && now - lastSwap > longest) {
-            longest = now - lastSwap;
+        const double interval = now - lastSwap;
+        if (swaps > 1 && interval > longest) {
+            longest = interval;
             longestAt = swaps;
         }
         lastSwap = now;
@@ -154,10 +255,12 @@ struct SwapWatch {
             }
             break;
         case Until::MENU:
-            if (auto* main = dynamic_cast<MainState*>(QdrG::get_state());
-                main && main->preGame && main->finishedFadeIn && !main->startingGame) {
+            if (menuTakingInput()) {
                 reportAndExit(fd, 0, longest, longestAt);
             }
+            break;
+        case Until::PLAY:
+            play(interval);
             break;
         case Until::BARE_FIRST_FRAME:
         case Until::BARE_DRAW:
@@ -270,6 +373,7 @@ struct ChildReport {
     int images = -1;
     double ms = 0;
     long frame = 0;
+    double medianMs = 0;
     double wallMs = 0;
 };
 
@@ -294,7 +398,7 @@ bool startChild(const Case& c, ChildReport& out, std::string& error) {
     }
     close(fds[1]);
     std::string text;
-    char buf[128];
+    char buf[160];
     ssize_t got = 0;
     while (text.find('\n') == std::string::npos && (got = read(fds[0], buf, sizeof buf)) > 0) {
         text.append(buf, static_cast<std::size_t>(got));
@@ -304,7 +408,7 @@ bool startChild(const Case& c, ChildReport& out, std::string& error) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%d %lf %ld", &out.images, &out.ms, &out.frame) != 3) {
+        std::sscanf(text.c_str(), "%d %lf %ld %lf", &out.images, &out.ms, &out.frame, &out.medianMs) != 4) {
         error = std::string(c.child) + ": the child failed (" + text + ")";
         return false;
     }
@@ -329,13 +433,24 @@ void BM_Start(benchmark::State& state, const Case& c) {
             fail(state, "no frames measured before the menu");
             return;
         }
-        const double ms = c.until == Until::MENU ? report.ms : report.wallMs;
+        // The audience came in (the hits took the rating past 25).
+        if (c.until == Until::PLAY && (report.ms <= 0 || report.medianMs <= 0 || report.images <= 0)) {
+            fail(state, "no cat came in play");
+            return;
+        }
+        const bool framed = c.until == Until::MENU || c.until == Until::PLAY;
+        const double ms = framed ? report.ms : report.wallMs;
         state.SetIterationTime(ms / 1000.0);
         tally().ms[c.name].push_back(ms);
     }
     if (c.until == Until::MENU) {
         state.counters["at_frame"] = static_cast<double>(report.frame);
         state.counters["to_menu_ms"] = report.wallMs;
+    }
+    if (c.until == Until::PLAY) {
+        state.counters["cats"] = report.images;
+        state.counters["median_ms"] = report.medianMs;
+        state.counters["at_music_s"] = static_cast<double>(report.frame);
     }
     if (c.until == Until::CATALOGUE_READY) {
         state.counters["images"] = images;
@@ -349,7 +464,7 @@ void BM_WarmPasses(benchmark::State& state) {
     std::size_t pixelBytes = 0;
     for (auto _ : state) {
         Ref<DefaultAssetLibrary> library = qdr::make<DefaultAssetLibrary>();
-        library->decodeImagesAhead(ApplicationMain::picturesFirst());
+        library->decodeImagesAhead(ApplicationMain::picturesAhead());
         pixelBytes = 0;
         int images = 0;
         while (library->imagesAheadToUpload() > 0) {

@@ -2,7 +2,7 @@
 
 #include "catalogue/AssetPaths.h"
 #include "catalogue/EmbeddedAssetClasses.h"
-#include "catalogue/ImageDecodePool.h"
+#include "catalogue/ImageDecodeThread.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Error.h"
 #include "platform/core/Trace.h"
@@ -163,6 +163,9 @@ Ref<QdrRefCounted> DefaultAssetLibrary::fetch(const std::string& id, const QdrCl
     Ref<QdrRefCounted> obj;
     try {
         std::optional<Ref<QdrRefCounted>> decoded = ahead ? takeAhead(id, *cls->second) : std::nullopt;
+        if (!decoded && ahead) {
+            ++_imagesDecodedAtGet;
+        }
         obj = decoded ? std::move(*decoded) : cls->second->createInstance();
     } catch (const std::exception& e) {
         *warning = "Asset \"" + id + "\" could not be made: " + e.what();
@@ -202,16 +205,16 @@ double DefaultAssetLibrary::steadyMs() {
         .count();
 }
 
-void DefaultAssetLibrary::decodeImagesAhead(const std::vector<std::string>& first,
-                                            std::shared_ptr<ImageDecodePool::Gate> gate) {
+void DefaultAssetLibrary::decodeImagesAhead(const std::vector<std::string>& ids,
+                                            std::shared_ptr<ImageDecodeThread::Gate> gate) {
     if (_aheadHeld > 0) {
         return;
     }
     dropImagesAhead();
-    std::vector<Ahead> rest;
-    for (const std::string& id : list(AssetType::IMAGE)) {
+    std::vector<std::span<const std::uint8_t>> sources;
+    for (const std::string& id : ids) {
         auto cls = className.find(id);
-        if (cls == className.end() || !cls->second) {
+        if (cls == className.end() || !cls->second || _aheadSlot.contains(id)) {
             continue;
         }
         std::optional<std::span<const std::uint8_t>> bytes = EmbeddedAssetClasses::imageBytes(*cls->second);
@@ -222,27 +225,14 @@ void DefaultAssetLibrary::decodeImagesAhead(const std::vector<std::string>& firs
         entry.id = id;
         entry.cls = cls->second;
         entry.bytes = *bytes;
-        rest.push_back(std::move(entry));
-    }
-    for (const std::string& id : first) {
-        auto it = std::find_if(rest.begin(), rest.end(), [&id](const Ahead& e) { return e.id == id; });
-        if (it != rest.end()) {
-            _ahead.push_back(std::move(*it));
-            rest.erase(it);
-        }
-    }
-    // The largest take longest: started early, they do not end the decoding late.
-    std::stable_sort(rest.begin(), rest.end(), [](const Ahead& a, const Ahead& b) {
-        return platform::ImageCodec::decodedBytes(a.bytes) > platform::ImageCodec::decodedBytes(b.bytes);
-    });
-    std::move(rest.begin(), rest.end(), std::back_inserter(_ahead));
-    std::vector<std::span<const std::uint8_t>> sources;
-    for (std::size_t i = 0; i < _ahead.size(); ++i) {
-        sources.push_back(_ahead[i].bytes);
-        _aheadSlot[_ahead[i].id] = i;
+        _aheadSlot[id] = _ahead.size();
+        _ahead.push_back(std::move(entry));
+        sources.push_back(*bytes);
     }
     try {
-        _aheadPool = std::make_unique<ImageDecodePool>(std::move(sources), std::move(gate));
+        // Embedded bytes live as long as the process, so the thread may outlive the library.
+        _aheadThread = std::make_unique<ImageDecodeThread>(
+            std::move(sources), ImageDecodeThread::Options{.gate = std::move(gate)});
     } catch (const std::system_error&) {
         // No thread to be had: every picture decodes at its first get, as without this.
         dropImagesAhead();
@@ -252,12 +242,13 @@ void DefaultAssetLibrary::decodeImagesAhead(const std::vector<std::string>& firs
     _aheadUncollected = _ahead.size();
 }
 
-void DefaultAssetLibrary::collect(std::size_t slot) {
+bool DefaultAssetLibrary::collect(std::size_t slot) {
     Ahead& entry = _ahead[slot];
     if (entry.collected) {
-        return;
+        return false;
     }
-    ImageDecodePool::Result result = _aheadPool->take(slot);
+    ImageDecodeThread::Result result = _aheadThread->take(slot);
+    const bool decodedHere = _aheadThread->lastTakeDecodedHere();
     entry.bitmap = std::move(result.bitmap);
     if (entry.bitmap) {
         // Decoded from the embedded resource, which outlives it.
@@ -268,8 +259,9 @@ void DefaultAssetLibrary::collect(std::size_t slot) {
     entry.exception = result.exception;
     entry.collected = true;
     if (--_aheadUncollected == 0) {
-        _aheadPool.reset();
+        _aheadThread.reset();
     }
+    return decodedHere;
 }
 
 int DefaultAssetLibrary::uploadImagesAhead(const Upload& upload, double budgetMs, const Clock& clockMs) {
@@ -277,7 +269,7 @@ int DefaultAssetLibrary::uploadImagesAhead(const Upload& upload, double budgetMs
     int count = 0;
     for (std::size_t slot = 0; slot < _ahead.size(); ++slot) {
         Ahead& entry = _ahead[slot];
-        if (entry.taken || entry.uploaded || (!entry.collected && !_aheadPool->ready(slot))) {
+        if (entry.taken || entry.uploaded || (!entry.collected && !_aheadThread->ready(slot))) {
             continue;
         }
         collect(slot);
@@ -305,7 +297,7 @@ std::size_t DefaultAssetLibrary::imagesAheadToUpload() const {
 std::size_t DefaultAssetLibrary::imagesAheadDecoded() const {
     std::size_t decoded = 0;
     for (std::size_t slot = 0; slot < _ahead.size(); ++slot) {
-        if (_ahead[slot].collected || (_aheadPool && _aheadPool->ready(slot))) {
+        if (_ahead[slot].collected || (_aheadThread && _aheadThread->ready(slot))) {
             ++decoded;
         }
     }
@@ -313,7 +305,7 @@ std::size_t DefaultAssetLibrary::imagesAheadDecoded() const {
 }
 
 void DefaultAssetLibrary::dropImagesAhead() {
-    _aheadPool.reset();
+    _aheadThread.reset();
     _ahead.clear();
     _aheadSlot.clear();
     _aheadHeld = 0;
@@ -327,7 +319,9 @@ std::optional<Ref<QdrRefCounted>> DefaultAssetLibrary::takeAhead(const std::stri
     }
     const std::size_t slot = it->second;
     _aheadSlot.erase(it);
-    collect(slot);
+    if (collect(slot)) {
+        ++_imagesDecodedAtGet;
+    }
     Ahead& entry = _ahead[slot];
     entry.taken = true;
     entry.texture = {};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/AssetMessageQueue.h"
-#include "catalogue/ImageDecodePool.h"
+#include "catalogue/ImageDecodeThread.h"
 #include "core/QdrClass.h"
 #include "core/Ref.h"
 #include "platform/assets/AssetLibrary.h"
@@ -69,16 +69,15 @@ public:
     // thread.
     void finishLoads(const std::function<bool()>& answered) override;
 
-    // Starts decoding every embedded image of the library on a thread of its own and returns at once (at
-    // start-up the splash draws meanwhile): first the ids `first` names, in that order (the pictures the
-    // first states get; names of no image of the library are passed over), then the rest, largest first.
-    // The first getBitmapData of each such id then takes its picture from there, with the same result and
-    // warnings a decode at that moment would give, decoding it itself when the thread has not started it
-    // and waiting only for it when it has; later gets decode anew, as before. Does nothing while pictures
-    // decoded ahead are still waiting. `gate`, when given, holds the thread until it is opened (the gets do
-    // not wait for it). Main thread.
-    void decodeImagesAhead(const std::vector<std::string>& first = {},
-                           std::shared_ptr<ImageDecodePool::Gate> gate = nullptr);
+    // Starts decoding the images `ids` names (those of the library; others are passed over), in that order,
+    // on a thread of its own and returns at once (at start-up the splash draws meanwhile). The first
+    // getBitmapData of each such id then takes its picture from there, with the same result and warnings a
+    // decode at that moment would give: the thread's when it has finished it, decoded by the getting thread
+    // itself otherwise, so a get never waits for the thread; later gets decode anew, as before. Does nothing
+    // while pictures decoded ahead are still waiting. `gate`, when given, holds the thread until it is opened
+    // (the gets do not wait for it). Main thread.
+    void decodeImagesAhead(const std::vector<std::string>& ids,
+                           std::shared_ptr<ImageDecodeThread::Gate> gate = nullptr);
     // Hands the pictures decoded ahead that are decoded by now to `upload` (the renderer's texture upload),
     // in the order they decode, with their texture pixels made on the decoding thread (freed after the
     // call), and stops once `budgetMs` have passed on `clockMs` since the call, checked after each upload:
@@ -88,17 +87,18 @@ public:
     using Upload = std::function<void(platform::BitmapData&, platform::TexturePixels&&)>;
     using Clock = std::function<double()>;
     int uploadImagesAhead(const Upload& upload, double budgetMs, const Clock& clockMs = steadyMs);
-    // Ends the decoding ahead (a decode in progress finishes first) and drops what it made, so that no
-    // thread of it runs any more: a start-up that fails shows its error box with none beside it (the box
-    // may fork the process, and a lock a decode thread held would stay held in the child). Also drops, once
-    // the program has no more use for them, the pictures nobody took: those decode at their first get then.
-    // Main thread.
+    // Ends the decoding ahead and drops what it made, at once: a decode in progress is left to the thread,
+    // which ends after it. A start-up that fails drops them before its error box; tests drop them between
+    // cases. Main thread.
     void dropImagesAhead();
     // The pictures decoded ahead that wait for their first get; of those, the ones no upload had yet
     // (decoded or not); the ones decoded so far, taken or not (main thread).
     std::size_t imagesAheadHeld() const { return _aheadHeld; }
     std::size_t imagesAheadToUpload() const;
     std::size_t imagesAheadDecoded() const;
+    // The pictures getBitmapData decoded on its own thread so far: none waited decoded ahead, or the thread
+    // had not finished it (main thread).
+    std::size_t imagesDecodedAtGet() const { return _imagesDecodedAtGet; }
 
     // Queues `getMethod(id)` for the loader thread; `handler` (may be empty) gets the result from a
     // later poll, on the main thread.
@@ -153,7 +153,7 @@ private:
     // Threads sent the stop message; joined before a new one starts and at stopLoader.
     static std::vector<std::thread> retiredThreads;
 
-    // A picture decoded ahead: its slot in the pool, then what came back.
+    // A picture decoded ahead: its slot in the decode thread, then what came back.
     struct Ahead {
         std::string id;
         const QdrClass* cls = nullptr;
@@ -171,8 +171,8 @@ private:
     // `ahead`, a picture decoded ahead for this id and class is taken instead of decoding (main thread).
     Ref<QdrRefCounted> fetch(const std::string& id, const QdrClass* expected, std::string* warning,
                              bool ahead = false);
-    // Takes entry `slot`'s result from the pool (decoding or waiting for it there).
-    void collect(std::size_t slot);
+    // Takes entry `slot`'s result from the thread; true when it was decoded on this thread instead.
+    bool collect(std::size_t slot);
     // The picture decoded ahead for id, when one waits for this class and bytes (its decode failure
     // reported as a decode now would report it, an exception rethrown); nullopt otherwise.
     std::optional<Ref<QdrRefCounted>> takeAhead(const std::string& id, const QdrClass& cls);
@@ -181,11 +181,12 @@ private:
     // Milliseconds on the steady clock: the uploads' budget is real time, whatever the game's clock.
     static double steadyMs();
 
-    std::unique_ptr<ImageDecodePool> _aheadPool;
-    // In the pool's order: entry i is slot i.
+    std::unique_ptr<ImageDecodeThread> _aheadThread;
+    // In the thread's order: entry i is slot i.
     std::vector<Ahead> _ahead;
     std::map<std::string, std::size_t> _aheadSlot;
     std::size_t _aheadHeld = 0;
     std::size_t _aheadUncollected = 0;
+    std::size_t _imagesDecodedAtGet = 0;
     template <class T> void queue(const std::string& id, const QdrClass* expected, const Handler<T>& handler);
 };

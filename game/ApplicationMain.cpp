@@ -5,7 +5,6 @@
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
-#include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "game/Arrow.h"
 #include "game/ArrowGlow.h"
 #include "game/Cat.h"
@@ -52,21 +51,12 @@ void fixAllocatorThreshold() {
 int ApplicationMain::processEntry(const std::function<void()>& started) {
     const int code = platform::Lib::runGuarded([&started] {
         // The decoding waits for the first frame: beside it, its page faults slow the main thread.
-        const auto firstFrame = std::make_shared<ImageDecodePool::Gate>();
-        startCatalogue(firstFrame);
-        registerClasses();
-        QdrG::staticInit();
+        const auto firstFrame = std::make_shared<ImageDecodeThread::Gate>();
         try {
-            main([&started, &firstFrame] {
-                onStageReady();
-                uploadCatalogueAhead(firstFrame);
-                followStates();
-                if (started) {
-                    started();
-                }
-            });
+            start(
+                firstFrame, firstFrame, [](const std::function<void()>& onReady) { main(onReady); }, started);
         } catch (...) {
-            // The error box comes next: the decode thread ends first.
+            // The error box comes next: the decoding ends first.
             if (auto library = defaultLibrary()) {
                 library->dropImagesAhead();
             }
@@ -80,59 +70,71 @@ int ApplicationMain::processEntry(const std::function<void()>& started) {
     return code;
 }
 
-void ApplicationMain::startCatalogue(std::shared_ptr<ImageDecodePool::Gate> gate) {
+void ApplicationMain::start(std::shared_ptr<ImageDecodeThread::Gate> decodeGate,
+                            std::shared_ptr<ImageDecodeThread::Gate> afterFirstFrame,
+                            const OpenWindow& openWindow, const std::function<void()>& started) {
+    startCatalogue(std::move(decodeGate));
+    registerClasses();
+    QdrG::staticInit();
+    openWindow([&afterFirstFrame, &started] {
+        onStageReady();
+        uploadCatalogueAhead(std::move(afterFirstFrame));
+        if (started) {
+            started();
+        }
+    });
+}
+
+void ApplicationMain::startCatalogue(std::shared_ptr<ImageDecodeThread::Gate> gate) {
     EmbeddedCatalogue::registerResources();
     DefaultAssetLibrary::install();
     platform::Assets::initialize();
     if (auto library = defaultLibrary()) {
-        library->decodeImagesAhead(picturesFirst(), std::move(gate));
+        library->decodeImagesAhead(picturesAhead(), std::move(gate));
     }
 }
 
-const std::vector<std::string>& ApplicationMain::picturesFirst() {
-    static const std::vector<std::string> pictures{
-        // IntroState::create
-        "assets/images/made-in-zrb.png",
-        "assets/images/pvx.png",
-        // MainState::create: the scene, the dancer, the menu, the HUD, the lights, the game over
-        "assets/images/bg.jpg",
-        "assets/images/torso.png",
-        "assets/images/head.png",
-        "assets/images/hand.png",
-        "assets/images/faces.png",
-        "assets/images/BG_Bottom_Gradient.png",
-        "assets/images/strobe_blue.png",
-        "assets/images/strobe_pink.png",
-        "assets/images/strobe_yellow.png",
-        "assets/images/hud_back.png",
-        "assets/images/arrow_boxes.png",
-        "assets/images/rating.png",
-        "assets/images/rating_pointer.png",
-        "assets/images/LOGO.png",
-        "assets/images/confetti.png",
-        "assets/images/gameover.png",
-    };
+std::vector<std::string> ApplicationMain::picturesAhead() {
+    std::vector<std::string> pictures;
+    for (const std::vector<std::string>* own : {&IntroState::pictures(), &MainState::pictures(),
+                                                &Credits::pictures(), &Arrow::pictures(), &Cat::pictures()}) {
+        pictures.insert(pictures.end(), own->begin(), own->end());
+    }
     return pictures;
 }
 
-void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<ImageDecodePool::Gate> afterFirstFrame) {
-    auto id = std::make_shared<platform::FramePoll::Id>(0);
-    // Its first run is in the first frame, which waits for nothing it does not show: uploads begin after it.
-    auto first = std::make_shared<bool>(true);
-    *id = platform::FramePoll::add(
-        [id, first, gate = std::move(afterFirstFrame)]() mutable {
-            if (std::exchange(*first, false)) {
+void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<ImageDecodeThread::Gate> afterFirstFrame) {
+    // The poll's first run is in the first frame, which waits for nothing it does not show; the next opens
+    // the decoding; from then on it uploads.
+    enum class Phase { FIRST_FRAME, AFTER_FIRST_FRAME, UPLOADING };
+    struct Poll {
+        platform::FramePoll::Id id = 0;
+        Phase phase = Phase::FIRST_FRAME;
+        std::shared_ptr<ImageDecodeThread::Gate> gate;
+    };
+    auto poll = std::make_shared<Poll>();
+    poll->gate = std::move(afterFirstFrame);
+    poll->id = platform::FramePoll::add(
+        [poll] {
+            switch (poll->phase) {
+            case Phase::FIRST_FRAME:
+                poll->phase = Phase::AFTER_FIRST_FRAME;
                 return;
-            }
-            if (gate) {
-                // Before the pool allocates: the first frame's own allocations keep glibc's defaults.
-                fixAllocatorThreshold();
-                std::exchange(gate, nullptr)->open();
+            case Phase::AFTER_FIRST_FRAME:
+                poll->phase = Phase::UPLOADING;
+                if (poll->gate) {
+                    // Before the decoding allocates: the first frame's own allocations keep glibc's defaults.
+                    fixAllocatorThreshold();
+                    std::exchange(poll->gate, nullptr)->open();
+                }
+                break;
+            case Phase::UPLOADING:
+                break;
             }
             auto library = defaultLibrary();
             platform::Application* app = platform::Application::current();
             if (!library || !app || library->imagesAheadToUpload() == 0) {
-                platform::FramePoll::remove(*id);
+                platform::FramePoll::remove(poll->id);
                 return;
             }
             library->uploadImagesAhead(
@@ -142,30 +144,6 @@ void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<ImageDecodePool::Gate
                 kUploadBudgetMs);
         },
         platform::FramePoll::Phase::ASSETS);
-}
-
-void ApplicationMain::followStates() {
-    if (!QdrG::signals) {
-        return;
-    }
-    // A switch is followed by the new state's create, its step and its draw: its first frame is drawn then.
-    auto switches = std::make_shared<int>(0);
-    auto drawn = std::make_shared<bool>(true);
-    QdrG::signals->stateSwitched->add([switches, drawn] {
-        ++*switches;
-        *drawn = false;
-    });
-    QdrG::signals->postDraw->add([switches, drawn] {
-        if (std::exchange(*drawn, true)) {
-            return;
-        }
-        // The intro's pictures and the main state's are taken by the second state's first frame.
-        if (*switches == 2) {
-            if (auto library = defaultLibrary()) {
-                library->dropImagesAhead();
-            }
-        }
-    });
 }
 
 void ApplicationMain::registerClasses() {

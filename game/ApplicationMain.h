@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/ImageDecodePool.h"
+#include "catalogue/ImageDecodeThread.h"
 #include "platform/system/WindowSettings.h"
 
 #include <functional>
@@ -26,25 +26,31 @@ public:
     // escaping them shows the "Error" box and gives -1; otherwise 0. `started`, when given, runs once the
     // stage is ready and the game's start-up is done (the benches follow the window's frames from there).
     static int processEntry(const std::function<void()>& started = {});
+    // The start-up's steps in order: the catalogue (its decoding held at `decodeGate`), the classes and the
+    // engine; then `openWindow`, which opens the window and calls what it is given once the stage exists:
+    // the document class, the uploads of the pictures decoded ahead (opening `afterFirstFrame` after the
+    // first frame) and `started`. processEntry passes `main`; tests with a window of their own call it at
+    // once.
+    using OpenWindow = std::function<void(const std::function<void()>& onReady)>;
+    static void start(std::shared_ptr<ImageDecodeThread::Gate> decodeGate,
+                      std::shared_ptr<ImageDecodeThread::Gate> afterFirstFrame, const OpenWindow& openWindow,
+                      const std::function<void()>& started = {});
     // Sets the package information and runs the window's frame loop until it ends; `onReady` runs once the
     // stage exists.
     static void main(const std::function<void()>& onReady = onStageReady);
     // What the platform calls once the stage exists: the document class, whose game shows the splash first.
     static void onStageReady();
     // Before the window opens: registers the embedded resources, installs the asset library and makes it,
-    // and has it decode its images in the order the first states get them (picturesFirst) once `gate`
-    // opens (at once without one): the game opens it after its first frame, so they decode while the
-    // splash shows.
-    static void startCatalogue(std::shared_ptr<ImageDecodePool::Gate> gate = nullptr);
-    // The pictures the first states get, in the order they get them: the intro's, then the main state's.
-    static const std::vector<std::string>& picturesFirst();
+    // and has it decode the pictures the game gets (picturesAhead) once `gate` opens (at once without one):
+    // the game opens it after its first frame, so they decode while the splash shows.
+    static void startCatalogue(std::shared_ptr<ImageDecodeThread::Gate> gate = nullptr);
+    // Every picture the game gets, in the order a player first needs them: each state or actor says its own
+    // (the intro's, the main state's, the credits', the arrows', the audience's).
+    static std::vector<std::string> picturesAhead();
     // Once the window is open: after the next frame drawn, a frame poll opens `afterFirstFrame` (with glibc's
     // mapping threshold fixed at 128 KiB first) and, from then on, hands the pictures decoded by then to the
-    // window's texture upload, kUploadBudgetMs of each frame, until none is left or they are dropped.
-    static void uploadCatalogueAhead(std::shared_ptr<ImageDecodePool::Gate> afterFirstFrame = nullptr);
-    // Once the stage is ready: at the first frame drawn in the second state switched to from then on (the
-    // main state, after the intro), drops the pictures decoded ahead that nobody took.
-    static void followStates();
+    // window's texture upload, kUploadBudgetMs of each frame, until none is left.
+    static void uploadCatalogueAhead(std::shared_ptr<ImageDecodeThread::Gate> afterFirstFrame = nullptr);
     // Registers the game's classes (idempotent).
     static void registerClasses();
 };

@@ -31,14 +31,18 @@ bool validButton(std::int32_t button) {
 
 } // namespace
 
+const std::vector<std::string>& Arrow::pictures() {
+    static const std::vector<std::string> own{ATLAS};
+    return own;
+}
+
 void Arrow::construct(MainState* parent_) {
     side = -1;
     button = -1;
     didBad = false;
     QdrSprite::construct();
     parent = parent_;
-    if (Ref<QdrGraphic> g = GraphicsCache::loadGraphicFromAtlas("arrows", "assets/images/arrows.png",
-                                                                "assets/images/arrows.xml")) {
+    if (Ref<QdrGraphic> g = GraphicsCache::loadGraphicFromAtlas("arrows", ATLAS, ATLAS_DESCRIPTION)) {
         set_frames(g->get_atlasFrames());
     }
     animation->addByNames("down", {"ArrowDown.png"});

@@ -3,6 +3,8 @@
 #include "engine/QdrSprite.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class MainState;
 
@@ -16,6 +18,12 @@ public:
     // Distance of the columns from the screen's edges and between the arrows of one column.
     static constexpr double COLUMN_MARGIN = 48;
     static constexpr double LANE_GAP = 3;
+
+    // The arrows' atlas, which their glows share.
+    static constexpr const char* ATLAS = "assets/images/arrows.png";
+    static constexpr const char* ATLAS_DESCRIPTION = "assets/images/arrows.xml";
+    // The pictures an arrow and its glow get (the start-up decodes them ahead).
+    static const std::vector<std::string>& pictures();
 
     Arrow() = default;
     void construct(MainState* parent_ = nullptr);

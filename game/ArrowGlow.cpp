@@ -16,8 +16,8 @@
 
 void ArrowGlow::construct() {
     QdrSprite::construct();
-    if (Ref<QdrGraphic> g = GraphicsCache::loadGraphicFromAtlas("arrows", "assets/images/arrows.png",
-                                                                "assets/images/arrows.xml")) {
+    if (Ref<QdrGraphic> g =
+            GraphicsCache::loadGraphicFromAtlas("arrows", Arrow::ATLAS, Arrow::ATLAS_DESCRIPTION)) {
         set_frames(g->get_atlasFrames());
     }
     animation->addByNames("glow", {"ArrowGlow.png"});

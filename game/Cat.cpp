@@ -32,10 +32,14 @@ Ref<QdrTween> moveY(Cat& cat, double to, double duration, TweenOptions::Ease eas
 
 } // namespace
 
+const std::vector<std::string>& Cat::pictures() {
+    static const std::vector<std::string> own{ATLAS};
+    return own;
+}
+
 void Cat::construct() {
     QdrSprite::construct();
-    if (Ref<QdrGraphic> g = GraphicsCache::loadGraphicFromAtlas("cats", "assets/images/audience.png",
-                                                                "assets/images/audience.xml")) {
+    if (Ref<QdrGraphic> g = GraphicsCache::loadGraphicFromAtlas("cats", ATLAS, ATLAS_DESCRIPTION)) {
         set_frames(g->get_atlasFrames());
     }
     kill();

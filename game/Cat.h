@@ -5,6 +5,9 @@
 
 #include "engine/tweens/QdrTween.h"
 
+#include <string>
+#include <vector>
+
 // One member of the audience: it rises from below the bottom edge to a random height (now and then with a
 // meow), hops on the beats while it is in the audience, and sinks out of sight when it leaves. All motion
 // is one tween of y at a time, kept in `tween` and cancelled before another starts or when the cat dies.
@@ -12,6 +15,11 @@ class Cat : public QdrSprite {
 public:
     static constexpr const char* MEOWS[4] = {"assets/sounds/shortmeow1.wav", "assets/sounds/shortmeow2.wav",
                                              "assets/sounds/shortmeow3.wav", "assets/sounds/shortmeow4.wav"};
+
+    static constexpr const char* ATLAS = "assets/images/audience.png";
+    static constexpr const char* ATLAS_DESCRIPTION = "assets/images/audience.xml";
+    // The pictures a cat gets (the start-up decodes them ahead).
+    static const std::vector<std::string>& pictures();
 
     Cat() = default;
     void construct();

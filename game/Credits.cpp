@@ -8,12 +8,18 @@
 #include "engine/input/keyboard/QdrKey.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/util/QdrAxes.h"
+#include "game/GraphicsCache.h"
 
 #include <vector>
 
+const std::vector<std::string>& Credits::pictures() {
+    static const std::vector<std::string> own{PICTURE};
+    return own;
+}
+
 void Credits::create() {
-    Ref<QdrSprite> picture =
-        qdr::make<QdrSprite>(0, 0, QdrGraphicAsset(std::string("assets/images/Zumbri_Vel_Credits_demo.jpg")));
+    // Kept for the program: opened again, the credits decode nothing.
+    Ref<QdrSprite> picture = qdr::make<QdrSprite>(0, 0, GraphicsCache::asset(PICTURE));
     picture->screenCenter(QdrAxes::XY);
     add(picture);
     QdrSubState::create();

@@ -43,3 +43,8 @@ Ref<QdrGraphic> GraphicsCache::loadGraphic(const std::string& id) {
     }
     return keep(id, QdrG::bitmap->add(QdrGraphicAsset(id)));
 }
+
+QdrGraphicAsset GraphicsCache::asset(const std::string& id) {
+    Ref<QdrGraphic> kept = loadGraphic(id);
+    return kept ? QdrGraphicAsset(kept) : QdrGraphicAsset(id);
+}

@@ -2,6 +2,7 @@
 
 #include "core/Ref.h"
 #include "engine/graphics/QdrGraphic.h"
+#include "engine/graphics/QdrGraphicAsset.h"
 
 #include <map>
 #include <memory>
@@ -30,6 +31,9 @@ public:
     // The graphic of the image asset `id`, kept under the id; a picture that cannot be read gives null and
     // stores nothing.
     static Ref<QdrGraphic> loadGraphic(const std::string& id);
+    // The same as an asset for a sprite or an emitter; one that cannot be read is given as its id, for the
+    // engine's own fallback.
+    static QdrGraphicAsset asset(const std::string& id);
 
 private:
     // Makes `graphic` persistent and stores it under `key`.

@@ -29,13 +29,18 @@ void fadeAlpha(const Ref<QdrSprite>& target, double to, double delay, TweenOptio
 
 } // namespace
 
+const std::vector<std::string>& IntroState::pictures() {
+    static const std::vector<std::string> own{MADE_IN, PVX};
+    return own;
+}
+
 void IntroState::create() {
     set_bgColor(static_cast<std::int32_t>(0xFF000000u));
-    madeIn = qdr::make<QdrSprite>(0, 0, QdrGraphicAsset(std::string("assets/images/made-in-zrb.png")));
+    madeIn = qdr::make<QdrSprite>(0, 0, QdrGraphicAsset(std::string(MADE_IN)));
     madeIn->set_alpha(0);
     madeIn->screenCenter(QdrAxes::XY);
     add(madeIn);
-    pvx = qdr::make<QdrSprite>(0, 0, QdrGraphicAsset(std::string("assets/images/pvx.png")));
+    pvx = qdr::make<QdrSprite>(0, 0, QdrGraphicAsset(std::string(PVX)));
     pvx->set_alpha(0);
     add(pvx);
     fadeAlpha(madeIn, 1, 0, [this](QdrTween& t) { finishIn(t); });

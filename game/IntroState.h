@@ -4,6 +4,9 @@
 #include "engine/QdrSprite.h"
 #include "engine/QdrState.h"
 
+#include <string>
+#include <vector>
+
 class QdrTween;
 
 // The game's first state after the engine splash: two logos fade in and out one after the other on black,
@@ -29,6 +32,10 @@ public:
     virtual void finishPVXOut(QdrTween& tween);
 
     static constexpr const char* JINGLE = "assets/sounds/madeinzrb.wav";
+    static constexpr const char* MADE_IN = "assets/images/made-in-zrb.png";
+    static constexpr const char* PVX = "assets/images/pvx.png";
+    // The pictures create gets, in that order (the start-up decodes them ahead).
+    static const std::vector<std::string>& pictures();
 
 private:
     bool _switched = false;

@@ -40,6 +40,10 @@ public:
     void construct(std::int32_t maxSize_ = 0) { QdrState::construct(maxSize_); }
     const QdrClass* get_qdrClass() const override;
 
+    // The pictures create gets, in that order: the scene, the dancer, the menu, the HUD, the lights, the game
+    // over (the start-up decodes them ahead).
+    static const std::vector<std::string>& pictures();
+
     void create() override;
     void update(double elapsed) override;
     void draw() override;

@@ -23,11 +23,9 @@
 
 namespace {
 
-// A sprite of a picture kept for the program (GraphicsCache); one that cannot be read goes to the sprite as
-// its id, for the engine's own fallback.
+// A sprite of a picture kept for the program (GraphicsCache::asset).
 Ref<QdrSprite> sprite(const char* id) {
-    Ref<QdrGraphic> kept = GraphicsCache::loadGraphic(id);
-    return qdr::make<QdrSprite>(0, 0, kept ? QdrGraphicAsset(kept) : QdrGraphicAsset(std::string(id)));
+    return qdr::make<QdrSprite>(0, 0, GraphicsCache::asset(id));
 }
 
 // The atlas frames of a cached atlas, none when it cannot be read.
@@ -46,7 +44,7 @@ Ref<QdrText> text(const std::string& value, std::int32_t size) {
 // A burst of confetti from (x, -20), launched between the two angles (degrees).
 Ref<QdrTypedEmitter<QdrParticle>> confetti(double x, double minAngle, double maxAngle) {
     auto e = qdr::make<QdrTypedEmitter<QdrParticle>>();
-    e->loadParticles(QdrGraphicAsset(std::string("assets/images/confetti.png")), 100, 16, true, true);
+    e->loadParticles(GraphicsCache::asset("assets/images/confetti.png"), 100, 16, true, true);
     e->x = x;
     e->y = -20;
     e->speed->set(1000, 3000);
@@ -60,6 +58,28 @@ Ref<QdrTypedEmitter<QdrParticle>> confetti(double x, double minAngle, double max
 }
 
 } // namespace
+
+const std::vector<std::string>& MainState::pictures() {
+    static const std::vector<std::string> own{
+        "assets/images/bg.jpg",
+        "assets/images/torso.png",
+        "assets/images/head.png",
+        "assets/images/hand.png",
+        "assets/images/faces.png",
+        "assets/images/BG_Bottom_Gradient.png",
+        "assets/images/strobe_blue.png",
+        "assets/images/strobe_pink.png",
+        "assets/images/strobe_yellow.png",
+        "assets/images/hud_back.png",
+        "assets/images/arrow_boxes.png",
+        "assets/images/rating.png",
+        "assets/images/rating_pointer.png",
+        "assets/images/LOGO.png",
+        "assets/images/confetti.png",
+        "assets/images/gameover.png",
+    };
+    return own;
+}
 
 void MainState::create() {
     QdrState::create();

@@ -1,3 +1,4 @@
+#include "catalogue/DefaultAssetLibrary.h"
 #include "engine/QdrG.h"
 #include "engine/group/QdrTypedGroup.h"
 #include "engine/input/gamepad/QdrGamepadManager.h"
@@ -7,23 +8,30 @@
 #include "game/Credits.h"
 #include "game/IntroState.h"
 #include "game/MainState.h"
+#include "platform/assets/Assets.h"
 #include "tests/app/PlayDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 MainState* mainState() {
     return dynamic_cast<MainState*>(QdrG::get_state());
+}
+
+Ref<DefaultAssetLibrary> library() {
+    return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
 std::filesystem::path shotDir() {
@@ -159,12 +167,37 @@ std::string multiText(std::int32_t m) {
 
 // The whole game as the executable runs it, scripted: intro, menu, Credits opened and closed, Begin, play
 // with hits and misses down to a rating of 0, the game-over prompt, a retry into a fresh menu, and Quit.
+// Every picture the game gets comes decoded ahead, and every one decoded ahead is got: none is decoded on
+// the main thread, where it would hold up a frame (the first cats' atlas held up the frame of the first
+// hit by 30 ms).
 TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
     PlayDriver d;
     d.set_shotDir(shotDir());
     MainState* first = nullptr;
     MainState* second = nullptr;
     Player player;
+
+    // The run is faster than the real clock: the decoding ahead gets the real seconds that a player's
+    // splash gives it. The decoding begins once the first frame is drawn.
+    auto framesSeen = std::make_shared<int>(0);
+    d.add(
+        "the pictures decoded ahead",
+        [framesSeen] {
+            if (++*framesSeen < 3) {
+                return false;
+            }
+            Ref<DefaultAssetLibrary> lib = library();
+            // The deadline only ends a hang.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (lib && lib->imagesAheadDecoded() < lib->imagesAheadHeld() &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
+            }
+            EXPECT_TRUE(lib);
+            EXPECT_GT(lib ? lib->imagesAheadHeld() : 0, 20u);
+            return true;
+        },
+        10);
 
     d.add(
         "the intro runs", [] { return dynamic_cast<IntroState*>(QdrG::get_state()) != nullptr; }, 60 * 6);
@@ -298,6 +331,12 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
     const int status = d.run([] { return ApplicationMain::processEntry(); });
     EXPECT_TRUE(d.finished()) << "stopped at " << d.currentStep();
     EXPECT_EQ(status, 0);
+    if (Ref<DefaultAssetLibrary> lib = library()) {
+        EXPECT_EQ(lib->imagesDecodedAtGet(), 0u) << "pictures decoded on the main thread";
+        EXPECT_EQ(lib->imagesAheadHeld(), 0u) << "pictures decoded ahead that the game never got";
+    } else {
+        ADD_FAILURE() << "no asset library";
+    }
     std::cout << "ran " << d.frames() << " frames, " << d.seconds() << " s of game time\n";
 
     // Loose comparison of the screenshots with the regions kept in the tests.

@@ -545,7 +545,7 @@ TEST_F(DefaultAssetLibraryTest, AWaitNothingCanAnswerReturnsAtOnce) {
 // Every image decoded ahead is what a get would have decoded, handed out once; later gets decode anew.
 TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheFirstGetOnly) {
     Ref<DefaultAssetLibrary> plain = qdr::make<DefaultAssetLibrary>();
-    library->decodeImagesAhead();
+    library->decodeImagesAhead(library->list(AssetType::IMAGE));
     std::set<const platform::BitmapData*> uploaded;
     int matching = 0;
     const int count = uploadAll(*library, [&](platform::BitmapData& b, platform::TexturePixels&& t) {
@@ -569,27 +569,31 @@ TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheF
         EXPECT_EQ(first->get_height(), want->get_height());
         EXPECT_EQ(first->get_transparent(), want->get_transparent());
         EXPECT_TRUE(first->pixels() == want->pixels());
+        EXPECT_EQ(library->imagesDecodedAtGet(), i) << "the first get decoded nothing";
         Ref<platform::BitmapData> second = library->getBitmapData(ids[i]);
         ASSERT_TRUE(second);
         EXPECT_NE(second.get(), first.get());
+        EXPECT_EQ(library->imagesDecodedAtGet(), i + 1) << "the second get decoded its own";
     }
     EXPECT_EQ(library->imagesAheadHeld(), 0u);
     EXPECT_TRUE(warnings.empty());
     // Everything was taken, so a second round decodes again.
-    library->decodeImagesAhead();
+    library->decodeImagesAhead(ids);
     EXPECT_EQ(uploadAll(*library, nullptr), static_cast<int>(ids.size()));
 }
 
-// With the pool held back nothing is decoded, an upload step passes over every picture without waiting,
-// and a get decodes its own picture on its own thread while the others stay undecoded. Opened, the pool
-// decodes the rest; the steps then hand them over in order, the ids named first before the rest, which
-// come largest first, and each step stops once its budget has passed on its clock, after one at least.
-TEST_F(DefaultAssetLibraryTest, UploadStepsFollowTheOrderAndTheBudgetAndAGetWaitsOnlyForItsOwn) {
-    const std::vector<std::string> first{"assets/images/pvx.png", "assets/images/no-such.png",
-                                         "assets/images/head.png", "assets/images/LOGO.png"};
-    const auto held = std::make_shared<ImageDecodePool::Gate>();
-    library->decodeImagesAhead(first, held);
-    const std::size_t all = library->list(AssetType::IMAGE).size();
+// With the decoding held back nothing is decoded, an upload step passes over every picture without
+// waiting, and a get decodes its own picture on its own thread while the others stay undecoded. Opened, the
+// thread decodes the rest; the steps then hand them over in the order given, names of no image and repeats
+// passed over, and each step stops once its budget has passed on its clock, after one at least.
+TEST_F(DefaultAssetLibraryTest, UploadStepsFollowTheOrderAndTheBudgetAndAGetDecodesItsOwn) {
+    std::vector<std::string> ids{"assets/images/pvx.png", "assets/images/no-such.png",
+                                 "assets/images/head.png", "assets/images/LOGO.png", "assets/images/pvx.png"};
+    const std::vector<std::string> listed = library->list(AssetType::IMAGE);
+    ids.insert(ids.end(), listed.rbegin(), listed.rend());
+    const auto held = std::make_shared<ImageDecodeThread::Gate>();
+    library->decodeImagesAhead(ids, held);
+    const std::size_t all = listed.size();
     ASSERT_EQ(library->imagesAheadHeld(), all);
     EXPECT_EQ(library->uploadImagesAhead([](platform::BitmapData&, platform::TexturePixels&&) {}, 1e12), 0);
     EXPECT_EQ(library->imagesAheadDecoded(), 0u);
@@ -597,6 +601,7 @@ TEST_F(DefaultAssetLibraryTest, UploadStepsFollowTheOrderAndTheBudgetAndAGetWait
     ASSERT_TRUE(head);
     EXPECT_GT(head->get_width(), 0);
     EXPECT_EQ(library->imagesAheadDecoded(), 1u) << "the get decoded its picture alone";
+    EXPECT_EQ(library->imagesDecodedAtGet(), 1u);
     EXPECT_EQ(library->imagesAheadHeld(), all - 1);
     held->open();
     while (library->imagesAheadDecoded() < all) {
@@ -621,36 +626,26 @@ TEST_F(DefaultAssetLibraryTest, UploadStepsFollowTheOrderAndTheBudgetAndAGetWait
     EXPECT_EQ(order.size(), all - 1);
     EXPECT_EQ(rest, static_cast<int>(all - 1) - 7);
     EXPECT_EQ(library->imagesAheadToUpload(), 0u);
-    // Taken as uploaded, in the order they went: pvx, LOGO, then the rest largest first.
-    std::map<std::string, Ref<platform::BitmapData>> taken;
-    std::map<const platform::BitmapData*, std::size_t> pixelsOf;
-    for (const std::string& id : library->list(AssetType::IMAGE)) {
-        if (id != "assets/images/head.png") {
-            Ref<platform::BitmapData> b = library->getBitmapData(id);
-            ASSERT_TRUE(b) << id;
-            pixelsOf[b.get()] =
-                static_cast<std::size_t>(b->get_width()) * static_cast<std::size_t>(b->get_height());
-            taken[id] = b;
-        }
-    }
-    ASSERT_EQ(order.size(), all - 1);
-    EXPECT_EQ(std::set<const platform::BitmapData*>(order.begin(), order.end()).size(), pixelsOf.size());
-    for (const platform::BitmapData* b : order) {
-        EXPECT_TRUE(pixelsOf.contains(b)) << "every get took the bitmap that went up";
-    }
-    EXPECT_EQ(order[0], taken["assets/images/pvx.png"].get());
-    EXPECT_EQ(order[1], taken["assets/images/LOGO.png"].get());
-    for (std::size_t i = 3; i < order.size(); ++i) {
-        EXPECT_GE(pixelsOf[order[i - 1]], pixelsOf[order[i]]) << i;
+    // Taken as uploaded, in the order given: pvx, LOGO, then the list backwards without those.
+    std::vector<std::string> want{"assets/images/pvx.png", "assets/images/LOGO.png"};
+    std::copy_if(listed.rbegin(), listed.rend(), std::back_inserter(want), [](const std::string& id) {
+        return id != "assets/images/pvx.png" && id != "assets/images/LOGO.png" &&
+               id != "assets/images/head.png";
+    });
+    ASSERT_EQ(order.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        Ref<platform::BitmapData> b = library->getBitmapData(want[i]);
+        EXPECT_EQ(b.get(), order[i]) << want[i] << ": every get took the bitmap that went up, in order";
     }
     EXPECT_EQ(library->imagesAheadHeld(), 0u);
+    EXPECT_EQ(library->imagesDecodedAtGet(), 1u);
     EXPECT_TRUE(warnings.empty());
 }
 
-// Dropped while held back, the pool ends without decoding anything.
-TEST_F(DefaultAssetLibraryTest, DroppingAPoolHeldBackEndsIt) {
-    const auto held = std::make_shared<ImageDecodePool::Gate>();
-    library->decodeImagesAhead({}, held);
+// Dropped while held back, the decoding ends without decoding anything.
+TEST_F(DefaultAssetLibraryTest, DroppingTheDecodingHeldBackEndsIt) {
+    const auto held = std::make_shared<ImageDecodeThread::Gate>();
+    library->decodeImagesAhead(library->list(AssetType::IMAGE), held);
     EXPECT_GT(library->imagesAheadHeld(), 20u);
     library->dropImagesAhead();
     EXPECT_EQ(library->imagesAheadHeld(), 0u);
@@ -661,14 +656,14 @@ TEST_F(DefaultAssetLibraryTest, DroppingAPoolHeldBackEndsIt) {
 // Dropped, the decoding ahead hands nothing to an upload and gets decode as without it; it may start again.
 TEST_F(DefaultAssetLibraryTest, DroppingTheImagesDecodedAheadLeavesGetsAsWithout) {
     const std::vector<std::string> ids = library->list(AssetType::IMAGE);
-    library->decodeImagesAhead();
+    library->decodeImagesAhead(ids);
     library->dropImagesAhead();
     library->dropImagesAhead();
     EXPECT_EQ(uploadAll(*library, nullptr), 0);
     Ref<platform::BitmapData> got = library->getBitmapData("assets/images/head.png");
     ASSERT_TRUE(got);
     EXPECT_GT(got->get_width(), 0);
-    library->decodeImagesAhead();
+    library->decodeImagesAhead(ids);
     EXPECT_EQ(uploadAll(*library, nullptr), static_cast<int>(ids.size()));
     EXPECT_TRUE(warnings.empty());
 }
@@ -700,7 +695,7 @@ TEST_F(DefaultAssetLibraryTest, ADamagedImageDecodedAheadWarnsAsAGetDoes) {
         positions.clear();
         int uploaded = -1;
         if (ahead) {
-            lib->decodeImagesAhead();
+            lib->decodeImagesAhead(lib->list(AssetType::IMAGE));
             uploaded = uploadAll(*lib, nullptr);
             EXPECT_TRUE(warnings.empty()) << "reported before the get";
         }

@@ -1,8 +1,11 @@
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/ImageDecodePool.h"
+#include "catalogue/ImageDecodeThread.h"
 #include "engine/QdrG.h"
 #include "engine/system/QdrSplash.h"
 #include "game/ApplicationMain.h"
+#include "game/Arrow.h"
+#include "game/Cat.h"
+#include "game/Credits.h"
 #include "game/GraphicsCache.h"
 #include "game/IntroState.h"
 #include "game/MainState.h"
@@ -23,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,17 +39,17 @@ Ref<DefaultAssetLibrary> startedLibrary() {
     return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
-// The catalogue started as the program starts it: every image's first get takes the picture decoded ahead,
-// and gives what a library that decodes at the get gives, pixel for pixel.
+// The catalogue started as the program starts it: every picture the game gets is decoded ahead, and its first
+// get takes it and gives what a library that decodes at the get gives, pixel for pixel.
 TEST(ApplicationMainStartup, PicturesDecodedAheadEqualThoseDecodedAtTheGet) {
     ApplicationMain::startCatalogue();
     Ref<DefaultAssetLibrary> library = startedLibrary();
     ASSERT_TRUE(library);
     const std::size_t all = library->imagesAheadHeld();
     Ref<DefaultAssetLibrary> atTheGet = qdr::make<DefaultAssetLibrary>();
-    const std::vector<std::string> ids = atTheGet->list(platform::AssetType::IMAGE);
+    const std::vector<std::string> ids = ApplicationMain::picturesAhead();
     EXPECT_GT(ids.size(), 20u);
-    EXPECT_EQ(all, ids.size());
+    EXPECT_EQ(all, ids.size()) << "each an image of the catalogue, once";
     for (const std::string& id : ids) {
         SCOPED_TRACE(id);
         Ref<platform::BitmapData> ahead = library->getBitmapData(id);
@@ -75,8 +79,8 @@ public:
 
 class PicturesFirstTest : public MainStateFixture {};
 
-// The order the catalogue decodes in is the order the intro and then the main state get their pictures:
-// a picture added to either state, or one that goes, changes what they get and fails here.
+// The pictures the intro and the main state say they get are those they get, in that order: a picture added
+// to either state, or one that goes, changes what they get and fails here.
 TEST_F(PicturesFirstTest, AreThoseTheIntroAndTheMainStateGetInTheirOrder) {
     GraphicsCache::init(); // nothing kept from another test
     platform::Assets::get_cache().clear();
@@ -90,7 +94,9 @@ TEST_F(PicturesFirstTest, AreThoseTheIntroAndTheMainStateGetInTheirOrder) {
     QdrG::staticInit();
     startMain();
     platform::Assets::registerLibrary("default", qdr::make<DefaultAssetLibrary>());
-    EXPECT_EQ(recording->got, ApplicationMain::picturesFirst());
+    std::vector<std::string> declared = IntroState::pictures();
+    declared.insert(declared.end(), MainState::pictures().begin(), MainState::pictures().end());
+    EXPECT_EQ(recording->got, declared);
 }
 
 // Set in the copy of this program that FirstFrame starts.
@@ -134,16 +140,12 @@ protected:
             pixels = app.readPixels(0, 0, ApplicationMain::WINDOW_WIDTH, ApplicationMain::WINDOW_HEIGHT);
         }
     }
-    // processEntry's start-up, step by step: the catalogue held at `held`, the classes, the stage and the
-    // frame polls, which open `opened` after the first frame.
-    static Ref<DefaultAssetLibrary> startGame(const std::shared_ptr<ImageDecodePool::Gate>& held,
-                                              std::shared_ptr<ImageDecodePool::Gate> opened) {
-        ApplicationMain::startCatalogue(held);
-        ApplicationMain::registerClasses();
-        QdrG::staticInit();
-        ApplicationMain::onStageReady();
-        ApplicationMain::uploadCatalogueAhead(std::move(opened));
-        ApplicationMain::followStates();
+    // processEntry's start-up in this program's window: the catalogue held at `held`, the frame polls
+    // opening `opened` after the first frame.
+    static Ref<DefaultAssetLibrary> startGame(std::shared_ptr<ImageDecodeThread::Gate> held,
+                                              std::shared_ptr<ImageDecodeThread::Gate> opened) {
+        ApplicationMain::start(std::move(held), std::move(opened),
+                               [](const std::function<void()>& onReady) { onReady(); });
         return startedLibrary();
     }
     bool anyLit() const {
@@ -155,10 +157,10 @@ protected:
 };
 
 // With the decoding held back, the splash draws its frames; the intro's gets decode its own pictures and
-// nothing else; once the decoding goes on, the frames' uploads bring every other picture up, and by the main
-// state's first frame nothing decoded ahead is left waiting.
+// nothing else; once the decoding goes on, the frames' uploads bring every other picture up, and from the
+// main state's first frame only what the credits and play take waits for them.
 TEST_F(StartupWindowTest, TheSplashDrawsWhileTheDecodingIsHeldAndTheIntroDecodesOnlyItsOwn) {
-    const auto gate = std::make_shared<ImageDecodePool::Gate>();
+    const auto gate = std::make_shared<ImageDecodeThread::Gate>();
     Ref<DefaultAssetLibrary> library = startGame(gate, nullptr);
     ASSERT_TRUE(library);
     const std::size_t all = library->imagesAheadHeld();
@@ -196,12 +198,15 @@ TEST_F(StartupWindowTest, TheSplashDrawsWhileTheDecodingIsHeldAndTheIntroDecodes
         frame(false);
     }
     ASSERT_NE(dynamic_cast<MainState*>(QdrG::get_state()), nullptr);
-    EXPECT_EQ(library->imagesAheadHeld(), 0u);
+    frame(false);
+    EXPECT_EQ(library->imagesAheadHeld(),
+              Credits::pictures().size() + Arrow::pictures().size() + Cat::pictures().size());
+    EXPECT_EQ(library->imagesDecodedAtGet(), intro) << "the main state's were decoded ahead";
 }
 
 // As the game starts: the decoding waits for the first frame drawn and goes on after it.
 TEST_F(StartupWindowTest, TheDecodingBeginsOnceTheFirstFrameIsDrawn) {
-    const auto afterFirstFrame = std::make_shared<ImageDecodePool::Gate>();
+    const auto afterFirstFrame = std::make_shared<ImageDecodeThread::Gate>();
     Ref<DefaultAssetLibrary> library = startGame(afterFirstFrame, afterFirstFrame);
     ASSERT_TRUE(library);
     const std::size_t all = library->imagesAheadHeld();

@@ -1,0 +1,125 @@
+#include "catalogue/ImageDecodeThread.h"
+
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// A slot goes WAITING -> CLAIMED (the thread decodes it) -> READY (its result waits in the slot), or to
+// TAKEN from any of the first three by the owner's take, which alone reads a READY slot's result.
+enum State : int { WAITING, CLAIMED, READY, TAKEN };
+
+} // namespace
+
+struct ImageDecodeThread::Shared {
+    struct Slot {
+        std::atomic<int> state{WAITING};
+        Result result;
+    };
+
+    Shared(std::vector<std::span<const std::uint8_t>> s, Options o)
+        : sources(std::move(s)), slots(std::make_unique<Slot[]>(sources.size())), options(std::move(o)) {}
+
+    Result decode(std::size_t index) const {
+        Result result;
+        try {
+            result.bitmap = platform::BitmapData::fromBytes(sources[index], &result.error);
+            if (result.bitmap) {
+                try {
+                    result.texture = platform::TexturePixels::of(*result.bitmap);
+                } catch (const std::bad_alloc&) {
+                    // The upload makes them itself then.
+                }
+            }
+        } catch (...) {
+            result.exception = std::current_exception();
+        }
+        return result;
+    }
+
+    void work(const std::stop_token& token) {
+        if (options.gate && !options.gate->wait(token)) {
+            return;
+        }
+        for (std::size_t index = 0; index < sources.size() && !token.stop_requested(); ++index) {
+            Slot& slot = slots[index];
+            int waiting = WAITING;
+            // The owner may have taken it already.
+            if (!slot.state.compare_exchange_strong(waiting, CLAIMED, std::memory_order_acq_rel)) {
+                continue;
+            }
+            if (options.beforeDecode) {
+                options.beforeDecode(index);
+            }
+            slot.result = decode(index);
+            int claimed = CLAIMED;
+            if (!slot.state.compare_exchange_strong(claimed, READY, std::memory_order_acq_rel)) {
+                // Taken meanwhile, decoded by the taker: this copy goes, here where it was made.
+                slot.result = {};
+            }
+        }
+    }
+
+    const std::vector<std::span<const std::uint8_t>> sources;
+    const std::unique_ptr<Slot[]> slots;
+    const Options options;
+    std::stop_source stop;
+};
+
+void ImageDecodeThread::Gate::open() {
+    {
+        const std::lock_guard lock(_mutex);
+        _open = true;
+    }
+    _opened.notify_all();
+}
+
+bool ImageDecodeThread::Gate::wait(const std::stop_token& stop) {
+    std::unique_lock lock(_mutex);
+    return _opened.wait(lock, stop, [this] { return _open; });
+}
+
+ImageDecodeThread::ImageDecodeThread(std::vector<std::span<const std::uint8_t>> sources)
+    : ImageDecodeThread(std::move(sources), Options{}) {}
+
+ImageDecodeThread::ImageDecodeThread(std::vector<std::span<const std::uint8_t>> sources, Options options)
+    : _shared(std::make_shared<Shared>(std::move(sources), std::move(options))) {
+    if (!_shared->sources.empty()) {
+        // The thread holds the shared state, so it may outlive this object.
+        std::thread([shared = _shared, token = _shared->stop.get_token()] { shared->work(token); }).detach();
+    }
+}
+
+ImageDecodeThread::~ImageDecodeThread() {
+    _shared->stop.request_stop();
+}
+
+std::size_t ImageDecodeThread::size() const {
+    return _shared->sources.size();
+}
+
+bool ImageDecodeThread::ready(std::size_t index) const {
+    return index < size() && _shared->slots[index].state.load(std::memory_order_acquire) == READY;
+}
+
+ImageDecodeThread::Result ImageDecodeThread::take(std::size_t index) {
+    _decodedHere = false;
+    if (index >= size()) {
+        return {};
+    }
+    Shared::Slot& slot = _shared->slots[index];
+    int state = slot.state.load(std::memory_order_acquire);
+    while (state != TAKEN) {
+        if (slot.state.compare_exchange_weak(state, TAKEN, std::memory_order_acq_rel)) {
+            if (state == READY) {
+                return std::exchange(slot.result, Result{});
+            }
+            // Not started, or under way on a thread that may not run for a while.
+            _decodedHere = true;
+            return _shared->decode(index);
+        }
+    }
+    return {};
+}

@@ -1,0 +1,222 @@
+#include "catalogue/ImageDecodeThread.h"
+#include "catalogue/EmbeddedCatalogue.h"
+#include "platform/assets/EmbeddedResources.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/ImageCodec.h"
+#include "platform/render/TexturePixels.h"
+#include "tests/support/DecodeErrorText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <latch>
+#include <memory>
+#include <optional>
+#include <semaphore>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes embedded(const char* path) {
+    EmbeddedCatalogue::registerResources();
+    std::optional<platform::ResourceInfo> info = platform::EmbeddedResources::findByPath(path);
+    EXPECT_TRUE(info) << path;
+    return info ? Bytes(info->bytes.begin(), info->bytes.end()) : Bytes{};
+}
+
+struct Source {
+    const char* name;
+    Bytes bytes;
+};
+
+// Good pictures of both formats among damaged ones, large and small.
+std::vector<Source> sources() {
+    const Bytes png = embedded("assets/images/faces.png");
+    const Bytes jpeg = embedded("assets/images/bg.jpg");
+    Bytes flipped = png;
+    flipped[flipped.size() / 2] ^= 0x55;
+    Bytes jpegCut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 3));
+    return {
+        {"png", png},
+        {"png with a flipped byte", flipped},
+        {"jpeg", jpeg},
+        {"png cut short", Bytes(png.begin(), png.begin() + 100)},
+        {"jpeg cut short", jpegCut},
+        {"no image", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}},
+        {"empty", Bytes{}},
+        {"small png", embedded("quadrillo/images/logo/default.png")},
+    };
+}
+
+std::vector<std::span<const std::uint8_t>> spans(const std::vector<Source>& s) {
+    std::vector<std::span<const std::uint8_t>> out;
+    for (const Source& src : s) {
+        out.emplace_back(src.bytes);
+    }
+    return out;
+}
+
+// The sources kept alive for the thread, which may outlive the decoder.
+struct Decoding {
+    Decoding() : Decoding(ImageDecodeThread::Options{}) {}
+    explicit Decoding(ImageDecodeThread::Options options)
+        : s(std::make_shared<const std::vector<Source>>(sources())),
+          decoder(spans(*s), withOwner(std::move(options), s)) {}
+    static ImageDecodeThread::Options withOwner(ImageDecodeThread::Options options,
+                                                std::shared_ptr<const void> owner) {
+        options.sourceOwner = std::move(owner);
+        return options;
+    }
+    const std::vector<Source>& src() const { return *s; }
+
+    std::shared_ptr<const std::vector<Source>> s;
+    ImageDecodeThread decoder;
+};
+
+// Each result is what a decode on this thread gives: the same pixels, or the same error.
+void expectAsDecodedHere(const Source& src, ImageDecodeThread::Result& got) {
+    std::optional<platform::DecodeError> error;
+    Ref<platform::BitmapData> want = platform::BitmapData::fromBytes(src.bytes, &error);
+    EXPECT_FALSE(got.exception) << src.name;
+    EXPECT_EQ(platform::text(got.error), platform::text(error)) << src.name;
+    ASSERT_EQ(got.bitmap != nullptr, want != nullptr) << src.name;
+    if (want) {
+        EXPECT_EQ(got.bitmap->get_width(), want->get_width()) << src.name;
+        EXPECT_EQ(got.bitmap->get_height(), want->get_height()) << src.name;
+        EXPECT_EQ(got.bitmap->get_transparent(), want->get_transparent()) << src.name;
+        EXPECT_TRUE(got.bitmap->pixels() == want->pixels()) << src.name;
+        // Its texture pixels, made on the decoding thread, are those an upload would make here.
+        ASSERT_TRUE(got.texture.matches(*got.bitmap)) << src.name;
+        const platform::TexturePixels here = platform::TexturePixels::of(*want);
+        EXPECT_EQ(got.texture.hasCopy(), here.hasCopy()) << src.name;
+        const std::size_t n = want->pixels().size();
+        EXPECT_TRUE(
+            std::equal(got.texture.words(*got.bitmap), got.texture.words(*got.bitmap) + n, here.words(*want)))
+            << src.name;
+    } else {
+        EXPECT_FALSE(got.texture.hasCopy()) << src.name;
+    }
+}
+
+TEST(ImageDecodeThread, EveryResultIsTheSequentialDecodeWhateverTheOrderTaken) {
+    Decoding d;
+    // Backwards, so some results wait for their taker and some takers decode their own.
+    for (std::size_t i = d.src().size(); i-- > 0;) {
+        ImageDecodeThread::Result r = d.decoder.take(i);
+        expectAsDecodedHere(d.src()[i], r);
+    }
+}
+
+TEST(ImageDecodeThread, DamagedPicturesReportTheirDecodeErrors) {
+    Decoding d;
+    std::vector<std::string> errors;
+    for (std::size_t i = 0; i < d.src().size(); ++i) {
+        errors.push_back(platform::text(d.decoder.take(i).error));
+    }
+    EXPECT_EQ(errors[0], "");
+    EXPECT_NE(errors[1].find("cannot decode PNG"), std::string::npos) << errors[1];
+    EXPECT_EQ(errors[2], "");
+    EXPECT_NE(errors[3].find("cannot decode PNG"), std::string::npos) << errors[3];
+    EXPECT_NE(errors[4].find("cannot decode JPEG"), std::string::npos) << errors[4];
+    EXPECT_NE(errors[5].find("cannot decode image"), std::string::npos) << errors[5];
+    EXPECT_NE(errors[6].find("cannot decode image"), std::string::npos) << errors[6];
+    EXPECT_EQ(errors[7], "");
+}
+
+TEST(ImageDecodeThread, ATakeGivesItsResultOnceAndOutOfRangeGivesNothing) {
+    Decoding d;
+    EXPECT_TRUE(d.decoder.take(0).bitmap);
+    ImageDecodeThread::Result again = d.decoder.take(0);
+    EXPECT_FALSE(again.bitmap);
+    EXPECT_FALSE(again.error);
+    ImageDecodeThread::Result beyond = d.decoder.take(d.src().size());
+    EXPECT_FALSE(beyond.bitmap);
+    EXPECT_FALSE(beyond.error);
+}
+
+TEST(ImageDecodeThread, DroppingItWithUntakenWorkEndsCleanly) {
+    for (int round = 0; round < 5; ++round) {
+        Decoding d;
+        if (round % 2 == 1) {
+            EXPECT_TRUE(d.decoder.take(2).bitmap);
+        }
+    }
+    ImageDecodeThread none({});
+    EXPECT_EQ(none.size(), 0u);
+}
+
+// Held at its gate, the thread decodes nothing: a take decodes its own source on the taker's thread, the
+// others stay undecoded; opened, the thread decodes the rest, passing over what was taken. A decoder dropped
+// while held ends at once.
+TEST(ImageDecodeThread, AGateHoldsTheThreadWhileTakesDecodeTheirOwn) {
+    {
+        const auto gate = std::make_shared<ImageDecodeThread::Gate>();
+        Decoding d({.gate = gate});
+        for (std::size_t i = 0; i < d.src().size(); ++i) {
+            EXPECT_FALSE(d.decoder.ready(i)) << i;
+        }
+        ImageDecodeThread::Result jpeg = d.decoder.take(2);
+        expectAsDecodedHere(d.src()[2], jpeg);
+        EXPECT_TRUE(d.decoder.lastTakeDecodedHere());
+        for (std::size_t i : {0u, 1u, 3u, 7u}) {
+            EXPECT_FALSE(d.decoder.ready(i)) << i;
+        }
+        EXPECT_FALSE(d.decoder.ready(d.src().size()));
+        gate->open();
+        for (std::size_t i = 0; i < d.src().size(); ++i) {
+            while (i != 2 && !d.decoder.ready(i)) {
+                std::this_thread::yield();
+            }
+        }
+        EXPECT_FALSE(d.decoder.take(2).bitmap) << "taken once";
+        for (std::size_t i : {0u, 1u, 7u}) {
+            ImageDecodeThread::Result r = d.decoder.take(i);
+            expectAsDecodedHere(d.src()[i], r);
+            EXPECT_FALSE(d.decoder.lastTakeDecodedHere()) << i;
+        }
+    }
+    Decoding never({.gate = std::make_shared<ImageDecodeThread::Gate>()});
+    EXPECT_FALSE(never.decoder.ready(0));
+}
+
+// The thread may not run for seconds on a busy core: held in the middle of a decode, it keeps neither a take
+// of that picture nor the drop waiting. Let go, it throws its copy away and ends, letting go of the sources.
+TEST(ImageDecodeThread, AThreadHeldInADecodeKeepsNeitherATakeNorTheDropWaiting) {
+    std::latch entered(1);
+    auto release = std::make_shared<std::binary_semaphore>(0);
+    std::weak_ptr<const std::vector<Source>> sourcesHeld;
+    {
+        Decoding d({.beforeDecode = [&entered, release](std::size_t index) {
+            if (index == 0) {
+                entered.count_down();
+                release->acquire();
+            }
+        }});
+        sourcesHeld = d.s;
+        entered.wait();
+        ImageDecodeThread::Result png = d.decoder.take(0);
+        EXPECT_TRUE(d.decoder.lastTakeDecodedHere());
+        expectAsDecodedHere(d.src()[0], png);
+        EXPECT_FALSE(d.decoder.ready(0));
+        ImageDecodeThread::Result next = d.decoder.take(2);
+        expectAsDecodedHere(d.src()[2], next);
+    } // dropped while the thread is held
+    EXPECT_FALSE(sourcesHeld.expired()) << "the held thread still has its sources";
+    release->release();
+    // The deadline only ends a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!sourcesHeld.expired() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(sourcesHeld.expired()) << "the thread ended";
+}
+
+} // namespace
