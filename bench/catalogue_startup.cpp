@@ -12,7 +12,8 @@
 //   uploaded (after glFinish);
 // - BM_LongestFrame: the longest interval between consecutive swaps from the first frame to the main
 //   state's menu taking input, after the splash and the intro with no key pressed (its manual time; the
-//   frame it ended is a counter).
+//   frame it ended is a counter); /fresh_names the same with every re-upload of a texture held going into
+//   a fresh name (the renderer's QDR_FRESH_TEXTURE_NAMES switch).
 // BM_WarmPasses times the decode and upload of every image again inside one process. Each checks it did
 // the work: every image id of the catalogue decoded and uploaded, the menu reached.
 #include "bench/BenchMain.h"
@@ -61,6 +62,8 @@ struct Case {
     const char* name;
     const char* child;
     Until until;
+    // The child's renderer re-uploads a texture it holds into a fresh name (QDR_FRESH_TEXTURE_NAMES=1).
+    bool freshNames = false;
 };
 
 constexpr Case kCases[] = {
@@ -69,6 +72,7 @@ constexpr Case kCases[] = {
     {"BM_FirstFrame/bare_draw", "bare-draw-first-frame", Until::BARE_DRAW},
     {"BM_CatalogueReady", "catalogue-ready", Until::CATALOGUE_READY},
     {"BM_LongestFrame", "menu", Until::MENU},
+    {"BM_LongestFrame/fresh_names", "menu-fresh-names", Until::MENU, true},
 };
 
 // Every start timed, by case, and whether a check failed (the exit status).
@@ -379,6 +383,9 @@ int main(int argc, char** argv) {
         const int fd = std::atoi(argv[3]);
         for (const Case& c : kCases) {
             if (std::strcmp(argv[2], c.child) == 0) {
+                if (c.freshNames) {
+                    setenv("QDR_FRESH_TEXTURE_NAMES", "1", 1);
+                }
                 const bool bare = c.until == Until::BARE_FIRST_FRAME || c.until == Until::BARE_DRAW;
                 return bare ? runBareChild(fd, c.until == Until::BARE_DRAW) : runGameChild(fd, c.until);
             }
