@@ -22,7 +22,7 @@ namespace {
 
 Ref<BitmapData> pattern(int w, int h, bool translucent) {
     auto b = qdr::make<BitmapData>(w, h, true, 0);
-    std::uint32_t* p = b->editPixels();
+    const platform::PixelStore::Edit p = b->editPixels();
     std::mt19937 rng(7);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {

@@ -42,7 +42,6 @@ void BitmapData::adopt(int width, int height, bool transparent, PixelBuffer pixe
     _transparent = transparent;
     _disposed = false;
     _store.assign(std::move(pixels), decoded);
-    touch();
 }
 
 Ref<BitmapData> BitmapData::fromBytes(std::span<const std::uint8_t> bytes,
@@ -104,17 +103,16 @@ void BitmapData::setPixel(int x, int y, std::int32_t rgb) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return;
     }
-    std::uint32_t& p = edit()[indexOf(x, y)];
+    const PixelStore::Edit written = edit();
+    std::uint32_t& p = written[indexOf(x, y)];
     p = (p & 0xFF000000u) | (static_cast<std::uint32_t>(rgb) & 0x00FFFFFFu);
-    touch();
 }
 
 void BitmapData::setPixel32(int x, int y, std::int32_t argb) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return;
     }
-    edit()[indexOf(x, y)] = fix(static_cast<std::uint32_t>(argb));
-    touch();
+    edit()[indexOf(x, y)] = fix(static_cast<std::uint32_t>(argb)); // the version moves at the semicolon
 }
 
 void BitmapData::fillRect(const Rectangle& rect, std::int32_t argb) {
@@ -122,12 +120,12 @@ void BitmapData::fillRect(const Rectangle& rect, std::int32_t argb) {
     if (r.empty()) {
         return;
     }
-    std::uint32_t* words = edit();
+    const PixelStore::Edit written = edit();
+    std::uint32_t* words = written.data();
     std::uint32_t v = fix(static_cast<std::uint32_t>(argb));
     for (int y = r.y0; y < r.y1; ++y) {
         std::fill_n(words + indexOf(r.x0, y), r.width(), v);
     }
-    touch();
 }
 
 void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& transform) {
@@ -135,14 +133,14 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& tra
     if (r.empty()) {
         return;
     }
-    std::uint32_t* words = edit();
+    const PixelStore::Edit written = edit();
+    std::uint32_t* words = written.data();
     for (int y = r.y0; y < r.y1; ++y) {
         for (int x = r.x0; x < r.x1; ++x) {
             std::uint32_t& p = words[indexOf(x, y)];
             p = fix(applyTransform(p, transform));
         }
     }
-    touch();
 }
 
 Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
@@ -184,17 +182,10 @@ void BitmapData::dispose() {
     _height = 0;
     _store.clear();
     _textureSlot.reset();
-    touch();
 }
 
 const std::vector<std::uint8_t>& BitmapData::premultipliedRGBA() const {
-    return _store.premultiplied(get_version());
-}
-
-std::uint32_t* BitmapData::editPixels() {
-    std::uint32_t* words = edit();
-    touch();
-    return words;
+    return _store.premultiplied();
 }
 
 } // namespace platform

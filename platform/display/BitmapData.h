@@ -28,8 +28,9 @@ class DisplayObject;
 
 // A CPU pixel buffer: straight (not premultiplied) 32-bit ARGB, alpha in the top byte. Colours cross the
 // API as signed int32 ARGB, the engine's colour type. A bitmap that is not transparent keeps every alpha at
-// 0xFF. Every pixel change bumps a version counter; the renderer keeps its texture in the texture slot and
-// re-uploads its pixels when the version moved since its last upload.
+// 0xFF. Every pixel change is a scoped edit of the pixel store, which moves the store's version when it ends;
+// the renderer keeps its texture in the texture slot and re-uploads its pixels when the version moved since
+// its last upload.
 //
 // Rectangles and points in pixel operations are snapped to the pixel grid: a rectangle covers the pixels
 // from floor(x) to floor(x + width) (exclusive), likewise vertically; a point goes to (floor(x), floor(y)).
@@ -152,9 +153,9 @@ public:
     void lock() {}
     void unlock() {}
 
-    // Incremented by every pixel change (and by dispose), the store's replacement of pixels whose source
-    // no longer decodes included.
-    std::uint64_t get_version() const { return _version + _store.replacements(); }
+    // Moved by every pixel change (and by dispose), the store's replacement of pixels whose source no longer
+    // decodes included: the store's own version.
+    std::uint64_t get_version() const { return _store.version(); }
     // Unchanged since its decode from a kept source, so that releasePixels may free its pixels.
     bool canReleasePixels() const { return _store.canRelease(); }
     // Frees the CPU pixels and the premultiplied copy when canReleasePixels (the renderer calls it once the
@@ -174,22 +175,21 @@ public:
     void set_textureSlot(std::shared_ptr<void> slot) const { _textureSlot = std::move(slot); }
 
     // Direct access for platform code that fills whole bitmaps (decoders, text, frame read-back).
-    // `pixels()` is row-major straight ARGB; `editPixels()` bumps the version and the caller must keep
-    // alpha at 0xFF in a bitmap that is not transparent.
+    // `pixels()` is row-major straight ARGB; `editPixels()` is a scoped edit, which moves the version when it
+    // ends, and the caller must keep alpha at 0xFF in a bitmap that is not transparent.
     const PixelBuffer& pixels() const { return _store.read(); }
-    std::uint32_t* editPixels();
+    PixelStore::Edit editPixels() { return _store.edit(); }
 
     // BitmapDrawable: affine draw of this bitmap into `target`.
     void drawToBitmap(BitmapData& target, const BitmapDrawParams& params) const override;
 
 private:
-    void touch() { ++_version; }
     bool empty() const { return _width <= 0 || _height <= 0; }
     std::size_t indexOf(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x);
     }
-    // The pixels for an edit, which the caller ends with touch().
-    std::uint32_t* edit() { return _store.write().data(); }
+    // The pixels for an edit, which moves the version when it ends.
+    PixelStore::Edit edit() { return _store.edit(); }
     std::uint32_t fix(std::uint32_t argb) const { return _transparent ? argb : (argb | 0xFF000000u); }
     void adopt(int width, int height, bool transparent, PixelBuffer pixels, bool decoded = false);
     // The display-object draw under a name of its own: a call to `draw` from the template above would
@@ -203,7 +203,6 @@ private:
     bool _transparent = true;
     bool _disposed = false;
     PixelStore _store;
-    std::uint64_t _version = 0;
     // The renderer's, which no pixel depends on.
     mutable std::shared_ptr<void> _textureSlot;
 };

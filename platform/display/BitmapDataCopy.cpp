@@ -103,7 +103,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
         return;
     }
     PixelBuffer block = gather(source, *area);
-    std::uint32_t* words = edit();
+    const PixelStore::Edit written = edit();
+    std::uint32_t* words = written.data();
     const int w = area->width();
     const int h = area->height();
     if (alphaBitmap) {
@@ -133,7 +134,6 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
             }
         }
     }
-    touch();
 }
 
 void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
@@ -149,7 +149,8 @@ void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRe
         return;
     }
     const PixelBuffer block = gather(source, *area);
-    std::uint32_t* words = edit();
+    const PixelStore::Edit written = edit();
+    std::uint32_t* words = written.data();
     const std::uint32_t mask = ~(0xFFu << ds);
     for (int j = 0; j < area->height(); ++j) {
         for (int i = 0; i < area->width(); ++i) {
@@ -159,7 +160,6 @@ void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRe
             p = (p & mask) | (value << ds);
         }
     }
-    touch();
 }
 
 } // namespace platform

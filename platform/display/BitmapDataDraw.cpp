@@ -234,7 +234,8 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
         snapshot = _store.read();
         src = snapshot.data();
     }
-    std::uint32_t* words = target.edit();
+    const PixelStore::Edit written = target.edit();
+    std::uint32_t* words = written.data();
     const int sw = _width;
     const int sh = _height;
     auto texel = [&](int x, int y) { return src[static_cast<std::size_t>(y) * sw + x]; };
@@ -265,7 +266,6 @@ void BitmapData::drawToBitmap(BitmapData& target, const BitmapDrawParams& p) con
             row[x] = target.fix(composite(s, row[x], p.blendMode));
         }
     }
-    target.touch();
 }
 
 void BitmapData::fillCoverage(const CoverageMask& mask, std::int32_t argb,
@@ -286,7 +286,8 @@ void BitmapData::fillCoverage(const CoverageMask& mask, std::int32_t argb,
     if (alpha == 0 && blendMode != BlendMode::SUBTRACT) {
         return;
     }
-    std::uint32_t* words = edit();
+    const PixelStore::Edit written = edit();
+    std::uint32_t* words = written.data();
     for (int y = area.y0; y < area.y1; ++y) {
         for (int x = area.x0; x < area.x1; ++x) {
             const std::uint32_t cov = mask.at(x, y);
@@ -299,7 +300,6 @@ void BitmapData::fillCoverage(const CoverageMask& mask, std::int32_t argb,
             d = fix(composite(s, d, blendMode));
         }
     }
-    touch();
 }
 
 void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapData& pattern,
@@ -323,7 +323,8 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
         snapshot = _store.read();
         src = snapshot.data();
     }
-    std::uint32_t* words = edit();
+    const PixelStore::Edit written = edit();
+    std::uint32_t* words = written.data();
     const int sw = pattern._width;
     const int sh = pattern._height;
     const bool identityColour = !colorTransform || colorTransform->isIdentity();
@@ -362,7 +363,6 @@ void BitmapData::fillCoverageWithBitmap(const CoverageMask& mask, const BitmapDa
             d = fix(composite(s, d, blendMode));
         }
     }
-    touch();
 }
 
 } // namespace platform

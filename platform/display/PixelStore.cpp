@@ -14,6 +14,7 @@ void PixelStore::assign(PixelBuffer words, bool decoded) {
     _released = false;
     _decoded = decoded;
     _premultipliedVersion = ~std::uint64_t{0};
+    ++_version;
 }
 
 bool PixelStore::keepSource(std::span<const std::uint8_t> bytes, int width, int height, bool alpha) {
@@ -37,6 +38,7 @@ void PixelStore::clear() {
     _source = {};
     _released = false;
     _decoded = false;
+    ++_version;
 }
 
 bool PixelStore::release() {
@@ -60,8 +62,8 @@ void PixelStore::restore() const {
         return;
     }
     // The bytes were promised unchanged and decoded once: only a broken promise gets here. The words
-    // become transparent (opaque black without alpha), and stay, counted as a replacement so that the
-    // bitmap's version, and with it its texture, follows.
+    // become transparent (opaque black without alpha), and stay, with the version moved so that the
+    // bitmap's texture follows.
     Trace::warn("BitmapData: the pixels' source no longer decodes to this bitmap" +
                 (image.error ? std::string(" (") + image.error->what() + ")" : std::string()));
     _words.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height),
@@ -69,13 +71,15 @@ void PixelStore::restore() const {
     _released = false;
     _source = {};
     ++_replacements;
+    ++_version;
 }
 
-const std::vector<std::uint8_t>& PixelStore::premultiplied(std::uint64_t version) const {
-    if (_premultipliedVersion == version) {
+const std::vector<std::uint8_t>& PixelStore::premultiplied() const {
+    // Read first: a decode that replaces the words moves the version.
+    const PixelBuffer& words = read();
+    if (_premultipliedVersion == _version) {
         return _premultiplied;
     }
-    const PixelBuffer& words = read();
     _premultiplied.resize(words.size() * 4);
     std::uint8_t* out = _premultiplied.data();
     for (std::uint32_t p : words) {
@@ -87,7 +91,7 @@ const std::vector<std::uint8_t>& PixelStore::premultiplied(std::uint64_t version
         out[3] = static_cast<std::uint8_t>(a);
         out += 4;
     }
-    _premultipliedVersion = version;
+    _premultipliedVersion = _version;
     return _premultiplied;
 }
 

@@ -33,13 +33,25 @@ public:
         }
         return _words;
     }
+    // A change of the words, from its start to the end of its scope, when the version moves: whatever it
+    // wrote, the texture follows.
+    class Edit {
+    public:
+        explicit Edit(PixelStore& store) : _store(store), _words(store.write().data()) {}
+        ~Edit() { ++_store._version; }
+        Edit(const Edit&) = delete;
+        Edit& operator=(const Edit&) = delete;
+        std::uint32_t* data() const { return _words; }
+        std::uint32_t& operator[](std::size_t i) const { return _words[i]; }
+
+    private:
+        PixelStore& _store;
+        std::uint32_t* _words;
+    };
     // The words for changing them: no longer as decoded, so they stay.
-    PixelBuffer& write() {
-        read();
-        _decoded = false;
-        _source = {};
-        return _words;
-    }
+    Edit edit() { return Edit(*this); }
+    // Moves with every change of the words.
+    std::uint64_t version() const { return _version; }
 
     // A source is kept and the words are in memory: `release` would free them.
     bool canRelease() const { return !_source.empty() && !_released; }
@@ -48,14 +60,20 @@ public:
     bool released() const { return _released; }
     // How many times the words were decoded again after a release.
     int redecodeCount() const { return _redecodes; }
-    // How many times a decode after a release failed and filled the words with `fallback` instead (the
-    // source broke its promise): the words changed under the bitmap.
+    // How many times a decode after a release failed and filled the words with transparent ones instead (the
+    // source broke its promise): the words changed under the bitmap, and the version moved.
     std::uint64_t replacements() const { return _replacements; }
-    // The words as premultiplied R, G, B, A bytes, row-major without padding; rebuilt only when `version`
-    // differs from the last call's.
-    const std::vector<std::uint8_t>& premultiplied(std::uint64_t version) const;
+    // The words as premultiplied R, G, B, A bytes, row-major without padding; rebuilt only when the version
+    // moved since the last call.
+    const std::vector<std::uint8_t>& premultiplied() const;
 
 private:
+    PixelBuffer& write() {
+        read();
+        _decoded = false;
+        _source = {};
+        return _words;
+    }
     void restore() const;
 
     // The decode cache: released words come back from `_source` at the next read.
@@ -64,6 +82,8 @@ private:
     mutable bool _released = false;
     mutable int _redecodes = 0;
     mutable std::uint64_t _replacements = 0;
+    // Mutable for the one change a const read may make: words whose source no longer decodes replaced.
+    mutable std::uint64_t _version = 0;
     mutable std::uint64_t _premultipliedVersion = ~std::uint64_t{0};
     mutable std::vector<std::uint8_t> _premultiplied;
     // What the source must decode to.

@@ -14,15 +14,20 @@ DrawList::~DrawList() {
 }
 
 void DrawList::abandonUpdates() {
-    for (TextureUpdate& u : _updates) {
-        if (!u.done && u.residency->pendingIn(this)) {
-            u.residency->abandon();
+    for (std::size_t i = _carried; i < _updates.size(); ++i) {
+        // An earlier update of the same texture is followed by a later one, which the residency waits for.
+        TextureResidency& r = *_updates[i].residency;
+        if (r.pendingIn(this) && r.pendingEntry() == i) {
+            r.abandon();
         }
     }
     _updates.clear();
+    _carried = 0;
+    _programs.clear();
+    _programsLinked = true;
 }
 
-std::uint32_t DrawList::stageTexture(BitmapData& bitmap, TextureResidency& residency) {
+std::uint32_t DrawList::stageTexture(BitmapData& bitmap, TextureResidency& residency, TexturePixels ready) {
     if (residency.pendingIn(this)) {
         // The pixels stay until this later upload has them.
         _updates[residency.pendingEntry()].upload.releasePixels = false;
@@ -31,20 +36,40 @@ std::uint32_t DrawList::stageTexture(BitmapData& bitmap, TextureResidency& resid
     u.bitmap = &bitmap;
     u.slot = bitmap.get_textureSlot();
     u.residency = &residency;
-    u.pixels = TexturePixels::of(bitmap);
+    u.pixels = ready.matches(bitmap) ? std::move(ready) : TexturePixels::of(bitmap);
     u.upload = residency.stage(bitmap, u.pixels);
     const auto entry = static_cast<std::uint32_t>(_updates.size() - 1);
     residency.pend(this, entry);
     return PENDING_TEXTURE | entry;
 }
 
-void DrawList::updateTextures(TextureResidency::Uploader& gpu) {
-    for (TextureUpdate& u : _updates) {
-        if (!u.done) {
-            u.residency->carryOut(*u.bitmap, u.upload, u.pixels, gpu);
-            u.texture = u.residency->texture();
-            u.done = true;
+void DrawList::stageProgram(const ShaderFilter& filter, TextureSource::Program& program) {
+    for (const ProgramUpdate& p : _programs) {
+        if (p.program == &program) {
+            return;
         }
+    }
+    _programs.push_back(ProgramUpdate{&filter, filter.get_programSlot(), &program});
+    _programsLinked = false;
+}
+
+void DrawList::carryOut(Gpu& gpu) {
+    for (; _carried < _updates.size(); ++_carried) {
+        TextureUpdate& u = _updates[_carried];
+        TextureResidency& r = *u.residency;
+        r.carryOut(*u.bitmap, u.upload, u.pixels, gpu);
+        u.texture = r.texture();
+        if (r.pendingIn(this) && r.pendingEntry() == _carried) {
+            r.pend(nullptr, 0);
+        }
+    }
+    if (!_programsLinked) {
+        for (const ProgramUpdate& p : _programs) {
+            if (p.program->status == TextureSource::Program::Status::Wanted) {
+                gpu.link(*p.filter, *p.program);
+            }
+        }
+        _programsLinked = true;
     }
 }
 

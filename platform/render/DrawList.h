@@ -6,9 +6,11 @@
 #include "platform/geom/Rectangle.h"
 #include "platform/render/TexturePixels.h"
 #include "platform/render/TextureResidency.h"
+#include "platform/render/TextureSource.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,9 +19,12 @@ namespace platform {
 // One frame of drawing as the GL backend replays it: a vertex stream, a stream of indices for the draws
 // that are not quads alone, and commands in order. Targets nest: the frame's own target is below the
 // first push; a push starts an offscreen surface of the frame (cleared to transparent), a pop goes back to
-// the target below, whose scissor comes back with it. It also lists the textures it draws from that are
-// not yet up to date (its updates): the backend brings them up to date before replaying it. Built by
-// DrawListBuilder, without GL.
+// the target below, whose scissor comes back with it. It also lists what the GPU must do before the list
+// can be drawn, in the order the walk asked: the textures it draws from that are not up to date (bitmaps and
+// vector rasters alike) and the filter programs not yet linked. The backend's replay carries those out
+// first (carryOut), and a draw naming a texture whose update is not carried out is a fault. Built by
+// DrawListBuilder, without GL; a list of one texture update alone is how a texture is brought up to date
+// outside a frame.
 class DrawList {
 public:
     DrawList() = default;
@@ -43,7 +48,8 @@ public:
     // once it is carried out.
     static constexpr std::uint32_t PENDING_TEXTURE = 0x40000000u;
 
-    // An upload the walk staged on a bitmap's residency and the backend carries out before the replay.
+    // An upload the walk staged on a bitmap's residency and the backend carries out before the replay. Its
+    // one status is the list's: carried out when it lies before `carriedOut()`.
     struct TextureUpdate {
         // Drawn by the list, so alive until it is replayed.
         BitmapData* bitmap = nullptr;
@@ -54,7 +60,20 @@ public:
         TexturePixels pixels;
         // The name that holds it, once carried out.
         std::uint32_t texture = 0;
-        bool done = false;
+    };
+    // A filter program the walk asked for while it was not linked.
+    struct ProgramUpdate {
+        // Drawn by the list, so alive until it is replayed.
+        const ShaderFilter* filter = nullptr;
+        // Holds the program, which lives in the filter's program slot.
+        std::shared_ptr<void> slot;
+        TextureSource::Program* program = nullptr;
+    };
+    // What carries out a list's updates: the GPU side.
+    class Gpu : public TextureResidency::Uploader {
+    public:
+        // Links the program of `filter` into `program`, which then answers linked, or failed (reported).
+        virtual void link(const ShaderFilter& filter, TextureSource::Program& program) = 0;
     };
 
     // A scissor rectangle in target pixels, top row first.
@@ -115,18 +134,28 @@ public:
     void clear();
     const std::vector<Command>& commands() const { return _commands; }
     const std::vector<TextureUpdate>& textureUpdates() const { return _updates; }
+    const std::vector<ProgramUpdate>& programUpdates() const { return _programs; }
     // Stages the upload that brings `bitmap`'s texture up to date (its residency `residency`, in the texture
-    // slot) and lists it; returns the texture name its draws take. An upload staged earlier in the list for
-    // the same texture then leaves the release of the pixels to this one.
-    std::uint32_t stageTexture(BitmapData& bitmap, TextureResidency& residency);
-    // Carries out the updates in order through `gpu` (the backend does before replaying the list).
-    void updateTextures(TextureResidency::Uploader& gpu);
+    // slot), from `ready` when those pixels still match the bitmap, and lists it; returns the texture name
+    // its draws take. An upload staged earlier in the list for the same texture then leaves the release of
+    // the pixels to this one.
+    std::uint32_t stageTexture(BitmapData& bitmap, TextureResidency& residency, TexturePixels ready = {});
+    // Lists `program`, the program of `filter`, to be linked (once a list).
+    void stageProgram(const ShaderFilter& filter, TextureSource::Program& program);
+    // Carries out the updates not yet carried out, in order, through `gpu`, then links the programs asked
+    // for: the backend's replay does first. Again, it does nothing.
+    void carryOut(Gpu& gpu);
+    // How many of the texture updates are carried out (the first ones).
+    std::size_t carriedOut() const { return _carried; }
+    bool done() const { return _carried == _updates.size() && _programsLinked; }
     // The texture that `texture`, a name in a draw's state, stands for: the name an update took, else
-    // itself.
+    // itself; 0 for the name of an update that is not carried out (or not in the list).
     std::uint32_t textureName(std::uint32_t texture) const {
-        return (texture & PENDING_TEXTURE) && !(texture & SURFACE_TEXTURE)
-                   ? _updates[texture & ~PENDING_TEXTURE].texture
-                   : texture;
+        if (!(texture & PENDING_TEXTURE) || (texture & SURFACE_TEXTURE)) {
+            return texture;
+        }
+        const std::uint32_t entry = texture & ~PENDING_TEXTURE;
+        return entry < _carried ? _updates[entry].texture : 0;
     }
     const std::vector<Vertex>& vertices() const { return _vertices; }
     const std::vector<std::uint32_t>& indices() const { return _indices; }
@@ -190,6 +219,9 @@ private:
     std::vector<Direct> _callbacks;
     std::vector<std::pair<int, int>> _surfaces;
     std::vector<TextureUpdate> _updates;
+    std::size_t _carried = 0;
+    std::vector<ProgramUpdate> _programs;
+    bool _programsLinked = true;
 };
 
 } // namespace platform

@@ -109,6 +109,7 @@ DrawList::State DrawListBuilder::stateOf(std::uint32_t texture, const Colour& c)
 
 void DrawListBuilder::build(DisplayObject& root, int width, int height, DrawList& out) {
     out.clear();
+    _vectors.startFrame(++_frame);
     _list = &out;
     _targets.clear();
     _targets.push_back(Target{std::max(width, 1), std::max(height, 1), {}});
@@ -181,9 +182,15 @@ void DrawListBuilder::drawFiltered(DisplayObject& obj, const Matrix& world, cons
     std::vector<const void*> programs;
     for (const Ref<BitmapFilter>& filter : obj.get_filters()) {
         if (auto* shader = dynamic_cast<const ShaderFilter*>(filter.get())) {
-            if (const void* p = _textures.filterProgram(*shader)) {
-                programs.push_back(p);
+            TextureSource::Program& p = _textures.programOf(*shader);
+            if (p.status == TextureSource::Program::Status::Failed) {
+                continue;
             }
+            if (p.status == TextureSource::Program::Status::Wanted) {
+                // Linked before the replay; should it fail, its pass lets the surface through this once.
+                _list->stageProgram(*shader, p);
+            }
+            programs.push_back(&p);
         }
     }
     if (programs.empty()) {
@@ -398,14 +405,20 @@ void DrawListBuilder::drawGraphics(const Graphics& g, const Matrix& world, const
 
 void DrawListBuilder::drawVectorRun(const Graphics& g, std::size_t begin, std::size_t end,
                                     const Matrix& world, const Colour& colour) {
-    TextureSource::Raster e;
-    if (!_textures.vectorRun(g, begin, end, world, e)) {
+    const VectorCache::Entry* e = _vectors.get(g, begin, end, world, _frame);
+    if (!e) {
         return;
     }
-    DrawList::State s = stateOf(e.texture, colour);
-    s.sampler = e.exact ? 0 : 1;
+    // A raster is a bitmap of its own, uploaded whole as edited bitmaps are.
+    TextureResidency* residency = nullptr;
+    const std::uint32_t texture = textureOf(*e->raster, false, residency);
+    if (!texture) {
+        return;
+    }
+    DrawList::State s = stateOf(texture, colour);
+    s.sampler = e->exact ? 0 : 1;
     // The raster covers its area in local space; its first row is the top.
-    _list->quad(s, world, e.x, e.y, e.x + e.width, e.y + e.height, 0, 0, 1, 1, colour.m);
+    _list->quad(s, world, e->x, e->y, e->x + e->width, e->y + e->height, 0, 0, 1, 1, colour.m);
 }
 
 void DrawListBuilder::solidRect(const Matrix& m, double x, double y, double w, double h, std::uint32_t rgb,

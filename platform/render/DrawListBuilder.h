@@ -5,8 +5,10 @@
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/VectorCache.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -15,15 +17,17 @@ class DirectRenderer;
 class TextureResidency;
 class TextureSource;
 
-// The walk of a display tree into a draw list. Geometry is built on the CPU in target pixels; consecutive
-// draws with the same texture, sampling, blend mode and colour offset share one draw. A subtree under a
-// scroll rectangle whose full transform is an axis-aligned translate and scale, at alpha 1, draws straight
-// into its target under a scissor; any other draws into an offscreen surface composited as one quad with
-// its full transform, so the clip stays exact under rotation. An object with shader filters is drawn
-// alone into a transparent surface the size of its target, which each filter in turn draws through its
-// shader; the last draws onto the target. Textures come from a TextureSource: the walk reads each bitmap's
-// frame and showing texels from its residency, and stages in the list what a texture that is not current
-// needs, which the backend carries out before the replay. No GL is called here, nor any upload.
+// The walk of a display tree into a draw list, which only plans: it calls no GL and uploads nothing.
+// Geometry is built on the CPU in target pixels; consecutive draws with the same texture, sampling, blend
+// mode and colour offset share one draw. A subtree under a scroll rectangle whose full transform is an
+// axis-aligned translate and scale, at alpha 1, draws straight into its target under a scissor; any other
+// draws into an offscreen surface composited as one quad with its full transform, so the clip stays exact
+// under rotation. An object with shader filters is drawn alone into a transparent surface the size of its
+// target, which each filter in turn draws through its shader; the last draws onto the target. Textures come
+// from a TextureSource: the walk reads each bitmap's frame and showing texels from its residency, and stages
+// in the list what a texture that is not current needs. Vector runs are rasterised here on the CPU into
+// bitmaps (VectorCache), whose textures are staged the same way; a filter program not yet linked is asked
+// for in the list. The backend carries all of it out before it replays the list.
 class DrawListBuilder {
 public:
     explicit DrawListBuilder(TextureSource& textures) : _textures(textures) {}
@@ -89,6 +93,8 @@ private:
     static DrawList::State stateOf(std::uint32_t texture, const Colour& c);
 
     TextureSource& _textures;
+    VectorCache _vectors;
+    std::uint64_t _frame = 0;
     DrawList* _list = nullptr;
     std::vector<Target> _targets;
     bool _scissorClipping = true;

@@ -1,6 +1,8 @@
-// Long by design: every GL call of the renderer lives here and nowhere else.
+// Long by design: every GL call of the renderer lives here (uploads, program links, the replay) and nowhere
+// else; building a draw list calls none.
 #include "platform/render/GLBackend.h"
 
+#include "core/QdrAssert.h"
 #include "platform/core/Error.h"
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -108,18 +111,14 @@ void main() {
 }
 )";
 
-struct TextureSlot {
-    // The texture's name, what it holds, and what its next upload does.
-    TextureResidency residency;
-    std::weak_ptr<bool> alive;
-    ~TextureSlot() {
-        // Only while the context that made it still exists.
-        const GLuint texture = residency.texture();
-        if (texture && !alive.expired()) {
-            GLApi::get().DeleteTextures(1, &texture);
-        }
+// What a texture or program slot leaves behind when its bitmap or filter goes: the backend deletes them after
+// its next replay, or at its end.
+template <class Names>
+void retire(const std::weak_ptr<Names>& retired, std::vector<GLuint> Names::*list, GLuint name) {
+    if (const auto r = retired.lock(); r && name) {
+        ((*r).*list).push_back(name);
     }
-};
+}
 
 GLuint compile(GLApi& gl, GLenum type, const char* src) {
     GLuint s = gl.CreateShader(type);
@@ -135,6 +134,20 @@ GLuint compile(GLApi& gl, GLenum type, const char* src) {
     return s;
 }
 
+// The slot an object holds for this backend (`held`), made and handed to `keep` when it holds none made by
+// a live one.
+template <class Slot, class Retired, class Keep>
+Slot& slotIn(const std::shared_ptr<void>& held, const std::shared_ptr<Retired>& retired, Keep keep) {
+    auto* slot = static_cast<Slot*>(held.get());
+    if (!slot || slot->retired.expired()) {
+        auto fresh = std::make_shared<Slot>();
+        fresh->retired = retired;
+        slot = fresh.get();
+        keep(std::shared_ptr<void>(fresh, fresh.get()));
+    }
+    return *slot;
+}
+
 // An offset into the bound index buffer, passed as GL's pointer argument.
 const void* indexOffset(std::uint32_t first) {
     const std::uintptr_t offset = std::uintptr_t{first} * sizeof(std::uint32_t);
@@ -147,17 +160,20 @@ constexpr std::size_t kMaxIdleSurfaces = 8;
 
 } // namespace
 
-struct GLBackend::FilterProgram {
+struct GLBackend::FilterProgram : TextureSource::Program {
     GLuint program = 0;
     GLint uView = -1;
     GLint uImage = -1;
     GLint uResolution = -1;
-    std::weak_ptr<bool> alive;
-    ~FilterProgram() {
-        if (program && !alive.expired()) {
-            GLApi::get().DeleteProgram(program);
-        }
-    }
+    std::weak_ptr<Retired> retired;
+    ~FilterProgram() { retire(retired, &Retired::programs, program); }
+};
+
+struct GLBackend::TextureSlot {
+    // The texture's name, what it holds, and what its next upload does.
+    TextureResidency residency;
+    std::weak_ptr<Retired> retired;
+    ~TextureSlot() { retire(retired, &Retired::textures, residency.texture()); }
 };
 
 GLuint GLBackend::linkProgram(const char* vertexSource, const char* fragmentSource) {
@@ -216,7 +232,10 @@ int GLBackend::surfaceSizeLimit() {
     return limit > 0 ? limit : 4096;
 }
 
-GLBackend::GLBackend() : _vectors(std::make_unique<VectorCache>()), _alive(std::make_shared<bool>(true)) {
+GLBackend::GLBackend() : _retired(std::make_shared<Retired>()) {
+    if (const char* fresh = std::getenv("QDR_FRESH_TEXTURE_NAMES"); fresh && std::string(fresh) == "1") {
+        _freshNames = true;
+    }
     GLApi& gl = GLApi::get();
     const char* missing = nullptr;
     if (!gl.load(&missing)) {
@@ -275,13 +294,12 @@ GLBackend::GLBackend() : _vectors(std::make_unique<VectorCache>()), _alive(std::
 
 GLBackend::~GLBackend() {
     GLApi& gl = GLApi::get();
-    _vectors.reset();
     for (auto& s : _surfaces) {
         gl.DeleteFramebuffers(1, &s->fbo);
         gl.DeleteTextures(1, &s->texture);
     }
     gl.DeleteTextures(1, &_white);
-    deleteRetiredTextures();
+    deleteRetired();
     gl.DeleteSamplers(4, _samplers);
     gl.DeleteBuffers(1, &_vbo);
     gl.DeleteBuffers(1, &_ibo);
@@ -291,45 +309,35 @@ GLBackend::~GLBackend() {
     gl.DeleteProgram(_program);
     gl.DeleteProgram(_offsetProgram);
     gl.DeleteProgram(_sampleProgram);
-    // Textures still held by bitmaps die with the context.
-    _alive.reset();
+    // Textures and programs still held by bitmaps and filters die with the context.
+    _retired.reset();
 }
 
-std::uint32_t GLBackend::textureOf(const BitmapData& bitmap) {
-    return texture(bitmap, nullptr);
+std::uint32_t GLBackend::textureOf(BitmapData& bitmap) {
+    return textureOf(bitmap, TexturePixels());
 }
 
-std::uint32_t GLBackend::textureOf(const BitmapData& bitmap, TexturePixels ready) {
-    return texture(bitmap, &ready);
+std::uint32_t GLBackend::textureOf(BitmapData& bitmap, TexturePixels ready) {
+    TextureResidency* residency = residencyOf(bitmap);
+    if (!residency) {
+        return 0;
+    }
+    if (!residency->current(bitmap)) {
+        // The same staged update a frame's walk makes, carried out at once.
+        DrawList once;
+        once.stageTexture(bitmap, *residency, std::move(ready));
+        once.carryOut(*this);
+    }
+    return residency->texture();
 }
 
 TextureResidency* GLBackend::residencyOf(const BitmapData& bitmap) {
     if (bitmap.isDisposed() || bitmap.get_width() <= 0 || bitmap.get_height() <= 0) {
         return nullptr;
     }
-    auto* slot = static_cast<TextureSlot*>(bitmap.get_textureSlot().get());
-    if (!slot || slot->alive.expired()) {
-        auto fresh = std::make_shared<TextureSlot>();
-        fresh->alive = _alive;
-        slot = fresh.get();
-        bitmap.set_textureSlot(std::shared_ptr<void>(fresh, fresh.get()));
-    }
-    return &slot->residency;
-}
-
-std::uint32_t GLBackend::texture(const BitmapData& bitmap, TexturePixels* ready) {
-    TextureResidency* residency = residencyOf(bitmap);
-    if (!residency) {
-        return 0;
-    }
-    if (residency->current(bitmap)) {
-        return residency->texture();
-    }
-    TexturePixels made;
-    // A bitmap is an identity object shared through Ref: freeing its pixels once the texture holds them is
-    // the renderer's part, whoever hands it over.
-    residency->update(const_cast<BitmapData&>(bitmap), ready ? *ready : made, *this);
-    return residency->texture();
+    return &slotIn<TextureSlot>(bitmap.get_textureSlot(), _retired, [&](std::shared_ptr<void> slot) {
+                bitmap.set_textureSlot(std::move(slot));
+            }).residency;
 }
 
 std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Upload& up,
@@ -337,13 +345,15 @@ std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Uplo
     GLApi& gl = GLApi::get();
     const TexelFrame& frame = up.frame;
     GLuint texture = held;
-    if (up.rename && texture) {
+    bool allocate = up.reallocate;
+    if (texture && (up.rename || _freshNames)) {
         // Lives until the frame is drawn.
-        _retiredTextures.push_back(texture);
+        _retired->textures.push_back(texture);
         texture = 0;
     }
     if (!texture) {
         gl.GenTextures(1, &texture);
+        allocate = true;
     }
     gl.BindTexture(GL_TEXTURE_2D, texture);
     const std::uint32_t* first = argb + static_cast<std::size_t>(frame.y) * static_cast<std::size_t>(stride) +
@@ -352,7 +362,7 @@ std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Uplo
     // The ARGB words go in as they lie in memory, four bytes a texel, and the sampler puts the channels
     // back in order: Mesa copies such an upload straight, where it rearranges every texel's bytes of a
     // GL_BGRA one into its RGBA8 storage, at a sixth of the speed. These textures are only ever sampled.
-    if (up.reallocate) {
+    if (allocate) {
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       first);
         gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argbSwizzle().data());
@@ -364,36 +374,27 @@ std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Uplo
     return texture;
 }
 
-bool GLBackend::vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
-                          Raster& out) {
-    const VectorCache::Entry* e = _vectors->get(g, begin, end, world, _frame);
-    if (!e || !e->texture) {
-        return false;
-    }
-    out = Raster{e->texture, e->x, e->y, e->width, e->height, e->exact};
-    return true;
+TextureSource::Program& GLBackend::programOf(const ShaderFilter& filter) {
+    return slotIn<FilterProgram>(filter.get_programSlot(), _retired, [&](std::shared_ptr<void> slot) {
+        filter.set_programSlot(std::move(slot));
+    });
 }
 
-const void* GLBackend::filterProgram(const ShaderFilter& filter) {
-    auto* slot = static_cast<FilterProgram*>(filter.get_programSlot().get());
-    if (slot && !slot->alive.expired()) {
-        return slot->program ? slot : nullptr;
-    }
-    auto fresh = std::make_shared<FilterProgram>();
-    fresh->alive = _alive;
-    filter.set_programSlot(std::shared_ptr<void>(fresh, fresh.get()));
+void GLBackend::link(const ShaderFilter& filter, Program& program) {
+    auto& p = static_cast<FilterProgram&>(program);
     try {
         const std::string fragment = toCoreGlsl(filter.get_fragmentSource(), true);
-        fresh->program = linkProgram(kFilterVertexShader, fragment.c_str());
+        p.program = linkProgram(kFilterVertexShader, fragment.c_str());
     } catch (const Error& e) {
         Trace::warn(std::string("ShaderFilter: drawn unfiltered: ") + e.what());
-        return nullptr;
+        p.status = Program::Status::Failed;
+        return;
     }
     GLApi& gl = GLApi::get();
-    fresh->uView = gl.GetUniformLocation(fresh->program, "uView");
-    fresh->uImage = gl.GetUniformLocation(fresh->program, "uImage0");
-    fresh->uResolution = gl.GetUniformLocation(fresh->program, "uResolution");
-    return fresh.get();
+    p.uView = gl.GetUniformLocation(p.program, "uView");
+    p.uImage = gl.GetUniformLocation(p.program, "uImage0");
+    p.uResolution = gl.GetUniformLocation(p.program, "uResolution");
+    p.status = Program::Status::Linked;
 }
 
 void GLBackend::beginFrame() {
@@ -448,7 +449,9 @@ void GLBackend::applyBlend(DrawList::Blend blend) {
     }
 }
 
-void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_t clearRGB) {
+void GLBackend::replay(DrawList& list, int width, int height, std::uint32_t clearRGB) {
+    // What the walk staged first, so that every name the draws take is known.
+    list.carryOut(*this);
     GLApi& gl = GLApi::get();
     GLint captured = 0;
     gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &captured);
@@ -546,6 +549,9 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
                 const GLuint texture = (s.texture & DrawList::SURFACE_TEXTURE)
                                            ? _frameSurfaces[s.texture & ~DrawList::SURFACE_TEXTURE]->texture
                                            : list.textureName(s.texture);
+                if (!texture) {
+                    unresolved("a draw's texture");
+                }
                 gl.BindTexture(GL_TEXTURE_2D, texture);
             }
             if (fresh || s.sampler != current.sampler) {
@@ -608,25 +614,40 @@ void GLBackend::replay(const DrawList& list, int width, int height, std::uint32_
     blend(true);
     gl.Disable(GL_SCISSOR_TEST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    _vectors->endFrame(_frame);
     trimSurfaces();
-    deleteRetiredTextures();
+    deleteRetired();
 }
 
-void GLBackend::deleteRetiredTextures() {
-    if (!_retiredTextures.empty()) {
-        GLApi::get().DeleteTextures(static_cast<GLsizei>(_retiredTextures.size()), _retiredTextures.data());
-        _retiredTextures.clear();
+void GLBackend::unresolved(const char* what) {
+    QDR_ASSERT(false, "Renderer: a draw list is replayed with its updates carried out");
+    Trace::warn(std::string("Renderer: ") + what + " is not resolved; drawn with no texture");
+}
+
+void GLBackend::deleteRetired() {
+    GLApi& gl = GLApi::get();
+    if (!_retired->textures.empty()) {
+        gl.DeleteTextures(static_cast<GLsizei>(_retired->textures.size()), _retired->textures.data());
+        _retired->textures.clear();
     }
+    for (const GLuint program : _retired->programs) {
+        gl.DeleteProgram(program);
+    }
+    _retired->programs.clear();
 }
 
 void GLBackend::drawFilter(const FilterProgram& p, GLuint texture, std::uint32_t first) {
     GLApi& gl = GLApi::get();
     const Target& t = _targets.back();
-    gl.UseProgram(p.program);
-    gl.Uniform2f(p.uView, static_cast<float>(t.width), static_cast<float>(t.height));
-    gl.Uniform1i(p.uImage, 0);
-    gl.Uniform2f(p.uResolution, static_cast<float>(t.width), static_cast<float>(t.height));
+    if (p.status == Program::Status::Linked) {
+        gl.UseProgram(p.program);
+        gl.Uniform2f(p.uView, static_cast<float>(t.width), static_cast<float>(t.height));
+        gl.Uniform1i(p.uImage, 0);
+        gl.Uniform2f(p.uResolution, static_cast<float>(t.width), static_cast<float>(t.height));
+    } else {
+        // Asked for in this walk and failed to link before the replay: the surface goes through as it is
+        // (later walks leave the filter out).
+        gl.UseProgram(_sampleProgram);
+    }
     gl.BindTexture(GL_TEXTURE_2D, texture);
     gl.BindSampler(0, _samplers[0]);
     applyBlend(DrawList::BLEND_NORMAL);

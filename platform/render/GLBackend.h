@@ -4,7 +4,6 @@
 #include "platform/render/TexturePixels.h"
 #include "platform/render/TextureResidency.h"
 #include "platform/render/TextureSource.h"
-#include "platform/render/VectorCache.h"
 
 #include <GL/glcorearb.h>
 
@@ -15,10 +14,10 @@
 
 namespace platform {
 
-// Replays draw lists with OpenGL 3.3 core, and keeps what they draw from: textures of bitmaps (premultiplied,
-// uploaded, kept, renamed and their bitmap's pixels released as each one's TextureResidency answers, before
-// the replay of the list whose walk staged them), rasters
-// of vector paths, filter programs and a pool of offscreen surfaces. A frame's vertices go up in one buffer;
+// Replays draw lists with OpenGL 3.3 core, and keeps what they draw from: textures of bitmaps and of vector
+// rasters (premultiplied, uploaded, kept, renamed and their bitmap's pixels released as each one's
+// TextureResidency answers), filter programs and a pool of offscreen surfaces. The replay first carries out
+// what the list staged (texture uploads, program links), then draws. A frame's vertices go up in one buffer;
 // calls of quads alone draw from a fixed index buffer. The plain program multiplies the texture by the vertex
 // colour, the sample program draws the texture alone for draws of opaque white vertices, and the
 // colour-transform one works on straight colour with an offset. A draw that starts with a quad covering its
@@ -27,7 +26,8 @@ namespace platform {
 // post-processing pass bound to capture the frame (the screen is then cleared as well, so a pass that never
 // draws leaves the stage colour rather than an old frame). A direct renderer draws itself where it is
 // reached, and the drawing above it goes wherever it leaves bound. The frame ends with the screen bound.
-class GLBackend : public TextureSource, private TextureResidency::Uploader {
+// Textures and programs whose bitmap or filter is dropped are deleted after the next replay, never earlier.
+class GLBackend : public TextureSource, private DrawList::Gpu {
 public:
     // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.
     GLBackend();
@@ -37,23 +37,24 @@ public:
 
     // Starts a frame: what the list is then built with belongs to it.
     void beginFrame();
-    // Brings the textures `list` was built with up to date: uploads, renames and releases of pixels as
-    // their residencies staged them in the walk.
-    void updateTextures(DrawList& list) { list.updateTextures(*this); }
-    // Clears the bound framebuffer (width x height pixels) to `clearRGB` and replays `list` into it, once
-    // updateTextures brought its textures up to date.
-    void replay(const DrawList& list, int width, int height, std::uint32_t clearRGB);
+    // Carries out what `list` staged (uploads, renames and releases of pixels as the residencies planned
+    // them in the walk, then the filter programs asked for), then clears the bound framebuffer (width x
+    // height pixels) to `clearRGB` and replays the list into it. A draw whose texture is not resolved then
+    // is a fault: asserted, else reported.
+    void replay(DrawList& list, int width, int height, std::uint32_t clearRGB);
 
-    // The texture of `bitmap`, uploaded now (outside a frame's walk) when its pixels changed since the last
-    // upload; 0 for an empty or disposed bitmap.
-    std::uint32_t textureOf(const BitmapData& bitmap);
+    // The texture of `bitmap`, brought up to date now (outside a frame's walk) when its pixels changed since
+    // the last upload, through a list of that one update; 0 for an empty or disposed bitmap.
+    std::uint32_t textureOf(BitmapData& bitmap);
     // As textureOf, uploading `ready` when it still matches the bitmap (else the bitmap's pixels now).
-    std::uint32_t textureOf(const BitmapData& bitmap, TexturePixels ready);
+    std::uint32_t textureOf(BitmapData& bitmap, TexturePixels ready);
     TextureResidency* residencyOf(const BitmapData& bitmap) override;
     std::uint32_t whiteTexture() override { return _white; }
-    bool vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
-                   Raster& out) override;
-    const void* filterProgram(const ShaderFilter& filter) override;
+    Program& programOf(const ShaderFilter& filter) override;
+    // Every re-upload of a texture already held goes into a fresh name, the held one retired until the frame
+    // is drawn, so that the driver need not wait for draws still reading it; off by default, on when the
+    // environment sets QDR_FRESH_TEXTURE_NAMES=1 (read at construction), to measure.
+    void set_freshTextureNames(bool on) { _freshNames = on; }
 
     // Sizes of the offscreen surfaces kept. The pool keeps a few recently used ones and drops those idle
     // for a while.
@@ -72,10 +73,9 @@ public:
     static GLuint linkProgram(const char* vertexSource, const char* fragmentSource);
 
 private:
-    // The texture of `bitmap`, uploaded from `ready` when given and matching.
-    std::uint32_t texture(const BitmapData& bitmap, TexturePixels* ready);
     std::uint32_t upload(std::uint32_t held, const TextureResidency::Upload& upload,
                          const std::uint32_t* argb, int stride) override;
+    void link(const ShaderFilter& filter, Program& program) override;
 
     struct Target {
         GLuint fbo = 0;
@@ -92,6 +92,13 @@ private:
         std::uint64_t lastUsed = 0;
     };
     struct FilterProgram;
+    struct TextureSlot;
+    // What dropped bitmaps, filters and renames leave to delete once a frame is drawn: shared with the
+    // texture and program slots, which outlive the backend when their bitmap or filter does.
+    struct Retired {
+        std::vector<GLuint> textures;
+        std::vector<GLuint> programs;
+    };
 
     // Binds the top target with its viewport, scissor and view size.
     void bindTarget();
@@ -102,7 +109,9 @@ private:
     void ensureQuadIndices(std::size_t quads);
     OffscreenSurface& surface(int width, int height);
     void trimSurfaces();
-    void deleteRetiredTextures();
+    // A name a draw takes that the replay cannot resolve: asserted, else reported.
+    static void unresolved(const char* what);
+    void deleteRetired();
 
     GLuint _program = 0;
     GLuint _offsetProgram = 0;
@@ -123,13 +132,11 @@ private:
     std::vector<Target> _targets;
     std::vector<std::unique_ptr<OffscreenSurface>> _surfaces;
     std::vector<OffscreenSurface*> _frameSurfaces;
-    std::unique_ptr<VectorCache> _vectors;
-    std::shared_ptr<bool> _alive;
+    std::shared_ptr<Retired> _retired;
     int _frameWidth = 1;
     int _frameHeight = 1;
     std::uint64_t _frame = 0;
-    // Textures replaced while a frame may still draw from them, deleted once it is drawn.
-    std::vector<GLuint> _retiredTextures;
+    bool _freshNames = false;
 };
 
 } // namespace platform

@@ -13,7 +13,6 @@ Renderer::~Renderer() = default;
 void Renderer::render(DisplayObject& root, int width, int height, std::uint32_t clearRGB) {
     _backend->beginFrame();
     _builder.build(root, width, height, _list);
-    _backend->updateTextures(_list);
     _backend->replay(_list, width, height, clearRGB);
 }
 
@@ -37,11 +36,11 @@ std::vector<std::pair<int, int>> Renderer::offscreenSurfaceSizes() const {
     return _backend->offscreenSurfaceSizes();
 }
 
-GLuint Renderer::textureOf(const BitmapData& bitmap) {
+GLuint Renderer::textureOf(BitmapData& bitmap) {
     return _backend->textureOf(bitmap);
 }
 
-GLuint Renderer::textureOf(const BitmapData& bitmap, TexturePixels ready) {
+GLuint Renderer::textureOf(BitmapData& bitmap, TexturePixels ready) {
     return _backend->textureOf(bitmap, std::move(ready));
 }
 

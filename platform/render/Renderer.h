@@ -18,8 +18,8 @@ namespace platform {
 class GLBackend;
 
 // Draws a display list with OpenGL 3.3 core in two halves: DrawListBuilder walks the tree into a draw
-// list, and GLBackend brings the textures it staged up to date, then replays it (see both for what is drawn
-// how).
+// list without any GL call, and GLBackend's replay carries out what the list staged (texture uploads,
+// program links), then draws it (see both for what is drawn how).
 class Renderer {
 public:
     // Needs a current GL 3.3 context; throws platform::Error when an entry point is missing.
@@ -58,10 +58,11 @@ public:
     std::vector<std::pair<int, int>> offscreenSurfaceSizes() const;
 
     // The texture of `bitmap`, uploaded (again) now, outside a frame, when its pixels changed since the last
-    // upload; 0 for an empty or disposed bitmap.
-    GLuint textureOf(const BitmapData& bitmap);
+    // upload: the staged update of a frame, carried out at once (which may free the bitmap's pixels, as a
+    // frame's upload does); 0 for an empty or disposed bitmap.
+    GLuint textureOf(BitmapData& bitmap);
     // As textureOf, from pixels made ahead (TexturePixels) when they still match the bitmap.
-    GLuint textureOf(const BitmapData& bitmap, TexturePixels ready);
+    GLuint textureOf(BitmapData& bitmap, TexturePixels ready);
 
 private:
     std::unique_ptr<GLBackend> _backend;

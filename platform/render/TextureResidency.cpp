@@ -50,19 +50,6 @@ TextureResidency::Upload TextureResidency::plan(const BitmapData& bitmap, const 
     return up;
 }
 
-std::optional<TextureResidency::Upload> TextureResidency::update(BitmapData& bitmap, TexturePixels& pixels,
-                                                                 Uploader& gpu) {
-    if (current(bitmap)) {
-        return std::nullopt;
-    }
-    if (!pixels.matches(bitmap)) {
-        pixels = TexturePixels::of(bitmap);
-    }
-    const Upload up = stage(bitmap, pixels);
-    carryOut(bitmap, up, pixels, gpu);
-    return up;
-}
-
 TextureResidency::Upload TextureResidency::stage(const BitmapData& bitmap, const TexturePixels& pixels) {
     const Upload up = plan(bitmap, pixels.visible());
     _frame = up.frame;
@@ -82,7 +69,6 @@ void TextureResidency::carryOut(BitmapData& bitmap, const Upload& upload, Textur
         pixels = TexturePixels::of(bitmap);
     }
     _texture = gpu.upload(_texture, upload, pixels.words(bitmap), bitmap.get_width());
-    _pendingList = nullptr;
     pixels = TexturePixels();
     if (upload.releasePixels) {
         bitmap.releasePixels();

@@ -6,7 +6,6 @@
 #include "platform/render/TextureSource.h"
 
 #include <cstdint>
-#include <optional>
 #include <unordered_map>
 
 namespace platform {
@@ -16,9 +15,9 @@ namespace platform {
 // leaves out a quarter of it or more; anything else, or a picture once sampled with wrapping, goes whole),
 // when the texture held is kept, written over, or retired for a new name, and when the bitmap's CPU pixels
 // go. It also answers which texels show in an area, from the pixels uploaded. The GL backend keeps one
-// beside each texture and carries out its answers: the walk of a frame stages what a texture needs (the
-// plan recorded, so that frames and areas answer as after it), and the backend carries the uploads out
-// before it replays the frame, which marks them done.
+// beside each texture and carries out its answers, one way only: a draw list stages what a texture needs
+// (the plan recorded, so that frames and areas answer as after it), and the backend carries the list's
+// uploads out before it replays it (outside a frame, a list of that one upload, carried out at once).
 class TextureResidency {
 public:
     using TexelBox = TextureSource::TexelBox;
@@ -51,9 +50,6 @@ public:
                                      int stride) = 0;
     };
 
-    // Brings the texture up to date with `bitmap` at once when it is not current: stage, then carryOut. The
-    // upload made, or none when the texture was current.
-    std::optional<Upload> update(BitmapData& bitmap, TexturePixels& pixels, Uploader& gpu);
     // Plans the upload that makes the texture hold `bitmap` as it is now, its pixels made as `pixels`, and
     // records it as made: from here on the texture answers as current, its frame and areas as after it.
     // Nothing is uploaded; carryOut does that.
@@ -68,7 +64,8 @@ public:
     std::uint32_t texture() const { return _texture; }
 
     // The staged upload waits as entry `entry` of the updates of draw list `list` (compared, never
-    // followed); carryOut and abandon end it.
+    // followed): the one record of a pending upload, which the list ends when it carries that entry out (a
+    // null list) or drops it (abandon).
     void pend(const void* list, std::uint32_t entry) {
         _pendingList = list;
         _pendingEntry = entry;

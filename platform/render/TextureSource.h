@@ -1,11 +1,8 @@
 #pragma once
 
 #include "platform/display/BitmapData.h"
-#include "platform/display/Graphics.h"
 #include "platform/filters/ShaderFilter.h"
-#include "platform/geom/Matrix.h"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -15,8 +12,9 @@ class TextureResidency;
 // What the walk of the display tree asks of the GPU side while it builds a draw list, to be used by the
 // replay of the same frame: each bitmap's texture residency (its name, frame and showing texels, and what the
 // texture still needs, which the walk stages and the backend carries out before the replay), the white
-// texture, rasters of vector runs and filter programs. Nothing here uploads a bitmap. The GL backend
-// implements it; tests of the draw list give names of their own.
+// texture and each shader filter's program (asked for by the walk, linked by the backend before the
+// replay). Nothing here calls the GPU: the GL backend implements it; tests of the draw list give names of
+// their own.
 class TextureSource {
 public:
     virtual ~TextureSource() = default;
@@ -44,22 +42,14 @@ public:
     virtual TextureResidency* residencyOf(const BitmapData& bitmap) = 0;
     // One opaque white texel: solid fills draw with it.
     virtual std::uint32_t whiteTexture() = 0;
-    // A texture holding commands [begin, end) of `g` rasterised for drawing through `world`.
-    struct Raster {
-        std::uint32_t texture = 0;
-        // The raster's area in the Graphics' local coordinates.
-        double x = 0;
-        double y = 0;
-        double width = 0;
-        double height = 0;
-        // Drawn 1:1 (no resampling needed).
-        bool exact = false;
+    // A shader filter's program as the GPU side holds it: wanted from the walk's first ask until the backend
+    // links it before the replay, then linked, or failed (reported once, the filter then left out).
+    struct Program {
+        enum class Status : std::uint8_t { Wanted, Linked, Failed };
+        Status status = Status::Wanted;
     };
-    // False when the run draws nothing.
-    virtual bool vectorRun(const Graphics& g, std::size_t begin, std::size_t end, const Matrix& world,
-                           Raster& out) = 0;
-    // The program of `filter`, or null when it does not build (reported once).
-    virtual const void* filterProgram(const ShaderFilter& filter) = 0;
+    // The program of `filter` here, made (wanted) at the first ask; kept as long as the filter.
+    virtual Program& programOf(const ShaderFilter& filter) = 0;
 };
 
 } // namespace platform

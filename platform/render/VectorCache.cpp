@@ -2,9 +2,7 @@
 
 #include "core/QdrNum.h"
 
-#include "platform/display/BitmapData.h"
 #include "platform/display/GraphicsRasterizer.h"
-#include "platform/render/GLApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,23 +20,15 @@ VectorCache::Raster VectorCache::rasterise(const Graphics& g, std::size_t begin,
     out.scale = scale;
     out.originX = std::floor(bounds.x * scale) / scale;
     out.originY = std::floor(bounds.y * scale) / scale;
-    out.width =
+    const int width =
         qdr::clampedInt(std::ceil((bounds.x + bounds.width) * scale - out.originX * scale) + 1, 1, kMaxSide);
-    out.height =
+    const int height =
         qdr::clampedInt(std::ceil((bounds.y + bounds.height) * scale - out.originY * scale) + 1, 1, kMaxSide);
-    auto canvas = qdr::make<BitmapData>(out.width, out.height, true, 0);
+    out.bitmap = qdr::make<BitmapData>(width, height, true, 0);
     BitmapDrawParams params;
     params.matrix = Matrix(scale, 0, 0, scale, -out.originX * scale, -out.originY * scale);
-    GraphicsRasterizer::draw(g, *canvas, params, begin, end);
-    out.rgba = canvas->premultipliedRGBA();
+    GraphicsRasterizer::draw(g, *out.bitmap, params, begin, end);
     return out;
-}
-
-VectorCache::~VectorCache() {
-    GLApi& gl = GLApi::get();
-    for (auto& [key, e] : _entries) {
-        gl.DeleteTextures(1, &e.texture);
-    }
 }
 
 const VectorCache::Entry* VectorCache::get(const Graphics& g, std::size_t begin, std::size_t end,
@@ -47,42 +37,32 @@ const VectorCache::Entry* VectorCache::get(const Graphics& g, std::size_t begin,
         std::clamp(std::max(std::hypot(world.a, world.b), std::hypot(world.c, world.d)), 1.0 / 16, 8.0);
     Entry& e = _entries[{&g, begin}];
     e.lastUsed = frame;
-    if (e.texture && e.version == g.get_version() && std::abs(e.scale - scale) <= e.scale * 0.01) {
+    if (e.raster && e.version == g.get_version() && std::abs(e.scale - scale) <= e.scale * 0.01) {
         return &e;
     }
     Raster r = rasterise(g, begin, end, scale);
-    GLApi& gl = GLApi::get();
-    if (r.rgba.empty()) {
+    if (e.raster) {
+        _replaced.push_back(std::move(e.raster));
+    }
+    if (!r.bitmap) {
         return nullptr;
     }
-    if (!e.texture) {
-        gl.GenTextures(1, &e.texture);
-    }
-    gl.BindTexture(GL_TEXTURE_2D, e.texture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r.width, r.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, r.rgba.data());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    e.raster = std::move(r.bitmap);
     e.version = g.get_version();
     e.scale = scale;
     e.x = r.originX;
     e.y = r.originY;
-    e.width = r.width / scale;
-    e.height = r.height / scale;
+    e.width = e.raster->get_width() / scale;
+    e.height = e.raster->get_height() / scale;
     e.exact = scale == 1 && world.b == 0 && world.c == 0 && world.a == 1 && world.d == 1 &&
               world.tx + r.originX == std::floor(world.tx + r.originX) &&
               world.ty + r.originY == std::floor(world.ty + r.originY);
     return &e;
 }
 
-void VectorCache::endFrame(std::uint64_t frame) {
-    GLApi& gl = GLApi::get();
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        if (frame - it->second.lastUsed > 120) {
-            gl.DeleteTextures(1, &it->second.texture);
-            it = _entries.erase(it);
-        } else {
-            ++it;
-        }
-    }
+void VectorCache::startFrame(std::uint64_t frame) {
+    _replaced.clear();
+    std::erase_if(_entries, [frame](const auto& entry) { return frame - entry.second.lastUsed > 120; });
 }
 
 } // namespace platform

@@ -310,13 +310,13 @@ void Application::runFrame(bool draw) {
     }
 }
 
-void Application::uploadTexture(const BitmapData& bitmap) {
+void Application::uploadTexture(BitmapData& bitmap) {
     if (_renderer) {
         _renderer->textureOf(bitmap);
     }
 }
 
-void Application::uploadTexture(const BitmapData& bitmap, TexturePixels ready) {
+void Application::uploadTexture(BitmapData& bitmap, TexturePixels ready) {
     if (_renderer) {
         _renderer->textureOf(bitmap, std::move(ready));
     }

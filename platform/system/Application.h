@@ -57,9 +57,9 @@ public:
     // Draws the stage into the back buffer without presenting it.
     void renderStage();
     // Uploads the bitmap's texture now rather than at its first draw (nothing without a window).
-    void uploadTexture(const BitmapData& bitmap);
+    void uploadTexture(BitmapData& bitmap);
     // The same from pixels made ahead for it, used while they still match the bitmap (freed either way).
-    void uploadTexture(const BitmapData& bitmap, TexturePixels ready);
+    void uploadTexture(BitmapData& bitmap, TexturePixels ready);
     // Pixels of the back buffer as straight ARGB, top row first (empty without a window).
     std::vector<std::uint32_t> readPixels(int x, int y, int width, int height) const;
 

@@ -793,7 +793,7 @@ TEST_F(MainPlayWindowTest, ThePicturesShownInPlayAreUploadedOnceAsTheirPartsWith
     for (int i = 0; i < 30; ++i) {
         step();
     }
-    std::map<const platform::BitmapData*, std::string> shown;
+    std::map<platform::BitmapData*, std::string> shown;
     m.forEachExists(
         [&](const Ref<QdrBasic>& b) {
             auto* s = dynamic_cast<QdrSprite*>(b.get());

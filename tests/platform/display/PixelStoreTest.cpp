@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,8 +54,8 @@ TEST(PixelStore, ReleasesOnlyWordsAsDecodedAndReadsThemBackTheSame) {
     const std::vector<Case> cases = {
         {"as decoded", [](PixelStore&) {}, true},
         {"read", [](PixelStore& s) { (void)s.read(); }, true},
-        {"premultiplied", [](PixelStore& s) { (void)s.premultiplied(1); }, true},
-        {"written without a change", [](PixelStore& s) { (void)s.write(); }, false},
+        {"premultiplied", [](PixelStore& s) { (void)s.premultiplied(); }, true},
+        {"edited without a change", [](PixelStore& s) { (void)s.edit(); }, false},
         {"assigned anew", [&](PixelStore& s) { s.assign(p.words, false); }, false},
         {"assigned as decoded", [&](PixelStore& s) { s.assign(p.words, true); }, false},
         {"cleared", [](PixelStore& s) { s.clear(); }, false},
@@ -83,17 +84,20 @@ TEST(PixelStore, KeepsASourceOnlyForWordsAsDecodedOfItsSize) {
     store.assign(p.words, true);
     EXPECT_FALSE(store.keepSource(p.bytes, 5, 4, true)) << "another size";
     EXPECT_FALSE(store.keepSource({}, 6, 4, true)) << "no bytes";
-    store.write()[0] ^= 1u;
-    EXPECT_FALSE(store.keepSource(p.bytes, 6, 4, true)) << "written since";
+    store.edit()[0] ^= 1u;
+    EXPECT_FALSE(store.keepSource(p.bytes, 6, 4, true)) << "edited since";
     EXPECT_FALSE(store.canRelease());
 }
 
-// Released words that come back through write are the decode's, and the write keeps them from then on.
-TEST(PixelStore, AWriteAfterAReleaseDecodesFirstAndKeepsTheWords) {
+// Released words that come back through an edit are the decode's, and the edit keeps them from then on.
+TEST(PixelStore, AnEditAfterAReleaseDecodesFirstAndKeepsTheWords) {
     const Picture p;
     PixelStore store = decoded(p);
     ASSERT_TRUE(store.release());
-    EXPECT_EQ(store.write(), p.words);
+    {
+        const PixelStore::Edit edit = store.edit();
+        EXPECT_TRUE(std::equal(p.words.begin(), p.words.end(), edit.data()));
+    }
     EXPECT_EQ(store.redecodeCount(), 1);
     EXPECT_FALSE(store.canRelease());
     EXPECT_FALSE(store.release());
@@ -114,11 +118,35 @@ TEST(PixelStore, ASourceThatNoLongerDecodesIsReplacedOnce) {
             p.bytes[p.bytes.size() / 2] ^= 0x5Au;
         }
         TraceCapture trace;
+        const std::uint64_t version = store.version();
         EXPECT_EQ(store.read(), PixelBuffer(24, alpha ? 0u : 0xFF000000u));
         EXPECT_EQ(store.replacements(), 1u);
+        EXPECT_EQ(store.version(), version + 1) << "a texture made of the picture follows";
         EXPECT_EQ(trace.messages.size(), 1u);
         (void)store.read();
         EXPECT_EQ(store.redecodeCount(), 1);
         EXPECT_FALSE(store.canRelease());
     }
+}
+
+// The version moves when an edit ends, not when it starts, so that nothing made of the words while the edit
+// writes them is taken for current; a read, a release and its decode leave it alone.
+TEST(PixelStore, TheVersionMovesWhenAnEditEnds) {
+    const Picture p;
+    PixelStore store = decoded(p);
+    const std::uint64_t start = store.version();
+    (void)store.read();
+    ASSERT_TRUE(store.release());
+    (void)store.premultiplied();
+    EXPECT_EQ(store.version(), start) << "the same words";
+    {
+        const PixelStore::Edit edit = store.edit();
+        edit[0] = 0;
+        EXPECT_EQ(store.version(), start) << "still writing";
+    }
+    EXPECT_EQ(store.version(), start + 1);
+    const std::uint8_t alpha = store.premultiplied()[3];
+    EXPECT_EQ(alpha, 0) << "the premultiplied copy follows the edit";
+    store.clear();
+    EXPECT_EQ(store.version(), start + 2);
 }

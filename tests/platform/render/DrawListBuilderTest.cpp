@@ -14,12 +14,16 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/TextureResidency.h"
 #include "platform/render/TextureSource.h"
+#include "platform/text/Font.h"
+#include "platform/text/TextField.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,8 +35,9 @@ namespace {
 constexpr std::uint32_t kWhite = 1;
 
 // Real residencies with texture names of its own: 10, 11, ... in the order textures are first uploaded
-// (the walk stages them in the order their bitmaps are first seen); vector runs are not drawn.
-class FakeTextures : public TextureSource, public TextureResidency::Uploader {
+// (the walk stages them in the order their bitmaps are first seen), and filter programs that link but for
+// those whose source reads "broken". Counts what the GPU side is asked to do, in order.
+class FakeTextures : public TextureSource, public DrawList::Gpu {
 public:
     TextureResidency* residencyOf(const BitmapData& b) override {
         if (b.isDisposed() || b.get_width() <= 0 || b.get_height() <= 0) {
@@ -41,32 +46,39 @@ public:
         return &_residencies[&b];
     }
     std::uint32_t upload(std::uint32_t held, const TextureResidency::Upload& up, const std::uint32_t*,
-                         int) override {
+                         int stride) override {
         ++uploads;
+        calls.push_back("upload " + std::to_string(stride) + "x" + std::to_string(up.frame.height));
         return held && !up.rename ? held : _next++;
     }
-    // Uploads `b` at once, as the backend does outside a frame.
+    void link(const ShaderFilter& filter, Program& program) override {
+        ++links;
+        calls.push_back("link " + filter.get_fragmentSource());
+        program.status =
+            filter.get_fragmentSource() == "broken" ? Program::Status::Failed : Program::Status::Linked;
+    }
+    // Uploads `b` at once, as the backend does outside a frame: a list of that one update.
     std::uint32_t textureOf(BitmapData& b) {
         TextureResidency* r = residencyOf(b);
         if (!r) {
             return 0;
         }
-        TexturePixels pixels;
-        r->update(b, pixels, *this);
+        if (!r->current(b)) {
+            DrawList once;
+            once.stageTexture(b, *r);
+            once.carryOut(*this);
+        }
         return r->texture();
     }
     std::uint32_t whiteTexture() override { return kWhite; }
-    bool vectorRun(const Graphics&, std::size_t, std::size_t, const Matrix&, Raster&) override {
-        return false;
-    }
-    // A program for every filter but those whose source reads "broken".
-    const void* filterProgram(const ShaderFilter& filter) override {
-        return filter.get_fragmentSource() == "broken" ? nullptr : &filter;
-    }
+    Program& programOf(const ShaderFilter& filter) override { return _programs[&filter]; }
     int uploads = 0;
+    int links = 0;
+    std::vector<std::string> calls;
 
 private:
     std::map<const BitmapData*, TextureResidency> _residencies;
+    std::map<const ShaderFilter*, Program> _programs;
     std::uint32_t _next = 10;
 };
 
@@ -162,10 +174,10 @@ protected:
         textures.textureOf(*a->get_bitmapData());
         textures.textureOf(*b->get_bitmapData());
     }
-    // Built, and its textures brought up to date as the backend does before a replay.
+    // Built, and what it staged carried out as the backend does before a replay.
     DrawList& build() {
         builder.build(*root, 256, 256, list);
-        list.updateTextures(textures);
+        list.carryOut(textures);
         return list;
     }
 
@@ -490,6 +502,8 @@ TEST_F(DrawListBuilderTest, ClipsSurfacesAndFiltersNest) {
         TestCamera cam(*root, 30, 40, 122, 78);
         cam.canvas->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
         c.set(cam);
+        // The second frame: the programs asked for in the first are linked, or known to fail, by then.
+        build();
         build();
         EXPECT_EQ(lines(list), c.want);
     }
@@ -575,12 +589,12 @@ TEST_F(DrawListBuilderTest, TheWalkStagesTheStaleTexturesAndTheCatchUpUploadsExa
     }
     const std::vector<DrawList::Vertex> staged = list.vertices();
 
-    list.updateTextures(textures);
+    list.carryOut(textures);
     EXPECT_EQ(textures.uploads, 3);
     EXPECT_FALSE(kept->hasResidentPixels()) << "freed once its texture holds them";
     EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 10 x1", "draw 11 x1", "draw 12 x2", "draw 13 x1"}))
         << "the edited sheet written over in its own name";
-    list.updateTextures(textures);
+    list.carryOut(textures);
     EXPECT_EQ(textures.uploads, 3) << "carried out once";
 
     build();
@@ -599,7 +613,7 @@ TEST_F(DrawListBuilderTest, TheWalkStagesTheStaleTexturesAndTheCatchUpUploadsExa
     EXPECT_EQ(list.textureUpdates().size(), 1u);
     builder.build(*root, 256, 256, list);
     EXPECT_EQ(list.textureUpdates().size(), 1u) << "dropped unreplayed, staged again";
-    list.updateTextures(textures);
+    list.carryOut(textures);
     EXPECT_EQ(textures.uploads, 4);
     EXPECT_EQ(lines(list).back(), "draw 13 x1");
 }
@@ -630,11 +644,102 @@ TEST_F(DrawListBuilderTest, APartThenAWrapInOneWalkUploadsBothInOrder) {
     EXPECT_TRUE(list.textureUpdates()[1].upload.releasePixels);
     EXPECT_FLOAT_EQ(list.vertices()[0].u, -1.5f) << "the bitmap's quad maps into the part";
 
-    list.updateTextures(textures);
+    list.carryOut(textures);
     EXPECT_EQ(textures.uploads, 2);
     EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 12 x1", "draw 13 i3"}));
     EXPECT_FALSE(kept->hasResidentPixels());
     EXPECT_EQ(kept->redecodeCount(), 0);
+}
+
+// The walk only plans: bitmaps, a shape's vector run, a text field and a filter make no call to the GPU side
+// while the list is built; carrying the list out then makes exactly the uploads of the stale ones and the
+// link of the program, in the order the walk met them. A walk over nothing changed asks for nothing, and a
+// redrawn shape for its raster alone.
+TEST_F(DrawListBuilderTest, TheWalkOnlyPlansAndTheCarryOutMakesTheStaleOnesInOrder) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    Ref<Font> font = Font::fromBytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ASSERT_TRUE(font);
+    Font::registerFont(font);
+    root->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    auto stale = qdr::make<BitmapData>(5, 3, true, static_cast<std::int32_t>(0xFF00FF00u));
+    root->addChild(qdr::make<Bitmap>(stale));
+    auto shape = qdr::make<Shape>();
+    shape->get_graphics()->beginFill(0xFF0000);
+    shape->get_graphics()->drawCircle(20, 20, 7);
+    shape->get_graphics()->endFill();
+    root->addChild(shape);
+    auto text = qdr::make<TextField>();
+    TextFormat format;
+    format.font = "DejaVu Sans";
+    format.size = 20;
+    text->set_defaultTextFormat(format);
+    text->set_autoSize("left");
+    text->set_text("II");
+    root->addChild(text);
+    auto filtered = qdr::make<Sprite>();
+    filtered->get_graphics()->drawTiles(b, tiles(1, 0, 0), false, kFlags);
+    filtered->set_filters({qdr::make<ShaderFilter>("f")});
+    root->addChild(filtered);
+    textures.calls.clear();
+
+    builder.build(*root, 256, 256, list);
+    EXPECT_EQ(textures.calls, std::vector<std::string>{}) << "nothing while the list is built";
+    EXPECT_FALSE(list.done());
+    ASSERT_EQ(list.textureUpdates().size(), 3u) << "the stale bitmap, the shape's raster, the text";
+    EXPECT_EQ(list.textureUpdates()[0].bitmap, stale.get());
+    const BitmapData& raster = *list.textureUpdates()[1].bitmap;
+    EXPECT_EQ(raster.get_width(), 15) << "the circle's bounds and a texel";
+    const Ref<BitmapData> rendered = text->renderedBitmap();
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(list.textureUpdates()[2].bitmap, rendered.get());
+    ASSERT_EQ(list.programUpdates().size(), 1u);
+    for (const DrawList::Command& c : list.commands()) {
+        if (c.op == DrawList::Op::Draw && (c.state.texture & DrawList::PENDING_TEXTURE)) {
+            EXPECT_EQ(list.textureName(c.state.texture), 0u) << "unresolved until carried out";
+        }
+    }
+
+    list.carryOut(textures);
+    const auto upload = [](const BitmapData& bmp) {
+        return "upload " + std::to_string(bmp.get_width()) + "x" + std::to_string(bmp.get_height());
+    };
+    EXPECT_EQ(textures.calls,
+              (std::vector<std::string>{"upload 5x3", upload(raster), upload(*rendered), "link f"}));
+    EXPECT_TRUE(list.done());
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 10 x1", "draw 12 x1", "draw 13 x1", "draw 14 x1",
+                                                     "push 0 256x256", "draw 11 x1", "pop", "filter 0"}));
+    list.carryOut(textures);
+    EXPECT_EQ(textures.calls.size(), 4u) << "carried out once";
+
+    textures.calls.clear();
+    build();
+    EXPECT_TRUE(list.textureUpdates().empty());
+    EXPECT_TRUE(list.programUpdates().empty());
+    EXPECT_EQ(textures.calls, std::vector<std::string>{});
+
+    shape->get_graphics()->drawCircle(40, 20, 7);
+    builder.build(*root, 256, 256, list);
+    EXPECT_EQ(textures.calls, std::vector<std::string>{});
+    ASSERT_EQ(list.textureUpdates().size(), 1u);
+    list.carryOut(textures);
+    EXPECT_EQ(textures.calls, (std::vector<std::string>{upload(*list.textureUpdates()[0].bitmap)}));
+    EXPECT_EQ(list.textureUpdates()[0].bitmap->get_width(), 35) << "both circles";
+    Font::clearRegistry();
+}
+
+// A filter whose program fails to link passes its surface through in the frame that asked for it, and is
+// left out from the next one on, linked once.
+TEST_F(DrawListBuilderTest, AFilterThatFailsToLinkIsLeftOutAfterTheFrameThatAskedForIt) {
+    auto filtered = qdr::make<Sprite>();
+    filtered->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
+    filtered->set_filters({qdr::make<ShaderFilter>("broken")});
+    root->addChild(filtered);
+    build();
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"push 0 256x256", "draw 10 x1", "pop", "filter 0"}));
+    build();
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 10 x1"}));
+    build();
+    EXPECT_EQ(textures.links, 1);
 }
 
 } // namespace

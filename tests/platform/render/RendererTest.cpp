@@ -9,7 +9,9 @@
 #include "platform/display/Tilesheet.h"
 #include "platform/filters/ShaderFilter.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/DrawListBuilder.h"
 #include "platform/render/GLApi.h"
+#include "platform/render/GLBackend.h"
 #include "platform/render/GlslDialect.h"
 #include "platform/render/TexturePixels.h"
 #include "platform/render/VectorCache.h"
@@ -18,6 +20,9 @@
 #include "platform/text/Font.h"
 #include "platform/text/TextField.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/TraceCapture.h"
+
+#include "core/QdrAssert.h"
 
 #include <gtest/gtest.h>
 
@@ -459,20 +464,6 @@ TEST_F(RendererTest, VectorShapesAreRasterised) {
     EXPECT_TRUE(near(at(150, 133), 0x000000));
 }
 
-// The ARGB texel (x, y) of a texture, read through a framebuffer.
-std::uint32_t texel(GLuint texture, int x, int y) {
-    GLApi& gl = GLApi::get();
-    GLuint fbo = 0;
-    gl.GenFramebuffers(1, &fbo);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    std::uint8_t p[4] = {};
-    gl.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.DeleteFramebuffers(1, &fbo);
-    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-}
-
 // A Graphics made where a freed one lived, with as many edits, is a different drawing: the cache must
 // not hand back the old raster (a blue circle drawn red).
 TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) {
@@ -484,7 +475,7 @@ TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) 
     slot->drawCircle(8, 8, 6);
     const VectorCache::Entry* e = cache.get(*slot, 0, 2, Matrix(), 1);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(texel(e->texture, 8, 8), 0xFF0000FFu);
+    EXPECT_EQ(static_cast<std::uint32_t>(e->raster->getPixel32(8, 8)), 0xFF0000FFu);
     const std::uint64_t oldVersion = slot->get_version();
 
     slot.reset();
@@ -495,7 +486,7 @@ TEST_F(RendererTest, VectorCacheTellsANewGraphicsAtAFreedOnesAddressFromTheOld) 
     EXPECT_NE(slot->get_version(), oldVersion);
     e = cache.get(*slot, 0, 2, Matrix(), 2);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(texel(e->texture, 8, 8), 0xFFFF0000u);
+    EXPECT_EQ(static_cast<std::uint32_t>(e->raster->getPixel32(8, 8)), 0xFFFF0000u);
 }
 
 // One replay of the command list: a display object gives the same pixels on screen as drawn into a bitmap
@@ -1218,6 +1209,114 @@ TEST_F(RendererTest, TextFieldsDrawOnTheDisplayListAndFollowChanges) {
     }
     EXPECT_GT(green, 200);
     Font::clearRegistry();
+}
+
+// The texture names the replay binds, recorded in place of the GL entry point while `run` runs.
+std::vector<GLuint>* boundTextures = nullptr;
+PFNGLBINDTEXTUREPROC glBindTextureReal = nullptr;
+void recordBind(GLenum target, GLuint texture) {
+    boundTextures->push_back(texture);
+    glBindTextureReal(target, texture);
+}
+
+std::vector<GLuint> texturesBoundBy(const std::function<void()>& run) {
+    GLApi& gl = GLApi::get();
+    std::vector<GLuint> bound;
+    boundTextures = &bound;
+    glBindTextureReal = gl.BindTexture;
+    gl.BindTexture = &recordBind;
+    try {
+        run();
+    } catch (...) {
+        gl.BindTexture = glBindTextureReal;
+        throw;
+    }
+    gl.BindTexture = glBindTextureReal;
+    return bound;
+}
+
+// The replay takes a list as something to finish: handed one whose updates (a bitmap, a vector raster, a
+// filter's program) were never carried out, it carries them out before it draws, and no draw binds texture
+// 0. A draw naming an update the list does not have is a fault: asserted (reported where asserts are off),
+// never texture 0 in silence.
+TEST_F(RendererTest, TheReplayCarriesOutWhatTheListStagedAndAssertsOnAnUnresolvedName) {
+    app();
+    GLBackend backend;
+    DrawListBuilder builder(backend);
+    auto scene = qdr::make<Sprite>();
+    auto picture = qdr::make<Bitmap>(solid(16, 16, 0xFFFF0000u));
+    picture->set_x(10);
+    picture->set_y(10);
+    scene->addChild(picture);
+    auto shape = qdr::make<Shape>();
+    shape->get_graphics()->beginFill(0x0000FF);
+    shape->get_graphics()->drawCircle(80, 80, 10);
+    shape->get_graphics()->endFill();
+    scene->addChild(shape);
+    auto filtered = qdr::make<Bitmap>(solid(8, 8, 0xFF00FF00u));
+    filtered->set_x(120);
+    filtered->set_y(10);
+    filtered->set_filters({qdr::make<ShaderFilter>(R"(varying vec2 vTexCoord;
+uniform sampler2D uImage0;
+void main() { gl_FragColor = texture2D(uImage0, vTexCoord); }
+)")});
+    scene->addChild(filtered);
+
+    DrawList list;
+    backend.beginFrame();
+    builder.build(*scene, 256, 256, list);
+    ASSERT_EQ(list.textureUpdates().size(), 3u);
+    ASSERT_EQ(list.programUpdates().size(), 1u);
+    EXPECT_FALSE(list.done());
+    const std::vector<GLuint> bound = texturesBoundBy([&] { backend.replay(list, 256, 256, 0); });
+    EXPECT_TRUE(list.done());
+    EXPECT_EQ(std::count(bound.begin(), bound.end(), 0u), 0) << "no draw binds texture 0";
+    const std::vector<std::uint32_t> drawn = backend.readPixels(0, 0, 256, 256, 256);
+    const auto px = [&](int x, int y) { return drawn[static_cast<std::size_t>(y) * 256 + x] & 0xFFFFFFu; };
+    EXPECT_TRUE(near(px(18, 18), 0xFF0000));
+    EXPECT_TRUE(near(px(80, 80), 0x0000FF));
+    EXPECT_TRUE(near(px(124, 14), 0x00FF00)) << "drawn through its filter";
+
+    DrawList broken;
+    DrawList::State state;
+    state.texture = DrawList::PENDING_TEXTURE | 0;
+    const float white[4] = {1, 1, 1, 1};
+    broken.quad(state, Matrix(), 0, 0, 8, 8, 0, 0, 1, 1, white);
+    backend.beginFrame();
+    if constexpr (qdr::assertsEnabled) {
+        EXPECT_THROW(backend.replay(broken, 256, 256, 0), qdr::AssertionFailure);
+    } else {
+        TraceCapture trace;
+        backend.replay(broken, 256, 256, 0);
+        EXPECT_EQ(trace.messages.size(), 1u);
+    }
+}
+
+// With fresh names, an edited bitmap's re-upload goes into a new texture and the held one is retired (the
+// driver need not wait for draws still reading it); without, it is written over in place. Either way the
+// frame shows the edit.
+TEST_F(RendererTest, FreshTextureNamesTakeANewNameForAReupload) {
+    app();
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "fresh names" : "in place");
+        GLBackend backend;
+        backend.set_freshTextureNames(fresh);
+        DrawListBuilder builder(backend);
+        Ref<BitmapData> bitmap = solid(8, 8, 0xFFFF0000u);
+        auto scene = qdr::make<Sprite>();
+        scene->addChild(qdr::make<Bitmap>(bitmap));
+        const GLuint first = backend.textureOf(*bitmap);
+        ASSERT_NE(first, 0u);
+        bitmap->fillRect(bitmap->get_rect(), static_cast<std::int32_t>(0xFF00FF00u));
+        DrawList list;
+        backend.beginFrame();
+        builder.build(*scene, 256, 256, list);
+        backend.replay(list, 256, 256, 0);
+        const GLuint second = backend.textureOf(*bitmap);
+        EXPECT_EQ(second != first, fresh);
+        const std::vector<std::uint32_t> drawn = backend.readPixels(4, 4, 1, 1, 256);
+        EXPECT_TRUE(near(drawn[0] & 0xFFFFFFu, 0x00FF00));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/geom/Rectangle.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/TexturePixels.h"
 
 #include <gtest/gtest.h>
@@ -35,20 +36,27 @@ std::vector<std::uint8_t> picture(int width, int height, std::optional<Rectangle
 }
 
 // The GPU side left out: a new name for every texture made.
-struct NoGpu : TextureResidency::Uploader {
+struct NoGpu : DrawList::Gpu {
     std::uint32_t upload(std::uint32_t held, const TextureResidency::Upload& up, const std::uint32_t*,
                          int) override {
         return held && !up.rename ? held : ++names;
     }
+    void link(const ShaderFilter&, TextureSource::Program&) override {}
     std::uint32_t names = 0;
 };
 
-// Carries out what the residency answers through the call the GL backend makes; the upload made, or none
-// when the texture held is current.
+// Carries out what the residency answers as the GL backend does outside a frame, through a list of that
+// one upload; the upload made, or none when the texture held is current.
 std::optional<TextureResidency::Upload> upload(TextureResidency& r, BitmapData& bitmap) {
+    if (r.current(bitmap)) {
+        return std::nullopt;
+    }
     NoGpu gpu;
-    TexturePixels pixels;
-    return r.update(bitmap, pixels, gpu);
+    DrawList once;
+    once.stageTexture(bitmap, r);
+    const TextureResidency::Upload up = once.textureUpdates()[0].upload;
+    once.carryOut(gpu);
+    return up;
 }
 
 } // namespace
