@@ -49,8 +49,9 @@ tools: configure-run
 # - the sanitizer tree (build/test): ASan and UBSan, every test, including the checks that read only the
 #   sources and assets (validators, layering and lifetime scripts), which run here alone;
 # - the Release tree (build/release-test): -O2 without sanitizers, as the game ships, with QDR_ASSERT on and
-#   the slabs live (the sanitizer tree bypasses them); every test program, demo and fuzz replay again, and
-#   the benches built (only here: warnings that need the optimiser show here, with -Werror);
+#   the slabs live (the sanitizer tree bypasses them); every test program, demo and fuzz replay again, the
+#   failed-start check on the game as it ships, and the benches built (only here: warnings that need the
+#   optimiser show here, with -Werror);
 # - the fuzz check tree (build/fuzz-check): every libFuzzer target compiled and linked with clang, as
 #   `make fuzz` does, unoptimised.
 test: test-sanitized test-release fuzz-check
@@ -69,10 +70,11 @@ build-release-test: deps-test
 		-DQDR_BUILD_BENCH=ON $(RELEASE_FLAGS)
 	cmake --build $(RTEST_DIR) --target check_programs -j $(JOBS)
 
-# The programs' tests only (test_*, demo_*, fuzz_*_replay): the script checks read the same sources and
+# The programs' tests (test_*, demo_*, fuzz_*_replay) and the failed-start check, whose starts under an
+# address-space limit a sanitized game cannot make: the other script checks read the same sources and
 # assets in both trees, so they run once, in the sanitizer tree.
 test-release: build-release-test
-	ctest --test-dir $(RTEST_DIR) --output-on-failure -j $(JOBS) -R '^(test|demo|fuzz)_'
+	ctest --test-dir $(RTEST_DIR) --output-on-failure -j $(JOBS) -R '^((test|demo|fuzz)_|failed_start_)'
 
 # Benchmarks want an optimised build without sanitizers: `make bench` builds them, then run one, e.g.
 # build/bench/bench/bench_values.

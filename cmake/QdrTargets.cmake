@@ -166,10 +166,15 @@ function(qdr_define_run_target)
 endfunction()
 
 # `check_programs`: every program of the directories whose programs the tests run or that only need to
-# build (the test programs, the demos, the fuzz targets, the benches), without the game itself, so a test
-# tree builds no more than it runs.
+# build (the test programs, the demos, the fuzz targets, the benches), and of the others only those a test
+# runs (QDR_CHECKED_PROGRAMS: the game, for the failed-start check), so a test tree builds no more than it
+# runs.
 function(qdr_define_check_target)
     add_custom_target(check_programs)
+    get_property(checked GLOBAL PROPERTY QDR_CHECKED_PROGRAMS)
+    if(checked)
+        add_dependencies(check_programs ${checked})
+    endif()
     set(dirs tools/demos tools/fuzz)
     if(BUILD_TESTING)
         list(APPEND dirs tests)

@@ -23,6 +23,8 @@
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -36,13 +38,32 @@ Ref<DefaultAssetLibrary> defaultLibrary() {
     return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
-// Where the C library is glibc, a fixed mapping threshold for large blocks.
-void fixAllocatorThreshold() {
+enum class AllocatorStep { BEFORE_THREADS, AFTER_FIRST_FRAME };
+
+// Where the C library is glibc, the game's settings of its allocator, each made once at its step.
+// QDR_ALLOCATOR_DEFAULTS, a measurement switch for the soaks that weigh them, names the settings left at
+// glibc's own: "arenas", "threshold" or both.
+void setAllocator(AllocatorStep step) {
 #if defined(__GLIBC__)
-    // Every picture and its texture pixels get a mapping of their own and leave at their free. glibc's
-    // sliding threshold rises to the largest block freed, after which the heaps keep what the pictures
-    // give back (50 to 65 MB in play).
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    const char* asIs = std::getenv("QDR_ALLOCATOR_DEFAULTS");
+    const auto set = [asIs](const char* name, int option, int value) {
+        if (!asIs || !std::strstr(asIs, name)) {
+            mallopt(option, value);
+        }
+    };
+    if (step == AllocatorStep::BEFORE_THREADS) {
+        // One heap for every thread: each that allocates (the decode thread, SDL's, the GL driver's) would
+        // reserve a 64 MiB arena of address space, and under an address-space limit the GL driver crashes
+        // on what is left.
+        set("arenas", M_ARENA_MAX, 1);
+    } else {
+        // Every picture and its texture pixels get a mapping of their own and leave at their free. glibc's
+        // sliding threshold rises to the largest block freed, after which the heaps keep what the pictures
+        // give back (50 to 65 MB in play).
+        set("threshold", M_MMAP_THRESHOLD, 128 * 1024);
+    }
+#else
+    (void)step;
 #endif
 }
 
@@ -50,6 +71,7 @@ void fixAllocatorThreshold() {
 
 int ApplicationMain::processEntry(const std::function<void()>& started) {
     const int code = platform::Lib::runGuarded([&started] {
+        setAllocator(AllocatorStep::BEFORE_THREADS);
         // The decoding waits for the first frame: beside it, its page faults slow the main thread.
         const auto firstFrame = std::make_shared<ImageDecodeThread::Gate>();
         try {
@@ -124,7 +146,7 @@ void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<ImageDecodeThread::Ga
                 poll->phase = Phase::UPLOADING;
                 if (poll->gate) {
                     // Before the decoding allocates: the first frame's own allocations keep glibc's defaults.
-                    fixAllocatorThreshold();
+                    setAllocator(AllocatorStep::AFTER_FIRST_FRAME);
                     std::exchange(poll->gate, nullptr)->open();
                 }
                 break;

@@ -2,6 +2,7 @@
 
 #include "core/QdrNum.h"
 #include "platform/display/JpegCheck.h"
+#include "platform/display/StbImage.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace platform {
 
@@ -39,9 +41,20 @@ DecodedImage failure(Format f, std::string reason) {
     return img;
 }
 
-std::string reason() {
+DecodedImage outOfMemory(Format f) {
+    DecodedImage img = failure(f, "out of memory");
+    img.outOfMemory = true;
+    return img;
+}
+
+// Why the decoder just failed, `context` before its own reason; some of its paths name a failed
+// allocation as bad data, so that is asked of the allocation hooks first.
+DecodedImage decoderFailure(Format f, const char* context) {
+    if (qdrStbiTakeAllocationFailure()) {
+        return outOfMemory(f);
+    }
     const char* r = stbi_failure_reason();
-    return r ? r : "unknown error";
+    return failure(f, std::string(context) + (r ? r : "unknown error"));
 }
 
 std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
@@ -130,8 +143,10 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     int w = 0;
     int h = 0;
     int comp = 0;
+    // What an earlier decode on this thread left is not this one's.
+    qdrStbiTakeAllocationFailure();
     if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp)) {
-        return failure(format, "bad header: " + reason());
+        return decoderFailure(format, "bad header: ");
     }
     if (w <= 0 || h <= 0 || w > limits.maxSide || h > limits.maxSide ||
         std::int64_t{w} * std::int64_t{h} > limits.maxPixels) {
@@ -149,12 +164,16 @@ DecodedImage ImageCodec::decode(std::span<const std::uint8_t> bytes, const Limit
     std::unique_ptr<stbi_uc, StbiFree> data(stbi_load_from_memory(bytes.data(), len, &dw, &dh, &dcomp, 4));
     const stbi_uc* decoded = data.get();
     if (!decoded) {
-        return failure(format, "bad image data: " + reason());
+        return decoderFailure(format, "bad image data: ");
     }
     if (dw != w || dh != h) {
         return failure(format, "image size changed while decoding");
     }
-    img.argb.resize(n);
+    try {
+        img.argb.resize(n);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(format);
+    }
     std::uint32_t* out = img.argb.data();
     const stbi_uc* p = decoded;
     for (std::size_t i = 0; i < n; ++i, p += 4) {

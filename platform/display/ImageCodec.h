@@ -20,6 +20,8 @@ struct DecodedImage {
     bool hasAlpha = false;
     PixelBuffer argb;
     std::optional<DecodeError> error;
+    // The decode failed for memory ("out of memory"), not for its bytes: it may succeed later.
+    bool outOfMemory = false;
 
     bool ok() const { return !error; }
 };

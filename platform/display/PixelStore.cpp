@@ -4,6 +4,7 @@
 #include "platform/display/ImageCodec.h"
 #include "platform/display/PixelOps.h"
 
+#include <new>
 #include <string>
 
 namespace platform {
@@ -55,6 +56,9 @@ bool PixelStore::release() {
 void PixelStore::restore() const {
     // Released until the words are back: a decode that runs out of memory throws and leaves it so.
     DecodedImage image = ImageCodec::decode(_source);
+    if (image.outOfMemory) {
+        throw std::bad_alloc();
+    }
     ++_redecodes;
     if (image.ok() && image.width == _width && image.height == _height && image.hasAlpha == _alpha) {
         _words = std::move(image.argb);

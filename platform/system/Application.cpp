@@ -13,9 +13,11 @@
 #include "platform/ui/MouseInput.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -26,6 +28,23 @@ namespace {
 Application*& currentApp() {
     static Application* app = nullptr;
     return app;
+}
+
+// The address space (RLIMIT_AS, `ulimit -v`) a window with its GL context is not tried below: under less,
+// Mesa's drivers crash on their failed allocations while the context is made or the first shaders link.
+// The game played from 480 MiB with llvmpipe's threads on 8 cores; the rest is margin.
+constexpr rlim_t kAddressSpaceForGL = rlim_t{640} << 20;
+
+// Why the window is not tried under the process's address-space limit, "" when it is not below.
+std::string addressSpaceShortfall() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= kAddressSpaceForGL) {
+        return {};
+    }
+    return "the address space is limited to " + std::to_string(limit.rlim_cur >> 20) +
+           " MiB (ulimit -v), below the " + std::to_string(kAddressSpaceForGL >> 20) +
+           " MiB the GL driver may take";
 }
 
 double steadySeconds() {
@@ -71,6 +90,11 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
             throw Error("SDL could not start: " + VideoDriverChoice::refusal(driver, SDL_getenv("DISPLAY"),
                                                                              SDL_getenv("WAYLAND_DISPLAY")));
         }
+        const std::string windowFailed = "The OpenGL window could not open: ";
+        if (const std::string why = addressSpaceShortfall(); !why.empty()) {
+            SDL_QuitSubSystem(systems);
+            throw Error(windowFailed + why);
+        }
         setGLAttributes(settings.flags);
         Uint32 wflags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings.flags & WindowSettings::RESIZABLE) {
@@ -100,7 +124,6 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
             SDL_QuitSubSystem(systems);
             throw Error(message);
         };
-        const std::string windowFailed = "The OpenGL window could not open: ";
         const auto failOnXError = [&] {
             if (const std::string why = trap.firstError(_window); !why.empty()) {
                 fail(windowFailed + why);

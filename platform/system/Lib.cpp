@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 namespace platform {
 
@@ -103,6 +104,9 @@ void Lib::create(const std::function<void()>& onReady, int width, int height, do
     }
     try {
         app.run();
+    } catch (const std::bad_alloc&) {
+        // Memory running out is no mistake of the program: it ends as a start-up that fails.
+        throw;
     } catch (const std::exception& e) {
         Fatal::uncaught(e.what());
     }
@@ -157,6 +161,8 @@ int Lib::runGuarded(const std::function<void()>& entry) {
     try {
         entry();
         return 0;
+    } catch (const std::bad_alloc&) {
+        showError(kOutOfMemory);
     } catch (const std::exception& e) {
         showError(e.what());
     } catch (...) {

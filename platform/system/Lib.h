@@ -34,7 +34,7 @@ public:
     // Opens the window (width x height, title, flags of WindowSettings), sets the stage's frame rate and
     // colour, calls `onReady` once before the first frame, and runs the frame loop until the window
     // closes or `exit` is called. An error escaping a frame is printed to stderr and ends the process
-    // with status 1.
+    // with status 1; std::bad_alloc instead leaves, for runGuarded.
     static void create(const std::function<void()>& onReady, int width, int height, double frameRate,
                        std::uint32_t color, int flags, const std::string& title);
     // Ends the frame loop after the current frame.
@@ -54,8 +54,10 @@ public:
     // The largest texture side the current GL context accepts (4096 without a context).
     static int maxTextureSize();
 
-    // Runs `entry`; an exception escaping it shows the error box and gives -1, else 0.
+    // Runs `entry`; an exception escaping it shows the error box (with kOutOfMemory for std::bad_alloc)
+    // and gives -1, else 0.
     static int runGuarded(const std::function<void()>& entry);
+    static constexpr const char* kOutOfMemory = "out of memory";
 };
 
 } // namespace platform

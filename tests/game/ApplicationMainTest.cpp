@@ -2,9 +2,11 @@
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "engine/system/QdrSplash.h"
+#include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "game/DocumentClass.h"
 #include "game/IntroState.h"
 #include "game/MainState.h"
+#include "platform/core/FramePoll.h"
 #include "platform/core/Trace.h"
 #include "platform/display/LoaderInfo.h"
 #include "platform/display/MovieClip.h"
@@ -19,7 +21,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,6 +115,23 @@ TEST_F(ApplicationMainTest, AFirstStartSaysNothing) {
 TEST_F(ApplicationMainTest, DocumentClassAnswersTheStageBeforeItIsOnTheList) {
     Ref<DocumentClass> doc = qdr::make<DocumentClass>();
     EXPECT_EQ(doc->get_stage(), &platform::Lib::stage());
+}
+
+// Memory that runs out while the game starts, in a frame's poll or in the game's step behind its error
+// barrier, ends it as a start that fails: the error line, the box where one shows, 255, and no stack.
+TEST(ApplicationMainDeathTest, MemoryRunningOutInAFrameEndsAsAFailedStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<std::pair<const char*, std::function<void()>>> throwers = {
+        {"a frame poll", [] { platform::FramePoll::add([] { throw std::bad_alloc(); }); }},
+        {"the game's step", [] { QdrG::signals->preUpdate->add([] { throw std::bad_alloc(); }); }},
+    };
+    // Out without the exit's leak check: the GL driver, unloaded with the window, leaves allocations that
+    // no suppression can name.
+    for (const auto& [where, thrower] : throwers) {
+        SCOPED_TRACE(where);
+        EXPECT_EXIT(std::_Exit(ApplicationMain::processEntry(thrower)), ::testing::ExitedWithCode(255),
+                    "^Error: out of memory\n$");
+    }
 }
 
 TEST(ApplicationMainDeathTest, StartUpErrorShowsTheBoxAndExitsWithMinusOne) {

@@ -1,6 +1,7 @@
 #include "platform/display/ImageCodec.h"
 #include "platform/display/BitmapData.h"
 #include "tests/support/DecodeErrorText.h"
+#include "tests/support/FailingDecoderAllocations.h"
 #include "tools/fuzz/ByteMutator.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,54 @@ TEST(ImageCodecErrors, CorruptChecksumAndHugeDimensionsAreRefusedBeforeDecoding)
     DecodedImage j = ImageCodec::decode(jpeg);
     EXPECT_FALSE(j.ok());
     EXPECT_NE(text(j.error).find("limit"), std::string::npos) << j.error;
+}
+
+// Each allocation of a decode failing in turn, from the first to the last one it makes: every such decode
+// says that memory ran out, never that the bytes are bad, and a bitmap made then passes that on; with the
+// allocations let through the same bytes decode, and a decode of bad bytes after a failed one names the
+// bytes.
+TEST(ImageCodecErrors, AFailedAllocationIsNamedAsMemory) {
+    for (const char* name :
+         {"rgba8.png", "interlaced.png", "palette_trns.png", "baseline.jpg", "progressive.jpg"}) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = fixture(name);
+        const std::string want =
+            std::string("cannot decode ") + (bytes[0] == 0x89 ? "PNG" : "JPEG") + ": out of memory";
+        long succeeding = 0;
+        for (;; ++succeeding) {
+            const FailingDecoderAllocations failing(succeeding);
+            const DecodedImage img = ImageCodec::decode(bytes);
+            if (img.ok()) {
+                break;
+            }
+            EXPECT_TRUE(img.outOfMemory) << "allocation " << succeeding;
+            EXPECT_EQ(text(img.error), want) << "allocation " << succeeding;
+            EXPECT_TRUE(img.argb.empty());
+            ASSERT_LT(succeeding, 10000) << "decodes never succeed";
+        }
+        EXPECT_GT(succeeding, 0) << "the decode allocated nothing";
+        {
+            const FailingDecoderAllocations failing(succeeding - 1);
+            std::optional<DecodeError> error;
+            EXPECT_FALSE(BitmapData::fromBytes(bytes, &error));
+            EXPECT_EQ(text(error), want);
+        }
+        EXPECT_TRUE(ImageCodec::decode(bytes).ok());
+    }
+    // A zlib stream whose header is broken, with the chunk's checksum made to match: the decoder's own
+    // refusal.
+    Bytes damaged = fixture("rgba8.png");
+    const auto idat = std::search(damaged.begin(), damaged.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+    ASSERT_NE(idat, damaged.end());
+    idat[4] ^= 0xFF;
+    fixPngChecksums(damaged);
+    {
+        const FailingDecoderAllocations failing(0);
+        EXPECT_TRUE(ImageCodec::decode(damaged).outOfMemory);
+    }
+    const DecodedImage bad = ImageCodec::decode(damaged);
+    EXPECT_FALSE(bad.outOfMemory);
+    EXPECT_NE(text(bad.error).find("bad image data"), std::string::npos) << bad.error;
 }
 
 // The size read from the header alone is the decoded picture's, also for a file damaged after its

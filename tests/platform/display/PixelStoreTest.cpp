@@ -2,12 +2,14 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/ImageCodec.h"
+#include "tests/support/FailingDecoderAllocations.h"
 #include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -149,4 +151,22 @@ TEST(PixelStore, TheVersionMovesWhenAnEditEnds) {
     EXPECT_EQ(alpha, 0) << "the premultiplied copy follows the edit";
     store.clear();
     EXPECT_EQ(store.version(), start + 2);
+}
+
+// A decode after a release that runs out of memory is no broken promise: the read throws, the words stay
+// released with nothing replaced or warned, and the next read decodes them.
+TEST(PixelStore, ADecodeOutOfMemoryThrowsAndLeavesTheWordsReleased) {
+    const Picture p;
+    PixelStore store = decoded(p);
+    ASSERT_TRUE(store.release());
+    TraceCapture trace;
+    {
+        const FailingDecoderAllocations failing(0);
+        EXPECT_THROW((void)store.read(), std::bad_alloc);
+    }
+    EXPECT_TRUE(store.released());
+    EXPECT_EQ(store.replacements(), 0u);
+    EXPECT_TRUE(trace.messages.empty());
+    EXPECT_EQ(store.read(), p.words);
+    EXPECT_EQ(store.redecodeCount(), 1);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""A failed start leaves no process behind.
+"""A failed start leaves no process behind, and a start under an address-space limit fails only with its line.
 
-Usage: FailedStart.py <game> <Xvfb> <xwininfo> <xkill> <scratch dir>
+Usage: FailedStart.py <game> <Xvfb> <xwininfo> <xkill> <scratch dir> <plain|sanitized>
 
 The game starts on a virtual X server without GLX, so its window cannot open: it prints its error line
 and shows the error box. The box's processes must end with the game, whether the game is terminated
@@ -11,11 +11,17 @@ play on SDL's headless fallback: it prints its error line and ends by itself wit
 show. On a server
 with GLX that refuses indirect contexts, a GL library told to render indirectly makes the server answer
 the context's creation with a protocol error: that too is a window that cannot open, with its line and its
-box, and once the box is gone the game ends with its status, not in Xlib's report. This script is a child
-subreaper, so whatever the game leaves behind becomes its child and is found, then killed.
+box, and once the box is gone the game ends with its status, not in Xlib's report. Under an address-space
+limit (RLIMIT_AS, `ulimit -v`), from far below what the game and its GL driver need to just above it, on
+the X server with GLX and on the offscreen driver, the game either plays or prints its error line, shows
+its box where one can show and ends with 255, never dying silently; far below, the line names the limit.
+A sanitized game cannot start under any such limit (its shadow memory alone is terabytes of address
+space): those cases run only with a plain build. This script is a child subreaper, so whatever the game
+leaves behind becomes its child and is found, then killed.
 """
 import ctypes
 import os
+import resource
 import select
 import shutil
 import signal
@@ -28,6 +34,11 @@ LIBRARY_LINE = "Error: The OpenGL library could not load: "
 WINDOW_LINE = "Error: The OpenGL window could not open: "
 # Closing the box is not a signal to the game: it goes on to its own end.
 DISMISS = "dismiss"
+# Address-space limits, MiB: far below what the game needs, below, at and just above the figure under which
+# it does not try its GL window.
+ADDRESS_LIMITS_MIB = (192, 448, 640, 768)
+# How long a game under a limit must keep playing to count as playing.
+PLAYING_SECONDS = 4
 
 
 def become_subreaper():
@@ -207,6 +218,78 @@ def run_case(case, game, scratch, display, tools, exclude, ending, failures, ext
     return err
 
 
+def window_shown(xwininfo, display, title):
+    tree = subprocess.run([xwininfo, "-root", "-tree"], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, text=True, timeout=10).stdout
+    return f'"{title}"' in tree
+
+
+def run_limited(case, game, scratch, display, tools, exclude, limit_mib, failures):
+    """Starts the game with its address space limited to `limit_mib` MiB, on `display` (None: the offscreen
+    driver). Returns "plays" once it has played for PLAYING_SECONDS (then ended by SIGTERM, after which it
+    quits with 0), else its error line once it has ended with 255, the box (where it came up) dismissed;
+    any other end is a failure and gives None."""
+    xwininfo, xkill = tools
+    limit = limit_mib << 20
+    err_path = os.path.join(scratch, f"{case}.err")
+    env = game_env(scratch, display, {}, "x11" if display else "offscreen")
+    with open(err_path, "w") as err:
+        proc = subprocess.Popen([game], env=env, cwd=os.path.dirname(game), stdout=subprocess.DEVNULL,
+                                stderr=err,
+                                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+    playing_since = None
+    outcome = None
+    try:
+        deadline = time.monotonic() + 120
+        while proc.poll() is None and time.monotonic() < deadline:
+            if display and box_shown(xwininfo, display):
+                close_box(xwininfo, xkill, display)
+                break
+            if playing_since is None and (not display or window_shown(xwininfo, display, "Zumbrivel")):
+                playing_since = time.monotonic()
+            if playing_since is not None and time.monotonic() - playing_since >= PLAYING_SECONDS:
+                outcome = "plays"
+                proc.terminate()
+                break
+            time.sleep(0.1)
+        try:
+            status = proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            failures.append(f"{case}: the game did not end")
+            return None
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    check_leftovers(case, exclude, failures)
+    with open(err_path) as f:
+        lines = [line for line in f.read().splitlines() if line.startswith("Error: ")]
+    if outcome == "plays":
+        if status != 0 or lines:
+            failures.append(f"{case}: played, then ended with status {status} and {lines}")
+            return None
+        return outcome
+    if status != 255 or not lines:
+        failures.append(f"{case}: ended with status {status} and error lines {lines}, want a game that "
+                        "plays or its error line and 255")
+        return None
+    return lines[0]
+
+
+def check_address_limits(game, scratch, display, tools, exclude, failures):
+    for driver_display, driver in ((display, "x11"), (None, "offscreen")):
+        outcomes = {}
+        for limit_mib in ADDRESS_LIMITS_MIB:
+            case = f"{driver} under {limit_mib} MiB of address space"
+            outcomes[limit_mib] = run_limited(case, game, scratch, driver_display, tools, exclude, limit_mib,
+                                              failures)
+        lowest, highest = ADDRESS_LIMITS_MIB[0], ADDRESS_LIMITS_MIB[-1]
+        if outcomes[lowest] is not None and f" {lowest} MiB" not in outcomes[lowest]:
+            failures.append(f"{driver} under {lowest} MiB: the outcome names no limit: {outcomes[lowest]}")
+        if outcomes[highest] not in (None, "plays"):
+            failures.append(f"{driver} under {highest} MiB: the game does not play: {outcomes[highest]}")
+
+
 def check_error_line(case, err, prefix, what, failures):
     lines = [line for line in err.splitlines() if line.startswith("Error: ")]
     if not lines or not lines[0].startswith(prefix) or len(lines[0]) == len(prefix):
@@ -223,7 +306,7 @@ def stop_server(server):
 
 
 def main():
-    game, xvfb, xwininfo, xkill, scratch = sys.argv[1:6]
+    game, xvfb, xwininfo, xkill, scratch, build = sys.argv[1:7]
     tools = (xwininfo, xkill)
     failures = []
     shutil.rmtree(scratch, ignore_errors=True)
@@ -259,6 +342,10 @@ def main():
             failures.append(f"{case}: Xlib's default handler reported the error: {err!r}")
         if box_shown(xwininfo, display):
             failures.append(f"{case}: the error box is still on the display")
+        if build == "plain":
+            check_address_limits(game, scratch, display, tools, exclude, failures)
+        else:
+            print("the starts under an address-space limit need a plain build: not run")
     finally:
         for server in servers:
             stop_server(server)
