@@ -12,8 +12,7 @@
 //   uploaded (after glFinish);
 // - BM_LongestFrame: the longest interval between consecutive swaps from the first frame to the main
 //   state's menu taking input, after the splash and the intro with no key pressed (its manual time; the
-//   frame it ended is a counter); /fresh_names the same with every re-upload of a texture held going into
-//   a fresh name (the renderer's QDR_FRESH_TEXTURE_NAMES switch);
+//   frame it ended is a counter);
 // - BM_PlayLongestFrame: from there, Begin confirmed and play with a virtual gamepad that holds the lane of
 //   every arrow in the target row (so the rating climbs and the audience comes in), the longest interval
 //   between swaps from the music's start to 10 s into it (its manual time), against their median (a
@@ -68,8 +67,6 @@ struct Case {
     const char* name;
     const char* child;
     Until until;
-    // The child's renderer re-uploads a texture it holds into a fresh name (QDR_FRESH_TEXTURE_NAMES=1).
-    bool freshNames = false;
 };
 
 constexpr Case kCases[] = {
@@ -78,8 +75,7 @@ constexpr Case kCases[] = {
     {"BM_FirstFrame/bare_draw", "bare-draw-first-frame", Until::BARE_DRAW},
     {"BM_CatalogueReady", "catalogue-ready", Until::CATALOGUE_READY},
     {"BM_LongestFrame", "menu", Until::MENU},
-    {"BM_LongestFrame/fresh_names", "menu-fresh-names", Until::MENU, true},
-    {"BM_PlayLongestFrame", "play", Until::PLAY, false},
+    {"BM_PlayLongestFrame", "play", Until::PLAY},
 };
 
 // The music's seconds timed in play.
@@ -498,9 +494,6 @@ int main(int argc, char** argv) {
         const int fd = std::atoi(argv[3]);
         for (const Case& c : kCases) {
             if (std::strcmp(argv[2], c.child) == 0) {
-                if (c.freshNames) {
-                    setenv("QDR_FRESH_TEXTURE_NAMES", "1", 1);
-                }
                 const bool bare = c.until == Until::BARE_FIRST_FRAME || c.until == Until::BARE_DRAW;
                 return bare ? runBareChild(fd, c.until == Until::BARE_DRAW) : runGameChild(fd, c.until);
             }

@@ -233,9 +233,6 @@ int GLBackend::surfaceSizeLimit() {
 }
 
 GLBackend::GLBackend() : _retired(std::make_shared<Retired>()) {
-    if (const char* fresh = std::getenv("QDR_FRESH_TEXTURE_NAMES"); fresh && std::string(fresh) == "1") {
-        _freshNames = true;
-    }
     GLApi& gl = GLApi::get();
     const char* missing = nullptr;
     if (!gl.load(&missing)) {
@@ -344,17 +341,14 @@ std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Uplo
                                 const std::uint32_t* argb, int stride) {
     GLApi& gl = GLApi::get();
     const TexelFrame& frame = up.frame;
-    GLuint texture = held;
-    bool allocate = up.reallocate;
-    if (texture && (up.rename || _freshNames)) {
+    // Every upload into a name of its own: writing over a texture that draws of the frame before still read
+    // would have the driver wait for them (the splash's frames that re-render their text, 5 to 10 ms).
+    if (held) {
         // Lives until the frame is drawn.
-        _retired->textures.push_back(texture);
-        texture = 0;
+        _retired->textures.push_back(held);
     }
-    if (!texture) {
-        gl.GenTextures(1, &texture);
-        allocate = true;
-    }
+    GLuint texture = 0;
+    gl.GenTextures(1, &texture);
     gl.BindTexture(GL_TEXTURE_2D, texture);
     const std::uint32_t* first = argb + static_cast<std::size_t>(frame.y) * static_cast<std::size_t>(stride) +
                                  static_cast<std::size_t>(frame.x);
@@ -362,14 +356,9 @@ std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Uplo
     // The ARGB words go in as they lie in memory, four bytes a texel, and the sampler puts the channels
     // back in order: Mesa copies such an upload straight, where it rearranges every texel's bytes of a
     // GL_BGRA one into its RGBA8 storage, at a sixth of the speed. These textures are only ever sampled.
-    if (allocate) {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                      first);
-        gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argbSwizzle().data());
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    } else {
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, first);
-    }
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, first);
+    gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argbSwizzle().data());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return texture;
 }
@@ -619,7 +608,8 @@ void GLBackend::replay(DrawList& list, int width, int height, std::uint32_t clea
 }
 
 void GLBackend::unresolved(const char* what) {
-    QDR_ASSERT(false, "Renderer: a draw list is replayed with its updates carried out");
+    QDR_ASSERT(false,
+               "Renderer: every texture a draw reads is resolved once the list's updates are carried out");
     Trace::warn(std::string("Renderer: ") + what + " is not resolved; drawn with no texture");
 }
 

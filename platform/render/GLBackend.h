@@ -51,10 +51,6 @@ public:
     TextureResidency* residencyOf(const BitmapData& bitmap) override;
     std::uint32_t whiteTexture() override { return _white; }
     Program& programOf(const ShaderFilter& filter) override;
-    // Every re-upload of a texture already held goes into a fresh name, the held one retired until the frame
-    // is drawn, so that the driver need not wait for draws still reading it; off by default, on when the
-    // environment sets QDR_FRESH_TEXTURE_NAMES=1 (read at construction), to measure.
-    void set_freshTextureNames(bool on) { _freshNames = on; }
 
     // Sizes of the offscreen surfaces kept. The pool keeps a few recently used ones and drops those idle
     // for a while.
@@ -136,7 +132,6 @@ private:
     int _frameWidth = 1;
     int _frameHeight = 1;
     std::uint64_t _frame = 0;
-    bool _freshNames = false;
 };
 
 } // namespace platform

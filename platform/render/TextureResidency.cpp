@@ -41,11 +41,6 @@ TextureResidency::Upload TextureResidency::plan(const BitmapData& bitmap, const 
     // the whole screen is mostly transparent, and the driver's copy is most of the memory in play. Edited
     // bitmaps stay whole, so that an edit never moves their texels.
     up.frame = !_whole && up.releasePixels ? partAround(visible, w, h) : TexelFrame{0, 0, w, h};
-    // Moved within the bitmap, the texels get a new texture: draws of this frame built before the move map
-    // into the old one.
-    const bool held = _frame.width > 0;
-    up.rename = held && up.frame != _frame;
-    up.reallocate = up.rename || !held || up.frame.width != _frame.width || up.frame.height != _frame.height;
     up.keepMask = up.releasePixels && !visible.opaque && visible.x1 > visible.x0;
     return up;
 }

@@ -27,11 +27,6 @@ public:
     struct Upload {
         // The rectangle of the bitmap that goes up.
         TexelFrame frame;
-        // The texture held lies elsewhere in the bitmap: it is retired (draws built before keep mapping into
-        // it until the frame is drawn) and the upload goes into a new name.
-        bool rename = false;
-        // New storage of the frame's size; else the texture held is written over in place.
-        bool reallocate = false;
         // The bitmap's CPU pixels go once the texture holds them: it is still as decoded from bytes it
         // keeps, so any later read decodes them again.
         bool releasePixels = false;
@@ -43,9 +38,9 @@ public:
     class Uploader {
     public:
         virtual ~Uploader() = default;
-        // Puts `upload.frame` of `argb` (ARGB words scaled by their alpha, `stride` a row) into the texture
-        // held, `held` (0 when none), or into a new name when there is none or `upload.rename` (the held one
-        // then retired); returns the name that holds it.
+        // Puts `upload.frame` of `argb` (ARGB words scaled by their alpha, `stride` a row) into a new name,
+        // the texture held, `held` (0 when none), retired: draws built before keep reading it until the frame
+        // is drawn, and the driver never waits for them; returns the new name.
         virtual std::uint32_t upload(std::uint32_t held, const Upload& upload, const std::uint32_t* argb,
                                      int stride) = 0;
     };

@@ -77,11 +77,11 @@ public:
     std::vector<std::string> got;
 };
 
-class PicturesFirstTest : public MainStateFixture {};
+class StatePicturesTest : public MainStateFixture {};
 
 // The pictures the intro and the main state say they get are those they get, in that order: a picture added
 // to either state, or one that goes, changes what they get and fails here.
-TEST_F(PicturesFirstTest, AreThoseTheIntroAndTheMainStateGetInTheirOrder) {
+TEST_F(StatePicturesTest, AreThoseTheIntroAndTheMainStateGetInTheirOrder) {
     GraphicsCache::init(); // nothing kept from another test
     platform::Assets::get_cache().clear();
     Ref<RecordingLibrary> recording = qdr::make<RecordingLibrary>();

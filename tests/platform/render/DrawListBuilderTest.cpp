@@ -45,11 +45,11 @@ public:
         }
         return &_residencies[&b];
     }
-    std::uint32_t upload(std::uint32_t held, const TextureResidency::Upload& up, const std::uint32_t*,
+    std::uint32_t upload(std::uint32_t /*held*/, const TextureResidency::Upload& up, const std::uint32_t*,
                          int stride) override {
         ++uploads;
         calls.push_back("upload " + std::to_string(stride) + "x" + std::to_string(up.frame.height));
-        return held && !up.rename ? held : _next++;
+        return _next++;
     }
     void link(const ShaderFilter& filter, Program& program) override {
         ++links;
@@ -562,8 +562,8 @@ std::vector<std::uint8_t> mostlyTransparentPng() {
 }
 
 // The walk only stages: it uploads nothing and frees no pixels, and each stale texture is staged once
-// however often it is drawn. Bringing the list up to date uploads exactly those, into the name held when
-// there is one; a list dropped before that leaves its textures to be staged again.
+// however often it is drawn. Bringing the list up to date uploads exactly those, each into a new name (the
+// edited sheet's held one retired); a list dropped before that leaves its textures to be staged again.
 TEST_F(DrawListBuilderTest, TheWalkStagesTheStaleTexturesAndTheCatchUpUploadsExactlyThose) {
     const std::vector<std::uint8_t> bytes = mostlyTransparentPng();
     Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
@@ -592,8 +592,8 @@ TEST_F(DrawListBuilderTest, TheWalkStagesTheStaleTexturesAndTheCatchUpUploadsExa
     list.carryOut(textures);
     EXPECT_EQ(textures.uploads, 3);
     EXPECT_FALSE(kept->hasResidentPixels()) << "freed once its texture holds them";
-    EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 10 x1", "draw 11 x1", "draw 12 x2", "draw 13 x1"}))
-        << "the edited sheet written over in its own name";
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"draw 10 x1", "draw 12 x1", "draw 13 x2", "draw 14 x1"}))
+        << "the edited sheet in a new name";
     list.carryOut(textures);
     EXPECT_EQ(textures.uploads, 3) << "carried out once";
 
@@ -615,7 +615,7 @@ TEST_F(DrawListBuilderTest, TheWalkStagesTheStaleTexturesAndTheCatchUpUploadsExa
     EXPECT_EQ(list.textureUpdates().size(), 1u) << "dropped unreplayed, staged again";
     list.carryOut(textures);
     EXPECT_EQ(textures.uploads, 4);
-    EXPECT_EQ(lines(list).back(), "draw 13 x1");
+    EXPECT_EQ(lines(list).back(), "draw 15 x1");
 }
 
 // A picture drawn clamped, which takes the part that shows, then wrapped, which takes the whole, in one walk:
@@ -640,7 +640,6 @@ TEST_F(DrawListBuilderTest, APartThenAWrapInOneWalkUploadsBothInOrder) {
     EXPECT_EQ(list.textureUpdates()[0].upload.frame, (TextureSource::TexelFrame{9, 9, 6, 6}));
     EXPECT_FALSE(list.textureUpdates()[0].upload.releasePixels) << "left to the whole upload";
     EXPECT_EQ(list.textureUpdates()[1].upload.frame, (TextureSource::TexelFrame{0, 0, 32, 32}));
-    EXPECT_TRUE(list.textureUpdates()[1].upload.rename);
     EXPECT_TRUE(list.textureUpdates()[1].upload.releasePixels);
     EXPECT_FLOAT_EQ(list.vertices()[0].u, -1.5f) << "the bitmap's quad maps into the part";
 

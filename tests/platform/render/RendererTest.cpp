@@ -1292,31 +1292,27 @@ void main() { gl_FragColor = texture2D(uImage0, vTexCoord); }
     }
 }
 
-// With fresh names, an edited bitmap's re-upload goes into a new texture and the held one is retired (the
-// driver need not wait for draws still reading it); without, it is written over in place. Either way the
-// frame shows the edit.
-TEST_F(RendererTest, FreshTextureNamesTakeANewNameForAReupload) {
+// A re-upload goes into a new name, so the driver need not wait for draws of the frame before that still read
+// the old one; the new pixels draw.
+TEST_F(RendererTest, AReuploadTakesANewName) {
     app();
-    for (const bool fresh : {false, true}) {
-        SCOPED_TRACE(fresh ? "fresh names" : "in place");
-        GLBackend backend;
-        backend.set_freshTextureNames(fresh);
-        DrawListBuilder builder(backend);
-        Ref<BitmapData> bitmap = solid(8, 8, 0xFFFF0000u);
-        auto scene = qdr::make<Sprite>();
-        scene->addChild(qdr::make<Bitmap>(bitmap));
-        const GLuint first = backend.textureOf(*bitmap);
-        ASSERT_NE(first, 0u);
-        bitmap->fillRect(bitmap->get_rect(), static_cast<std::int32_t>(0xFF00FF00u));
-        DrawList list;
-        backend.beginFrame();
-        builder.build(*scene, 256, 256, list);
-        backend.replay(list, 256, 256, 0);
-        const GLuint second = backend.textureOf(*bitmap);
-        EXPECT_EQ(second != first, fresh);
-        const std::vector<std::uint32_t> drawn = backend.readPixels(4, 4, 1, 1, 256);
-        EXPECT_TRUE(near(drawn[0] & 0xFFFFFFu, 0x00FF00));
-    }
+    GLBackend backend;
+    DrawListBuilder builder(backend);
+    Ref<BitmapData> bitmap = solid(8, 8, 0xFFFF0000u);
+    auto scene = qdr::make<Sprite>();
+    scene->addChild(qdr::make<Bitmap>(bitmap));
+    const GLuint first = backend.textureOf(*bitmap);
+    ASSERT_NE(first, 0u);
+    bitmap->fillRect(bitmap->get_rect(), static_cast<std::int32_t>(0xFF00FF00u));
+    DrawList list;
+    backend.beginFrame();
+    builder.build(*scene, 256, 256, list);
+    backend.replay(list, 256, 256, 0);
+    const GLuint second = backend.textureOf(*bitmap);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    const std::vector<std::uint32_t> drawn = backend.readPixels(4, 4, 1, 1, 256);
+    EXPECT_TRUE(near(drawn[0] & 0xFFFFFFu, 0x00FF00));
 }
 
 } // namespace

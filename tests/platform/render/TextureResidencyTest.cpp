@@ -1,5 +1,5 @@
 // What a bitmap's texture holds and what each upload does, without GL: the part of a picture as decoded,
-// whole uploads once wrapped or edited, names kept or renamed, and CPU pixels released and decoded again.
+// whole uploads once wrapped or edited, and CPU pixels released and decoded again.
 #include "platform/render/TextureResidency.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/ImageCodec.h"
@@ -37,9 +37,8 @@ std::vector<std::uint8_t> picture(int width, int height, std::optional<Rectangle
 
 // The GPU side left out: a new name for every texture made.
 struct NoGpu : DrawList::Gpu {
-    std::uint32_t upload(std::uint32_t held, const TextureResidency::Upload& up, const std::uint32_t*,
-                         int) override {
-        return held && !up.rename ? held : ++names;
+    std::uint32_t upload(std::uint32_t, const TextureResidency::Upload&, const std::uint32_t*, int) override {
+        return ++names;
     }
     void link(const ShaderFilter&, TextureSource::Program&) override {}
     std::uint32_t names = 0;
@@ -93,7 +92,6 @@ TEST(TextureResidency, APictureAsDecodedKeepsThePartAroundItsShowingTexels) {
         const auto up = upload(r, *b);
         ASSERT_TRUE(up);
         EXPECT_EQ(text(up->frame), text(c.frame));
-        EXPECT_TRUE(up->reallocate && !up->rename) << "the first upload";
         EXPECT_EQ(up->releasePixels, c.kept);
         EXPECT_TRUE(r.current(*b));
         EXPECT_EQ(text(r.frameOf(*b)), text(c.frame));
@@ -101,8 +99,8 @@ TEST(TextureResidency, APictureAsDecodedKeepsThePartAroundItsShowingTexels) {
     }
 }
 
-// Once a draw wraps, the picture is uploaded whole from then on, into a new name when a part was held (draws
-// built before map into the old one); a picture already whole needs no upload. Its pixels go again after.
+// Once a draw wraps, the picture is uploaded whole from then on (draws built before map into the part held);
+// a picture already whole needs no upload. Its pixels go again after.
 TEST(TextureResidency, AWrappingDrawTakesTheWholePictureFromThenOn) {
     for (const bool whole : {false, true}) {
         SCOPED_TRACE(whole ? "held whole" : "held as a part");
@@ -120,7 +118,6 @@ TEST(TextureResidency, AWrappingDrawTakesTheWholePictureFromThenOn) {
         ASSERT_EQ(up.has_value(), !whole);
         if (up) {
             EXPECT_EQ(text(up->frame), "0,0 64x48");
-            EXPECT_TRUE(up->rename && up->reallocate);
             EXPECT_TRUE(up->releasePixels);
             EXPECT_EQ(b->redecodeCount(), 1) << "the whole upload decodes the freed pixels";
         }
@@ -131,16 +128,15 @@ TEST(TextureResidency, AWrappingDrawTakesTheWholePictureFromThenOn) {
     }
 }
 
-// An edit bumps the version: the next upload is whole (into a new name when a part was held, over the
-// texture held when that was whole already) and the edited pixels are never released.
+// An edit bumps the version: the next upload is whole, whether a part or the whole was held, and the edited
+// pixels are never released.
 TEST(TextureResidency, AnEditedPictureGoesWholeAndKeepsItsPixels) {
     struct Case {
         const char* name;
         Rectangle shown;
-        bool rename;
     };
-    const Case cases[] = {{"held as a part", Rectangle(20, 10, 18, 16), true},
-                          {"held whole", Rectangle(0, 0, 64, 48), false}};
+    const Case cases[] = {{"held as a part", Rectangle(20, 10, 18, 16)},
+                          {"held whole", Rectangle(0, 0, 64, 48)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> bytes = picture(64, 48, c.shown);
@@ -155,15 +151,13 @@ TEST(TextureResidency, AnEditedPictureGoesWholeAndKeepsItsPixels) {
         const auto up = upload(r, *b);
         ASSERT_TRUE(up);
         EXPECT_EQ(text(up->frame), "0,0 64x48");
-        EXPECT_EQ(up->rename, c.rename);
-        EXPECT_EQ(up->reallocate, c.rename);
         EXPECT_FALSE(up->releasePixels);
         EXPECT_FALSE(up->keepMask);
         EXPECT_TRUE(b->hasResidentPixels());
         b->setPixel32(3, 2, static_cast<std::int32_t>(0xFF00FF00u));
         const auto again = upload(r, *b);
         ASSERT_TRUE(again);
-        EXPECT_FALSE(again->rename || again->reallocate) << "written over in place";
+        EXPECT_EQ(text(again->frame), "0,0 64x48");
         EXPECT_TRUE(b->hasResidentPixels());
         EXPECT_EQ(b->redecodeCount(), 1);
     }
