@@ -34,6 +34,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TexturePixels.h"
 #include "platform/system/Application.h"
+#include "tests/support/HeadlessApp.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -169,14 +170,6 @@ struct LaneHolder {
         }
     }
 };
-
-void pushKey(bool down, SDL_Keycode sym) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-    SDL_PushEvent(&e);
-}
 
 // Follows the game's frames from its start-up's end: the loop reads its clock first after each swap, so
 // the first read after a frame is drawn is the swap's end.

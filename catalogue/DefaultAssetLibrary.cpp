@@ -248,7 +248,7 @@ bool DefaultAssetLibrary::collect(std::size_t slot) {
         return false;
     }
     ImageDecodeThread::Result result = _aheadThread->take(slot);
-    const bool decodedHere = _aheadThread->lastTakeDecodedHere();
+    const bool decodedHere = result.decodedHere;
     entry.bitmap = std::move(result.bitmap);
     if (entry.bitmap) {
         // Decoded from the embedded resource, which outlives it.

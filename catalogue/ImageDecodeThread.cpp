@@ -105,7 +105,6 @@ bool ImageDecodeThread::ready(std::size_t index) const {
 }
 
 ImageDecodeThread::Result ImageDecodeThread::take(std::size_t index) {
-    _decodedHere = false;
     if (index >= size()) {
         return {};
     }
@@ -117,8 +116,9 @@ ImageDecodeThread::Result ImageDecodeThread::take(std::size_t index) {
                 return std::exchange(slot.result, Result{});
             }
             // Not started, or under way on a thread that may not run for a while.
-            _decodedHere = true;
-            return _shared->decode(index);
+            Result result = _shared->decode(index);
+            result.decodedHere = true;
+            return result;
         }
     }
     return {};

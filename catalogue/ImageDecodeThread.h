@@ -37,6 +37,8 @@ public:
         platform::TexturePixels texture;
         std::optional<platform::DecodeError> error;
         std::exception_ptr exception;
+        // Decoded by the take, on the taker's thread.
+        bool decodedHere = false;
     };
 
     // Holds the thread before its first decode until it is opened (the game holds it until its first frame
@@ -77,12 +79,9 @@ public:
     // Source `index`'s result, moved out (a second take gives an empty one): the thread's when it has
     // finished it, otherwise decoded here.
     Result take(std::size_t index);
-    // Whether the last take decoded on the taker's thread.
-    bool lastTakeDecodedHere() const { return _decodedHere; }
 
 private:
     struct Shared;
 
     std::shared_ptr<Shared> _shared;
-    bool _decodedHere = false;
 };

@@ -165,7 +165,7 @@ TEST(ImageDecodeThread, AGateHoldsTheThreadWhileTakesDecodeTheirOwn) {
         }
         ImageDecodeThread::Result jpeg = d.decoder.take(2);
         expectAsDecodedHere(d.src()[2], jpeg);
-        EXPECT_TRUE(d.decoder.lastTakeDecodedHere());
+        EXPECT_TRUE(jpeg.decodedHere);
         for (std::size_t i : {0u, 1u, 3u, 7u}) {
             EXPECT_FALSE(d.decoder.ready(i)) << i;
         }
@@ -180,7 +180,7 @@ TEST(ImageDecodeThread, AGateHoldsTheThreadWhileTakesDecodeTheirOwn) {
         for (std::size_t i : {0u, 1u, 7u}) {
             ImageDecodeThread::Result r = d.decoder.take(i);
             expectAsDecodedHere(d.src()[i], r);
-            EXPECT_FALSE(d.decoder.lastTakeDecodedHere()) << i;
+            EXPECT_FALSE(r.decodedHere) << i;
         }
     }
     Decoding never({.gate = std::make_shared<ImageDecodeThread::Gate>()});
@@ -203,7 +203,7 @@ TEST(ImageDecodeThread, AThreadHeldInADecodeKeepsNeitherATakeNorTheDropWaiting) 
         sourcesHeld = d.s;
         entered.wait();
         ImageDecodeThread::Result png = d.decoder.take(0);
-        EXPECT_TRUE(d.decoder.lastTakeDecodedHere());
+        EXPECT_TRUE(png.decodedHere);
         expectAsDecodedHere(d.src()[0], png);
         EXPECT_FALSE(d.decoder.ready(0));
         ImageDecodeThread::Result next = d.decoder.take(2);
