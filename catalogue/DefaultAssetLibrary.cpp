@@ -7,7 +7,6 @@
 #include "platform/core/Error.h"
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
-#include "platform/display/ImageCodec.h"
 #include "platform/media/Sound.h"
 #include "platform/net/URLRequest.h"
 #include "platform/text/Font.h"
