@@ -1,10 +1,22 @@
 #include "catalogue/EmbeddedCatalogue.h"
 
+#include "catalogue/EngineAssets.h"
+
+#include <vector>
+
 // Generated into the build tree by cmake/QdrEmbedGenerate.cmake.
 std::span<const platform::EmbeddedRecord> zumbrivelCatalogueRecords();
 
 std::span<const platform::EmbeddedRecord> EmbeddedCatalogue::records() {
-    return zumbrivelCatalogueRecords();
+    // The game's files and the engine's (its own library's table) in one table, the game's first.
+    static const std::vector<platform::EmbeddedRecord> all = [] {
+        const auto game = zumbrivelCatalogueRecords();
+        const auto engine = EngineAssets::records();
+        std::vector<platform::EmbeddedRecord> records(game.begin(), game.end());
+        records.insert(records.end(), engine.begin(), engine.end());
+        return records;
+    }();
+    return all;
 }
 
 void EmbeddedCatalogue::registerResources() {

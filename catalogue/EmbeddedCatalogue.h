@@ -4,7 +4,8 @@
 
 #include <span>
 
-// The catalogue's resource table: every file under assets/ and quadrillo/, generated at build time.
+// The catalogue's resource table: every file under assets/ (generated at build time into the game's
+// catalogue) and under quadrillo/ (EngineAssets, the engine's asset library).
 class EmbeddedCatalogue {
 public:
     static std::span<const platform::EmbeddedRecord> records();

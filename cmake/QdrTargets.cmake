@@ -118,13 +118,19 @@ function(qdr_include_root target dir scope)
         file(MAKE_DIRECTORY ${root})
         file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
     endif()
-    target_include_directories(${target} ${scope} ${root})
+    # Installed, the headers sit under include/quadrillo/ in the same layout (cmake/QdrInstall.cmake).
+    target_include_directories(${target} ${scope} $<BUILD_INTERFACE:${root}>)
 endfunction()
 
-# A library made of every source below `dir` (globbed, so adding a file needs no CMake edit).
+# A library made of every source below `dir` (globbed, so adding a file needs no CMake edit), or of the
+# sources named after it (relative to `dir`) when two libraries share one directory.
 function(qdr_library target dir)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.c ${PROJECT_SOURCE_DIR}/${dir}/*.S)
+    if(ARGN)
+        list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/${dir}/ OUTPUT_VARIABLE sources)
+    else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+            ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.c ${PROJECT_SOURCE_DIR}/${dir}/*.S)
+    endif()
     if(NOT sources)
         return()
     endif()

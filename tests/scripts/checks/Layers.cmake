@@ -16,8 +16,14 @@ set(allowed_engine "core;platform")
 set(allowed_catalogue "core;platform")
 set(allowed_game "core;platform;engine;catalogue")
 set(allowed_app "core;platform;engine;catalogue;game")
-set(layers core platform physkit engine catalogue game app)
-set(repo_dirs core platform physkit engine catalogue game app quadrillo assets tests tools bench)
+# The example games build on the installed engine alone.
+set(allowed_examples "core;platform;engine;catalogue")
+set(layers core platform physkit engine catalogue game app examples)
+set(repo_dirs core platform physkit engine catalogue game app quadrillo assets tests tools bench examples)
+# catalogue/ holds two libraries: the engine's asset library and, in this one file, the game's resource
+# table (catalogue/CMakeLists.txt). The engine's part and the examples do not include the game's table.
+set(game_table catalogue/EmbeddedCatalogue.h)
+set(game_table_users catalogue/EmbeddedCatalogue.cpp)
 
 function(check_tree root result_var)
     set(breaches "")
@@ -43,6 +49,10 @@ function(check_tree root result_var)
                         list(APPEND breaches "${rel}: includes ${inc}")
                     endif()
                 endif()
+                if(inc STREQUAL game_table AND layer MATCHES "^(catalogue|examples)$" AND
+                   NOT rel IN_LIST game_table_users)
+                    list(APPEND breaches "${rel}: includes ${inc}, the game's table")
+                endif()
                 if(NOT layer STREQUAL "platform" AND
                    (inc MATCHES "^SDL" OR inc MATCHES "^(GL|GLES[0-9]*|EGL|KHR)/" OR inc MATCHES "^glad"))
                     list(APPEND breaches "${rel}: includes ${inc} above the platform")
@@ -64,9 +74,16 @@ if(DEFINED SELFTEST)
     file(WRITE ${SELFTEST}/game/Main.cpp "#include \"physkit/Body.h\"\n#include <SDL2/SDL.h>\n")
     file(WRITE ${SELFTEST}/catalogue/Lib.cpp "#include \"engine/QdrG.h\"\n")
     file(WRITE ${SELFTEST}/app/main.cpp "#include \"game/ApplicationMain.h\"\n#include \"physkit/Space.h\"\n")
+    file(WRITE ${SELFTEST}/catalogue/EmbeddedCatalogue.cpp "#include \"catalogue/EmbeddedCatalogue.h\"\n")
+    file(WRITE ${SELFTEST}/catalogue/AssetLib.cpp "#include \"catalogue/EmbeddedCatalogue.h\"\n")
+    file(WRITE ${SELFTEST}/examples/a/Main.cpp
+         "#include \"engine/QdrG.h\"\n#include \"game/Main.h\"\n#include \"catalogue/EmbeddedCatalogue.h\"\n")
     check_tree(${SELFTEST} found)
     set(expected
         "app/main.cpp: includes physkit/Space.h"
+        "catalogue/AssetLib.cpp: includes catalogue/EmbeddedCatalogue.h, the game's table"
+        "examples/a/Main.cpp: includes catalogue/EmbeddedCatalogue.h, the game's table"
+        "examples/a/Main.cpp: includes game/Main.h"
         "catalogue/Lib.cpp: includes engine/QdrG.h"
         "core/Base.h: includes platform/display/Sprite.h"
         "engine/Sprite.cpp: includes GL/gl.h above the platform"

@@ -1,0 +1,12 @@
+#include "catalogue/EngineAssets.h"
+
+// Generated into the build tree by cmake/QdrEmbedGenerate.cmake.
+std::span<const platform::EmbeddedRecord> quadrilloEngineRecords();
+
+std::span<const platform::EmbeddedRecord> EngineAssets::records() {
+    return quadrilloEngineRecords();
+}
+
+void EngineAssets::registerResources() {
+    platform::EmbeddedResources::registerResources(records());
+}
