@@ -1,6 +1,7 @@
 # Two entry points: `make run` (Release build of the game alone, then starts it) and `make test` (every
 # test in a sanitizer tree and again in an optimised tree, and the fuzz targets compiled with clang).
-# `make tools` builds the demos and the fuzz replayers into the Release tree.
+# `make tools` builds the demos and the fuzz replayers into the Release tree; `make install` installs the
+# game and the engine from there, `make package` makes their Debian packages.
 # All of them install the Debian packages they lack first.
 #
 # JOBS sets the parallel compile jobs (and ctest's parallel tests), e.g. `make run JOBS=2` to leave cores
@@ -19,14 +20,18 @@ CMAKE_GEN := -G Ninja
 # One optimisation for every optimised tree: the game as it ships, its Release test tree and the benches.
 RELEASE_FLAGS := -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 
-.PHONY: run tools test test-sanitized test-release configure-run build-run build-test build-release-test bench fuzz \
-	fuzz-check deps deps-test deps-fuzz clean format
+.PHONY: run tools install package build-installed test test-sanitized test-release configure-run build-run build-test \
+	build-release-test bench fuzz \
+	fuzz-check deps deps-test deps-package deps-fuzz clean format
 
 deps:
 	@tools/install-deps run
 
 deps-test:
 	@tools/install-deps test
+
+deps-package:
+	@tools/install-deps package
 
 configure-run: deps
 	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
@@ -39,6 +44,21 @@ build-run: configure-run
 
 run: build-run
 	cmake --build $(RUN_DIR) --target run
+
+# `make install PREFIX=<dir>` (default /usr/local; DESTDIR=<root> stages it there): the game with its
+# desktop entry, icons, metadata, man page and copyright, and the engine for game programmers (its static
+# libraries, headers, CMake package and quadrillo.pc), from the Release tree.
+PREFIX ?= /usr/local
+build-installed: configure-run
+	cmake --build $(RUN_DIR) --target installed -j $(JOBS)
+
+install: build-installed
+	DESTDIR="$(DESTDIR)" cmake --install $(RUN_DIR) --prefix "$(PREFIX)"
+
+# The two Debian packages, $(RUN_DIR)/zumbrivel_<version>_<arch>.deb and
+# $(RUN_DIR)/libquadrillo-dev_<version>_<arch>.deb (CPack, cmake/QdrPackage.cmake).
+package: deps-package build-installed
+	cd $(RUN_DIR) && cpack -G DEB
 
 # The engine demos (build/release/tools/demos/demo_*) and the fuzz replayers (build/release/tools/fuzz/).
 tools: configure-run
@@ -70,11 +90,12 @@ build-release-test: deps-test
 		-DQDR_BUILD_BENCH=ON $(RELEASE_FLAGS)
 	cmake --build $(RTEST_DIR) --target check_programs -j $(JOBS)
 
-# The programs' tests (test_*, demo_*, fuzz_*_replay) and the failed-start check, whose starts under an
-# address-space limit a sanitized game cannot make: the other script checks read the same sources and
-# assets in both trees, so they run once, in the sanitizer tree.
+# The programs' tests (test_*, demo_*, fuzz_*_replay), the failed-start check, whose starts under an
+# address-space limit a sanitized game cannot make, and the install and package checks (install_*), which
+# check what ships and exist in this tree alone: the other script checks read the same sources and assets
+# in both trees, so they run once, in the sanitizer tree.
 test-release: build-release-test
-	ctest --test-dir $(RTEST_DIR) --output-on-failure -j $(JOBS) -R '^((test|demo|fuzz)_|failed_start_)'
+	ctest --test-dir $(RTEST_DIR) --output-on-failure -j $(JOBS) -R '^((test|demo|fuzz|install)_|failed_start_)'
 
 # Benchmarks want an optimised build without sanitizers: `make bench` builds them, then run one, e.g.
 # build/bench/bench/bench_values.

@@ -12,7 +12,7 @@ import sys
 
 # Top-level entries a path must start with to count as ours ("SDL2/SDL.h" or "GL/gl.h" are not).
 KNOWN_TOPS = {"core", "platform", "physkit", "engine", "catalogue", "game", "app", "quadrillo", "assets",
-              "tests", "tools", "bench", "docs", "cmake", ".ci"}
+              "tests", "tools", "bench", "docs", "cmake", "examples", "packaging", ".ci"}
 # A class named without its extension ("core/QdrSlab") stands for its header/source pair.
 PAIR_EXTENSIONS = (".h", ".cpp", ".c", ".cmake", ".py")
 FENCE = re.compile(r"^```.*?^```", re.S | re.M)

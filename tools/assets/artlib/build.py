@@ -21,8 +21,12 @@ def _jpeg(rgb, progressive, quality):
 
 def _render(path):
     """Returns the bytes of one output file."""
-    from . import engine, fonts, screens, sprites
+    from . import engine, fonts, icons, screens, sprites
 
+    if path in L.ICON_PATHS:
+        return png.rgba_png(icons.app_icon(L.ICON_PATHS[path]))
+    if path == L.HELLO_SPRITE:
+        return png.rgba_png(icons.hello_sprite())
     if path in L.ATLASES:
         return L.sparrow_xml(L.ATLASES[path]["frames"])
     if path == "quadrillo/fonts/pixelsmall.ttf":

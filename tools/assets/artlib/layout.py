@@ -251,8 +251,15 @@ ABSENT_FILES = [
 ]
 
 
+# Pictures outside the embedded folders: the game's icon at every size the desktop's icon theme has (the
+# window itself shows none) and the example game's sprite.
+ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
+ICON_PATHS = {f"packaging/icons/{n}x{n}/org.quadrillo.zumbrivel.png": n for n in ICON_SIZES}
+HELLO_SPRITE = "examples/hello/assets/face.png"
+
+
 def all_outputs():
     """Every file the art generator writes, relative to the repository root."""
     files = list(CATALOGUE_IMAGES) + list(ATLASES) + list(FONTS)
     files += [engine_image_path(c) for c in ENGINE_IMAGES] + list(ENGINE_TEXT_PATHS.values())
-    return files
+    return files + list(ICON_PATHS) + [HELLO_SPRITE]

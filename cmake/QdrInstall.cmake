@@ -1,0 +1,89 @@
+# What `cmake --install` puts where (GNUInstallDirs), in two components, one Debian package each
+# (cmake/QdrPackage.cmake):
+# - game: the executable, its desktop entry, icons, AppStream metadata, man page, copyright and changelog;
+# - dev: the engine for game programmers: its static libraries, their headers under include/quadrillo/
+#   (written from that folder, as in this tree: <engine/QdrSprite.h>), the CMake package Quadrillo with the
+#   embedding function, and quadrillo.pc.
+# Libraries in Debian's multiarch directory, under /usr/local as under /usr: find_package and pkg-config
+# search both.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+    set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (lib)")
+endif()
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(QDR_APP_ID org.quadrillo.zumbrivel)
+set(QDR_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
+set(QDR_GAME_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/zumbrivel)
+set(QDR_DEV_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/libquadrillo-dev)
+set(QDR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quadrillo)
+
+# Debian compresses man pages and changelogs with `gzip -9n` (no name, no time, so the bytes repeat).
+function(qdr_gzip source output)
+    get_filename_component(dir ${output} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    execute_process(COMMAND gzip -9n -c ${source} OUTPUT_FILE ${output} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+qdr_gzip(${QDR_PACKAGING}/zumbrivel.6 ${PROJECT_BINARY_DIR}/packaging/zumbrivel.6.gz)
+qdr_gzip(${QDR_PACKAGING}/changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+
+if(TARGET zumbrivel)
+    install(TARGETS zumbrivel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+    install(FILES ${QDR_PACKAGING}/${QDR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+            COMPONENT game)
+    foreach(size 16 32 48 64 128 256 512)
+        install(FILES ${QDR_PACKAGING}/icons/${size}x${size}/${QDR_APP_ID}.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
+    endforeach()
+    install(FILES ${QDR_PACKAGING}/${QDR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+            COMPONENT game)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/zumbrivel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+            COMPONENT game)
+    install(FILES ${QDR_PACKAGING}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+            DESTINATION ${QDR_GAME_DOCDIR} COMPONENT game)
+    # The one lintian finding kept, with its reason (README, "Install").
+    install(FILES ${QDR_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME zumbrivel COMPONENT game)
+endif()
+
+# Everything the install takes (`make install` and `make package` build it first).
+add_custom_target(installed)
+add_dependencies(installed quadrillo quadrillo_assets physkit qdr_platform qdr_core)
+if(TARGET zumbrivel)
+    add_dependencies(installed zumbrivel)
+endif()
+
+# The engine. Quadrillo::quadrillo is all of it; its parts keep their names in the namespace.
+add_library(qdr_sdk INTERFACE)
+target_link_libraries(qdr_sdk INTERFACE quadrillo quadrillo_assets)
+target_compile_features(qdr_sdk INTERFACE cxx_std_20)
+set_target_properties(qdr_sdk PROPERTIES EXPORT_NAME quadrillo)
+set_target_properties(quadrillo PROPERTIES EXPORT_NAME engine)
+set_target_properties(quadrillo_assets PROPERTIES EXPORT_NAME assets)
+set_target_properties(qdr_platform PROPERTIES EXPORT_NAME platform)
+set_target_properties(qdr_core PROPERTIES EXPORT_NAME core)
+install(TARGETS qdr_sdk quadrillo quadrillo_assets physkit qdr_platform qdr_core EXPORT QuadrilloTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quadrillo)
+foreach(dir core platform physkit engine catalogue)
+    # EmbeddedCatalogue is the game's table, not the engine's.
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quadrillo COMPONENT dev
+            FILES_MATCHING PATTERN "*.h" PATTERN "EmbeddedCatalogue.h" EXCLUDE)
+endforeach()
+install(EXPORT QuadrilloTargets NAMESPACE Quadrillo:: DESTINATION ${QDR_CMAKE_DIR} COMPONENT dev)
+configure_package_config_file(${QDR_PACKAGING}/QuadrilloConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/packaging/QuadrilloConfig.cmake INSTALL_DESTINATION ${QDR_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/packaging/QuadrilloConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/QuadrilloConfig.cmake
+              ${PROJECT_BINARY_DIR}/packaging/QuadrilloConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/QdrEmbed.cmake ${PROJECT_SOURCE_DIR}/cmake/QdrEmbedGenerate.cmake
+        DESTINATION ${QDR_CMAKE_DIR} COMPONENT dev)
+file(RELATIVE_PATH QDR_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" QDR_PC_TO_PREFIX "${QDR_PC_TO_PREFIX}")
+configure_file(${QDR_PACKAGING}/quadrillo.pc.in ${PROJECT_BINARY_DIR}/packaging/quadrillo.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/quadrillo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT dev)
+install(FILES ${QDR_PACKAGING}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${QDR_DEV_DOCDIR} COMPONENT dev)

@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""The install and the Debian packages, as a player and a game programmer get them.
+
+Usage:
+  Install.py stage <tree> <stage dir> <source root> <libdir>
+      `cmake --install <tree>` into <stage dir> (DESTDIR, prefix /usr) holds exactly the expected files.
+  Install.py validate <stage dir> <source root>
+      desktop-file-validate, `appstreamcli validate --no-net` and `man --warnings -l` accept what was
+      staged, and each icon is a PNG of its size.
+  Install.py hello <example dir> <stage dir> <scratch dir> <cmake> <c++ compiler> [<launcher>]
+      The example, copied to <scratch dir>, configures with only the staged prefix on CMAKE_PREFIX_PATH,
+      builds, runs offscreen for 120 frames of its state and ends with 0, its face drawn where it starts
+      (the window's centre); pkg-config's quadrillo.pc names the staged libraries.
+  Install.py package <tree> <scratch dir> <source root> <libdir>
+      CPack builds both packages from <tree>; the game's Depends names no -dev package, lintian reports
+      no error on either, the game's package holds the game's files, and the game extracted from it
+      (dpkg -x) plays offscreen for 5 s and ends with status 0 on SIGTERM.
+"""
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+
+VERSION = "0.0.1"
+APP_ID = "org.quadrillo.zumbrivel"
+ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
+ENGINE_HEADER_DIRS = ("core", "platform", "physkit", "engine", "catalogue")
+# The game's resource table stays out of the engine's headers.
+GAME_HEADERS = {"catalogue/EmbeddedCatalogue.h"}
+ENGINE_LIBRARIES = ("qdr_core", "qdr_platform", "physkit", "quadrillo", "quadrillo_assets")
+# The example's face (32 x 32) starts at the centre of its 640 x 480 window; read 16, 6 into it, it is
+# the face's yellow.
+HELLO_LINE = "hello: face at 304,224, colour there ffd61e"
+
+FAILURES = []
+
+
+def fail(message):
+    FAILURES.append(message)
+    print(f"FAIL: {message}")
+
+
+def game_files():
+    files = ["usr/bin/zumbrivel", f"usr/share/applications/{APP_ID}.desktop",
+             f"usr/share/metainfo/{APP_ID}.metainfo.xml", "usr/share/man/man6/zumbrivel.6.gz",
+             "usr/share/doc/zumbrivel/copyright", "usr/share/doc/zumbrivel/changelog.gz",
+             "usr/share/lintian/overrides/zumbrivel"]
+    return files + [f"usr/share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES]
+
+
+def dev_files(source, libdir):
+    lib = f"usr/{libdir}"
+    files = [f"{lib}/lib{name}.a" for name in ENGINE_LIBRARIES]
+    files += [f"{lib}/cmake/Quadrillo/{name}" for name in (
+        "QuadrilloConfig.cmake", "QuadrilloConfigVersion.cmake", "QuadrilloTargets.cmake",
+        "QuadrilloTargets-release.cmake", "QdrEmbed.cmake", "QdrEmbedGenerate.cmake")]
+    files += [f"{lib}/pkgconfig/quadrillo.pc", "usr/share/doc/libquadrillo-dev/copyright",
+              "usr/share/doc/libquadrillo-dev/changelog.gz"]
+    for top in ENGINE_HEADER_DIRS:
+        for dirpath, _, names in os.walk(os.path.join(source, top)):
+            for name in names:
+                rel = os.path.relpath(os.path.join(dirpath, name), source)
+                if name.endswith(".h") and rel not in GAME_HEADERS:
+                    files.append(f"usr/include/quadrillo/{rel}")
+    return files
+
+
+def files_under(root):
+    found = set()
+    for dirpath, _, names in os.walk(root):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(dirpath, name), root))
+    return found
+
+
+def compare(what, found, expected):
+    for path in sorted(expected - found):
+        fail(f"{what}: missing {path}")
+    for path in sorted(found - expected):
+        fail(f"{what}: not expected {path}")
+
+
+def run(cmd, **kw):
+    """Runs cmd; on a failure, its output is printed and the failure counted."""
+    res = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
+    if res.returncode != 0:
+        fail(f"{' '.join(cmd)} ended with {res.returncode}:\n{res.stdout}")
+    return res
+
+
+def stage(tree, stage_dir, source, libdir):
+    shutil.rmtree(stage_dir, ignore_errors=True)
+    env = dict(os.environ, DESTDIR=stage_dir)
+    run(["cmake", "--install", tree, "--prefix", "/usr"], env=env)
+    compare("staged install", files_under(stage_dir), set(game_files() + dev_files(source, libdir)))
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def validate(stage_dir, source):
+    share = os.path.join(stage_dir, "usr/share")
+    for cmd in (["desktop-file-validate", f"{share}/applications/{APP_ID}.desktop"],
+                ["appstreamcli", "validate", "--no-net", "--pedantic", f"{share}/metainfo/{APP_ID}.metainfo.xml"]):
+        res = run(cmd)
+        lines = [line for line in res.stdout.splitlines() if line.strip() and "Validation was successful" not in line]
+        if lines:
+            fail(f"{cmd[0]} reports:\n" + "\n".join(lines))
+    page = f"{share}/man/man6/zumbrivel.6.gz"
+    res = subprocess.run(["man", "--warnings", "-l", page], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         text=True, env=dict(os.environ, MANWIDTH="80"))
+    if res.returncode != 0 or res.stderr.strip():
+        fail(f"man --warnings -l {page}: status {res.returncode}\n{res.stderr}")
+    text = re.sub(".\b", "", res.stdout)  # the overstrikes of bold and underlined text
+    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "CONTROLS", "FILES", "ENVIRONMENT", "EXIT STATUS",
+                    "DIAGNOSTICS"):
+        if heading not in text.splitlines():
+            fail(f"the man page has no section {heading}")
+    for needle in ("QDR_SAVE_DIR", "quadrillo.json", "255", "Error: SDL could not start"):
+        if needle not in text:
+            fail(f"the man page does not mention {needle}")
+    # The desktop entry's icon and class: the icon theme's files, the window's class.
+    entry = open(f"{share}/applications/{APP_ID}.desktop", encoding="utf-8").read().splitlines()
+    for line in (f"Icon={APP_ID}", "Exec=zumbrivel", "StartupWMClass=zumbrivel", "Categories=Game;ArcadeGame;"):
+        if line not in entry:
+            fail(f"the desktop entry has no line {line}")
+    for n in ICON_SIZES:
+        path = f"{share}/icons/hicolor/{n}x{n}/apps/{APP_ID}.png"
+        if os.path.exists(path) and png_size(path) != (n, n):
+            fail(f"{path} is {png_size(path)}, not a {n}x{n} PNG")
+
+
+def hello(example, stage_dir, scratch, cmake, cxx, launcher=""):
+    shutil.rmtree(scratch, ignore_errors=True)
+    src = os.path.join(scratch, "hello")
+    shutil.copytree(example, src)
+    build = os.path.join(scratch, "build")
+    configure = [cmake, "-S", src, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                 f"-DCMAKE_PREFIX_PATH={stage_dir}/usr", f"-DCMAKE_CXX_COMPILER={cxx}"]
+    if launcher and os.path.isfile(launcher):
+        configure.append(f"-DCMAKE_CXX_COMPILER_LAUNCHER={launcher}")
+    if run(configure).returncode or run([cmake, "--build", build, "-j", "2"]).returncode:
+        return
+    env = dict(os.environ, HELLO_FRAMES="120", SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+               QDR_SAVE_DIR=os.path.join(scratch, "save"))
+    try:
+        res = subprocess.run([os.path.join(build, "hello")], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True, env=env, timeout=120)
+    except subprocess.TimeoutExpired:
+        fail("hello did not end within 120 s")
+        return
+    if res.returncode != 0 or HELLO_LINE not in res.stdout.splitlines():
+        fail(f"hello ended with {res.returncode}, expected 0 and the line {HELLO_LINE!r}:\n{res.stdout}")
+    # The engine through pkg-config: the staged libraries and headers.
+    libdir = next((d for d, _, names in os.walk(os.path.join(stage_dir, "usr/lib")) if "quadrillo.pc" in names), None)
+    if not libdir:
+        fail("no quadrillo.pc staged")
+        return
+    pc = run(["pkg-config", "--cflags", "--libs", "quadrillo"], env=dict(os.environ, PKG_CONFIG_PATH=libdir))
+    words = pc.stdout.split()
+    for word in ("-lquadrillo", "-lquadrillo_assets", "-lqdr_platform"):
+        if word not in words:
+            fail(f"pkg-config --libs quadrillo names no {word}: {pc.stdout}")
+    include = next((w[2:] for w in words if w.startswith("-I") and w.endswith("include/quadrillo")), None)
+    if not include or not os.path.isfile(os.path.join(include, "engine/QdrSprite.h")):
+        fail(f"pkg-config --cflags quadrillo names no folder holding engine/QdrSprite.h: {pc.stdout}")
+
+
+def field(deb, name):
+    return subprocess.run(["dpkg-deb", "--field", deb, name], stdout=subprocess.PIPE, text=True).stdout.strip()
+
+
+def plays(game, scratch):
+    """The game starts offscreen, still plays after 5 s, and ends with 0 on SIGTERM."""
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+               QDR_SAVE_DIR=os.path.join(scratch, "save"))
+    proc = subprocess.Popen([game], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+    time.sleep(5)
+    if proc.poll() is not None:
+        fail(f"the packaged game ended within 5 s with {proc.returncode}:\n{proc.stdout.read()}")
+        return
+    proc.send_signal(signal.SIGTERM)
+    try:
+        out, _ = proc.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        out, _ = proc.communicate()
+        fail(f"the packaged game did not end within 30 s of SIGTERM:\n{out}")
+        return
+    if proc.returncode != 0:
+        fail(f"the packaged game ended with {proc.returncode} on SIGTERM, expected 0:\n{out}")
+
+
+def package(tree, scratch, source, libdir):
+    shutil.rmtree(scratch, ignore_errors=True)
+    if run(["cpack", "-G", "DEB", "--config", os.path.join(tree, "CPackConfig.cmake"), "-B", scratch]).returncode:
+        return
+    arch = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE, text=True).stdout.strip()
+    game = os.path.join(scratch, f"zumbrivel_{VERSION}_{arch}.deb")
+    dev = os.path.join(scratch, f"libquadrillo-dev_{VERSION}_{arch}.deb")
+    for deb in (game, dev):
+        if not os.path.isfile(deb):
+            fail(f"cpack made no {os.path.basename(deb)}: {sorted(os.listdir(scratch))}")
+            return
+    depends = [d.strip() for d in field(game, "Depends").split(",")]
+    if any(d.split()[0].endswith("-dev") for d in depends) or not any(d.startswith("libsdl2-2.0-0") for d in depends):
+        fail(f"the game's Depends must name the run-time libraries and no -dev package: {depends}")
+    for deb, section in ((game, "games"), (dev, "libdevel")):
+        if field(deb, "Section") != section:
+            fail(f"{os.path.basename(deb)}: Section {field(deb, 'Section')!r}, expected {section}")
+    if "libsdl2-dev" not in field(dev, "Depends"):
+        fail(f"the engine's Depends must name the -dev packages: {field(dev, 'Depends')}")
+    res = subprocess.run(["lintian", game, dev], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    errors = [line for line in res.stdout.splitlines() if line.startswith("E:")]
+    print(res.stdout)
+    if errors:
+        fail("lintian reports errors:\n" + "\n".join(errors))
+    root = os.path.join(scratch, "root")
+    run(["dpkg", "-x", game, root])
+    compare("the game's package", files_under(root), set(game_files()))
+    plays(os.path.join(root, "usr/bin/zumbrivel"), scratch)
+
+
+def main():
+    commands = {"stage": stage, "validate": validate, "hello": hello, "package": package}
+    if len(sys.argv) < 2 or sys.argv[1] not in commands:
+        print(__doc__, file=sys.stderr)
+        return 2
+    commands[sys.argv[1]](*sys.argv[2:])
+    if FAILURES:
+        print(f"{len(FAILURES)} failure(s)", file=sys.stderr)
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,43 @@
+# The install and the Debian packages (tests/scripts/checks/Install.py): the staged install holds exactly
+# the expected files, which the desktop's, AppStream's and man's own validators accept; examples/hello,
+# copied out of the tree, builds against the staged engine alone and draws its sprite; the packages are
+# built and pass lintian, and the game from the game's package plays. In the Release test tree only:
+# they check what ships, and they reuse its built libraries rather than building a tree of their own.
+find_program(QDR_DESKTOP_VALIDATE desktop-file-validate)
+find_program(QDR_APPSTREAMCLI appstreamcli)
+find_program(QDR_MAN man)
+find_program(QDR_LINTIAN lintian)
+find_program(QDR_DPKG_DEB dpkg-deb)
+find_program(QDR_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(QDR_SANITIZE OR NOT QDR_PYTHON OR NOT TARGET zumbrivel OR NOT TARGET qdr_sdk)
+    return()
+endif()
+set(check ${QDR_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/Install.py)
+set(scratch ${CMAKE_CURRENT_BINARY_DIR}/install-check)
+set(stage ${scratch}/stage)
+# What the checks run: the game and every library the engine's package holds.
+set_property(GLOBAL APPEND PROPERTY QDR_CHECKED_PROGRAMS zumbrivel quadrillo quadrillo_assets physkit
+             qdr_platform qdr_core)
+
+add_test(NAME install_staged_files
+         COMMAND ${check} stage ${CMAKE_BINARY_DIR} ${stage} ${PROJECT_SOURCE_DIR} ${CMAKE_INSTALL_LIBDIR})
+set_tests_properties(install_staged_files PROPERTIES FIXTURES_SETUP qdr_staged TIMEOUT 120)
+
+if(QDR_DESKTOP_VALIDATE AND QDR_APPSTREAMCLI AND QDR_MAN)
+    add_test(NAME install_validators COMMAND ${check} validate ${stage} ${PROJECT_SOURCE_DIR})
+    set_tests_properties(install_validators PROPERTIES FIXTURES_REQUIRED qdr_staged TIMEOUT 120)
+endif()
+
+# The compiler and the launcher (ccache) of this tree, so the example compiles as the tree does.
+add_test(NAME install_hello_against_staged_engine
+         COMMAND ${check} hello ${PROJECT_SOURCE_DIR}/examples/hello ${stage} ${scratch}/hello
+                 ${CMAKE_COMMAND} ${CMAKE_CXX_COMPILER} "${QDR_CCACHE}")
+set_tests_properties(install_hello_against_staged_engine PROPERTIES FIXTURES_REQUIRED qdr_staged
+                     ENVIRONMENT "${QDR_TEST_ENV}" TIMEOUT 300)
+
+if(QDR_LINTIAN AND QDR_DPKG_DEB AND QDR_DPKG_SHLIBDEPS)
+    add_test(NAME install_debian_packages
+             COMMAND ${check} package ${CMAKE_BINARY_DIR} ${scratch}/package ${PROJECT_SOURCE_DIR}
+                     ${CMAKE_INSTALL_LIBDIR})
+    set_tests_properties(install_debian_packages PROPERTIES ENVIRONMENT "${QDR_TEST_ENV}" TIMEOUT 300)
+endif()
