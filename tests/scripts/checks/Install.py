@@ -109,6 +109,10 @@ def png_size(path):
 
 def validate(stage_dir, source):
     share = os.path.join(stage_dir, "usr/share")
+    missing = [p for p in game_files() if not os.path.isfile(os.path.join(stage_dir, p))]
+    if missing:
+        fail(f"nothing to validate, not staged: {missing}")
+        return
     for cmd in (["desktop-file-validate", f"{share}/applications/{APP_ID}.desktop"],
                 ["appstreamcli", "validate", "--no-net", "--pedantic", f"{share}/metainfo/{APP_ID}.metainfo.xml"]):
         res = run(cmd)
