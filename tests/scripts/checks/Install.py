@@ -7,8 +7,8 @@ Usage:
   Install.py validate <stage dir> <source root>
       desktop-file-validate, `appstreamcli validate --no-net` and `man --warnings -l` accept what was
       staged, and each icon is a PNG of its size.
-  Install.py hello <example dir> <stage dir> <scratch dir> <cmake> <c++ compiler> [<launcher>]
-      The example, copied to <scratch dir>, configures with only the staged prefix on CMAKE_PREFIX_PATH,
+  Install.py hello <example dir> <stage dir> <cmake> <c++ compiler> [<launcher>]
+      The example, copied to a scratch folder of the system's, configures with only the staged prefix on CMAKE_PREFIX_PATH,
       builds, runs offscreen for 120 frames of its state and ends with 0, its face drawn where it starts
       (the window's centre); pkg-config's quadrillo.pc names the staged libraries.
   Install.py package <tree> <scratch dir> <source root> <libdir>
@@ -23,6 +23,7 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 VERSION = "0.0.1"
@@ -143,8 +144,14 @@ def validate(stage_dir, source):
             fail(f"{path} is {png_size(path)}, not a {n}x{n} PNG")
 
 
-def hello(example, stage_dir, scratch, cmake, cxx, launcher=""):
-    shutil.rmtree(scratch, ignore_errors=True)
+def hello(example, stage_dir, cmake, cxx, launcher=""):
+    # Outside the repository and its build trees, so no path into them can work.
+    with tempfile.TemporaryDirectory(prefix="qdr-hello-") as scratch:
+        build_hello(example, stage_dir, scratch, cmake, cxx, launcher)
+
+
+def build_hello(example, stage_dir, scratch, cmake, cxx, launcher):
+    stage_dir = os.path.abspath(stage_dir)
     src = os.path.join(scratch, "hello")
     shutil.copytree(example, src)
     build = os.path.join(scratch, "build")
