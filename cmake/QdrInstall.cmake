@@ -4,6 +4,7 @@
 # - dev: the engine for game programmers: its static libraries, their headers under include/quadrillo/
 #   (written from that folder, as in this tree: <engine/QdrSprite.h>), the CMake package Quadrillo with the
 #   embedding function, and quadrillo.pc.
+
 # Libraries in Debian's multiarch directory, under /usr/local as under /usr: find_package and pkg-config
 # search both.
 if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
