@@ -91,7 +91,8 @@ int ApplicationMain::processEntry(const std::function<void()>& started) {
             start(
                 firstFrame, firstFrame, [](const std::function<void()>& onReady) { main(onReady); }, started);
         } catch (...) {
-            // The error box comes next: the decoding ends first.
+            // Before the error box: the pictures decoded ahead go and the decoder is told to stop; a decode
+            // in progress runs on beside the box and the exit, never joined.
             if (auto library = defaultLibrary()) {
                 library->dropImagesAhead();
             }
