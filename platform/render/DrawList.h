@@ -145,6 +145,7 @@ public:
     // Carries out the updates not yet carried out, in order, through `gpu`, then links the programs asked
     // for: the backend's replay does first. Again, it does nothing.
     void carryOut(Gpu& gpu);
+    // Every texture update carried out (each holds its name) and every program asked for linked.
     bool done() const;
     // The texture that `texture`, a name in a draw's state, stands for: the name an update took, else
     // itself; 0 for the name of an update that is not carried out (or not in the list).
