@@ -206,7 +206,7 @@ double DefaultAssetLibrary::steadyMs() {
 
 void DefaultAssetLibrary::decodeImagesAhead(const std::vector<std::string>& ids,
                                             std::shared_ptr<ImageDecodeThread::Gate> gate) {
-    if (_aheadHeld > 0) {
+    if (imagesAheadHeld() > 0) {
         return;
     }
     dropImagesAhead();
@@ -220,12 +220,8 @@ void DefaultAssetLibrary::decodeImagesAhead(const std::vector<std::string>& ids,
         if (!bytes) {
             continue;
         }
-        Ahead entry;
-        entry.id = id;
-        entry.cls = cls->second;
-        entry.bytes = *bytes;
         _aheadSlot[id] = _ahead.size();
-        _ahead.push_back(std::move(entry));
+        _ahead.push_back(Ahead{id, cls->second, *bytes});
         sources.push_back(*bytes);
     }
     try {
@@ -235,50 +231,41 @@ void DefaultAssetLibrary::decodeImagesAhead(const std::vector<std::string>& ids,
     } catch (const std::system_error&) {
         // No thread to be had: every picture decodes at its first get, as without this.
         dropImagesAhead();
-        return;
     }
-    _aheadHeld = _ahead.size();
-    _aheadUncollected = _ahead.size();
 }
 
-bool DefaultAssetLibrary::collect(std::size_t slot) {
-    Ahead& entry = _ahead[slot];
-    if (entry.collected) {
-        return false;
-    }
-    ImageDecodeThread::Result result = _aheadThread->take(slot);
-    const bool decodedHere = result.decodedHere;
-    entry.bitmap = std::move(result.bitmap);
-    if (entry.bitmap) {
+ImageDecodeThread::Result& DefaultAssetLibrary::collect(std::size_t slot, bool* decodedHere) {
+    using Status = ImageDecodeThread::Status;
+    const bool first = _aheadThread->status(slot) < Status::Held;
+    ImageDecodeThread::Result& result = _aheadThread->hold(slot);
+    if (first && result.bitmap) {
         // Decoded from the embedded resource, which outlives it.
-        entry.bitmap->keepPixelSource(entry.bytes);
+        result.bitmap->keepPixelSource(_ahead[slot].bytes);
     }
-    entry.texture = std::move(result.texture);
-    entry.error = std::move(result.error);
-    entry.exception = result.exception;
-    entry.collected = true;
-    if (--_aheadUncollected == 0) {
-        _aheadThread.reset();
+    if (decodedHere) {
+        *decodedHere = first && result.decodedHere;
     }
-    return decodedHere;
+    return result;
 }
 
 int DefaultAssetLibrary::uploadImagesAhead(const Upload& upload, double budgetMs, const Clock& clockMs) {
+    using Status = ImageDecodeThread::Status;
     const double start = clockMs ? clockMs() : 0;
     int count = 0;
     for (std::size_t slot = 0; slot < _ahead.size(); ++slot) {
-        Ahead& entry = _ahead[slot];
-        if (entry.taken || entry.uploaded || (!entry.collected && !_aheadThread->ready(slot))) {
+        const Status status = _aheadThread->status(slot);
+        // Not decoded yet, or handed on already.
+        if (status < Status::Ready || status >= Status::Uploaded) {
             continue;
         }
-        collect(slot);
-        entry.uploaded = true;
-        platform::TexturePixels texture = std::move(entry.texture);
-        if (!entry.bitmap) {
+        ImageDecodeThread::Result& result = collect(slot);
+        _aheadThread->markUploaded(slot);
+        platform::TexturePixels texture = std::move(result.texture);
+        if (!result.bitmap) {
             continue; // its get reports the failure
         }
         if (upload) {
-            upload(*entry.bitmap, std::move(texture));
+            upload(*result.bitmap, std::move(texture));
         }
         ++count;
         if (!clockMs || clockMs() - start >= budgetMs) {
@@ -288,48 +275,50 @@ int DefaultAssetLibrary::uploadImagesAhead(const Upload& upload, double budgetMs
     return count;
 }
 
+std::size_t DefaultAssetLibrary::aheadBefore(ImageDecodeThread::Status status) const {
+    std::size_t n = 0;
+    for (std::size_t slot = 0; slot < _ahead.size(); ++slot) {
+        n += _aheadThread->status(slot) < status ? 1 : 0;
+    }
+    return n;
+}
+
+std::size_t DefaultAssetLibrary::imagesAheadHeld() const {
+    return aheadBefore(ImageDecodeThread::Status::Taken);
+}
+
 std::size_t DefaultAssetLibrary::imagesAheadToUpload() const {
-    return static_cast<std::size_t>(
-        std::count_if(_ahead.begin(), _ahead.end(), [](const Ahead& e) { return !e.taken && !e.uploaded; }));
+    return aheadBefore(ImageDecodeThread::Status::Uploaded);
 }
 
 std::size_t DefaultAssetLibrary::imagesAheadDecoded() const {
-    std::size_t decoded = 0;
-    for (std::size_t slot = 0; slot < _ahead.size(); ++slot) {
-        if (_ahead[slot].collected || (_aheadThread && _aheadThread->ready(slot))) {
-            ++decoded;
-        }
-    }
-    return decoded;
+    return _ahead.size() - aheadBefore(ImageDecodeThread::Status::Ready);
 }
 
 void DefaultAssetLibrary::dropImagesAhead() {
     _aheadThread.reset();
     _ahead.clear();
     _aheadSlot.clear();
-    _aheadHeld = 0;
-    _aheadUncollected = 0;
 }
 
 std::optional<Ref<QdrRefCounted>> DefaultAssetLibrary::takeAhead(const std::string& id, const QdrClass& cls) {
     auto it = _aheadSlot.find(id);
-    if (it == _aheadSlot.end()) {
+    if (it == _aheadSlot.end() || _aheadThread->status(it->second) == ImageDecodeThread::Status::Taken) {
         return std::nullopt;
     }
     const std::size_t slot = it->second;
-    _aheadSlot.erase(it);
-    if (collect(slot)) {
+    bool decodedHere = false;
+    collect(slot, &decodedHere);
+    if (decodedHere) {
         ++_imagesDecodedAtGet;
     }
-    Ahead& entry = _ahead[slot];
-    entry.taken = true;
-    entry.texture = {};
-    Ref<platform::BitmapData> bitmap = std::move(entry.bitmap);
-    std::optional<platform::DecodeError> error = std::move(entry.error);
-    const std::exception_ptr exception = std::exchange(entry.exception, nullptr);
-    const bool same = entry.cls == &cls;
-    const std::span<const std::uint8_t> decoded = entry.bytes;
-    if (--_aheadHeld == 0) {
+    ImageDecodeThread::Result result = _aheadThread->take(slot);
+    Ref<platform::BitmapData> bitmap = std::move(result.bitmap);
+    std::optional<platform::DecodeError> error = std::move(result.error);
+    const std::exception_ptr exception = result.exception;
+    const bool same = _ahead[slot].cls == &cls;
+    const std::span<const std::uint8_t> decoded = _ahead[slot].bytes;
+    if (imagesAheadHeld() == 0) {
         dropImagesAhead();
     }
     // A class or resource changed since the decode: decode what they give now.

@@ -93,7 +93,7 @@ public:
     void dropImagesAhead();
     // The pictures decoded ahead that wait for their first get; of those, the ones no upload had yet
     // (decoded or not); the ones decoded so far, taken or not (main thread).
-    std::size_t imagesAheadHeld() const { return _aheadHeld; }
+    std::size_t imagesAheadHeld() const;
     std::size_t imagesAheadToUpload() const;
     std::size_t imagesAheadDecoded() const;
     // The pictures getBitmapData decoded on its own thread so far: none waited decoded ahead, or the thread
@@ -153,26 +153,23 @@ private:
     // Threads sent the stop message; joined before a new one starts and at stopLoader.
     static std::vector<std::thread> retiredThreads;
 
-    // A picture decoded ahead: its slot in the decode thread, then what came back.
+    // A picture decoded ahead: what it was asked for. Where it stands, and what came back, is its slot's in
+    // the decode thread.
     struct Ahead {
         std::string id;
         const QdrClass* cls = nullptr;
         std::span<const std::uint8_t> bytes;
-        bool collected = false;
-        bool uploaded = false;
-        bool taken = false;
-        Ref<platform::BitmapData> bitmap;
-        platform::TexturePixels texture;
-        std::optional<platform::DecodeError> error;
-        std::exception_ptr exception;
     };
 
     // The object of id's class, checked against the kind asked for, or null with `warning` set; with
     // `ahead`, a picture decoded ahead for this id and class is taken instead of decoding (main thread).
     Ref<QdrRefCounted> fetch(const std::string& id, const QdrClass* expected, std::string* warning,
                              bool ahead = false);
-    // Takes entry `slot`'s result from the thread; true when it was decoded on this thread instead.
-    bool collect(std::size_t slot);
+    // Entry `slot`'s result, held from the thread's slot (its bitmap keeping the embedded bytes as its
+    // source); `decodedHere` set when this call decoded it on this thread instead.
+    ImageDecodeThread::Result& collect(std::size_t slot, bool* decodedHere = nullptr);
+    // How many entries stand before `status`.
+    std::size_t aheadBefore(ImageDecodeThread::Status status) const;
     // The picture decoded ahead for id, when one waits for this class and bytes (its decode failure
     // reported as a decode now would report it, an exception rethrown); nullopt otherwise.
     std::optional<Ref<QdrRefCounted>> takeAhead(const std::string& id, const QdrClass& cls);
@@ -185,8 +182,6 @@ private:
     // In the thread's order: entry i is slot i.
     std::vector<Ahead> _ahead;
     std::map<std::string, std::size_t> _aheadSlot;
-    std::size_t _aheadHeld = 0;
-    std::size_t _aheadUncollected = 0;
     std::size_t _imagesDecodedAtGet = 0;
     template <class T> void queue(const std::string& id, const QdrClass* expected, const Handler<T>& handler);
 };

@@ -8,15 +8,20 @@
 namespace {
 
 // A slot goes WAITING -> CLAIMED (the thread decodes it) -> READY (its result waits in the slot), or to
-// TAKEN from any of the first three by the owner's take, which alone reads a READY slot's result.
-enum State : int { WAITING, CLAIMED, READY, TAKEN };
+// HELD from any of the first three by the owner, which alone reads a READY slot's result; from HELD on the
+// slot is the owner's alone (see Status).
+enum State : int { WAITING, CLAIMED, READY, HELD, UPLOADED, TAKEN };
+static_assert(static_cast<int>(ImageDecodeThread::Status::Taken) == TAKEN);
 
 } // namespace
 
 struct ImageDecodeThread::Shared {
     struct Slot {
         std::atomic<int> state{WAITING};
+        // The thread's, until READY.
         Result result;
+        // The owner's, from HELD on: the thread never touches it.
+        Result held;
     };
 
     Shared(std::vector<std::span<const std::uint8_t>> s, Options o)
@@ -94,32 +99,55 @@ ImageDecodeThread::ImageDecodeThread(std::vector<std::span<const std::uint8_t>> 
 
 ImageDecodeThread::~ImageDecodeThread() {
     _shared->stop.request_stop();
+    // What the owner held goes on the owner's thread: its bitmaps may have textures by now.
+    for (std::size_t index = 0; index < size(); ++index) {
+        _shared->slots[index].held = {};
+    }
 }
 
 std::size_t ImageDecodeThread::size() const {
     return _shared->sources.size();
 }
 
+ImageDecodeThread::Status ImageDecodeThread::status(std::size_t index) const {
+    return static_cast<Status>(_shared->slots[index].state.load(std::memory_order_acquire));
+}
+
 bool ImageDecodeThread::ready(std::size_t index) const {
-    return index < size() && _shared->slots[index].state.load(std::memory_order_acquire) == READY;
+    return index < size() && status(index) == Status::Ready;
+}
+
+ImageDecodeThread::Result& ImageDecodeThread::hold(std::size_t index) {
+    Shared::Slot& slot = _shared->slots[index];
+    int state = slot.state.load(std::memory_order_acquire);
+    while (state < HELD) {
+        if (slot.state.compare_exchange_weak(state, HELD, std::memory_order_acq_rel)) {
+            if (state == READY) {
+                slot.held = std::exchange(slot.result, Result{});
+            } else {
+                // Not started, or under way on a thread that may not run for a while.
+                slot.held = _shared->decode(index);
+                slot.held.decodedHere = true;
+            }
+            break;
+        }
+    }
+    return slot.held;
+}
+
+void ImageDecodeThread::markUploaded(std::size_t index) {
+    hold(index);
+    Shared::Slot& slot = _shared->slots[index];
+    if (slot.state.load(std::memory_order_relaxed) == HELD) {
+        slot.state.store(UPLOADED, std::memory_order_relaxed);
+    }
 }
 
 ImageDecodeThread::Result ImageDecodeThread::take(std::size_t index) {
     if (index >= size()) {
         return {};
     }
-    Shared::Slot& slot = _shared->slots[index];
-    int state = slot.state.load(std::memory_order_acquire);
-    while (state != TAKEN) {
-        if (slot.state.compare_exchange_weak(state, TAKEN, std::memory_order_acq_rel)) {
-            if (state == READY) {
-                return std::exchange(slot.result, Result{});
-            }
-            // Not started, or under way on a thread that may not run for a while.
-            Result result = _shared->decode(index);
-            result.decodedHere = true;
-            return result;
-        }
-    }
-    return {};
+    Result result = std::exchange(hold(index), Result{});
+    _shared->slots[index].state.store(TAKEN, std::memory_order_relaxed);
+    return result;
 }

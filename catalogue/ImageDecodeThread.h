@@ -68,16 +68,29 @@ public:
     // `options.sourceOwner` keeps.
     explicit ImageDecodeThread(std::vector<std::span<const std::uint8_t>> sources);
     ImageDecodeThread(std::vector<std::span<const std::uint8_t>> sources, Options options);
-    // Returns at once: untaken work is skipped, a decode in progress is abandoned to the thread.
+    // Returns at once: untaken work is skipped, a decode in progress is abandoned to the thread; what the
+    // owner held goes here.
     ~ImageDecodeThread();
     ImageDecodeThread(const ImageDecodeThread&) = delete;
     ImageDecodeThread& operator=(const ImageDecodeThread&) = delete;
 
     std::size_t size() const;
+    // Where source `index` stands, the one record of it. The thread moves it from Waiting to Claimed (it
+    // decodes it) to Ready (its result waits); the owner alone moves it on, on its own thread: Held (its
+    // result kept here for the owner, by `hold`), Uploaded (its texture pixels handed on to an upload, by
+    // `markUploaded`), Taken (its result moved out, by `take`). Each step is taken once, in that order, and
+    // a step of the owner's from Waiting or Claimed decodes the source on the owner's thread first.
+    enum class Status : int { Waiting, Claimed, Ready, Held, Uploaded, Taken };
+    Status status(std::size_t index) const;
     // Whether source `index` is decoded by the thread, so that a take of it returns at once.
     bool ready(std::size_t index) const;
-    // Source `index`'s result, moved out (a second take gives an empty one): the thread's when it has
-    // finished it, otherwise decoded here.
+    // Source `index`'s result, kept here for the owner from now on (empty once taken): the thread's when it
+    // has finished it, otherwise decoded here. `index` is below size().
+    Result& hold(std::size_t index);
+    // Source `index`'s texture pixels went to an upload (held first when it was not).
+    void markUploaded(std::size_t index);
+    // Source `index`'s result, moved out (a second take gives an empty one): the one held, else the
+    // thread's when it has finished it, otherwise decoded here.
     Result take(std::size_t index);
 
 private:

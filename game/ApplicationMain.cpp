@@ -67,6 +67,19 @@ void setAllocator(AllocatorStep step) {
 #endif
 }
 
+// Every class of the game, in the order a player meets them: `visit.template operator()<T>(name)` for each.
+template <class Visit> void eachClass(const Visit& visit) {
+    visit.template operator()<DocumentClass>("DocumentClass");
+    visit.template operator()<IntroState>("IntroState");
+    visit.template operator()<MainState>("MainState");
+    visit.template operator()<TorsoSegment>("TorsoSegment");
+    visit.template operator()<HandSegment>("HandSegment");
+    visit.template operator()<Arrow>("Arrow");
+    visit.template operator()<ArrowGlow>("ArrowGlow");
+    visit.template operator()<Cat>("Cat");
+    visit.template operator()<Credits>("Credits");
+}
+
 } // namespace
 
 int ApplicationMain::processEntry(const std::function<void()>& started) {
@@ -78,7 +91,8 @@ int ApplicationMain::processEntry(const std::function<void()>& started) {
             start(
                 firstFrame, firstFrame, [](const std::function<void()>& onReady) { main(onReady); }, started);
         } catch (...) {
-            // The error box comes next: the decoding ends first.
+            // Before the error box: the pictures decoded ahead go and the decoder is told to stop; a decode
+            // in progress runs on beside the box and the exit, never joined.
             if (auto library = defaultLibrary()) {
                 library->dropImagesAhead();
             }
@@ -118,10 +132,12 @@ void ApplicationMain::startCatalogue(std::shared_ptr<ImageDecodeThread::Gate> ga
 
 std::vector<std::string> ApplicationMain::picturesAhead() {
     std::vector<std::string> pictures;
-    for (const std::vector<std::string>* own : {&IntroState::pictures(), &MainState::pictures(),
-                                                &Credits::pictures(), &Arrow::pictures(), &Cat::pictures()}) {
-        pictures.insert(pictures.end(), own->begin(), own->end());
-    }
+    eachClass([&pictures]<class T>(const char* /*name*/) {
+        if constexpr (requires { T::pictures(); }) {
+            const std::vector<std::string>& own = T::pictures();
+            pictures.insert(pictures.end(), own.begin(), own.end());
+        }
+    });
     return pictures;
 }
 
@@ -169,15 +185,7 @@ void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<ImageDecodeThread::Ga
 }
 
 void ApplicationMain::registerClasses() {
-    QdrClass::define<IntroState>("IntroState");
-    QdrClass::define<MainState>("MainState");
-    QdrClass::define<Credits>("Credits");
-    QdrClass::define<DocumentClass>("DocumentClass");
-    QdrClass::define<TorsoSegment>("TorsoSegment");
-    QdrClass::define<HandSegment>("HandSegment");
-    QdrClass::define<Arrow>("Arrow");
-    QdrClass::define<ArrowGlow>("ArrowGlow");
-    QdrClass::define<Cat>("Cat");
+    eachClass([]<class T>(const char* name) { QdrClass::define<T>(name); });
 }
 
 void ApplicationMain::main(const std::function<void()>& onReady) {

@@ -44,13 +44,14 @@ public:
     // and has it decode the pictures the game gets (picturesAhead) once `gate` opens (at once without one):
     // the game opens it after its first frame, so they decode while the splash shows.
     static void startCatalogue(std::shared_ptr<ImageDecodeThread::Gate> gate = nullptr);
-    // Every picture the game gets, in the order a player first needs them: each state or actor says its own
-    // (the intro's, the main state's, the credits', the arrows', the audience's).
+    // Every picture the game gets, in the order a player first needs them: each class registerClasses
+    // registers that declares its pictures (a static `pictures()`) says its own, in the order the classes
+    // are registered (the intro's, the main state's, the arrows', the audience's, the credits').
     static std::vector<std::string> picturesAhead();
     // Once the window is open: after the next frame drawn, a frame poll opens `afterFirstFrame` (with glibc's
     // mapping threshold fixed at 128 KiB first) and, from then on, hands the pictures decoded by then to the
     // window's texture upload, kUploadBudgetMs of each frame, until none is left.
     static void uploadCatalogueAhead(std::shared_ptr<ImageDecodeThread::Gate> afterFirstFrame = nullptr);
-    // Registers the game's classes (idempotent).
+    // Registers the game's classes (idempotent), in the order a player meets them.
     static void registerClasses();
 };

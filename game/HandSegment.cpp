@@ -5,7 +5,8 @@
 
 void HandSegment::construct() {
     QdrPhysSprite::construct();
-    segment_look::dress(*this, "hand", "arm", {"ORANGE", "BLUE", "GREEN", "YELLOW"});
+    segment_look::dress(*this, "hand", ATLAS, ATLAS_DESCRIPTION, "arm",
+                        {"ORANGE", "BLUE", "GREEN", "YELLOW"});
     segment_look::wearDjColor(*this, false);
     segment_look::shape(*this, DancerRig::HAND_SIZE, DancerRig::HAND_SIZE, physkit::BodyType::DYNAMIC);
 }

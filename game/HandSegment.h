@@ -8,6 +8,9 @@
 // puppet's material.
 class HandSegment : public QdrPhysSprite {
 public:
+    static constexpr const char* ATLAS = "assets/images/hand.png";
+    static constexpr const char* ATLAS_DESCRIPTION = "assets/images/hand.xml";
+
     HandSegment() = default;
     void construct();
     const QdrClass* get_qdrClass() const override;

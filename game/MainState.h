@@ -40,6 +40,21 @@ public:
     void construct(std::int32_t maxSize_ = 0) { QdrState::construct(maxSize_); }
     const QdrClass* get_qdrClass() const override;
 
+    // The scene's own pictures and atlases, each named once for its load and for pictures().
+    static constexpr const char* BACKGROUND = "assets/images/bg.jpg";
+    static constexpr const char* FACES = "assets/images/faces.png";
+    static constexpr const char* FACES_DESCRIPTION = "assets/images/faces.xml";
+    static constexpr const char* BOTTOM_GRADIENT = "assets/images/BG_Bottom_Gradient.png";
+    static constexpr const char* STROBES[] = {
+        "assets/images/strobe_blue.png", "assets/images/strobe_pink.png", "assets/images/strobe_yellow.png"};
+    static constexpr const char* HUD_BACK = "assets/images/hud_back.png";
+    static constexpr const char* ARROW_BOXES = "assets/images/arrow_boxes.png";
+    static constexpr const char* ARROW_BOXES_DESCRIPTION = "assets/images/arrow_boxes.xml";
+    static constexpr const char* RATING = "assets/images/rating.png";
+    static constexpr const char* RATING_POINTER = "assets/images/rating_pointer.png";
+    static constexpr const char* LOGO = "assets/images/LOGO.png";
+    static constexpr const char* CONFETTI = "assets/images/confetti.png";
+    static constexpr const char* GAME_OVER = "assets/images/gameover.png";
     // The pictures create gets, in that order: the scene, the dancer, the menu, the HUD, the lights, the game
     // over (the start-up decodes them ahead).
     static const std::vector<std::string>& pictures();

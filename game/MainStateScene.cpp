@@ -44,7 +44,7 @@ Ref<QdrText> text(const std::string& value, std::int32_t size) {
 // A burst of confetti from (x, -20), launched between the two angles (degrees).
 Ref<QdrTypedEmitter<QdrParticle>> confetti(double x, double minAngle, double maxAngle) {
     auto e = qdr::make<QdrTypedEmitter<QdrParticle>>();
-    e->loadParticles(GraphicsCache::asset("assets/images/confetti.png"), 100, 16, true, true);
+    e->loadParticles(GraphicsCache::asset(MainState::CONFETTI), 100, 16, true, true);
     e->x = x;
     e->y = -20;
     e->speed->set(1000, 3000);
@@ -61,22 +61,22 @@ Ref<QdrTypedEmitter<QdrParticle>> confetti(double x, double minAngle, double max
 
 const std::vector<std::string>& MainState::pictures() {
     static const std::vector<std::string> own{
-        "assets/images/bg.jpg",
-        "assets/images/torso.png",
-        "assets/images/head.png",
-        "assets/images/hand.png",
-        "assets/images/faces.png",
-        "assets/images/BG_Bottom_Gradient.png",
-        "assets/images/strobe_blue.png",
-        "assets/images/strobe_pink.png",
-        "assets/images/strobe_yellow.png",
-        "assets/images/hud_back.png",
-        "assets/images/arrow_boxes.png",
-        "assets/images/rating.png",
-        "assets/images/rating_pointer.png",
-        "assets/images/LOGO.png",
-        "assets/images/confetti.png",
-        "assets/images/gameover.png",
+        BACKGROUND,
+        TorsoSegment::TORSO_ATLAS,
+        TorsoSegment::HEAD_ATLAS,
+        HandSegment::ATLAS,
+        FACES,
+        BOTTOM_GRADIENT,
+        STROBES[0],
+        STROBES[1],
+        STROBES[2],
+        HUD_BACK,
+        ARROW_BOXES,
+        RATING,
+        RATING_POINTER,
+        LOGO,
+        CONFETTI,
+        GAME_OVER,
     };
     return own;
 }
@@ -89,7 +89,7 @@ void MainState::create() {
     if (QdrG::random && !Reg::djColors.empty()) {
         Reg::djColorID = QdrG::random->int_(0, static_cast<std::int32_t>(Reg::djColors.size()) - 1);
     }
-    add(sprite("assets/images/bg.jpg"));
+    add(sprite(BACKGROUND));
     buildBeats();
     musicAhead = platform::Assets::loadMusic(MUSIC);
 
@@ -103,7 +103,7 @@ void MainState::create() {
 
     audienceGroup = qdr::make<QdrTypedGroup<Cat>>(500);
     add(audienceGroup);
-    add(sprite("assets/images/BG_Bottom_Gradient.png"));
+    add(sprite(BOTTOM_GRADIENT));
     airSpeed = physkit::Vec2::get(0, 0);
     createStrobes();
     createHUD();
@@ -113,11 +113,11 @@ void MainState::create() {
     arrowGlows = qdr::make<QdrTypedGroup<ArrowGlow>>(100);
     add(arrowGlows);
 
-    rating = sprite("assets/images/rating.png");
+    rating = sprite(RATING);
     rating->set_x(W * 0.5 - rating->get_width() * 0.5);
     rating->set_y(24);
     add(rating);
-    ratingPointer = sprite("assets/images/rating_pointer.png");
+    ratingPointer = sprite(RATING_POINTER);
     ratingPointer->set_x(rating->get_x());
     ratingPointer->set_y(rating->get_y() - 16);
     add(ratingPointer);
@@ -147,7 +147,7 @@ void MainState::create() {
         s->set_alpha(0);
     }
 
-    logo = sprite("assets/images/LOGO.png");
+    logo = sprite(LOGO);
     logo->set_x(W * 0.5 - logo->get_width() * 0.5);
     logo->set_y(12);
     add(logo);
@@ -175,7 +175,7 @@ void MainState::create() {
     add(txtExit);
     txtExit->set_alpha(0);
 
-    cursor = sprite("assets/images/rating_pointer.png");
+    cursor = sprite(RATING_POINTER);
     cursor->set_angle(-90);
     cursor->set_x(txtBegin->get_x() - cursor->get_width());
     cursor->set_y(txtBegin->get_y() - cursor->get_height() * 0.5 + txtBegin->get_height() * 0.5);
@@ -187,7 +187,7 @@ void MainState::create() {
     confettiRight = confetti(W + 20, 100, 170);
     add(confettiRight);
 
-    gameOverLogo = sprite("assets/images/gameover.png");
+    gameOverLogo = sprite(GAME_OVER);
     gameOverLogo->screenCenter(QdrAxes::XY);
     gameOverLogo->set_visible(false);
     gameOverLogo->set_alpha(0);
@@ -208,7 +208,7 @@ void MainState::create() {
 
 void MainState::createHUD() {
     const double W = QdrG::width;
-    hud = sprite("assets/images/hud_back.png");
+    hud = sprite(HUD_BACK);
     add(hud);
     leftButtons.clear();
     rightButtons.clear();
@@ -225,7 +225,7 @@ void MainState::createHUD() {
     };
     auto makeBox = [](const Direction& d) {
         Ref<QdrSprite> b = qdr::make<QdrSprite>();
-        b->set_frames(atlas("arrow_boxes", "assets/images/arrow_boxes.png", "assets/images/arrow_boxes.xml"));
+        b->set_frames(atlas("arrow_boxes", ARROW_BOXES, ARROW_BOXES_DESCRIPTION));
         b->animation->addByNames("off", {d.off, d.off}, 60, false);
         b->animation->addByNames("on", {d.on, d.on}, 60, false);
         b->animation->addByNames("good", std::vector<std::string>(10, d.good), 16, false);
@@ -283,7 +283,7 @@ void MainState::createTorso() {
         }
         case Part::FACE:
             face = qdr::make<QdrPhysSprite>();
-            face->set_frames(atlas("faces", "assets/images/faces.png", "assets/images/faces.xml"));
+            face->set_frames(atlas("faces", FACES, FACES_DESCRIPTION));
             face->animation->randomFrame();
             face->createRectangularBody(piece.width, piece.height, piece.type);
             face->body->setShapeMaterials(DancerRig::material(piece.part));
@@ -314,10 +314,8 @@ physkit::PreFlag MainState::ignoreCollision(const physkit::PreCallback& /*callba
 void MainState::createStrobes() {
     strobes.clear();
     const double W = QdrG::width;
-    const char* pictures[] = {"assets/images/strobe_blue.png", "assets/images/strobe_pink.png",
-                              "assets/images/strobe_yellow.png"};
     for (int side = 0; side < 2; ++side) {
-        for (const char* id : pictures) {
+        for (const char* id : STROBES) {
             Ref<QdrSprite> s = sprite(id);
             if (side == 0) {
                 s->set_x(-s->get_width() * 0.5);

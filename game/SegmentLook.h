@@ -16,12 +16,11 @@
 // and the colour of `Reg` worn.
 namespace segment_look {
 
-// Frames of the atlas (none when it cannot be read), then one animation per colour in the given order,
-// each showing the frame "<prefix>_<COLOUR>.png".
-inline void dress(QdrSprite& sprite, const std::string& key, const std::string& prefix,
-                  const std::vector<std::string>& colourOrder) {
-    Ref<QdrGraphic> graphic = GraphicsCache::loadGraphicFromAtlas(key, "assets/images/" + key + ".png",
-                                                                  "assets/images/" + key + ".xml");
+// Frames of the atlas `image` described by `description`, cached as `key` (none when it cannot be read),
+// then one animation per colour in the given order, each showing the frame "<prefix>_<COLOUR>.png".
+inline void dress(QdrSprite& sprite, const std::string& key, const char* image, const char* description,
+                  const std::string& prefix, const std::vector<std::string>& colourOrder) {
+    Ref<QdrGraphic> graphic = GraphicsCache::loadGraphicFromAtlas(key, image, description);
     sprite.set_frames(graphic ? Ref<QdrFramesCollection>(graphic->get_atlasFrames()) : nullptr);
     for (const std::string& colour : colourOrder) {
         sprite.animation->addByNames(colour, {prefix + "_" + colour + ".png"}, 60);

@@ -6,9 +6,11 @@
 void TorsoSegment::construct(bool isStatic, bool isHead) {
     QdrPhysSprite::construct();
     if (isHead) {
-        segment_look::dress(*this, "head", "head", {"ORANGE", "BLUE", "GREEN", "YELLOW"});
+        segment_look::dress(*this, "head", HEAD_ATLAS, HEAD_ATLAS_DESCRIPTION, "head",
+                            {"ORANGE", "BLUE", "GREEN", "YELLOW"});
     } else {
-        segment_look::dress(*this, "torso", "torso", {"ORANGE", "BLUE", "YELLOW", "GREEN"});
+        segment_look::dress(*this, "torso", TORSO_ATLAS, TORSO_ATLAS_DESCRIPTION, "torso",
+                            {"ORANGE", "BLUE", "YELLOW", "GREEN"});
     }
     segment_look::wearDjColor(*this, false);
     segment_look::shape(*this, DancerRig::SEGMENT_WIDTH,

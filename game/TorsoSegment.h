@@ -8,6 +8,11 @@
 // body (96 x 96 for the head, 96 x 48 else), static or dynamic, of the puppet's material.
 class TorsoSegment : public QdrPhysSprite {
 public:
+    static constexpr const char* TORSO_ATLAS = "assets/images/torso.png";
+    static constexpr const char* TORSO_ATLAS_DESCRIPTION = "assets/images/torso.xml";
+    static constexpr const char* HEAD_ATLAS = "assets/images/head.png";
+    static constexpr const char* HEAD_ATLAS_DESCRIPTION = "assets/images/head.xml";
+
     TorsoSegment() = default;
     void construct(bool isStatic = false, bool isHead = false);
     const QdrClass* get_qdrClass() const override;

@@ -1,6 +1,7 @@
 #include "platform/render/DrawList.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -14,32 +15,27 @@ DrawList::~DrawList() {
 }
 
 void DrawList::abandonUpdates() {
-    for (std::size_t i = _carried; i < _updates.size(); ++i) {
-        // An earlier update of the same texture is followed by a later one, which the residency waits for.
-        TextureResidency& r = *_updates[i].residency;
-        if (r.pendingIn(this) && r.pendingEntry() == i) {
-            r.abandon();
-        }
+    // A residency answers only for the entry it waits for.
+    for (std::size_t i = 0; i < _updates.size(); ++i) {
+        _updates[i].residency->abandon(this, static_cast<std::uint32_t>(i));
     }
     _updates.clear();
-    _carried = 0;
     _programs.clear();
     _programsLinked = true;
 }
 
 std::uint32_t DrawList::stageTexture(BitmapData& bitmap, TextureResidency& residency, TexturePixels ready) {
-    if (residency.pendingIn(this)) {
+    if (const std::optional<std::uint32_t> earlier = residency.stagedAt(this)) {
         // The pixels stay until this later upload has them.
-        _updates[residency.pendingEntry()].upload.releasePixels = false;
+        _updates[*earlier].upload.releasePixels = false;
     }
+    const auto entry = static_cast<std::uint32_t>(_updates.size());
     TextureUpdate& u = _updates.emplace_back();
     u.bitmap = &bitmap;
     u.slot = bitmap.get_textureSlot();
     u.residency = &residency;
     u.pixels = ready.matches(bitmap) ? std::move(ready) : TexturePixels::of(bitmap);
-    u.upload = residency.stage(bitmap, u.pixels);
-    const auto entry = static_cast<std::uint32_t>(_updates.size() - 1);
-    residency.pend(this, entry);
+    u.upload = residency.stage(bitmap, u.pixels, this, entry);
     return PENDING_TEXTURE | entry;
 }
 
@@ -54,13 +50,11 @@ void DrawList::stageProgram(const ShaderFilter& filter, TextureSource::Program& 
 }
 
 void DrawList::carryOut(Gpu& gpu) {
-    for (; _carried < _updates.size(); ++_carried) {
-        TextureUpdate& u = _updates[_carried];
-        TextureResidency& r = *u.residency;
-        r.carryOut(*u.bitmap, u.upload, u.pixels, gpu);
-        u.texture = r.texture();
-        if (r.pendingIn(this) && r.pendingEntry() == _carried) {
-            r.pend(nullptr, 0);
+    for (std::size_t i = 0; i < _updates.size(); ++i) {
+        TextureUpdate& u = _updates[i];
+        if (!u.texture) {
+            u.texture = u.residency->carryOut(*u.bitmap, u.upload, u.pixels, gpu, this,
+                                              static_cast<std::uint32_t>(i));
         }
     }
     if (!_programsLinked) {
@@ -71,6 +65,11 @@ void DrawList::carryOut(Gpu& gpu) {
         }
         _programsLinked = true;
     }
+}
+
+bool DrawList::done() const {
+    return _programsLinked && std::all_of(_updates.begin(), _updates.end(),
+                                          [](const TextureUpdate& u) { return u.texture != 0; });
 }
 
 void DrawList::clear() {

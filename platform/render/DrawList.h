@@ -48,8 +48,8 @@ public:
     // once it is carried out.
     static constexpr std::uint32_t PENDING_TEXTURE = 0x40000000u;
 
-    // An upload the walk staged on a bitmap's residency and the backend carries out before the replay. Its
-    // one status is the list's: carried out when it lies before `carriedOut()`.
+    // An upload the walk staged on a bitmap's residency and the backend carries out before the replay.
+    // Where the texture stands is the residency's to say; the entry keeps the name its upload took.
     struct TextureUpdate {
         // Drawn by the list, so alive until it is replayed.
         BitmapData* bitmap = nullptr;
@@ -58,7 +58,7 @@ public:
         TextureResidency* residency = nullptr;
         TextureResidency::Upload upload;
         TexturePixels pixels;
-        // The name that holds it, once carried out.
+        // The name that holds it, once carried out (0 before: GL never names a texture 0).
         std::uint32_t texture = 0;
     };
     // A filter program the walk asked for while it was not linked.
@@ -145,9 +145,8 @@ public:
     // Carries out the updates not yet carried out, in order, through `gpu`, then links the programs asked
     // for: the backend's replay does first. Again, it does nothing.
     void carryOut(Gpu& gpu);
-    // How many of the texture updates are carried out (the first ones).
-    std::size_t carriedOut() const { return _carried; }
-    bool done() const { return _carried == _updates.size() && _programsLinked; }
+    // Every texture update carried out (each holds its name) and every program asked for linked.
+    bool done() const;
     // The texture that `texture`, a name in a draw's state, stands for: the name an update took, else
     // itself; 0 for the name of an update that is not carried out (or not in the list).
     std::uint32_t textureName(std::uint32_t texture) const {
@@ -155,7 +154,7 @@ public:
             return texture;
         }
         const std::uint32_t entry = texture & ~PENDING_TEXTURE;
-        return entry < _carried ? _updates[entry].texture : 0;
+        return entry < _updates.size() ? _updates[entry].texture : 0;
     }
     const std::vector<Vertex>& vertices() const { return _vertices; }
     const std::vector<std::uint32_t>& indices() const { return _indices; }
@@ -219,7 +218,6 @@ private:
     std::vector<Direct> _callbacks;
     std::vector<std::pair<int, int>> _surfaces;
     std::vector<TextureUpdate> _updates;
-    std::size_t _carried = 0;
     std::vector<ProgramUpdate> _programs;
     bool _programsLinked = true;
 };

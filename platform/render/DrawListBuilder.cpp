@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace platform {
 
@@ -62,8 +63,8 @@ std::uint32_t DrawListBuilder::textureOf(BitmapData& bitmap, bool wrap, TextureR
     if (!residency->current(bitmap)) {
         return _list->stageTexture(bitmap, *residency);
     }
-    return residency->pendingIn(_list) ? DrawList::PENDING_TEXTURE | residency->pendingEntry()
-                                       : residency->texture();
+    const std::optional<std::uint32_t> staged = residency->stagedAt(_list);
+    return staged ? DrawList::PENDING_TEXTURE | *staged : residency->texture();
 }
 
 DrawList::Blend DrawListBuilder::blendOfTileFlags(int flags) {

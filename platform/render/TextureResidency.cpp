@@ -45,8 +45,12 @@ TextureResidency::Upload TextureResidency::plan(const BitmapData& bitmap, const 
     return up;
 }
 
-TextureResidency::Upload TextureResidency::stage(const BitmapData& bitmap, const TexturePixels& pixels) {
+TextureResidency::Upload TextureResidency::stage(const BitmapData& bitmap, const TexturePixels& pixels,
+                                                 const void* list, std::uint32_t entry) {
     const Upload up = plan(bitmap, pixels.visible());
+    _status = Status::Staged;
+    _stagedList = list;
+    _stagedEntry = entry;
     _frame = up.frame;
     _version = bitmap.get_version();
     _visible = pixels.visible();
@@ -57,8 +61,8 @@ TextureResidency::Upload TextureResidency::stage(const BitmapData& bitmap, const
     return up;
 }
 
-void TextureResidency::carryOut(BitmapData& bitmap, const Upload& upload, TexturePixels& pixels,
-                                Uploader& gpu) {
+std::uint32_t TextureResidency::carryOut(BitmapData& bitmap, const Upload& upload, TexturePixels& pixels,
+                                         Uploader& gpu, const void* list, std::uint32_t entry) {
     // Pixels made ahead for another version of the bitmap are made anew.
     if (!pixels.matches(bitmap)) {
         pixels = TexturePixels::of(bitmap);
@@ -68,10 +72,18 @@ void TextureResidency::carryOut(BitmapData& bitmap, const Upload& upload, Textur
     if (upload.releasePixels) {
         bitmap.releasePixels();
     }
+    if (stagedAt(list) == entry) {
+        _status = Status::Current;
+    }
+    return _texture;
 }
 
-void TextureResidency::abandon() {
-    _pendingList = nullptr;
+void TextureResidency::abandon(const void* list, std::uint32_t entry) {
+    // An earlier entry for the same texture is followed by a later one, which the texture waits for.
+    if (stagedAt(list) != entry) {
+        return;
+    }
+    _status = Status::Stale;
     _frame = TexelFrame{};
     _version = ~std::uint64_t{0};
     _areas.clear();

@@ -6,6 +6,7 @@
 #include "platform/render/TextureSource.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 namespace platform {
@@ -17,7 +18,8 @@ namespace platform {
 // go. It also answers which texels show in an area, from the pixels uploaded. The GL backend keeps one
 // beside each texture and carries out its answers, one way only: a draw list stages what a texture needs
 // (the plan recorded, so that frames and areas answer as after it), and the backend carries the list's
-// uploads out before it replays it (outside a frame, a list of that one upload, carried out at once).
+// uploads out before it replays it (outside a frame, a list of that one upload, carried out at once). Its
+// status is the one record of where the texture stands; the list keeps only the order of its updates.
 class TextureResidency {
 public:
     using TexelBox = TextureSource::TexelBox;
@@ -45,32 +47,37 @@ public:
                                      int stride) = 0;
     };
 
+    // Where the texture stands, the one record of it: stale (it answers nothing yet, or an upload staged
+    // for it was dropped), staged (an upload planned and recorded, waiting as an entry of a draw list's
+    // updates) or current (it holds what it planned). Set by stage, carryOut and abandon alone.
+    enum class Status : std::uint8_t { Stale, Staged, Current };
+    Status status() const { return _status; }
+    // The entry of draw list `list` (compared, never followed) that the staged upload waits as, if it
+    // waits in that list.
+    std::optional<std::uint32_t> stagedAt(const void* list) const {
+        return _status == Status::Staged && _stagedList == list ? std::optional(_stagedEntry) : std::nullopt;
+    }
+
     // Plans the upload that makes the texture hold `bitmap` as it is now, its pixels made as `pixels`, and
-    // records it as made: from here on the texture answers as current, its frame and areas as after it.
-    // Nothing is uploaded; carryOut does that.
-    Upload stage(const BitmapData& bitmap, const TexturePixels& pixels);
-    // Carries out `upload`, staged for `bitmap` with `pixels` (made anew when they no longer match it),
-    // through `gpu`, takes the name that holds it, and frees the bitmap's pixels when the plan says so.
-    void carryOut(BitmapData& bitmap, const Upload& upload, TexturePixels& pixels, Uploader& gpu);
-    // A staged upload that is never carried out (its draw list dropped unreplayed): the texture answers as
-    // holding nothing, so that the next walk stages it again, into the name held.
-    void abandon();
+    // records it as staged at entry `entry` of `list`: from here on the texture answers as current, its
+    // frame and areas as after it. Nothing is uploaded; carryOut does that.
+    Upload stage(const BitmapData& bitmap, const TexturePixels& pixels, const void* list,
+                 std::uint32_t entry);
+    // Carries out `upload`, staged for `bitmap` with `pixels` (made anew when they no longer match it) as
+    // entry `entry` of `list`, through `gpu`, takes the name that holds it and returns it, and frees the
+    // bitmap's pixels when the plan says so. The texture is current then, unless a later upload is staged
+    // for it.
+    std::uint32_t carryOut(BitmapData& bitmap, const Upload& upload, TexturePixels& pixels, Uploader& gpu,
+                           const void* list, std::uint32_t entry);
+    // Entry `entry` of `list` is dropped without being carried out: when the texture waits for it, it
+    // answers as stale, so that the next walk stages it again, into the name held.
+    void abandon(const void* list, std::uint32_t entry);
     // The name of the texture held, 0 before the first upload.
     std::uint32_t texture() const { return _texture; }
 
-    // The staged upload waits as entry `entry` of the updates of draw list `list` (compared, never
-    // followed): the one record of a pending upload, which the list ends when it carries that entry out (a
-    // null list) or drops it (abandon).
-    void pend(const void* list, std::uint32_t entry) {
-        _pendingList = list;
-        _pendingEntry = entry;
-    }
-    bool pendingIn(const void* list) const { return _pendingList == list; }
-    std::uint32_t pendingEntry() const { return _pendingEntry; }
-
     // The texture held answers `bitmap` as it is now: it was uploaded at the bitmap's current version.
     bool current(const BitmapData& bitmap) const {
-        return _frame.width > 0 && _version == bitmap.get_version();
+        return _status != Status::Stale && _version == bitmap.get_version();
     }
     // What uploading `bitmap` now does, its showing texels being `visible` (of the whole bitmap).
     Upload plan(const BitmapData& bitmap, const TexelBox& visible) const;
@@ -93,8 +100,9 @@ public:
 
 private:
     std::uint32_t _texture = 0;
-    const void* _pendingList = nullptr;
-    std::uint32_t _pendingEntry = 0;
+    Status _status = Status::Stale;
+    const void* _stagedList = nullptr;
+    std::uint32_t _stagedEntry = 0;
     // The part of the bitmap held (empty before the first upload).
     TexelFrame _frame;
     std::uint64_t _version = ~std::uint64_t{0};

@@ -7,11 +7,10 @@
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 #include "tests/support/HeadlessApp.h"
+#include "tests/support/LoadedLibraries.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cmath>
 #include <cstdint>
@@ -122,20 +121,8 @@ public:
     std::string currentStep() const { return _step < _steps.size() ? _steps[_step].name : "(done)"; }
 
 private:
-    // Keeps every library loaded now (the GL driver among them) mapped until exit, so the leak checker
-    // can still name the system libraries behind their allocations and its suppressions apply.
-    static void pinLoadedLibraries() {
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, std::size_t, void*) {
-                if (info->dlpi_name && info->dlpi_name[0]) {
-                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                }
-                return 0;
-            },
-            nullptr);
-    }
     void attach() {
-        pinLoadedLibraries();
+        testsupport::pinLoadedLibraries();
         platform::Application* app = platform::Application::current();
         if (!app) {
             return;

@@ -219,4 +219,59 @@ TEST(ImageDecodeThread, AThreadHeldInADecodeKeepsNeitherATakeNorTheDropWaiting) 
     EXPECT_TRUE(sourcesHeld.expired()) << "the thread ended";
 }
 
+// The slot's status is the one record of a picture: the thread's steps, then the owner's, each once and in
+// order. A result the owner holds while the thread is still inside that decode is the owner's own, which the
+// thread's late copy, let go, leaves as it is.
+TEST(ImageDecodeThread, TheOwnersStepsFollowTheThreadsAndAHeldResultIsTheOwners) {
+    using Status = ImageDecodeThread::Status;
+    std::latch entered(1);
+    auto release = std::make_shared<std::binary_semaphore>(0);
+    auto gate = std::make_shared<ImageDecodeThread::Gate>();
+    Decoding d({.gate = gate, .beforeDecode = [&entered, release](std::size_t index) {
+                    if (index == 0) {
+                        entered.count_down();
+                        release->acquire();
+                    }
+                }});
+    EXPECT_EQ(d.decoder.status(0), Status::Waiting);
+    // Held before the thread starts: decoded here, then handed on and taken.
+    ImageDecodeThread::Result& last = d.decoder.hold(7);
+    EXPECT_EQ(d.decoder.status(7), Status::Held);
+    EXPECT_TRUE(last.decodedHere);
+    expectAsDecodedHere(d.src()[7], last);
+    d.decoder.markUploaded(7);
+    EXPECT_EQ(d.decoder.status(7), Status::Uploaded);
+    EXPECT_EQ(&d.decoder.hold(7), &last) << "held once";
+    EXPECT_EQ(d.decoder.status(7), Status::Uploaded) << "no step back";
+
+    gate->open();
+    entered.wait();
+    EXPECT_EQ(d.decoder.status(0), Status::Claimed);
+    ImageDecodeThread::Result& first = d.decoder.hold(0);
+    EXPECT_TRUE(first.decodedHere);
+    const Ref<platform::BitmapData> bitmap = first.bitmap;
+    release->release();
+    // The thread goes on to the others; the deadline only ends a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!d.decoder.ready(6) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(d.decoder.ready(6));
+    EXPECT_EQ(d.decoder.status(0), Status::Held);
+    EXPECT_EQ(first.bitmap, bitmap) << "the thread's copy went, the owner's stayed";
+    expectAsDecodedHere(d.src()[0], first);
+
+    // Ready, then held without a decode here, then taken whole.
+    EXPECT_EQ(d.decoder.status(2), Status::Ready);
+    EXPECT_FALSE(d.decoder.hold(2).decodedHere);
+    ImageDecodeThread::Result jpeg = d.decoder.take(2);
+    EXPECT_EQ(d.decoder.status(2), Status::Taken);
+    expectAsDecodedHere(d.src()[2], jpeg);
+    EXPECT_FALSE(d.decoder.hold(2).bitmap) << "nothing held once taken";
+    EXPECT_FALSE(d.decoder.take(2).bitmap);
+    ImageDecodeThread::Result taken = d.decoder.take(7);
+    EXPECT_TRUE(taken.bitmap) << "taken after its upload";
+    EXPECT_EQ(d.decoder.status(7), Status::Taken);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/net/SharedObject.h"
 #include "platform/system/Lib.h"
 #include "tests/game/GameAssetsSetUp.h"
+#include "tests/support/LoadedLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +143,39 @@ TEST(ApplicationMainDeathTest, StartUpErrorShowsTheBoxAndExitsWithMinusOne) {
             std::exit(ApplicationMain::processEntry());
         },
         ::testing::ExitedWithCode(255), "Error: ");
+}
+
+// The game quits through its own exit path (the frame loop ended, then the process's exit with its static
+// destructors and the sanitizers' checks) while a decode is under way, held inside by the hook for good:
+// the thread is left to it, touching nothing the exit takes down, and the process ends with 0 and nothing on
+// standard error (no sanitizer report).
+TEST(ApplicationMainDeathTest, TheGameQuitsBesideADecodeHeldInProgress) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto quitBesideAHeldDecode = [] {
+        std::unique_ptr<ImageDecodeThread> held;
+        const int code = ApplicationMain::processEntry([&held] {
+            testsupport::pinLoadedLibraries();
+            EmbeddedCatalogue::registerResources();
+            const std::optional<platform::ResourceInfo> picture =
+                platform::EmbeddedResources::findByPath(MainState::BACKGROUND);
+            if (!picture) {
+                std::_Exit(3);
+            }
+            auto inside = std::make_shared<std::binary_semaphore>(0);
+            auto never = std::make_shared<std::binary_semaphore>(0);
+            held = std::make_unique<ImageDecodeThread>(
+                std::vector<std::span<const std::uint8_t>>{picture->bytes},
+                ImageDecodeThread::Options{.beforeDecode = [inside, never](std::size_t) {
+                    inside->release();
+                    never->acquire();
+                }});
+            inside->acquire();
+            // Dropped as the game drops its decoder: the decode is left to the thread.
+            held.reset();
+            // The frame loop ends in its first frame.
+            platform::FramePoll::add([] { platform::Lib::exit(); });
+        });
+        std::exit(code);
+    };
+    EXPECT_EXIT(quitBesideAHeldDecode(), ::testing::ExitedWithCode(0), "^$");
 }

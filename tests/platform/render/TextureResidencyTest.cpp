@@ -212,3 +212,66 @@ TEST(TextureResidency, ReleasedPixelsDecodeAgainOnlyWhenRead) {
     EXPECT_EQ(b->clone()->getPixel32(25, 15), b->getPixel32(25, 15));
     EXPECT_EQ(b->redecodeCount(), 2);
 }
+
+// The residency's status is the one record of a staged upload: only the entry it waits for moves it, so an
+// earlier entry for the same texture, another list's entry, or a drop after the carry-out leaves it as it
+// is; a drop of the entry it waits for makes it stale, and the next walk stages it again.
+TEST(TextureResidency, OnlyTheEntryStagedLastMovesTheStatus) {
+    using Status = TextureResidency::Status;
+    auto b = qdr::make<BitmapData>(8, 8, true, static_cast<std::int32_t>(0xFF336699u));
+    NoGpu gpu;
+    // Lists are compared, never followed.
+    const int lists[2] = {};
+    const void* a = &lists[0];
+    const void* other = &lists[1];
+
+    TextureResidency r;
+    EXPECT_EQ(r.status(), Status::Stale);
+    EXPECT_FALSE(r.current(*b));
+    TexturePixels first = TexturePixels::of(*b);
+    const TextureResidency::Upload up0 = r.stage(*b, first, a, 0);
+    EXPECT_EQ(r.status(), Status::Staged);
+    EXPECT_EQ(r.stagedAt(a), std::optional<std::uint32_t>(0));
+    EXPECT_FALSE(r.stagedAt(other));
+    EXPECT_TRUE(r.current(*b)) << "answers as after the upload";
+    r.abandon(other, 0);
+    r.abandon(a, 1);
+    EXPECT_EQ(r.stagedAt(a), std::optional<std::uint32_t>(0)) << "not the entry it waits for";
+
+    // Edited in the walk: staged again at a later entry, which the earlier one's carry-out leaves waiting.
+    b->setPixel32(0, 0, 0);
+    TexturePixels second = TexturePixels::of(*b);
+    const TextureResidency::Upload up1 = r.stage(*b, second, a, 1);
+    EXPECT_EQ(r.carryOut(*b, up0, first, gpu, a, 0), 1u);
+    EXPECT_EQ(r.stagedAt(a), std::optional<std::uint32_t>(1));
+    r.abandon(a, 0);
+    EXPECT_EQ(r.status(), Status::Staged) << "the earlier entry is carried out already";
+    EXPECT_EQ(r.carryOut(*b, up1, second, gpu, a, 1), 2u);
+    EXPECT_EQ(r.status(), Status::Current);
+    EXPECT_EQ(r.texture(), 2u);
+    r.abandon(a, 1);
+    EXPECT_EQ(r.status(), Status::Current) << "dropped after its carry-out";
+
+    // Staged in one list and brought up to date through another before the first is dropped: current.
+    b->setPixel32(1, 0, 0);
+    TexturePixels third = TexturePixels::of(*b);
+    r.stage(*b, third, a, 0);
+    TexturePixels fourth = TexturePixels::of(*b);
+    const TextureResidency::Upload up3 = r.stage(*b, fourth, other, 0);
+    EXPECT_EQ(r.carryOut(*b, up3, fourth, gpu, other, 0), 3u);
+    r.abandon(a, 0);
+    EXPECT_EQ(r.status(), Status::Current);
+    EXPECT_TRUE(r.current(*b));
+
+    // Dropped while it waits: stale, and the walk stages it again into the name held.
+    b->setPixel32(2, 0, 0);
+    {
+        DrawList dropped;
+        dropped.stageTexture(*b, r);
+        EXPECT_EQ(r.stagedAt(&dropped), std::optional<std::uint32_t>(0));
+    }
+    EXPECT_EQ(r.status(), Status::Stale);
+    EXPECT_FALSE(r.current(*b));
+    EXPECT_TRUE(upload(r, *b));
+    EXPECT_EQ(r.status(), Status::Current);
+}

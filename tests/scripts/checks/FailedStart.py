@@ -11,7 +11,9 @@ play on SDL's headless fallback: it prints its error line and ends by itself wit
 show. On a server
 with GLX that refuses indirect contexts, a GL library told to render indirectly makes the server answer
 the context's creation with a protocol error: that too is a window that cannot open, with its line and its
-box, and once the box is gone the game ends with its status, not in Xlib's report. Under an address-space
+box, and once the box is gone the game ends with its status, not in Xlib's report. On a server without the X core
+fonts SDL's box asks for (the xvfb package without its recommended ones brings none) and without zenity,
+no box can show: the game prints its line and ends with 255 within a second, leaving no window. Under an address-space
 limit (RLIMIT_AS, `ulimit -v`), from far below what the game and its GL driver need to just above it, on
 the X server with GLX and on the offscreen driver, the game either plays or prints its error line, shows
 its box where one can show and ends with 255, never dying silently; far below, the line names the limit.
@@ -85,12 +87,12 @@ def wait_until(predicate, seconds, step=0.05):
 
 def start_xvfb(xvfb, fonts, glx):
     """A server on a free display, without GLX or with GLX but no indirect contexts; its font path lets
-    SDL's box find the font it asks for."""
+    SDL's box find the font it asks for, unless `fonts` is None (the built-in fonts alone)."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         [xvfb, "-displayfd", str(write_end), "-screen", "0", "640x480x24"] +
         (["-iglx"] if glx else ["-extension", "GLX"]) +
-        ["-nolisten", "tcp", "-noreset", "-fp", f"built-ins,{fonts}"],
+        ["-nolisten", "tcp", "-noreset", "-fp", f"built-ins,{fonts}" if fonts else "built-ins"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -324,6 +326,18 @@ def main():
             check_error_line(case, err, LIBRARY_LINE, "GL library and SDL's reason", failures)
             if box_shown(xwininfo, display):
                 failures.append(f"{case}: the error box is still on the display")
+        # No font for SDL's box and no zenity: the line and 255 at once, and no window left.
+        if shutil.which("zenity"):
+            print("zenity is installed, so a box shows without the X core fonts: that case is not run")
+        else:
+            server, bare = start_xvfb(xvfb, None, glx=False)
+            servers.append(server)
+            exclude.add(server.pid)
+            case = "no font for the box"
+            err = run_case(case, game, scratch, bare, tools, exclude, None, failures, seconds=1)
+            check_error_line(case, err, LIBRARY_LINE, "GL library and SDL's reason", failures)
+            if box_shown(xwininfo, bare) or window_shown(xwininfo, bare, "Zumbrivel"):
+                failures.append(f"{case}: a window is left on the display")
         # No display reachable, started as a player starts it: SDL's fallback to a driver that shows
         # nothing is refused, no box can show, and the game ends by itself with its status.
         for case, no_display in (("DISPLAY unset", None), ("no server", free_display())):
