@@ -12,7 +12,9 @@
 //   uploaded (after glFinish);
 // - BM_LongestFrame: the longest interval between consecutive swaps from the first frame to the main
 //   state's menu taking input, after the splash and the intro with no key pressed (its manual time; the
-//   frame it ended is a counter);
+//   frame it ended is a counter); with QDR_STARTUP_FRAMES naming a file, each of its children appends
+//   its frames there, a line each: its process id, the frame, the ms from the first frame's swap to its
+//   own, the interval since the one before and the state drawn (splash, intro, main);
 // - BM_PlayLongestFrame: from there, Begin confirmed and play with a virtual gamepad that holds the lane of
 //   every arrow in the target row (so the rating climbs and the audience comes in), the longest interval
 //   between swaps from the music's start to 10 s into it (its manual time), against their median (a
@@ -27,6 +29,7 @@
 #include "engine/group/QdrTypedGroup.h"
 #include "game/ApplicationMain.h"
 #include "game/Arrow.h"
+#include "game/IntroState.h"
 #include "game/MainState.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/BitmapData.h"
@@ -126,13 +129,16 @@ int catalogueImages() {
     return static_cast<int>(ApplicationMain::picturesAhead().size());
 }
 
-// A child's one line to the parent, "<images> <ms> <frame> <median ms>", then an exit without teardown (the
-// parent's clock has stopped by then).
-[[noreturn]] void reportAndExit(int fd, int images, double ms, long frame, double medianMs = 0) {
+// A child's one line to the parent, "<images> <ms> <frame> <median ms>"; false when it could not be written.
+bool report(int fd, int images, double ms, long frame, double medianMs = 0) {
     char line[160];
     const int n = std::snprintf(line, sizeof line, "%d %.3f %ld %.3f\n", images, ms, frame, medianMs);
-    const bool written = n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
-    std::_Exit(written ? 0 : 1);
+    return n > 0 && write(fd, line, static_cast<std::size_t>(n)) == n;
+}
+
+// The report, then an exit without teardown (the parent's clock has stopped by then).
+[[noreturn]] void reportAndExit(int fd, int images, double ms, long frame, double medianMs = 0) {
+    std::_Exit(report(fd, images, ms, frame, medianMs) ? 0 : 1);
 }
 
 // A virtual gamepad that holds, on each side, the lane of the arrow in the target row.
@@ -181,6 +187,9 @@ struct SwapWatch {
     double lastSwap = 0;
     double longest = 0;
     long longestAt = 0;
+    // Every swap's end and the state it drew, kept when QDR_STARTUP_FRAMES asks for them.
+    const char* framesOut = nullptr;
+    std::vector<std::pair<double, const char*>> frames;
     // Play: the swap Begin was pressed at, the frames timed since the music began.
     long beganAt = 0;
     std::vector<double> played;
@@ -229,8 +238,31 @@ struct SwapWatch {
         }
     }
 
+    static const char* stateShown() {
+        QdrState* state = QdrG::get_state();
+        return dynamic_cast<MainState*>(state)    ? "main"
+               : dynamic_cast<IntroState*>(state) ? "intro"
+                                                  : "splash";
+    }
+    // Appended after the report, outside the parent's clock.
+    void writeFrames() const {
+        FILE* f = framesOut ? std::fopen(framesOut, "a") : nullptr;
+        if (!f) {
+            return;
+        }
+        for (std::size_t i = 1; i < frames.size(); ++i) {
+            std::fprintf(f, "%d\t%zu\t%.3f\t%.3f\t%s\n", static_cast<int>(getpid()), i + 1,
+                         frames[i].first - frames[0].first, frames[i].first - frames[i - 1].first,
+                         frames[i].second);
+        }
+        std::fclose(f);
+    }
+
     void afterSwap(double now) {
         ++swaps;
+        if (framesOut) {
+            frames.emplace_back(now, stateShown());
+        }
         const double interval = now - lastSwap;
         if (swaps > 1 && interval > longest) {
             longest = interval;
@@ -249,7 +281,9 @@ struct SwapWatch {
             break;
         case Until::MENU:
             if (menuTakingInput()) {
-                reportAndExit(fd, 0, longest, longestAt);
+                const bool reported = report(fd, 0, longest, longestAt);
+                writeFrames();
+                std::_Exit(reported ? 0 : 1);
             }
             break;
         case Until::PLAY:
@@ -267,6 +301,7 @@ int runGameChild(int fd, Until until) {
     static SwapWatch watch;
     watch.fd = fd;
     watch.until = until;
+    watch.framesOut = until == Until::MENU ? std::getenv("QDR_STARTUP_FRAMES") : nullptr;
     return ApplicationMain::processEntry([] {
         platform::Application* app = platform::Application::current();
         if (!app) {
