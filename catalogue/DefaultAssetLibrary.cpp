@@ -25,61 +25,20 @@ using platform::AssetType;
 
 namespace {
 
-struct TableRow {
-    const char* id;
-    AssetType type;
-};
-
-// The catalogue, in registration order.
-constexpr TableRow kTable[] = {
-    {"assets/data/LEFT_CHANNEL.txt", AssetType::TEXT},
-    {"assets/data/RIGHT_CHANNEL.txt", AssetType::TEXT},
-    {"assets/images/arrows.png", AssetType::IMAGE},
-    {"assets/images/arrow_boxes.png", AssetType::IMAGE},
-    {"assets/images/audience.png", AssetType::IMAGE},
-    {"assets/images/bg.jpg", AssetType::IMAGE},
-    {"assets/images/BG_Bottom_Gradient.png", AssetType::IMAGE},
-    {"assets/images/confetti.png", AssetType::IMAGE},
-    {"assets/images/faces.png", AssetType::IMAGE},
-    {"assets/images/gameover.png", AssetType::IMAGE},
-    {"assets/images/pvx.png", AssetType::IMAGE},
-    {"assets/images/hand.png", AssetType::IMAGE},
-    {"assets/images/head.png", AssetType::IMAGE},
-    {"assets/images/hud_back.png", AssetType::IMAGE},
-    {"assets/images/LOGO.png", AssetType::IMAGE},
-    {"assets/images/made-in-zrb.png", AssetType::IMAGE},
-    {"assets/images/rating.png", AssetType::IMAGE},
-    {"assets/images/rating_pointer.png", AssetType::IMAGE},
-    {"assets/images/Zumbri_Vel_Credits_demo.jpg", AssetType::IMAGE},
-    {"assets/images/strobe_blue.png", AssetType::IMAGE},
-    {"assets/images/strobe_pink.png", AssetType::IMAGE},
-    {"assets/images/strobe_yellow.png", AssetType::IMAGE},
-    {"assets/images/torso.png", AssetType::IMAGE},
-    {"assets/images/arrows.xml", AssetType::TEXT},
-    {"assets/images/arrow_boxes.xml", AssetType::TEXT},
-    {"assets/images/audience.xml", AssetType::TEXT},
-    {"assets/images/confetti.xml", AssetType::TEXT},
-    {"assets/images/faces.xml", AssetType::TEXT},
-    {"assets/images/hand.xml", AssetType::TEXT},
-    {"assets/images/head.xml", AssetType::TEXT},
-    {"assets/images/torso.xml", AssetType::TEXT},
-    {"assets/music/sonivark-dubstep.ogg", AssetType::MUSIC},
-    {"assets/sounds/EXCELLENT_edit.wav", AssetType::SOUND},
-    {"assets/sounds/GREAT_edit.wav", AssetType::SOUND},
-    {"assets/sounds/madeinzrb.wav", AssetType::SOUND},
-    {"assets/sounds/PERFECT_edit.wav", AssetType::SOUND},
-    {"assets/sounds/vroomcade-15-game-over-yeah1.wav", AssetType::SOUND},
-    {"assets/sounds/shortmeow1.wav", AssetType::SOUND},
-    {"assets/sounds/shortmeow2.wav", AssetType::SOUND},
-    {"assets/sounds/shortmeow3.wav", AssetType::SOUND},
-    {"assets/sounds/shortmeow4.wav", AssetType::SOUND},
-    {"quadrillo/sounds/beep.ogg", AssetType::SOUND},
-    {"quadrillo/sounds/quadrillo.ogg", AssetType::SOUND},
-    {"quadrillo/fonts/pixelsmall.ttf", AssetType::FONT},
-    {"quadrillo/fonts/debugsans.ttf", AssetType::FONT},
-    {"quadrillo/images/ui/button.png", AssetType::IMAGE},
-    {"quadrillo/images/logo/default.png", AssetType::IMAGE},
-};
+// An embedded asset id's kind, from its embedded class's.
+AssetType typeOf(EmbeddedAssetKind kind) {
+    switch (kind) {
+    case EmbeddedAssetKind::IMAGE:
+        return AssetType::IMAGE;
+    case EmbeddedAssetKind::SOUND:
+        return AssetType::SOUND;
+    case EmbeddedAssetKind::FONT:
+        return AssetType::FONT;
+    case EmbeddedAssetKind::TEXT:
+        break;
+    }
+    return AssetType::TEXT;
+}
 
 void warn(const std::string& text, const char* method) {
     platform::PosInfos at = platform::PosInfos::here();
@@ -123,9 +82,13 @@ void DefaultAssetLibrary::construct() {
     EmbeddedAssetClasses::registerClasses();
     registerFontClass("quadrillo/fonts/pixelsmall.ttf");
     registerFontClass("quadrillo/fonts/debugsans.ttf");
-    for (const TableRow& row : kTable) {
-        className[row.id] = EmbeddedAssetClasses::classForId(row.id);
-        type[row.id] = row.type;
+    // Every embedded file is an asset id but the engine's own class resources (named by their package
+    // path): the program's table, the game's files and the engine's alike.
+    for (const EmbeddedAssetClass& c : EmbeddedAssetClasses::all()) {
+        if (c.className == EmbeddedAssetClasses::classNameForId(c.path)) {
+            className[c.path] = EmbeddedAssetClasses::classForId(c.path);
+            type[c.path] = typeOf(c.kind);
+        }
     }
 }
 

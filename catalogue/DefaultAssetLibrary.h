@@ -36,7 +36,7 @@ public:
     using Getter = std::function<Ref<QdrRefCounted>(const std::string& id)>;
     using AnyHandler = std::function<void(Ref<QdrRefCounted>)>;
 
-    // Registers the two embedded fonts, then the table.
+    // Registers the two embedded fonts, then every embedded asset id (EmbeddedAssetClasses::all).
     void construct();
     ~DefaultAssetLibrary() override;
 

@@ -1,27 +1,16 @@
 #include "HelloState.h"
 
-#include "catalogue/EmbeddedAssetClasses.h"
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/util/QdrAxes.h"
-#include "platform/display/BitmapData.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-// The program's own embedded files, by the path under this folder (CMakeLists.txt embeds assets/).
-const QdrClass* asset(const std::string& path) {
-    return EmbeddedAssetClasses::classForId(path);
-}
-
-} // namespace
 
 const QdrClass* HelloState::get_qdrClass() const {
     return QdrClass::of<HelloState>();
@@ -30,11 +19,8 @@ const QdrClass* HelloState::get_qdrClass() const {
 void HelloState::create() {
     QdrState::create();
 
-    Ref<platform::BitmapData> picture;
-    if (const QdrClass* cls = asset("assets/face.png")) {
-        picture = refCast<platform::BitmapData>(cls->createInstance());
-    }
-    _face = qdr::make<QdrSprite>(0, 0, picture);
+    // The program's own embedded files go by their path under this folder (CMakeLists.txt embeds assets/).
+    _face = qdr::make<QdrSprite>(0, 0, QdrGraphicAsset(std::string("assets/face.png")));
     _face->screenCenter(QdrAxes::XY);
     add(_face);
 
@@ -55,9 +41,7 @@ void HelloState::update(double elapsed) {
         _face->set_x(_face->get_x() + ((held->get_RIGHT() ? step : 0) - (held->get_LEFT() ? step : 0)));
         _face->set_y(_face->get_y() + ((held->get_DOWN() ? step : 0) - (held->get_UP() ? step : 0)));
         if (QdrG::keys->justPressed->get_SPACE() && QdrG::sound) {
-            if (const QdrClass* beep = asset("assets/beep.wav")) {
-                QdrG::sound->play(QdrSoundAsset(beep));
-            }
+            QdrG::sound->play(QdrSoundAsset(std::string("assets/beep.wav")));
         }
     }
     if (framesLeft > 0 && --framesLeft == 0) {
