@@ -343,7 +343,7 @@ std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Uplo
     const TexelFrame& frame = up.frame;
     // Every upload into a name of its own: writing over a texture that draws of the frame before still read
     // would have the driver wait for them (the splash's frames that re-render their text: the longest frame
-    // up to the menu about 6 ms longer).
+    // up to the menu).
     if (held) {
         // Lives until the frame is drawn.
         _retired->textures.push_back(held);
