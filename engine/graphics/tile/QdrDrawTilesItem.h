@@ -30,8 +30,8 @@ public:
     void reset() override;
     void dispose() override;
     void render(QdrCamera& camera) override;
-    void addQuad(QdrFrame& frame, const QdrMatrix& matrix,
-                 const platform::ColorTransform* transform) override;
+    // Final: the camera's batching appends through it without a virtual call.
+    void addQuad(QdrFrame& frame, const QdrMatrix& matrix, const platform::ColorTransform* transform) final;
     std::int32_t get_numVertices() const override { return 4 * get_numTiles(); }
     std::int32_t get_numTriangles() const override { return 2 * get_numTiles(); }
     virtual void setNext(double value);
