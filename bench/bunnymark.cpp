@@ -8,7 +8,8 @@
 // of that frame lit at every bunny and about as much as the bunnies cover. A failed check fails the run
 // and the program. Prints, at 1,000, 10,000 and 50,000 bunnies, ms per frame (update + draw + GPU
 // finished) for the engine and the bare loop, their ratio, the engine's CPU time per frame without GL
-// (update + batch building) and per sprite, and the verified quad count.
+// (update + batch building) and per sprite, the bare loop's CPU time per sprite without GL (update and
+// vertex writing), the engine's CPU time over the bare loop's, and the verified quad count.
 #include "bench/QuadBench.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
@@ -152,8 +153,8 @@ struct Scene {
         Lib::current()->removeChildren();
         QdrG::shutdown();
     }
-    // What the game object does in one step and one draw.
-    void updateAndBatch() {
+    // What the game object does in one step and one draw; out of line, so a profiler can count it alone.
+    [[gnu::noinline]] void updateAndBatch() {
         group->update(kStep);
         QdrG::cameras->update(kStep);
         QdrTilesheet::_DRAWCALLS = 0;
@@ -211,65 +212,98 @@ const BareGL& bare() {
     return b;
 }
 
+// The bare loop's frame without GL: moves the bunnies, turns them back at the edges and writes 16 floats a
+// quad (x, y, u, v for each corner) into `v`.
+void bareStep(std::vector<Start>& bunnies, std::vector<float>& v) {
+    const float us[4] = {0, kBunnyW, kBunnyW, 0};
+    const float vs[4] = {0, 0, kBunnyH, kBunnyH};
+    const std::size_t n = bunnies.size();
+    for (std::size_t q = 0; q < n; ++q) {
+        Start& b = bunnies[q];
+        b.x += b.vx * kStep;
+        b.y += b.vy * kStep;
+        if (b.x < 0 || b.x > kWidth - kBunnyW) {
+            b.x = b.x < 0 ? 0 : kWidth - kBunnyW;
+            b.vx = -b.vx;
+        }
+        if (b.y < 0 || b.y > kHeight - kBunnyH) {
+            b.y = b.y < 0 ? 0 : kHeight - kBunnyH;
+            b.vy = -b.vy;
+        }
+        float* o = v.data() + q * 16;
+        for (int k = 0; k < 4; ++k) {
+            float* p = o + static_cast<std::ptrdiff_t>(k) * 4;
+            p[0] = static_cast<float>(b.x) + us[k];
+            p[1] = static_cast<float>(b.y) + vs[k];
+            p[2] = us[k] / kBunnyW;
+            p[3] = vs[k] / kBunnyH;
+        }
+    }
+}
+
+std::vector<Place> placesOf(const std::vector<Start>& bunnies) {
+    std::vector<Place> places;
+    for (const Start& b : bunnies) {
+        places.push_back({b.x, b.y});
+    }
+    return places;
+}
+
 void BM_BareGLBunnymark(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const BareGL& g = bare();
     std::vector<Start> bunnies = starts(n);
     std::vector<float> v(static_cast<std::size_t>(n) * 16);
-    const float us[4] = {0, kBunnyW, kBunnyW, 0};
-    const float vs[4] = {0, 0, kBunnyH, kBunnyH};
     for (auto _ : state) {
-        for (int q = 0; q < n; ++q) {
-            Start& b = bunnies[static_cast<std::size_t>(q)];
-            b.x += b.vx * kStep;
-            b.y += b.vy * kStep;
-            if (b.x < 0 || b.x > kWidth - kBunnyW) {
-                b.x = b.x < 0 ? 0 : kWidth - kBunnyW;
-                b.vx = -b.vx;
-            }
-            if (b.y < 0 || b.y > kHeight - kBunnyH) {
-                b.y = b.y < 0 ? 0 : kHeight - kBunnyH;
-                b.vy = -b.vy;
-            }
-            float* o = v.data() + static_cast<std::size_t>(q) * 16;
-            for (int k = 0; k < 4; ++k) {
-                float* p = o + static_cast<std::ptrdiff_t>(k) * 4;
-                p[0] = static_cast<float>(b.x) + us[k];
-                p[1] = static_cast<float>(b.y) + vs[k];
-                p[2] = us[k] / kBunnyW;
-                p[3] = vs[k] / kBunnyH;
-            }
-        }
+        bareStep(bunnies, v);
         g.drawFrame(v, n);
     }
-    std::vector<Place> places;
-    for (const Start& b : bunnies) {
-        places.push_back({b.x, b.y});
+    checkFrame(state, placesOf(bunnies), static_cast<int>(v.size() / 16));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The bare loop's CPU share, the limit BM_EngineCpuOnly is held against: the same update and vertex
+// writing, no GL. The last frame is drawn after the timed ones, for the check.
+void BM_BareCpuOnly(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Start> bunnies = starts(n);
+    std::vector<float> v(static_cast<std::size_t>(n) * 16);
+    for (auto _ : state) {
+        bareStep(bunnies, v);
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
     }
-    checkFrame(state, places, static_cast<int>(v.size() / 16));
+    bare().drawFrame(v, n);
+    checkFrame(state, placesOf(bunnies), static_cast<int>(v.size() / 16));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
 BENCHMARK(BM_EngineBunnymark)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGLBunnymark)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineCpuOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCpuOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     const quadbench::Results results = quadbench::runBenchmarks(argc, argv);
-    std::printf("\n%8s %11s %11s %7s %15s %14s %8s\n", "bunnies", "engine ms", "bare GL ms", "ratio",
-                "engine CPU ms", "CPU ns/sprite", "quads");
+    std::printf("\n%8s %11s %11s %7s %15s %14s %14s %11s %8s\n", "bunnies", "engine ms", "bare GL ms",
+                "ratio", "engine CPU ms", "CPU ns/sprite", "bare ns/sprite", "engine/bare", "quads");
     for (const int n : {1000, 10000, 50000}) {
         const quadbench::Figures* engine = results.find("BM_EngineBunnymark", n);
         const quadbench::Figures* bareGL = results.find("BM_BareGLBunnymark", n);
         const quadbench::Figures* cpu = results.find("BM_EngineCpuOnly", n);
-        if (!engine || !bareGL) {
+        const quadbench::Figures* bareCpu = results.find("BM_BareCpuOnly", n);
+        if (!engine && !cpu) {
             continue;
         }
+        const double engineMs = engine ? engine->realTime : NAN;
+        const double bareMs = bareGL ? bareGL->realTime : NAN;
         const double cpuMs = cpu ? cpu->cpuTime : NAN;
-        std::printf("%8d %11.3f %11.3f %7.2f %15.3f %14.1f %8.0f\n", n, engine->realTime, bareGL->realTime,
-                    engine->realTime / bareGL->realTime, cpuMs, cpuMs * 1e6 / n, engine->counter("quads"));
+        const double bareCpuMs = bareCpu ? bareCpu->cpuTime : NAN;
+        std::printf("%8d %11.3f %11.3f %7.2f %15.3f %14.1f %14.2f %11.1f %8.0f\n", n, engineMs, bareMs,
+                    engineMs / bareMs, cpuMs, cpuMs * 1e6 / n, bareCpuMs * 1e6 / n, cpuMs / bareCpuMs,
+                    engine ? engine->counter("quads") : (cpu ? cpu->counter("quads") : NAN));
     }
     return quadbench::finish(results);
 }

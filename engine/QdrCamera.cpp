@@ -662,9 +662,10 @@ template <class Item> Ref<Item> QdrCamera::newItem(Ref<Item>& storageHead, Ref<I
     return item;
 }
 
-Ref<QdrDrawTilesItem> QdrCamera::startQuadBatch(QdrGraphic* graphic, bool colored, bool hasColorOffsets,
-                                                std::optional<platform::BlendMode> blend, bool smooth,
-                                                const Shader& shader) {
+const Ref<QdrDrawTilesItem>& QdrCamera::startQuadBatch(QdrGraphic* graphic, bool colored,
+                                                       bool hasColorOffsets,
+                                                       std::optional<platform::BlendMode> blend, bool smooth,
+                                                       const Shader& shader) {
     const std::int32_t blendCode = blend ? QdrDrawBaseItem::blendToInt(blend) : 0;
     if (_currentDrawItem && _currentDrawItem->type == QdrDrawItemType::TILES && _headTiles &&
         _headTiles->graphics.get() == graphic && _headTiles->colored == colored &&
@@ -680,7 +681,7 @@ Ref<QdrDrawTilesItem> QdrCamera::startQuadBatch(QdrGraphic* graphic, bool colore
     item->blending = blendCode;
     item->shader = shader;
     pushItem(item);
-    return item;
+    return _headTiles;
 }
 
 Ref<QdrDrawTrianglesItem> QdrCamera::startTrianglesBatch(QdrGraphic* graphic, bool smoothing, bool colored,
@@ -743,7 +744,7 @@ void QdrCamera::drawPixels(QdrFrame* frame, platform::BitmapData* /*pixels*/, co
     }
     const bool colored = transform && QdrColorTransformUtil::hasRGBMultipliers(*transform);
     const bool hasColorOffsets = transform && QdrColorTransformUtil::hasRGBAOffsets(*transform);
-    Ref<QdrDrawTilesItem> item =
+    const Ref<QdrDrawTilesItem>& item =
         startQuadBatch(frame->parent, colored, hasColorOffsets, blend, smoothing, shader);
     _helperMatrix->setTo(matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
     item->addQuad(*frame, *_helperMatrix, transform);

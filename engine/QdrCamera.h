@@ -114,10 +114,11 @@ public:
     bool set_visible(bool value) override;
 
     // Draw stack.
-    virtual Ref<QdrDrawTilesItem> startQuadBatch(QdrGraphic* graphic, bool colored,
-                                                 bool hasColorOffsets = false,
-                                                 std::optional<platform::BlendMode> blend = std::nullopt,
-                                                 bool smooth = false, const Shader& shader = nullptr);
+    // The camera's current quad batch (extended or newly started), held by the camera until the next one.
+    virtual const Ref<QdrDrawTilesItem>&
+    startQuadBatch(QdrGraphic* graphic, bool colored, bool hasColorOffsets = false,
+                   std::optional<platform::BlendMode> blend = std::nullopt, bool smooth = false,
+                   const Shader& shader = nullptr);
     virtual Ref<QdrDrawTrianglesItem>
     startTrianglesBatch(QdrGraphic* graphic, bool smoothing = false, bool colored = false,
                         std::optional<platform::BlendMode> blend = std::nullopt);

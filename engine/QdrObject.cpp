@@ -81,7 +81,7 @@ void QdrObject::update(double elapsed) {
     if (!last) {
         return;
     }
-    last->set(get_x(), get_y());
+    last->write(get_x(), get_y());
     if (path && path->active) {
         Ref<QdrPath> steering = path; // the path may be replaced from its own callback
         steering->update(elapsed);
@@ -125,17 +125,17 @@ void QdrObject::updateMotion(double elapsed) {
     delta = 0.5 * (QdrVelocity::computeVelocity(velocity->get_x(), acceleration->get_x(), drag->get_x(),
                                                 maxVelocity->get_x(), elapsed) -
                    velocity->get_x());
-    velocity->set_x(velocity->get_x() + delta);
+    velocity->write_x(velocity->get_x() + delta);
     double step = velocity->get_x() * elapsed;
-    velocity->set_x(velocity->get_x() + delta);
+    velocity->write_x(velocity->get_x() + delta);
     set_x(get_x() + step);
 
     delta = 0.5 * (QdrVelocity::computeVelocity(velocity->get_y(), acceleration->get_y(), drag->get_y(),
                                                 maxVelocity->get_y(), elapsed) -
                    velocity->get_y());
-    velocity->set_y(velocity->get_y() + delta);
+    velocity->write_y(velocity->get_y() + delta);
     step = velocity->get_y() * elapsed;
-    velocity->set_y(velocity->get_y() + delta);
+    velocity->write_y(velocity->get_y() + delta);
     set_y(get_y() + step);
 }
 
@@ -255,13 +255,13 @@ Ref<QdrPoint> QdrObject::getScreenPosition(Ref<QdrPoint> point, QdrCamera* camer
     if (!camera) {
         camera = QdrEngineState::camera().get();
     }
-    point->set(get_x(), get_y());
+    point->write(get_x(), get_y());
     if (pixelPerfectPosition) {
         point->floor();
     }
     if (camera && camera->scroll && scrollFactor) {
-        point->set(point->get_x() - camera->scroll->get_x() * scrollFactor->get_x(),
-                   point->get_y() - camera->scroll->get_y() * scrollFactor->get_y());
+        point->write(point->get_x() - camera->scroll->get_x() * scrollFactor->get_x(),
+                     point->get_y() - camera->scroll->get_y() * scrollFactor->get_y());
     }
     return point;
 }

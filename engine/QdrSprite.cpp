@@ -566,20 +566,27 @@ void QdrSprite::drawSimple(QdrCamera& camera) {
 void QdrSprite::drawComplex(QdrCamera& camera) {
     const bool fx = checkFlipX();
     const bool fy = checkFlipY();
-    _frame->prepareMatrix(*_matrix, 0, fx, fy);
-    _matrix->translate(-origin->get_x(), -origin->get_y());
-    _matrix->scale(scale->get_x(), scale->get_y());
+    QdrMatrix& m = *_matrix;
+    _frame->prepareMatrix(m, 0, fx, fy);
+    m.translate(-origin->get_x(), -origin->get_y());
+    // A scale of 1 would multiply every entry by 1, which changes none: an unscaled, unturned sprite's
+    // matrix is its frame's moved.
+    const double sx = scale->get_x();
+    const double sy = scale->get_y();
+    if (sx != 1 || sy != 1) {
+        m.scale(sx, sy);
+    }
     if (bakedRotationAngle <= 0) {
         updateTrig();
         if (angle != 0) {
-            _matrix->rotateWithTrig(_cosAngle, _sinAngle);
+            m.rotateWithTrig(_cosAngle, _sinAngle);
         }
     }
-    _point->set(_point->get_x() + origin->get_x(), _point->get_y() + origin->get_y());
-    _matrix->translate(_point->get_x(), _point->get_y());
+    _point->write(_point->get_x() + origin->get_x(), _point->get_y() + origin->get_y());
+    m.translate(_point->get_x(), _point->get_y());
     if (isPixelPerfectRender(&camera)) {
-        _matrix->tx = std::floor(_matrix->tx);
-        _matrix->ty = std::floor(_matrix->ty);
+        m.tx = std::floor(m.tx);
+        m.ty = std::floor(m.ty);
     }
     camera.drawPixels(_frame.get(), framePixels.get(), *_matrix, &colorTransform, blend, antialiasing,
                       shader);

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 void* QdrPoint::operator new(std::size_t size) {
     return QdrSlab::of<QdrPoint>().allocate(size);
@@ -36,6 +37,11 @@ QdrPool<QdrPoint>& QdrPoint::pool() {
 
 IQdrPool<QdrPoint>& QdrPoint::get_pool() {
     return pool();
+}
+
+void QdrPoint::construct(double x_, double y_) {
+    _plain = typeid(*this) == typeid(qdr::detail::Shared<QdrPoint>);
+    set(x_, y_);
 }
 
 const QdrClass* QdrPoint::get_qdrClass() const {
@@ -81,46 +87,46 @@ void QdrPoint::putWeak() {
 }
 
 QdrPoint& QdrPoint::set(double x_, double y_) {
-    set_x(x_);
-    set_y(y_);
+    write_x(x_);
+    write_y(y_);
     return *this;
 }
 
 QdrPoint& QdrPoint::add(double x_, double y_) {
-    set_x(x + x_);
-    set_y(y + y_);
+    write_x(x + x_);
+    write_y(y + y_);
     return *this;
 }
 
 QdrPoint& QdrPoint::addPoint(QdrPoint& point) {
-    set_x(point.x + x);
-    set_y(point.y + y);
+    write_x(point.x + x);
+    write_y(point.y + y);
     point.putWeak();
     return *this;
 }
 
 QdrPoint& QdrPoint::subtract(double x_, double y_) {
-    set_x(x - x_);
-    set_y(y - y_);
+    write_x(x - x_);
+    write_y(y - y_);
     return *this;
 }
 
 QdrPoint& QdrPoint::subtractPoint(QdrPoint& point) {
-    set_x(x - point.x);
-    set_y(y - point.y);
+    write_x(x - point.x);
+    write_y(y - point.y);
     point.putWeak();
     return *this;
 }
 
 QdrPoint& QdrPoint::scale(double k) {
-    set_x(x * k);
-    set_y(y * k);
+    write_x(x * k);
+    write_y(y * k);
     return *this;
 }
 
 QdrPoint& QdrPoint::copyFrom(QdrPoint& point) {
-    set_x(point.x);
-    set_y(point.y);
+    write_x(point.x);
+    write_y(point.y);
     point.putWeak();
     return *this;
 }
@@ -135,8 +141,8 @@ Ref<QdrPoint> QdrPoint::copyTo(Ref<QdrPoint> point) {
 }
 
 QdrPoint& QdrPoint::copyFromFlash(const platform::Point& flashPoint) {
-    set_x(flashPoint.x);
-    set_y(flashPoint.y);
+    write_x(flashPoint.x);
+    write_y(flashPoint.y);
     return *this;
 }
 
@@ -177,20 +183,20 @@ double QdrPoint::distanceTo(QdrPoint& point) {
 }
 
 QdrPoint& QdrPoint::floor() {
-    set_x(qdr::toInt32(std::floor(x)));
-    set_y(qdr::toInt32(std::floor(y)));
+    write_x(qdr::toInt32(std::floor(x)));
+    write_y(qdr::toInt32(std::floor(y)));
     return *this;
 }
 
 QdrPoint& QdrPoint::ceil() {
-    set_x(qdr::toInt32(std::ceil(x)));
-    set_y(qdr::toInt32(std::ceil(y)));
+    write_x(qdr::toInt32(std::ceil(x)));
+    write_y(qdr::toInt32(std::ceil(y)));
     return *this;
 }
 
 QdrPoint& QdrPoint::round() {
-    set_x(qdr::roundHalfUp(x));
-    set_y(qdr::roundHalfUp(y));
+    write_x(qdr::roundHalfUp(x));
+    write_y(qdr::roundHalfUp(y));
     return *this;
 }
 
@@ -203,8 +209,8 @@ QdrPoint& QdrPoint::rotate(QdrPoint& pivot, double angle) {
     double py = pivot.y;
     double dx = x - px;
     double dy = y - py;
-    set_x(px + c * dx - s * dy);
-    set_y(py + s * dx + c * dy);
+    write_x(px + c * dx - s * dy);
+    write_y(py + s * dx + c * dy);
     pivot.putWeak();
     return *this;
 }

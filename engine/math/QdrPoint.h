@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QdrRefCounted.h"
+#include "core/QdrStore.h"
 #include "core/Ref.h"
 #include "engine/util/IQdrPool.h"
 #include "engine/util/IQdrPooled.h"
@@ -20,7 +21,10 @@ class Point;
 // marked below); the result of such an operation is computed before the argument goes back.
 //
 // Every write of a coordinate goes through the virtual set_x / set_y, so subclasses see each one. Operations
-// that write both write x first. Arithmetic returns the point itself, so calls chain.
+// that write both write x first. Arithmetic returns the point itself, so calls chain. The engine's per-frame
+// paths write through `write_x`, `write_y` and `write`, which store directly into a point whose final type
+// is QdrPoint itself (nothing overrides its setters) and make the virtual call on any other point, so a
+// subclass (a callback point, a vector) still sees the same writes in the same order.
 //
 // Points are heap objects owned through Ref (qdr::make, get, weak).
 class QdrPoint : public QdrRefCounted, public IQdrPooled {
@@ -33,7 +37,7 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
     // Runs the virtual `set` with the final type's override in place.
-    void construct(double x_ = 0, double y_ = 0) { set(x_, y_); }
+    void construct(double x_ = 0, double y_ = 0);
 
     const QdrClass* get_qdrClass() const override;
 
@@ -48,6 +52,30 @@ public:
     virtual double set_x(double value);
     virtual double set_y(double value);
     bool get_weak() const noexcept { return _weak; }
+
+    // set_x, set_y and set without the virtual call where nothing can override them.
+    void write_x(double value) {
+        if (_plain) {
+            qdr::store(x, value);
+        } else {
+            set_x(value);
+        }
+    }
+    void write_y(double value) {
+        if (_plain) {
+            qdr::store(y, value);
+        } else {
+            set_y(value);
+        }
+    }
+    void write(double x_, double y_) {
+        if (_plain) {
+            qdr::store(x, x_);
+            qdr::store(y, y_);
+        } else {
+            set(x_, y_);
+        }
+    }
 
     void put() override;
     // Puts the point back when it is weak.
@@ -94,8 +122,10 @@ public:
 protected:
     static QdrPool<QdrPoint>& pool();
 
-    // The flag first: it fits in the pooled base's padding, and a point takes 48 bytes instead of 56.
+    // The flags first: they fit in the pooled base's padding, and a point takes 48 bytes instead of 56.
     bool _weak = false;
+    // Whether the final type is QdrPoint itself (set by `construct`); then `write` may skip the setters.
+    bool _plain = false;
     double x = 0;
     double y = 0;
 };

@@ -2,6 +2,7 @@
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/group/QdrTypedGroup.h"
+#include "engine/math/QdrCallbackPoint.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
 #include "engine/math/QdrVelocity.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -60,6 +62,49 @@ TEST_F(QdrObjectTest, MotionIsAMidpointStepPerAxis) {
         EXPECT_DOUBLE_EQ(object->get_y(), 7 + c.expectedMove);
         EXPECT_DOUBLE_EQ(object->last->get_x(), 5);
     }
+}
+
+// Records each coordinate write through the setters.
+class LoggingPoint : public QdrPoint {
+public:
+    double set_x(double v) override {
+        log += "x" + std::to_string(static_cast<int>(v)) + " ";
+        return QdrPoint::set_x(v);
+    }
+    double set_y(double v) override {
+        log += "y" + std::to_string(static_cast<int>(v)) + " ";
+        return QdrPoint::set_y(v);
+    }
+    std::string log;
+};
+
+// A step writes a plain point's coordinates directly; a point that reacts to writes (a subclass, a callback
+// point) still sees each of them, in order, with the values of the midpoint step.
+TEST_F(QdrObjectTest, StepWritesReachPointsThatWatchThem) {
+    Ref<QdrObject> object = qdr::make<QdrObject>(5, 7, 10, 10);
+    Ref<LoggingPoint> velocity = qdr::make<LoggingPoint>(20, 40);
+    Ref<LoggingPoint> last = qdr::make<LoggingPoint>();
+    velocity->log.clear();
+    last->log.clear();
+    object->velocity = velocity;
+    object->last = last;
+    object->acceleration->set(20, 0);
+    object->update(1);
+    EXPECT_EQ(velocity->log, "x30 x40 y40 y40 ");
+    EXPECT_EQ(last->log, "x5 y7 ");
+    EXPECT_DOUBLE_EQ(object->get_x(), 35);
+    EXPECT_DOUBLE_EQ(object->get_y(), 47);
+
+    std::string calls;
+    object->velocity = qdr::make<QdrCallbackPoint>(
+        [&](QdrPoint& p) { calls += "x" + std::to_string(static_cast<int>(p.get_x())) + " "; },
+        [&](QdrPoint& p) { calls += "y" + std::to_string(static_cast<int>(p.get_y())) + " "; },
+        [&](QdrPoint&) { calls += "xy "; });
+    object->velocity->set(10, 0);
+    calls.clear();
+    object->update(1);
+    EXPECT_EQ(calls, "x20 x30 y0 y0 ");
+    object->velocity->destroy();
 }
 
 TEST_F(QdrObjectTest, RotationFollowsTheSameStep) {

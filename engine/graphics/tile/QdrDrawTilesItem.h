@@ -1,8 +1,13 @@
 #pragma once
 
 #include "core/QdrRefCounted.h"
+#include "engine/graphics/frames/QdrFrame.h"
 #include "engine/graphics/tile/QdrDrawBaseItem.h"
+#include "engine/math/QdrMatrix.h"
+#include "engine/math/QdrRect.h"
+#include "platform/geom/ColorTransform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,13 +35,45 @@ public:
     void reset() override;
     void dispose() override;
     void render(QdrCamera& camera) override;
-    void addQuad(QdrFrame& frame, const QdrMatrix& matrix,
-                 const platform::ColorTransform* transform) override;
+    // Final and inline: the camera's batching writes each record straight into `drawData`.
+    void addQuad(QdrFrame& frame, const QdrMatrix& matrix, const platform::ColorTransform* transform) final {
+        const bool rgb = colored && transform;
+        float* out = grow(rgb ? RECORD_COLORED : RECORD);
+        const QdrRect& rect = *frame.frame;
+        auto f = [](double v) { return static_cast<float>(v); };
+        out[0] = f(matrix.tx);
+        out[1] = f(matrix.ty);
+        out[2] = f(rect.x);
+        out[3] = f(rect.y);
+        out[4] = f(rect.width);
+        out[5] = f(rect.height);
+        out[6] = f(matrix.a);
+        out[7] = f(matrix.b);
+        out[8] = f(matrix.c);
+        out[9] = f(matrix.d);
+        if (rgb) {
+            out[10] = f(transform->redMultiplier);
+            out[11] = f(transform->greenMultiplier);
+            out[12] = f(transform->blueMultiplier);
+            out[13] = f(transform->alphaMultiplier);
+        } else {
+            out[10] = transform ? f(transform->alphaMultiplier) : 1.0f;
+        }
+    }
     std::int32_t get_numVertices() const override { return 4 * get_numTiles(); }
     std::int32_t get_numTriangles() const override { return 2 * get_numTiles(); }
     virtual void setNext(double value);
     virtual std::int32_t get_numTiles() const { return position / (colored ? RECORD_COLORED : RECORD); }
 
 private:
-    float* grow(std::int32_t count);
+    float* grow(std::int32_t count) {
+        const std::size_t end = static_cast<std::size_t>(position) + static_cast<std::size_t>(count);
+        if (drawData.size() < end) {
+            growTo(end);
+        }
+        float* out = drawData.data() + position;
+        position += count;
+        return out;
+    }
+    void growTo(std::size_t end);
 };
