@@ -10,13 +10,28 @@
 // finished) for the engine and the bare loop, their ratio, the engine's CPU time per frame without GL
 // (update + batch building) and per sprite, the bare loop's CPU time per sprite without GL (update and
 // vertex writing), the engine's CPU time over the bare loop's, and the verified quad count.
+//
+// Two more CPU cases bound what the engine's code could gain: its step and draw of these bunnies written flat
+// on its own objects (BM_FlatCpuOnly), and the same on a packed copy of each bunny's state
+// (BM_PackedCpuOnly). Each first runs 5 frames beside the engine's from the same start and fails unless
+// the places and the batch come out the same, float for float.
 #include "bench/QuadBench.h"
+#include "core/QdrNum.h"
+#include "core/QdrStore.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
 #include "engine/QdrSprite.h"
+#include "engine/animation/QdrAnimation.h"
+#include "engine/animation/QdrAnimationController.h"
+#include "engine/graphics/frames/QdrFrame.h"
+#include "engine/graphics/tile/QdrDrawTilesItem.h"
 #include "engine/graphics/tile/QdrTilesheet.h"
 #include "engine/group/QdrTypedGroup.h"
+#include "engine/math/QdrVelocity.h"
+#include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/util/QdrColorTransformUtil.h"
+#include "engine/util/QdrPath.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/GLApi.h"
 #include "platform/system/Application.h"
@@ -24,8 +39,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,6 +128,33 @@ bool checkFrame(benchmark::State& state, const std::vector<Place>& bunnies, int 
                      std::to_string(static_cast<long>(expected)));
 }
 
+// The same behaviour on a packed copy of what it reads and writes of each bunny: every point's values in the
+// sprite, the flags beside them, what a step reads first. The limit of the behaviour itself, with a
+// sprite's state in about six cache lines instead of the objects' seventeen or so.
+struct PackedBunny {
+    // What a step reads and writes.
+    bool exists = true, active = true, visible = true, moves = true, plainPoints = true, hasPath = false,
+         animated = false;
+    std::int32_t touching = 0, wasTouching = 0;
+    double x = 0, y = 0, lastX = 0, lastY = 0, angle = 0;
+    double angularVelocity = 0, angularAcceleration = 0, angularDrag = 0, maxAngular = 0;
+    double vx = 0, vy = 0, ax = 0, ay = 0, dragX = 0, dragY = 0, maxVx = 0, maxVy = 0;
+    // What a draw reads and writes.
+    bool pixelPerfectPosition = true, dirty = true, useFramePixels = false, flipX = false, flipY = false,
+         antialiasing = false, angleChanged = false;
+    std::optional<bool> pixelPerfectRender;
+    std::optional<BlendMode> blend;
+    std::int32_t frameWidth = 0, frameHeight = 0;
+    double alpha = 1, bakedRotationAngle = 0;
+    double scrollX = 1, scrollY = 1, offsetX = 0, offsetY = 0, originX = 0, originY = 0, scaleX = 1,
+           scaleY = 1;
+    double px = 0, py = 0;
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, sinAngle = 0, cosAngle = 1;
+    platform::ColorTransform colorTransform;
+    QdrFrame* frame = nullptr;
+    QdrRefCounted* shader = nullptr;
+};
+
 // A sprite that turns back at the window's edges.
 class Bunny : public QdrSprite {
 public:
@@ -129,7 +175,376 @@ public:
             velocity->set_y(-velocity->get_y());
         }
     }
+
+    // The engine's step and draw of these bunnies written flat, the limit of the engine's behaviour on its
+    // own objects: one walk each, in the engine's order, making every test and write the engine makes for
+    // a bunny (a missing point, a point or object whose class overrides a setter, a path, angular motion,
+    // drag and the speed cap, an animation, each camera's state, the cull, flips, the frame's matrix, pixel
+    // snapping, the colour transform, the batch's key), with nothing called out of line that the
+    // bunnies' case does not reach. What it does not handle it leaves to the engine (noted where).
+    static void flatStep(QdrTypedGroup<Bunny>& group, double elapsed);
+    static void flatDraw(QdrTypedGroup<Bunny>& group);
+    // This bunny's state, packed.
+    PackedBunny packed() const;
+
+private:
+    // The batch the last record went to, and its key.
+    struct FlatBatch {
+        QdrCamera* camera = nullptr;
+        QdrGraphic* graphic = nullptr;
+        bool colored = false;
+        bool hasColorOffsets = false;
+        std::optional<BlendMode> blend;
+        bool smooth = false;
+        QdrRefCounted* shader = nullptr;
+        QdrDrawTilesItem* item = nullptr;
+    };
+    void flatMotion(double elapsed);
+    bool flatCase() const;
+    void flatDrawTo(QdrCamera& camera, FlatBatch& batch);
 };
+
+void Bunny::flatMotion(double elapsed) {
+    if (!velocity || !acceleration || !drag || !maxVelocity) {
+        return;
+    }
+    double delta = 0.5 * (QdrVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
+                                                       maxAngular, elapsed) -
+                          angularVelocity);
+    qdr::store(angularVelocity, angularVelocity + delta);
+    const double turned = angle + angularVelocity * elapsed;
+    if (std::bit_cast<std::uint64_t>(turned) != std::bit_cast<std::uint64_t>(angle)) {
+        set_angle(turned); // the sprite's own: its trig and animation follow
+    }
+    qdr::store(angularVelocity, angularVelocity + delta);
+    QdrPoint& v = *velocity;
+    delta = 0.5 * (QdrVelocity::computeVelocity(v.get_x(), acceleration->get_x(), drag->get_x(),
+                                                maxVelocity->get_x(), elapsed) -
+                   v.get_x());
+    v.write_x(v.get_x() + delta);
+    double step = v.get_x() * elapsed;
+    v.write_x(v.get_x() + delta);
+    qdr::store(x, x + step);
+    delta = 0.5 * (QdrVelocity::computeVelocity(v.get_y(), acceleration->get_y(), drag->get_y(),
+                                                maxVelocity->get_y(), elapsed) -
+                   v.get_y());
+    v.write_y(v.get_y() + delta);
+    step = v.get_y() * elapsed;
+    v.write_y(v.get_y() + delta);
+    qdr::store(y, y + step);
+}
+
+PackedBunny Bunny::packed() const {
+    PackedBunny p;
+    p.exists = exists;
+    p.active = active;
+    p.visible = visible;
+    p.moves = moves;
+    p.hasPath = path != nullptr;
+    p.animated = animation && animation.get() != _idleAnimation;
+    p.touching = touching;
+    p.wasTouching = wasTouching;
+    p.x = x;
+    p.y = y;
+    p.lastX = last->get_x();
+    p.lastY = last->get_y();
+    p.angle = angle;
+    p.angularVelocity = angularVelocity;
+    p.angularAcceleration = angularAcceleration;
+    p.angularDrag = angularDrag;
+    p.maxAngular = maxAngular;
+    p.vx = velocity->get_x();
+    p.vy = velocity->get_y();
+    p.ax = acceleration->get_x();
+    p.ay = acceleration->get_y();
+    p.dragX = drag->get_x();
+    p.dragY = drag->get_y();
+    p.maxVx = maxVelocity->get_x();
+    p.maxVy = maxVelocity->get_y();
+    p.pixelPerfectPosition = pixelPerfectPosition;
+    p.dirty = dirty;
+    p.useFramePixels = useFramePixels;
+    p.flipX = flipX;
+    p.flipY = flipY;
+    p.antialiasing = antialiasing;
+    p.angleChanged = _angleChanged;
+    p.pixelPerfectRender = pixelPerfectRender;
+    p.blend = blend;
+    p.frameWidth = frameWidth;
+    p.frameHeight = frameHeight;
+    p.alpha = alpha;
+    p.bakedRotationAngle = bakedRotationAngle;
+    p.scrollX = scrollFactor->get_x();
+    p.scrollY = scrollFactor->get_y();
+    p.offsetX = offset->get_x();
+    p.offsetY = offset->get_y();
+    p.originX = origin->get_x();
+    p.originY = origin->get_y();
+    p.scaleX = scale->get_x();
+    p.scaleY = scale->get_y();
+    p.px = _point->get_x();
+    p.py = _point->get_y();
+    p.sinAngle = _sinAngle;
+    p.cosAngle = _cosAngle;
+    p.colorTransform = colorTransform;
+    p.frame = _frame.get();
+    p.shader = shader.get();
+    return p;
+}
+
+// One step and one draw of the packed bunnies into the default camera, as flatStep and flatDraw make them
+// (the cases those leave to the engine are not among these bunnies: none has a path, an animation, a
+// turn, a scale or a flip, and the run's check would see one).
+void packedFrame(std::vector<PackedBunny>& bunnies, QdrMatrix& scratch) {
+    const double elapsed = kStep;
+    for (PackedBunny& p : bunnies) {
+        if (!p.exists || !p.active) {
+            continue;
+        }
+        qdr::store(p.lastX, p.x);
+        qdr::store(p.lastY, p.y);
+        if (p.moves) {
+            double delta = 0.5 * (QdrVelocity::computeVelocity(p.angularVelocity, p.angularAcceleration,
+                                                               p.angularDrag, p.maxAngular, elapsed) -
+                                  p.angularVelocity);
+            qdr::store(p.angularVelocity, p.angularVelocity + delta);
+            const double turned = p.angle + p.angularVelocity * elapsed;
+            if (std::bit_cast<std::uint64_t>(turned) != std::bit_cast<std::uint64_t>(p.angle)) {
+                p.angle = turned;
+                p.angleChanged = true;
+            }
+            qdr::store(p.angularVelocity, p.angularVelocity + delta);
+            delta = 0.5 * (QdrVelocity::computeVelocity(p.vx, p.ax, p.dragX, p.maxVx, elapsed) - p.vx);
+            qdr::store(p.vx, p.vx + delta);
+            double step = p.vx * elapsed;
+            qdr::store(p.vx, p.vx + delta);
+            qdr::store(p.x, p.x + step);
+            delta = 0.5 * (QdrVelocity::computeVelocity(p.vy, p.ay, p.dragY, p.maxVy, elapsed) - p.vy);
+            qdr::store(p.vy, p.vy + delta);
+            step = p.vy * elapsed;
+            qdr::store(p.vy, p.vy + delta);
+            qdr::store(p.y, p.y + step);
+        }
+        qdr::store(p.wasTouching, p.touching);
+        qdr::store(p.touching, 0);
+        if (p.x < 0) {
+            p.x = 0;
+            p.vx = -p.vx;
+        } else if (p.x > kWidth - kBunnyW) {
+            p.x = kWidth - kBunnyW;
+            p.vx = -p.vx;
+        }
+        if (p.y < 0) {
+            p.y = 0;
+            p.vy = -p.vy;
+        } else if (p.y > kHeight - kBunnyH) {
+            p.y = kHeight - kBunnyH;
+            p.vy = -p.vy;
+        }
+    }
+    QdrCamera& camera = *QdrG::camera;
+    QdrGraphic* batchGraphic = nullptr;
+    QdrDrawTilesItem* item = nullptr;
+    bool batchColored = false, batchOffsets = false, batchSmooth = false;
+    std::optional<BlendMode> batchBlend;
+    QdrRefCounted* batchShader = nullptr;
+    for (PackedBunny& p : bunnies) {
+        if (!p.exists || !p.visible || !p.frame || p.alpha == 0 || p.frame->type == QdrFrameType::EMPTY ||
+            !p.frame->parent || (p.dirty && p.useFramePixels) || !QdrEngineState::renderTile ||
+            QdrEngineState::renderBlit || !p.frame->tileMatrix || !camera.get_visible() ||
+            !camera.get_exists() || !camera.scroll) {
+            continue;
+        }
+        const double left = p.x - p.offsetX - p.scrollX * camera.scroll->get_x();
+        const double top = p.y - p.offsetY - p.scrollY * camera.scroll->get_y();
+        if (!(left <= camera.width && left + p.frameWidth >= 0 && top <= camera.height &&
+              top + p.frameHeight >= 0)) {
+            continue;
+        }
+        double px = p.x, py = p.y;
+        if (p.pixelPerfectPosition) {
+            px = qdr::toInt32(std::floor(px));
+            py = qdr::toInt32(std::floor(py));
+        }
+        px = px - camera.scroll->get_x() * p.scrollX - p.offsetX;
+        py = py - camera.scroll->get_y() * p.scrollY - p.offsetY;
+        const auto& t = *p.frame->tileMatrix;
+        p.a = t[0];
+        p.b = t[1];
+        p.c = t[2];
+        p.d = t[3];
+        p.tx = t[4] - p.originX;
+        p.ty = t[5] - p.originY;
+        if (p.bakedRotationAngle <= 0 && p.angleChanged) {
+            const double radians = std::numbers::pi / 180 * p.angle;
+            p.sinAngle = std::sin(radians);
+            p.cosAngle = std::cos(radians);
+            p.angleChanged = false;
+        }
+        qdr::store(p.px, px + p.originX);
+        qdr::store(p.py, py + p.originY);
+        p.tx += p.px;
+        p.ty += p.py;
+        if (p.pixelPerfectRender.has_value() ? *p.pixelPerfectRender : camera.pixelPerfectRender) {
+            p.tx = std::floor(p.tx);
+            p.ty = std::floor(p.ty);
+        }
+        const bool colored = QdrColorTransformUtil::hasRGBMultipliers(p.colorTransform);
+        const bool hasColorOffsets = QdrColorTransformUtil::hasRGBAOffsets(p.colorTransform);
+        if (!(item && batchGraphic == p.frame->parent && batchColored == colored &&
+              batchOffsets == hasColorOffsets && batchBlend == p.blend && batchSmooth == p.antialiasing &&
+              batchShader == p.shader)) {
+            batchGraphic = p.frame->parent;
+            batchColored = colored;
+            batchOffsets = hasColorOffsets;
+            batchBlend = p.blend;
+            batchSmooth = p.antialiasing;
+            batchShader = p.shader;
+            item = camera
+                       .startQuadBatch(p.frame->parent, colored, hasColorOffsets, p.blend, p.antialiasing,
+                                       qdr::self(p.shader))
+                       .get();
+        }
+        scratch.setTo(p.a, p.b, p.c, p.d, p.tx, p.ty);
+        item->addQuad(*p.frame, scratch, &p.colorTransform);
+    }
+}
+
+void Bunny::flatStep(QdrTypedGroup<Bunny>& group, double elapsed) {
+    auto* members = group.get_members();
+    const std::size_t n =
+        members ? std::min(static_cast<std::size_t>(std::max(group.length, 0)), members->size()) : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        Bunny* b = (*members)[i].get();
+        if (!b || !b->exists || !b->active || !b->last) {
+            continue;
+        }
+        b->last->write(b->x, b->y);
+        if (b->path && b->path->active) {
+            b->path->update(elapsed);
+        }
+        if (b->moves) {
+            b->flatMotion(elapsed);
+        }
+        qdr::store(b->wasTouching, b->touching);
+        qdr::store(b->touching, NONE);
+        if (b->animation && b->animation.get() != b->_idleAnimation) {
+            b->animation->update(elapsed);
+        }
+        if (b->x < 0) {
+            b->x = 0;
+            b->velocity->write_x(-b->velocity->get_x());
+        } else if (b->x > kWidth - kBunnyW) {
+            b->x = kWidth - kBunnyW;
+            b->velocity->write_x(-b->velocity->get_x());
+        }
+        if (b->y < 0) {
+            b->y = 0;
+            b->velocity->write_y(-b->velocity->get_y());
+        } else if (b->y > kHeight - kBunnyH) {
+            b->y = kHeight - kBunnyH;
+            b->velocity->write_y(-b->velocity->get_y());
+        }
+    }
+}
+
+bool Bunny::flatCase() const {
+    // A frame to draw, unturned (or pre-rotated), unscaled, in tile rendering from the frame's own
+    // tile matrix, with no flip that differs from the frame's.
+    // A dirty sprite's frame pixels are made only for drawing from them.
+    if (!_frame || alpha == 0 || _frame->type == QdrFrameType::EMPTY || !_frame->parent ||
+        (dirty && useFramePixels) || !_point || !offset || !origin || !scale || !scrollFactor ||
+        !QdrEngineState::renderTile || QdrEngineState::renderBlit || !_frame->tileMatrix) {
+        return false;
+    }
+    if (!((angle == 0 || bakedRotationAngle > 0) && scale->get_x() == 1 && scale->get_y() == 1)) {
+        return false;
+    }
+    const QdrAnimation* curAnim =
+        animation && animation.get() != _idleAnimation ? animation->get_curAnim().get() : nullptr;
+    const bool fx = (flipX != _frame->flipX) != (curAnim && curAnim->flipX);
+    const bool fy = (flipY != _frame->flipY) != (curAnim && curAnim->flipY);
+    return fx == _frame->flipX && fy == _frame->flipY;
+}
+
+void Bunny::flatDrawTo(QdrCamera& camera, FlatBatch& batch) {
+    if (!camera.scroll) {
+        return;
+    }
+    // The cull.
+    const double left = x - offset->get_x() - scrollFactor->get_x() * camera.scroll->get_x();
+    const double top = y - offset->get_y() - scrollFactor->get_y() * camera.scroll->get_y();
+    if (!(left <= camera.width && left + frameWidth >= 0 && top <= camera.height && top + frameHeight >= 0)) {
+        return;
+    }
+    // The screen position, less the offset.
+    QdrPoint& p = *_point;
+    p.write(x, y);
+    if (pixelPerfectPosition) {
+        p.write(qdr::toInt32(std::floor(p.get_x())), qdr::toInt32(std::floor(p.get_y())));
+    }
+    p.write(p.get_x() - camera.scroll->get_x() * scrollFactor->get_x(),
+            p.get_y() - camera.scroll->get_y() * scrollFactor->get_y());
+    p.write(p.get_x() - offset->get_x(), p.get_y() - offset->get_y());
+    offset->putWeak();
+    // The frame's matrix, moved by the origin and the position.
+    QdrMatrix& m = *_matrix;
+    const auto& t = *_frame->tileMatrix;
+    m.setTo(t[0], t[1], t[2], t[3], t[4], t[5]);
+    m.translate(-origin->get_x(), -origin->get_y());
+    if (bakedRotationAngle <= 0 && _angleChanged) {
+        updateTrig();
+    }
+    p.write(p.get_x() + origin->get_x(), p.get_y() + origin->get_y());
+    m.translate(p.get_x(), p.get_y());
+    if (pixelPerfectRender.has_value() ? *pixelPerfectRender : camera.pixelPerfectRender) {
+        m.tx = std::floor(m.tx);
+        m.ty = std::floor(m.ty);
+    }
+    // The camera's part: the batch of the frame's graphic, colour, blend, smoothing and shader, extended
+    // while the key holds, and the record.
+    const bool colored = QdrColorTransformUtil::hasRGBMultipliers(colorTransform);
+    const bool hasColorOffsets = QdrColorTransformUtil::hasRGBAOffsets(colorTransform);
+    if (!(batch.item && batch.camera == &camera && batch.graphic == _frame->parent &&
+          batch.colored == colored && batch.hasColorOffsets == hasColorOffsets && batch.blend == blend &&
+          batch.smooth == antialiasing && batch.shader == shader.get())) {
+        batch = {&camera,
+                 _frame->parent,
+                 colored,
+                 hasColorOffsets,
+                 blend,
+                 antialiasing,
+                 shader.get(),
+                 camera.startQuadBatch(_frame->parent, colored, hasColorOffsets, blend, antialiasing, shader)
+                     .get()};
+    }
+    batch.item->addQuad(*_frame, m, &colorTransform);
+}
+
+void Bunny::flatDraw(QdrTypedGroup<Bunny>& group) {
+    auto* members = group.get_members();
+    const std::size_t n =
+        members ? std::min(static_cast<std::size_t>(std::max(group.length, 0)), members->size()) : 0;
+    FlatBatch batch;
+    for (std::size_t i = 0; i < n; ++i) {
+        Bunny* b = (*members)[i].get();
+        if (!b || !b->exists || !b->visible) {
+            continue;
+        }
+        if (!b->flatCase()) {
+            b->draw();
+            batch = {};
+            continue;
+        }
+        const QdrCameraList& list = b->_cameras ? b->_cameras : QdrCamera::defaultCameras();
+        for (std::size_t c = 0; list && c < list->size(); ++c) {
+            QdrCamera* camera = (*list)[c].get();
+            if (camera && camera->get_visible() && camera->get_exists()) {
+                b->flatDrawTo(*camera, batch);
+            }
+        }
+    }
+}
 
 // The engine set up without a game object: the facade, one default camera on the stage, N bunnies drawn
 // from the scene's own picture.
@@ -162,6 +577,37 @@ struct Scene {
         group->draw();
         QdrG::cameras->render();
         QdrG::cameras->unlock();
+    }
+    // The same frame with the bunnies' step and draw written flat.
+    [[gnu::noinline]] void flatUpdateAndBatch() {
+        Bunny::flatStep(*group, kStep);
+        QdrG::cameras->update(kStep);
+        QdrTilesheet::_DRAWCALLS = 0;
+        QdrG::cameras->lock();
+        Bunny::flatDraw(*group);
+        QdrG::cameras->render();
+        QdrG::cameras->unlock();
+    }
+    // The same frame of packed copies of the bunnies.
+    [[gnu::noinline]] static void packedUpdateAndBatch(std::vector<PackedBunny>& bunnies,
+                                                       QdrMatrix& scratch) {
+        QdrG::cameras->update(kStep);
+        QdrTilesheet::_DRAWCALLS = 0;
+        QdrG::cameras->lock();
+        packedFrame(bunnies, scratch);
+        QdrG::cameras->render();
+        QdrG::cameras->unlock();
+    }
+    // Every record of the default camera's batches, in order.
+    static std::vector<float> records() {
+        std::vector<float> out;
+        for (Ref<QdrDrawBaseItem> item = QdrG::camera->get_headOfDrawStack(); item; item = item->next) {
+            if (item->type == QdrDrawItemType::TILES) {
+                const auto& tiles = static_cast<const QdrDrawTilesItem&>(*item);
+                out.insert(out.end(), tiles.drawData.begin(), tiles.drawData.begin() + tiles.position);
+            }
+        }
+        return out;
     }
     std::vector<Place> places() const {
         std::vector<Place> out;
@@ -201,6 +647,96 @@ void BM_EngineCpuOnly(benchmark::State& state) {
     app().renderStage();
     GLApi::get().Finish();
     checkFrame(state, scene.places(), quadbench::submittedQuads(*QdrG::camera));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The engine's own share with the bunnies' step and draw written flat (Bunny::flatStep, flatDraw): the same
+// objects, the same camera and canvas work. Before the timed frames, 5 frames of each way from the same
+// start must leave the same places and the same batch, float for float, or the run fails.
+void BM_FlatCpuOnly(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kFrames = 5;
+    std::vector<Place> engineAt;
+    std::vector<float> engineRecords;
+    {
+        Scene scene(n);
+        for (int f = 0; f < kFrames; ++f) {
+            scene.updateAndBatch();
+        }
+        engineAt = scene.places();
+        engineRecords = Scene::records();
+    }
+    Scene scene(n);
+    for (int f = 0; f < kFrames; ++f) {
+        scene.flatUpdateAndBatch();
+    }
+    const std::vector<Place> flatAt = scene.places();
+    const bool samePlaces =
+        std::equal(engineAt.begin(), engineAt.end(), flatAt.begin(), flatAt.end(),
+                   [](const Place& a, const Place& b) { return a.x == b.x && a.y == b.y; });
+    const std::vector<float> flatRecords = Scene::records();
+    if (!check(state, samePlaces && !engineRecords.empty() && engineRecords == flatRecords,
+               "the flat step and draw left other places or another batch than the engine's")) {
+        return;
+    }
+    for (auto _ : state) {
+        scene.flatUpdateAndBatch();
+    }
+    app().renderStage();
+    GLApi::get().Finish();
+    checkFrame(state, scene.places(), quadbench::submittedQuads(*QdrG::camera));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same with the bunnies' state packed (PackedBunny, packedFrame): the engine's first frame, then packed
+// copies of the bunnies step and draw into the same camera. Before the timed frames, 5 frames from there
+// must leave the places and the batch of 5 more engine frames, float for float, or the run fails.
+void BM_PackedCpuOnly(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kFrames = 5;
+    std::vector<Place> engineAt;
+    std::vector<float> engineRecords;
+    {
+        Scene scene(n);
+        for (int f = 0; f < 1 + kFrames; ++f) {
+            scene.updateAndBatch();
+        }
+        engineAt = scene.places();
+        engineRecords = Scene::records();
+    }
+    Scene scene(n);
+    scene.updateAndBatch();
+    std::vector<PackedBunny> bunnies;
+    if (const auto* members = scene.group->get_members()) {
+        for (const Ref<Bunny>& b : *members) {
+            bunnies.push_back(b->packed());
+        }
+    }
+    const Ref<QdrMatrix> scratch = qdr::make<QdrMatrix>();
+    for (int f = 0; f < kFrames; ++f) {
+        Scene::packedUpdateAndBatch(bunnies, *scratch);
+    }
+    auto places = [&] {
+        std::vector<Place> out;
+        for (const PackedBunny& p : bunnies) {
+            out.push_back({p.x, p.y});
+        }
+        return out;
+    };
+    const std::vector<Place> packedAt = places();
+    const bool samePlaces =
+        std::equal(engineAt.begin(), engineAt.end(), packedAt.begin(), packedAt.end(),
+                   [](const Place& a, const Place& b) { return a.x == b.x && a.y == b.y; });
+    if (!check(state, samePlaces && !engineRecords.empty() && engineRecords == Scene::records(),
+               "the packed step and draw left other places or another batch than the engine's")) {
+        return;
+    }
+    for (auto _ : state) {
+        Scene::packedUpdateAndBatch(bunnies, *scratch);
+    }
+    app().renderStage();
+    GLApi::get().Finish();
+    checkFrame(state, places(), quadbench::submittedQuads(*QdrG::camera));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -282,6 +818,8 @@ BENCHMARK(BM_EngineBunnymark)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark
 BENCHMARK(BM_BareGLBunnymark)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineCpuOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareCpuOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatCpuOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackedCpuOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -304,6 +842,22 @@ int main(int argc, char** argv) {
         std::printf("%8d %11.3f %11.3f %7.2f %15.3f %14.1f %14.2f %11.1f %8.0f\n", n, engineMs, bareMs,
                     engineMs / bareMs, cpuMs, cpuMs * 1e6 / n, bareCpuMs * 1e6 / n, cpuMs / bareCpuMs,
                     engine ? engine->counter("quads") : (cpu ? cpu->counter("quads") : NAN));
+    }
+    // The limits of the engine's behaviour: written flat on the engine's objects, and on packed state.
+    std::printf("\n%8s %15s %15s %11s %11s\n", "bunnies", "flat ns/sprite", "packed ns/sprite", "flat/bare",
+                "packed/bare");
+    for (const int n : {1000, 10000, 50000}) {
+        const quadbench::Figures* flat = results.find("BM_FlatCpuOnly", n);
+        const quadbench::Figures* packed = results.find("BM_PackedCpuOnly", n);
+        const quadbench::Figures* bareCpu = results.find("BM_BareCpuOnly", n);
+        if (!flat && !packed) {
+            continue;
+        }
+        const double flatMs = flat ? flat->cpuTime : NAN;
+        const double packedMs = packed ? packed->cpuTime : NAN;
+        const double bareCpuMs = bareCpu ? bareCpu->cpuTime : NAN;
+        std::printf("%8d %15.1f %15.1f %11.1f %11.1f\n", n, flatMs * 1e6 / n, packedMs * 1e6 / n,
+                    flatMs / bareCpuMs, packedMs / bareCpuMs);
     }
     return quadbench::finish(results);
 }
