@@ -176,12 +176,12 @@ public:
         }
     }
 
-    // The engine's step and draw of these bunnies written flat, the limit of the engine's behaviour on its
-    // own objects: one walk each, in the engine's order, making every test and write the engine makes for
-    // a bunny (a missing point, a point or object whose class overrides a setter, a path, angular motion,
-    // drag and the speed cap, an animation, each camera's state, the cull, flips, the frame's matrix, pixel
-    // snapping, the colour transform, the batch's key), with nothing called out of line that the
-    // bunnies' case does not reach. What it does not handle it leaves to the engine (noted where).
+    // The engine's step and draw of these bunnies written flat, the limit of the engine's code on its own
+    // objects: one walk each, in the engine's order, making every test and write the engine makes for a
+    // bunny (a missing point, a point whose class overrides a setter, a path, an animation, each camera's
+    // state, the cull, flips, the frame's matrix, pixel snapping, the colour transform, the batch's key),
+    // with nothing out of line that the bunnies' case reaches but the object's motion (called directly).
+    // A sprite it does not handle is left to the engine's draw.
     static void flatStep(QdrTypedGroup<Bunny>& group, double elapsed);
     static void flatDraw(QdrTypedGroup<Bunny>& group);
     // This bunny's state, packed.
@@ -199,40 +199,9 @@ private:
         QdrRefCounted* shader = nullptr;
         QdrDrawTilesItem* item = nullptr;
     };
-    void flatMotion(double elapsed);
     bool flatCase() const;
     void flatDrawTo(QdrCamera& camera, FlatBatch& batch);
 };
-
-void Bunny::flatMotion(double elapsed) {
-    if (!velocity || !acceleration || !drag || !maxVelocity) {
-        return;
-    }
-    double delta = 0.5 * (QdrVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
-                                                       maxAngular, elapsed) -
-                          angularVelocity);
-    qdr::store(angularVelocity, angularVelocity + delta);
-    const double turned = angle + angularVelocity * elapsed;
-    if (std::bit_cast<std::uint64_t>(turned) != std::bit_cast<std::uint64_t>(angle)) {
-        set_angle(turned); // the sprite's own: its trig and animation follow
-    }
-    qdr::store(angularVelocity, angularVelocity + delta);
-    QdrPoint& v = *velocity;
-    delta = 0.5 * (QdrVelocity::computeVelocity(v.get_x(), acceleration->get_x(), drag->get_x(),
-                                                maxVelocity->get_x(), elapsed) -
-                   v.get_x());
-    v.write_x(v.get_x() + delta);
-    double step = v.get_x() * elapsed;
-    v.write_x(v.get_x() + delta);
-    qdr::store(x, x + step);
-    delta = 0.5 * (QdrVelocity::computeVelocity(v.get_y(), acceleration->get_y(), drag->get_y(),
-                                                maxVelocity->get_y(), elapsed) -
-                   v.get_y());
-    v.write_y(v.get_y() + delta);
-    step = v.get_y() * elapsed;
-    v.write_y(v.get_y() + delta);
-    qdr::store(y, y + step);
-}
 
 PackedBunny Bunny::packed() const {
     PackedBunny p;
@@ -424,7 +393,7 @@ void Bunny::flatStep(QdrTypedGroup<Bunny>& group, double elapsed) {
             b->path->update(elapsed);
         }
         if (b->moves) {
-            b->flatMotion(elapsed);
+            b->QdrObject::updateMotion(elapsed);
         }
         qdr::store(b->wasTouching, b->touching);
         qdr::store(b->touching, NONE);
@@ -650,32 +619,39 @@ void BM_EngineCpuOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Where the bunnies are and what the camera's batches hold after a frame.
+struct Outcome {
+    std::vector<Place> places;
+    std::vector<float> records;
+    bool operator==(const Outcome& o) const {
+        return records == o.records &&
+               std::equal(places.begin(), places.end(), o.places.begin(), o.places.end(),
+                          [](const Place& a, const Place& b) { return a.x == b.x && a.y == b.y; });
+    }
+};
+
+// The engine's outcome after `frames` frames of n bunnies.
+Outcome engineAfter(int n, int frames) {
+    Scene scene(n);
+    for (int f = 0; f < frames; ++f) {
+        scene.updateAndBatch();
+    }
+    return {scene.places(), Scene::records()};
+}
+
+constexpr int kModelFrames = 5;
+
 // The engine's own share with the bunnies' step and draw written flat (Bunny::flatStep, flatDraw): the same
 // objects, the same camera and canvas work. Before the timed frames, 5 frames of each way from the same
 // start must leave the same places and the same batch, float for float, or the run fails.
 void BM_FlatCpuOnly(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    constexpr int kFrames = 5;
-    std::vector<Place> engineAt;
-    std::vector<float> engineRecords;
-    {
-        Scene scene(n);
-        for (int f = 0; f < kFrames; ++f) {
-            scene.updateAndBatch();
-        }
-        engineAt = scene.places();
-        engineRecords = Scene::records();
-    }
+    const Outcome engine = engineAfter(n, kModelFrames);
     Scene scene(n);
-    for (int f = 0; f < kFrames; ++f) {
+    for (int f = 0; f < kModelFrames; ++f) {
         scene.flatUpdateAndBatch();
     }
-    const std::vector<Place> flatAt = scene.places();
-    const bool samePlaces =
-        std::equal(engineAt.begin(), engineAt.end(), flatAt.begin(), flatAt.end(),
-                   [](const Place& a, const Place& b) { return a.x == b.x && a.y == b.y; });
-    const std::vector<float> flatRecords = Scene::records();
-    if (!check(state, samePlaces && !engineRecords.empty() && engineRecords == flatRecords,
+    if (!check(state, !engine.records.empty() && engine == Outcome{scene.places(), Scene::records()},
                "the flat step and draw left other places or another batch than the engine's")) {
         return;
     }
@@ -693,17 +669,7 @@ void BM_FlatCpuOnly(benchmark::State& state) {
 // must leave the places and the batch of 5 more engine frames, float for float, or the run fails.
 void BM_PackedCpuOnly(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    constexpr int kFrames = 5;
-    std::vector<Place> engineAt;
-    std::vector<float> engineRecords;
-    {
-        Scene scene(n);
-        for (int f = 0; f < 1 + kFrames; ++f) {
-            scene.updateAndBatch();
-        }
-        engineAt = scene.places();
-        engineRecords = Scene::records();
-    }
+    const Outcome engine = engineAfter(n, 1 + kModelFrames);
     Scene scene(n);
     scene.updateAndBatch();
     std::vector<PackedBunny> bunnies;
@@ -713,7 +679,7 @@ void BM_PackedCpuOnly(benchmark::State& state) {
         }
     }
     const Ref<QdrMatrix> scratch = qdr::make<QdrMatrix>();
-    for (int f = 0; f < kFrames; ++f) {
+    for (int f = 0; f < kModelFrames; ++f) {
         Scene::packedUpdateAndBatch(bunnies, *scratch);
     }
     auto places = [&] {
@@ -723,11 +689,7 @@ void BM_PackedCpuOnly(benchmark::State& state) {
         }
         return out;
     };
-    const std::vector<Place> packedAt = places();
-    const bool samePlaces =
-        std::equal(engineAt.begin(), engineAt.end(), packedAt.begin(), packedAt.end(),
-                   [](const Place& a, const Place& b) { return a.x == b.x && a.y == b.y; });
-    if (!check(state, samePlaces && !engineRecords.empty() && engineRecords == Scene::records(),
+    if (!check(state, !engine.records.empty() && engine == Outcome{places(), Scene::records()},
                "the packed step and draw left other places or another batch than the engine's")) {
         return;
     }
