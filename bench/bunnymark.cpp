@@ -130,11 +130,11 @@ bool checkFrame(benchmark::State& state, const std::vector<Place>& bunnies, int 
 
 // The same behaviour on a packed copy of what it reads and writes of each bunny: every point's values in the
 // sprite, the flags beside them, what a step reads first. The limit of the behaviour itself, with a
-// sprite's state in about six cache lines instead of the objects' seventeen or so.
+// sprite's state in about seven cache lines instead of the objects' sixteen or so (the sprite's, its ten
+// points' and its matrix's).
 struct PackedBunny {
     // What a step reads and writes.
-    bool exists = true, active = true, visible = true, moves = true, plainPoints = true, hasPath = false,
-         animated = false;
+    bool exists = true, active = true, visible = true, moves = true;
     std::int32_t touching = 0, wasTouching = 0;
     double x = 0, y = 0, lastX = 0, lastY = 0, angle = 0;
     double angularVelocity = 0, angularAcceleration = 0, angularDrag = 0, maxAngular = 0;
@@ -209,8 +209,6 @@ PackedBunny Bunny::packed() const {
     p.active = active;
     p.visible = visible;
     p.moves = moves;
-    p.hasPath = path != nullptr;
-    p.animated = animation && animation.get() != _idleAnimation;
     p.touching = touching;
     p.wasTouching = wasTouching;
     p.x = x;
@@ -261,9 +259,9 @@ PackedBunny Bunny::packed() const {
     return p;
 }
 
-// One step and one draw of the packed bunnies into the default camera, as flatStep and flatDraw make them
-// (the cases those leave to the engine are not among these bunnies: none has a path, an animation, a
-// turn, a scale or a flip, and the run's check would see one).
+// One step and one draw of the packed bunnies into the default camera, as flatStep and flatDraw make them,
+// without the tests for what none of these bunnies has (a path, an animation, a turn, a scale, a flip, a
+// point of another class): the run's check would see one.
 void packedFrame(std::vector<PackedBunny>& bunnies, QdrMatrix& scratch) {
     const double elapsed = kStep;
     for (PackedBunny& p : bunnies) {
