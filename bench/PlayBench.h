@@ -16,8 +16,8 @@ namespace playbench {
 
 // The embedded catalogue, the game's classes and the facade; the mixer plays only when pumped.
 inline void setUp() {
-    EmbeddedCatalogue::registerResources();
-    DefaultAssetLibrary::install();
+    qdr::EmbeddedCatalogue::registerResources();
+    qdr::DefaultAssetLibrary::install();
     platform::Assets::initialize();
     ApplicationMain::registerClasses();
     QdrG::staticInit();
@@ -45,7 +45,7 @@ template <class Step> MainState* startPlay(Step& step) {
 }
 
 // Takes the game off the stage and drops its state.
-inline void stopGame(Ref<QdrGame>& game) {
+inline void stopGame(qdr::Ref<QdrGame>& game) {
     platform::Lib::current()->removeChild(game);
     game->get_state()->destroy();
     game = nullptr;

@@ -181,7 +181,7 @@ using benchmain::check;
 // Quads of live pictures in the camera's batches of the last frame: what the engine submitted.
 inline int submittedQuads(const QdrCamera& camera) {
     int quads = 0;
-    for (Ref<QdrDrawBaseItem> item = camera.get_headOfDrawStack(); item; item = item->next) {
+    for (qdr::Ref<QdrDrawBaseItem> item = camera.get_headOfDrawStack(); item; item = item->next) {
         if (item->type == QdrDrawItemType::TILES && item->graphics && item->graphics->bitmap &&
             !item->graphics->bitmap->isDisposed() && item->graphics->bitmap->get_width() > 0) {
             quads += static_cast<const QdrDrawTilesItem&>(*item).get_numTiles();

@@ -36,7 +36,7 @@ void checkAnimations(benchmark::State& state, QdrTypedGroup<QdrSprite>& group, i
     const auto* members = group.get_members();
     int wrong = members ? 0 : n;
     for (std::size_t i = 0; members && i < members->size(); ++i) {
-        const Ref<QdrAnimation>& anim = (*members)[i]->animation->get_curAnim();
+        const qdr::Ref<QdrAnimation>& anim = (*members)[i]->animation->get_curAnim();
         const double timer = anim->get_frameTimer();
         const double frames = (elapsed - timer) / anim->delay;
         const long long whole = std::llround(frames);
@@ -53,10 +53,10 @@ void checkAnimations(benchmark::State& state, QdrTypedGroup<QdrSprite>& group, i
 void BM_AnimatedSprites(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     quadbench::setUpEngine(640, 480);
-    Ref<BitmapData> sheet = qdr::make<BitmapData>(64, 16, true, static_cast<std::int32_t>(0xFFFFFFFFu));
+    qdr::Ref<BitmapData> sheet = qdr::make<BitmapData>(64, 16, true, static_cast<std::int32_t>(0xFFFFFFFFu));
     auto group = qdr::make<QdrTypedGroup<QdrSprite>>();
     for (int i = 0; i < n; ++i) {
-        Ref<QdrSprite> s = qdr::make<QdrSprite>((i * 37) % 620, (i * 53) % 460);
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>((i * 37) % 620, (i * 53) % 460);
         s->loadGraphic(sheet, true, 16, 16);
         s->animation->add("spin", {0, 1, 2, 3}, 10);
         s->animation->play("spin", false, false, i % 4);

@@ -24,7 +24,7 @@ void BM_ArrowSpawnTimingOnePass(benchmark::State& state) {
     playbench::setUp();
     ArrowTiming timing;
     for (auto _ : state) {
-        Ref<QdrGame> game = qdr::make<QdrGame>(1280, 720, QdrClass::of<MainState>(), 1, 60, 60, true);
+        qdr::Ref<QdrGame> game = qdr::make<QdrGame>(1280, 720, QdrClass::of<MainState>(), 1, 60, 60, true);
         double now = 0;
         game->getTimer = [&now] { return now; };
         platform::Lib::current()->addChild(game);

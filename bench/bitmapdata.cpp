@@ -20,7 +20,7 @@ using platform::Rectangle;
 
 namespace {
 
-Ref<BitmapData> pattern(int w, int h, bool translucent) {
+qdr::Ref<BitmapData> pattern(int w, int h, bool translucent) {
     auto b = qdr::make<BitmapData>(w, h, true, 0);
     const platform::PixelStore::Edit p = b->editPixels();
     std::mt19937 rng(7);

@@ -68,7 +68,7 @@ constexpr int kBodyX = 3, kBodyY = 2, kBodyW = 20, kBodyH = 33;
 
 // A small picture with some structure, so sampling is not trivially uniform. Each user makes its own: the
 // engine disposes a picture when the last sprite using its graphic goes.
-Ref<BitmapData> makePicture() {
+qdr::Ref<BitmapData> makePicture() {
     auto bmp = qdr::make<BitmapData>(kBunnyW, kBunnyH, true, 0);
     bmp->fillRect(Rectangle(kBodyX, kBodyY, kBodyW, kBodyH), static_cast<std::int32_t>(0xFFFFFFFFu));
     bmp->fillRect(Rectangle(8, 8, 10, 6), static_cast<std::int32_t>(0xFFFF80C0u));
@@ -516,14 +516,14 @@ void Bunny::flatDraw(QdrTypedGroup<Bunny>& group) {
 // The engine set up without a game object: the facade, one default camera on the stage, N bunnies drawn
 // from the scene's own picture.
 struct Scene {
-    Ref<QdrTypedGroup<Bunny>> group;
+    qdr::Ref<QdrTypedGroup<Bunny>> group;
 
     explicit Scene(int n) {
         quadbench::setUpEngine(kWidth, kHeight);
         group = qdr::make<QdrTypedGroup<Bunny>>();
-        const Ref<BitmapData> picture = makePicture();
+        const qdr::Ref<BitmapData> picture = makePicture();
         for (const Start& s : starts(n)) {
-            Ref<Bunny> b = qdr::make<Bunny>(s.x, s.y);
+            qdr::Ref<Bunny> b = qdr::make<Bunny>(s.x, s.y);
             b->loadGraphic(picture);
             b->velocity->set(s.vx, s.vy);
             group->add(b);
@@ -568,7 +568,7 @@ struct Scene {
     // Every record of the default camera's batches, in order.
     static std::vector<float> records() {
         std::vector<float> out;
-        for (Ref<QdrDrawBaseItem> item = QdrG::camera->get_headOfDrawStack(); item; item = item->next) {
+        for (qdr::Ref<QdrDrawBaseItem> item = QdrG::camera->get_headOfDrawStack(); item; item = item->next) {
             if (item->type == QdrDrawItemType::TILES) {
                 const auto& tiles = static_cast<const QdrDrawTilesItem&>(*item);
                 out.insert(out.end(), tiles.drawData.begin(), tiles.drawData.begin() + tiles.position);
@@ -672,11 +672,11 @@ void BM_PackedCpuOnly(benchmark::State& state) {
     scene.updateAndBatch();
     std::vector<PackedBunny> bunnies;
     if (const auto* members = scene.group->get_members()) {
-        for (const Ref<Bunny>& b : *members) {
+        for (const qdr::Ref<Bunny>& b : *members) {
             bunnies.push_back(b->packed());
         }
     }
-    const Ref<QdrMatrix> scratch = qdr::make<QdrMatrix>();
+    const qdr::Ref<QdrMatrix> scratch = qdr::make<QdrMatrix>();
     for (int f = 0; f < kModelFrames; ++f) {
         Scene::packedUpdateAndBatch(bunnies, *scratch);
     }

@@ -120,8 +120,8 @@ platform::WindowSettings windowSettings() {
     return ws;
 }
 
-Ref<DefaultAssetLibrary> defaultLibrary() {
-    return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+qdr::Ref<qdr::DefaultAssetLibrary> defaultLibrary() {
+    return qdr::refCast<qdr::DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
 // The pictures the game decodes ahead.
@@ -159,7 +159,7 @@ struct LaneHolder {
         }
         for (std::int32_t side = 0; side < 2; ++side) {
             std::int32_t lane = -1;
-            for (const Ref<Arrow>& a : *members) {
+            for (const qdr::Ref<Arrow>& a : *members) {
                 if (a && a->get_alive() && a->side == side && a->get_y() >= 220 &&
                     a->get_y() <= Arrow::ROW_TOP + a->get_height()) {
                     lane = a->button;
@@ -273,7 +273,7 @@ struct SwapWatch {
         case Until::FIRST_FRAME:
             reportAndExit(fd, 0, 0, swaps);
         case Until::CATALOGUE_READY:
-            if (Ref<DefaultAssetLibrary> library = defaultLibrary();
+            if (qdr::Ref<qdr::DefaultAssetLibrary> library = defaultLibrary();
                 library && library->imagesAheadToUpload() == 0) {
                 platform::GLApi::get().Finish();
                 reportAndExit(fd, static_cast<int>(library->imagesAheadHeld()), 0, swaps);
@@ -491,7 +491,7 @@ void BM_WarmPasses(benchmark::State& state) {
         *std::make_unique<platform::Application>(windowSettings()).release();
     std::size_t pixelBytes = 0;
     for (auto _ : state) {
-        Ref<DefaultAssetLibrary> library = qdr::make<DefaultAssetLibrary>();
+        qdr::Ref<qdr::DefaultAssetLibrary> library = qdr::make<qdr::DefaultAssetLibrary>();
         library->decodeImagesAhead(ApplicationMain::picturesAhead());
         pixelBytes = 0;
         int images = 0;

@@ -39,7 +39,7 @@ using quadbench::check;
 using quadbench::Frame;
 
 // Each run makes its own sheet, so no run draws from what another left behind.
-Ref<Tilesheet> makeSheet() {
+qdr::Ref<Tilesheet> makeSheet() {
     auto b = qdr::make<BitmapData>(64, 64, true, static_cast<std::int32_t>(0xFFFFFFFFu));
     b->fillRect(Rectangle(16, 16, 32, 32), static_cast<std::int32_t>(0xFFFF8040u));
     return qdr::make<Tilesheet>(b);
@@ -96,7 +96,7 @@ void BM_PlatformDrawTiles(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Application& a = app();
     const std::vector<double> data = records(n);
-    const Ref<Tilesheet> tiles = makeSheet();
+    const qdr::Ref<Tilesheet> tiles = makeSheet();
     Lib::current()->removeChildren();
     auto canvas = qdr::make<Sprite>();
     Lib::current()->addChild(canvas);

@@ -22,7 +22,7 @@
 namespace {
 
 struct Atlas {
-    Ref<platform::BitmapData> image;
+    qdr::Ref<platform::BitmapData> image;
     std::string description;
 };
 
@@ -30,8 +30,8 @@ void setUp() {
     static bool done = false;
     if (!done) {
         done = true;
-        EmbeddedCatalogue::registerResources();
-        platform::Assets::registerLibrary("default", qdr::make<DefaultAssetLibrary>());
+        qdr::EmbeddedCatalogue::registerResources();
+        platform::Assets::registerLibrary("default", qdr::make<qdr::DefaultAssetLibrary>());
         QdrG::staticInit();
         QdrG::renderTile = true;
     }
@@ -75,7 +75,7 @@ void BM_ParseShippedAtlases(benchmark::State& state) {
         for (const Atlas& a : atlases) {
             // Uncached, over the decoded image: only the reading is timed.
             auto graphic = qdr::make<QdrGraphic>(std::nullopt, a.image);
-            Ref<QdrAtlasFrames> atlas = QdrAtlasFrames::fromSparrow(graphic, a.description);
+            qdr::Ref<QdrAtlasFrames> atlas = QdrAtlasFrames::fromSparrow(graphic, a.description);
             frames += atlas ? atlas->get_numFrames() : 0;
             benchmark::DoNotOptimize(atlas);
         }
@@ -90,7 +90,7 @@ BENCHMARK(BM_ParseShippedAtlases);
 void BM_CutTileSheet(benchmark::State& state) {
     setUp();
     auto sheet = qdr::make<platform::BitmapData>(64, 64, true, 0);
-    Ref<QdrTileFrames> tiles;
+    qdr::Ref<QdrTileFrames> tiles;
     for (auto _ : state) {
         auto graphic = qdr::make<QdrGraphic>(std::nullopt, sheet);
         tiles = QdrTileFrames::fromGraphic(graphic, QdrPoint::get(16, 16));

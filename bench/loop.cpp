@@ -32,7 +32,7 @@ public:
         std::uniform_real_distribution<double> py(0, 710);
         std::uniform_real_distribution<double> v(-60, 60);
         for (int i = 0; i < 10000; ++i) {
-            Ref<QdrObject> o = qdr::make<QdrObject>(px(rng), py(rng), 4, 4);
+            qdr::Ref<QdrObject> o = qdr::make<QdrObject>(px(rng), py(rng), 4, 4);
             o->velocity->set(v(rng), v(rng));
             add(o);
         }
@@ -62,7 +62,7 @@ public:
 void BM_EngineStep10000Objects(benchmark::State& state) {
     QdrG::staticInit();
     QdrClass::define<CrowdState>("bench.CrowdState");
-    Ref<QdrGame> game = qdr::make<QdrGame>(1280, 720, QdrClass::of<CrowdState>(), 1, 60, 60, true);
+    qdr::Ref<QdrGame> game = qdr::make<QdrGame>(1280, 720, QdrClass::of<CrowdState>(), 1, 60, 60, true);
     double now = 0;
     game->getTimer = [&now] { return now; };
     platform::Lib::current()->addChild(game);

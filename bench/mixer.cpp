@@ -169,13 +169,13 @@ void pumpSeconds(benchmark::State& state) {
 void BM_Mix32ChannelsOneSecond(benchmark::State& state) {
     SoundMixer::stopAll();
     SoundMixer::set_manualMode(true);
-    std::vector<Ref<Sound>> sounds = {
+    std::vector<qdr::Ref<Sound>> sounds = {
         Sound::fromBytes(wavBytes(44100, 2, 44100)),
         Sound::fromBytes(wavBytes(44100, 1, 22050)),
         Sound::fromBytes(wavBytes(22050, 1, 11025)),
         Sound::fromBytes(wavBytes(48000, 2, 24000)),
     };
-    std::vector<Ref<SoundChannel>> channels;
+    std::vector<qdr::Ref<SoundChannel>> channels;
     for (int i = 0; i < SoundMixer::MAX_CHANNELS; ++i) {
         SoundTransform t(0.03, (i % 5 - 2) * 0.5);
         channels.push_back(sounds[static_cast<std::size_t>(i) % sounds.size()]->play(0, INT_MAX, t));
@@ -191,7 +191,7 @@ BENCHMARK(BM_Mix32ChannelsOneSecond)->Unit(benchmark::kMillisecond);
 void BM_DecodeTwoMinuteStereoOgg(benchmark::State& state) {
     const std::vector<std::uint8_t>& ogg = twoMinuteOgg();
     for (auto _ : state) {
-        Ref<Sound> sound = Sound::fromBytes(ogg);
+        qdr::Ref<Sound> sound = Sound::fromBytes(ogg);
         if (!sound) {
             state.SkipWithError("decoding failed");
             return;
@@ -215,7 +215,7 @@ void BM_MixMusicOneSecond(benchmark::State& state) {
     }
     SoundMixer::stopAll();
     SoundMixer::set_manualMode(true);
-    Ref<SoundChannel> channel = Sound::fromData(data)->play(0, INT_MAX, SoundTransform(0.5, 0.2));
+    qdr::Ref<SoundChannel> channel = Sound::fromData(data)->play(0, INT_MAX, SoundTransform(0.5, 0.2));
     pumpSeconds(state);
     SoundMixer::stopAll();
 }
@@ -231,7 +231,7 @@ void BM_StreamedLoopPointAtHalfPitch(benchmark::State& state) {
         state.SkipWithError("decoding failed");
         return;
     }
-    const Ref<Sound> music = Sound::fromData(data);
+    const qdr::Ref<Sound> music = Sound::fromData(data);
     const double lead = 50;
     // Source frames at pitch 0.5 take two output frames each.
     const int blocks =
@@ -241,7 +241,8 @@ void BM_StreamedLoopPointAtHalfPitch(benchmark::State& state) {
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Ref<SoundChannel> channel = music->play(music->get_length() - lead, INT_MAX, SoundTransform(0.5, 0));
+        qdr::Ref<SoundChannel> channel =
+            music->play(music->get_length() - lead, INT_MAX, SoundTransform(0.5, 0));
         if (!channel) {
             state.SkipWithError("no channel");
             break;

@@ -51,7 +51,7 @@ struct Run {
 Run playToTwoSecondsOfMusic() {
     Run run;
     const Clock::time_point start = Clock::now();
-    Ref<QdrGame> game = qdr::make<QdrGame>(1280, 720, QdrClass::of<MainState>(), 1, 60, 60, true);
+    qdr::Ref<QdrGame> game = qdr::make<QdrGame>(1280, 720, QdrClass::of<MainState>(), 1, 60, 60, true);
     game->getTimer = [start] { return msBetween(start, Clock::now()); };
     platform::Lib::current()->addChild(game);
     const auto period = std::chrono::microseconds(16667);
@@ -118,7 +118,7 @@ void BM_MusicStartFrames(benchmark::State& state) {
         QdrG::staticInit();
         platform::Assets::get_cache().clear();
         const Run run = playToTwoSecondsOfMusic();
-        DefaultAssetLibrary::stopLoader();
+        qdr::DefaultAssetLibrary::stopLoader();
         platform::SoundMixer::stopAll();
         if (run.frameMs.empty() || run.beginToMusicMs < 0) {
             state.SkipWithError("the music did not start");

@@ -23,13 +23,14 @@ constexpr int kSteps = 120;
 constexpr int kTurnEvery = 60;
 
 struct Scene {
-    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
-    Ref<QdrRect> world = QdrRect::get(-10, -10, 1300, 740);
-    Ref<QdrRandom> random = qdr::make<QdrRandom>(std::int32_t{20261215});
+    qdr::Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrRect> world = QdrRect::get(-10, -10, 1300, 740);
+    qdr::Ref<QdrRandom> random = qdr::make<QdrRandom>(std::int32_t{20261215});
 
     Scene() {
         for (int i = 0; i < kObjects; ++i) {
-            Ref<QdrObject> o = qdr::make<QdrObject>(random->float_(0, 1270), random->float_(0, 710), 6, 6);
+            qdr::Ref<QdrObject> o =
+                qdr::make<QdrObject>(random->float_(0, 1270), random->float_(0, 710), 6, 6);
             o->velocity->set(random->float_(-60, 60), random->float_(-60, 60));
             group->add(o);
         }
@@ -40,7 +41,7 @@ struct Scene {
         if (!members) {
             return;
         }
-        for (const Ref<QdrObject>& o : *members) {
+        for (const qdr::Ref<QdrObject>& o : *members) {
             o->velocity->set(-o->velocity->get_x(), -o->velocity->get_y());
         }
     }

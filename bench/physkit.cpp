@@ -27,7 +27,7 @@ void BM_RagdollStepInPlay(benchmark::State& state) {
         // The game's wind: upward 60-180 and a sideways drift, on the head every frame.
         p.torso.back()->applyImpulse(physkit::Vec2::weak(std::sin(n * 0.05), -60 - (n % 9) * 15));
         if (n % 30 == 0) {
-            const Ref<physkit::Body>& hand = (n / 30) % 2 ? p.leftArm.back() : p.rightArm.back();
+            const qdr::Ref<physkit::Body>& hand = (n / 30) % 2 ? p.leftArm.back() : p.rightArm.back();
             hand->set_velocity(physkit::Vec2::weak((n / 60) % 2 ? 2000 : -2000, 0));
         }
         p.space->step(kStep, 10, 10);
@@ -43,11 +43,11 @@ void BM_RagdollStepInPlay(benchmark::State& state) {
 BENCHMARK(BM_RagdollStepInPlay)->Unit(benchmark::kMicrosecond);
 
 struct Room {
-    Ref<physkit::Space> space = qdr::make<physkit::Space>(physkit::Vec2::weak(0, 500));
-    std::vector<Ref<physkit::Body>> boxes;
+    qdr::Ref<physkit::Space> space = qdr::make<physkit::Space>(physkit::Vec2::weak(0, 500));
+    std::vector<qdr::Ref<physkit::Body>> boxes;
 
     Room() {
-        Ref<physkit::Body> walls =
+        qdr::Ref<physkit::Body> walls =
             qdr::make<physkit::Body>(physkit::BodyType::STATIC, physkit::Vec2::weak(0, 0));
         using physkit::Polygon;
         for (const Polygon::Vertices& v :
@@ -57,10 +57,10 @@ struct Room {
         }
         walls->setShapeMaterials(qdr::make<physkit::Material>(0.4, 0.2, 0.38, 0.7));
         walls->set_space(space);
-        Ref<physkit::Material> m = qdr::make<physkit::Material>(1, 0.2, 0.4, 1, 0.001);
+        qdr::Ref<physkit::Material> m = qdr::make<physkit::Material>(1, 0.2, 0.4, 1, 0.001);
         for (int i = 0; i < 500; ++i) {
             // A grid of 20 x 25 boxes over the upper room, a little apart.
-            Ref<physkit::Body> b = qdr::make<physkit::Body>(
+            qdr::Ref<physkit::Body> b = qdr::make<physkit::Body>(
                 physkit::BodyType::DYNAMIC, physkit::Vec2::weak(40 + (i % 25) * 50, 20 + (i / 25) * 24));
             b->get_shapes().add(qdr::make<Polygon>(Polygon::box(20, 20)));
             b->setShapeMaterials(m);

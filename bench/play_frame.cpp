@@ -110,7 +110,7 @@ public:
         state.counters["cats"] = main->audienceGroup->countLiving();
     }
 
-    Ref<QdrGame> game;
+    qdr::Ref<QdrGame> game;
     MainState* main = nullptr;
     double now = 0;
 };
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     app(); // the window next: the stage the game is put on is the window's
     ApplicationMain::uploadCatalogueAhead();
     // The frames' polls, as the splash's frames run them, until the pictures are up.
-    auto library = refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+    auto library = qdr::refCast<qdr::DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
     while (library && library->imagesAheadToUpload() > 0) {
         platform::FramePoll::runAll();
     }

@@ -43,7 +43,7 @@ double percentile(std::vector<double> v, double q) {
     return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-Ref<Sound> quietSound(int seconds) {
+qdr::Ref<Sound> quietSound(int seconds) {
     auto data = std::make_shared<platform::SoundData>();
     data->channels = 2;
     data->samples.assign(static_cast<std::size_t>(seconds) * SoundMixer::SAMPLE_RATE * 2, 100);
@@ -58,7 +58,7 @@ void useDevice() {
 
 void BM_PlayToFirstMix(benchmark::State& state) {
     useDevice();
-    Ref<Sound> sound = quietSound(1);
+    qdr::Ref<Sound> sound = quietSound(1);
     // Opens the device.
     sound->play()->stop();
     std::mt19937 rng(3);
@@ -70,7 +70,7 @@ void BM_PlayToFirstMix(benchmark::State& state) {
         state.ResumeTiming();
         std::uint64_t before = SoundMixer::get_framesMixed();
         auto t0 = Clock::now();
-        Ref<platform::SoundChannel> ch = sound->play();
+        qdr::Ref<platform::SoundChannel> ch = sound->play();
         while (SoundMixer::get_framesMixed() == before && msSince(t0) < 1000) {
             std::this_thread::yield();
         }
@@ -96,7 +96,7 @@ BENCHMARK(BM_PlayToFirstMix)->Unit(benchmark::kMillisecond)->Iterations(200)->Us
 
 void BM_PositionAgainstConsumedFrames(benchmark::State& state) {
     useDevice();
-    Ref<Sound> sound = quietSound(30);
+    qdr::Ref<Sound> sound = quietSound(30);
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> waitUs(300, 3000);
     std::vector<double> errors;
@@ -104,7 +104,7 @@ void BM_PositionAgainstConsumedFrames(benchmark::State& state) {
     double speed = 1;
     std::int64_t followed = 0;
     for (auto _ : state) {
-        Ref<platform::SoundChannel> ch = sound->play();
+        qdr::Ref<platform::SoundChannel> ch = sound->play();
         // Wait for the channel to be heard, then follow it against the clock for one second.
         auto t0 = Clock::now();
         while (ch->get_position() <= 0 && msSince(t0) < 1000) {

@@ -14,15 +14,15 @@
 
 namespace {
 
-Ref<QdrText> scoreText(bool border) {
+qdr::Ref<QdrText> scoreText(bool border) {
     static const bool fonts = [] {
-        EmbeddedCatalogue::registerResources();
-        DefaultAssetLibrary::install();
+        qdr::EmbeddedCatalogue::registerResources();
+        qdr::DefaultAssetLibrary::install();
         platform::Assets::initialize();
         return true;
     }();
     (void)fonts;
-    Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, std::string("00000000"), 48);
+    qdr::Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, std::string("00000000"), 48);
     if (border) {
         t->setBorderStyle(QdrTextBorderStyle::OUTLINE, 0xFF808080u, 4);
     }
@@ -41,7 +41,7 @@ void report(benchmark::State& state, QdrText& t) {
 // Times `change` followed by the measurement that renders it.
 template <class Change> void timeChanges(benchmark::State& state, Change change) {
     QdrG::staticInit();
-    Ref<QdrText> t = scoreText(state.range(0) != 0);
+    qdr::Ref<QdrText> t = scoreText(state.range(0) != 0);
     int i = 0;
     for (auto _ : state) {
         change(*t, ++i);

@@ -42,7 +42,7 @@ std::vector<std::int32_t> level() {
     return data;
 }
 
-Ref<platform::BitmapData> sheet() {
+qdr::Ref<platform::BitmapData> sheet() {
     auto b = qdr::make<platform::BitmapData>(16 * 16, 16, true, 0);
     for (int k = 0; k < 16; ++k) {
         b->fillRect(platform::Rectangle(k * 16, 0, 16, 16),
@@ -51,8 +51,8 @@ Ref<platform::BitmapData> sheet() {
     return b;
 }
 
-Ref<QdrTilemap> makeMap() {
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+qdr::Ref<QdrTilemap> makeMap() {
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromArray(level(), kSide, kSide, sheet(), 16, 16, QdrTilemapAutoTiling::AUTO);
     return map;
 }
@@ -117,7 +117,7 @@ void BM_TilemapFullScreenFrame(benchmark::State& state) {
     app();
     QdrG::staticInit();
     double now = 1000;
-    Ref<QdrGame> game = qdr::make<QdrGame>(0, 0, nullptr, 1, 60, 60, true);
+    qdr::Ref<QdrGame> game = qdr::make<QdrGame>(0, 0, nullptr, 1, 60, 60, true);
     game->getTimer = [&] { return now; };
     platform::Lib::current()->addChild(game);
     auto frame = [&] {
@@ -128,7 +128,7 @@ void BM_TilemapFullScreenFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(app().readPixels(0, 0, 1, 1));
     };
     frame();
-    Ref<QdrTilemap> map = makeMap();
+    qdr::Ref<QdrTilemap> map = makeMap();
     game->get_state()->add(map);
     double scroll = 0;
     for (auto _ : state) {
@@ -154,10 +154,10 @@ void BM_TilemapDrawIntoBatch(benchmark::State& state) {
     QdrG::staticInit();
     QdrG::initRenderMethod();
     QdrCamera::defaultZoom() = 1;
-    Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, kW, kH, 1);
+    qdr::Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, kW, kH, 1);
     QdrG::cameras->add(camera);
     QdrG::camera = camera;
-    Ref<QdrTilemap> map = makeMap();
+    qdr::Ref<QdrTilemap> map = makeMap();
     double scroll = 0;
     for (auto _ : state) {
         camera->clearDrawStack();
@@ -178,11 +178,11 @@ BENCHMARK(BM_TilemapDrawIntoBatch)->Unit(benchmark::kMicrosecond);
 void BM_TilemapFindPathAcross(benchmark::State& state) {
     QdrG::staticInit();
     QdrG::initRenderMethod();
-    Ref<QdrTilemap> map = makeMap();
+    qdr::Ref<QdrTilemap> map = makeMap();
     std::optional<QdrBaseTilemap::Path> path;
     for (auto _ : state) {
-        Ref<QdrPoint> start = QdrPoint::get(8, 8);
-        Ref<QdrPoint> end = QdrPoint::get(kSide * 16 - 8, kSide * 16 - 8);
+        qdr::Ref<QdrPoint> start = QdrPoint::get(8, 8);
+        qdr::Ref<QdrPoint> end = QdrPoint::get(kSide * 16 - 8, kSide * 16 - 8);
         path = map->findPath(*start, *end, true, false, static_cast<std::int32_t>(state.range(0)));
         benchmark::DoNotOptimize(path);
     }

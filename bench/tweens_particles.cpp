@@ -30,7 +30,7 @@ constexpr double kStep = 1.0 / 60;
 void checkTweens(benchmark::State& state, const QdrTweenManager& manager) {
     const double elapsed = static_cast<double>(state.iterations()) * kStep;
     int wrong = static_cast<int>(kTweens - manager.get_tweens().size());
-    for (const Ref<QdrTween>& t : manager.get_tweens()) {
+    for (const qdr::Ref<QdrTween>& t : manager.get_tweens()) {
         const double ran = t->executions * t->duration + t->get_secondsSinceStart();
         const bool ok = (t->executions > 0 || t->get_secondsSinceStart() > 0) && ran <= elapsed + 1e-9 &&
                         ran >= elapsed - t->executions * kStep - 1e-9;
@@ -43,17 +43,18 @@ void checkTweens(benchmark::State& state, const QdrTweenManager& manager) {
 
 void BM_TweenStep(benchmark::State& state) {
     QdrG::staticInit();
-    Ref<QdrTweenManager> manager = qdr::make<QdrTweenManager>();
-    std::vector<Ref<QdrObject>> objects;
-    TweenOptions looping;
+    qdr::Ref<QdrTweenManager> manager = qdr::make<QdrTweenManager>();
+    std::vector<qdr::Ref<QdrObject>> objects;
+    qdr::TweenOptions looping;
     looping.type = QdrTween::PINGPONG;
     double sum = 0;
     for (int i = 0; i < kTweens; ++i) {
         if (i % 2 == 0) {
-            Ref<QdrObject> o = qdr::make<QdrObject>(0, 0, 4, 4);
+            qdr::Ref<QdrObject> o = qdr::make<QdrObject>(0, 0, 4, 4);
             objects.push_back(o);
-            manager->tween(o, QdrClass::Value(Ref<QdrRefCounted>(QdrRecord::of({{"x", 100.0}, {"y", 50.0}}))),
-                           1 + i % 7, looping);
+            manager->tween(
+                o, QdrClass::Value(qdr::Ref<QdrRefCounted>(QdrRecord::of({{"x", 100.0}, {"y", 50.0}}))),
+                1 + i % 7, looping);
         } else {
             manager->num(0, 1, 1 + i % 5, looping, [&sum](double v) { sum += v; });
         }
@@ -71,7 +72,7 @@ BENCHMARK(BM_TweenStep)->Unit(benchmark::kMillisecond);
 
 void BM_ParticleStep(benchmark::State& state) {
     QdrG::staticInit();
-    Ref<QdrTypedEmitter<>> emitter = qdr::make<QdrTypedEmitter<>>();
+    qdr::Ref<QdrTypedEmitter<>> emitter = qdr::make<QdrTypedEmitter<>>();
     emitter->makeParticles(4, 4, QdrColor::WHITE, kParticles);
     // Long lives, and every range different at its ends, so each particle moves all of them.
     emitter->lifespan->set(1e6);

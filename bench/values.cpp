@@ -39,7 +39,7 @@ void BM_PointGetPut(benchmark::State& state) {
     const std::int32_t pooled = QdrPoint::get_pool().get_length();
     std::int64_t set = 0;
     for (auto _ : state) {
-        Ref<QdrPoint> p = QdrPoint::get(1, 2);
+        qdr::Ref<QdrPoint> p = QdrPoint::get(1, 2);
         benchmark::DoNotOptimize(p.get());
         set += p->get_x() == 1 && p->get_y() == 2;
         p->put();
@@ -50,7 +50,7 @@ void BM_PointGetPut(benchmark::State& state) {
 BENCHMARK(BM_PointGetPut);
 
 void BM_PointWeakArgument(benchmark::State& state) {
-    Ref<QdrPoint> p = QdrPoint::get(0, 0);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(0, 0);
     for (auto _ : state) {
         p->addPoint(*QdrPoint::weak(1, 2));
         benchmark::DoNotOptimize(p->get_x());
@@ -63,7 +63,7 @@ void BM_PointFreshAllocation(benchmark::State& state) {
     // What the pool saves: a new heap point per temporary.
     double xs = 0;
     for (auto _ : state) {
-        Ref<QdrPoint> p = qdr::make<QdrPoint>(1, 2);
+        qdr::Ref<QdrPoint> p = qdr::make<QdrPoint>(1, 2);
         benchmark::DoNotOptimize(p.get());
         xs += p->get_x();
     }
@@ -72,8 +72,8 @@ void BM_PointFreshAllocation(benchmark::State& state) {
 BENCHMARK(BM_PointFreshAllocation);
 
 void BM_PointAddScale(benchmark::State& state) {
-    Ref<QdrPoint> p = QdrPoint::get(0, 0);
-    Ref<QdrPoint> q = QdrPoint::get(0.5, -0.25);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(0, 0);
+    qdr::Ref<QdrPoint> q = QdrPoint::get(0.5, -0.25);
     for (auto _ : state) {
         p->addPoint(*q).scale(0.999);
         benchmark::DoNotOptimize(p->get_y());
@@ -84,8 +84,8 @@ void BM_PointAddScale(benchmark::State& state) {
 BENCHMARK(BM_PointAddScale);
 
 void BM_PointRotate(benchmark::State& state) {
-    Ref<QdrPoint> p = QdrPoint::get(10, 0);
-    Ref<QdrPoint> pivot = QdrPoint::get(1, 1);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(10, 0);
+    qdr::Ref<QdrPoint> pivot = QdrPoint::get(1, 1);
     for (auto _ : state) {
         p->rotate(*pivot, 7.5);
         benchmark::DoNotOptimize(p->get_x());
@@ -102,8 +102,8 @@ void BM_PointRotate(benchmark::State& state) {
 BENCHMARK(BM_PointRotate);
 
 void BM_PointDistanceAndAngle(benchmark::State& state) {
-    Ref<QdrPoint> a = QdrPoint::get(3, 4);
-    Ref<QdrPoint> b = QdrPoint::get(-7, 11);
+    qdr::Ref<QdrPoint> a = QdrPoint::get(3, 4);
+    qdr::Ref<QdrPoint> b = QdrPoint::get(-7, 11);
     double distance = 0;
     double angle = 0;
     for (auto _ : state) {
@@ -119,7 +119,7 @@ void BM_PointDistanceAndAngle(benchmark::State& state) {
 BENCHMARK(BM_PointDistanceAndAngle);
 
 void BM_VectorNormalizeRotate(benchmark::State& state) {
-    Ref<QdrVector> v = QdrVector::get(3, 4);
+    qdr::Ref<QdrVector> v = QdrVector::get(3, 4);
     for (auto _ : state) {
         v->rotateByDegrees(3).normalize().scale(5);
         benchmark::DoNotOptimize(v->get_length());
@@ -144,7 +144,7 @@ void BM_ComputeVelocity(benchmark::State& state) {
 BENCHMARK(BM_ComputeVelocity);
 
 void BM_RectOverlapsWeak(benchmark::State& state) {
-    Ref<QdrRect> r = QdrRect::get(0, 0, 100, 100);
+    qdr::Ref<QdrRect> r = QdrRect::get(0, 0, 100, 100);
     double x = 0;
     std::int64_t hits = 0;
     for (auto _ : state) {
@@ -164,10 +164,10 @@ void BM_RectOverlapsWeak(benchmark::State& state) {
 BENCHMARK(BM_RectOverlapsWeak);
 
 void BM_RectIntersectionUnion(benchmark::State& state) {
-    Ref<QdrRect> a = QdrRect::get(0, 0, 100, 100);
-    Ref<QdrRect> b = QdrRect::get(40, 30, 100, 100);
-    Ref<QdrRect> out = QdrRect::get();
-    Ref<QdrRect> acc = QdrRect::get();
+    qdr::Ref<QdrRect> a = QdrRect::get(0, 0, 100, 100);
+    qdr::Ref<QdrRect> b = QdrRect::get(40, 30, 100, 100);
+    qdr::Ref<QdrRect> out = QdrRect::get();
+    qdr::Ref<QdrRect> acc = QdrRect::get();
     for (auto _ : state) {
         a->intersection(*b, out);
         acc->set(0, 0, 1, 1)._union(*out);
@@ -180,8 +180,8 @@ void BM_RectIntersectionUnion(benchmark::State& state) {
 BENCHMARK(BM_RectIntersectionUnion);
 
 void BM_RectContainsPoint(benchmark::State& state) {
-    Ref<QdrRect> r = QdrRect::get(0, 0, 100, 100);
-    Ref<QdrPoint> p = QdrPoint::get(50, 50);
+    qdr::Ref<QdrRect> r = QdrRect::get(0, 0, 100, 100);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(50, 50);
     bool inside = false;
     for (auto _ : state) {
         inside = r->containsPoint(*p);

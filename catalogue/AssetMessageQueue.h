@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+namespace qdr {
+
 // A first-in-first-out queue shared by two threads: `add` appends, `pop` waits for a value, `tryPop`
 // answers at once (nullopt when empty). Values move through whole; nothing is copied.
 template <class T> class AssetMessageQueue {
@@ -47,3 +49,5 @@ private:
     std::condition_variable _ready;
     std::deque<T> _items;
 };
+
+} // namespace qdr

@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace qdr {
+
 const std::string AssetPaths::LEFT_CHANNEL__txt = "assets/data/LEFT_CHANNEL.txt";
 const std::string AssetPaths::RIGHT_CHANNEL__txt = "assets/data/RIGHT_CHANNEL.txt";
 const std::string AssetPaths::arrows__png = "assets/images/arrows.png";
@@ -152,3 +154,5 @@ void AssetPaths::registerClass() {
     };
     QdrClass::defineNamed("AssetPaths", nullptr, {}, statics);
 }
+
+} // namespace qdr

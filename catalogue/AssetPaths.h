@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace qdr {
+
 // The files of the asset folders by name: the file name with "-" as "_" and the "." before the extension
 // as "__". Four of them (three placeholder notes and a second encoding of the music) are not embedded.
 class AssetPaths {
@@ -59,3 +61,5 @@ public:
     // Registers "AssetPaths" with the class registry, its constants as statics (idempotent).
     static void registerClass();
 };
+
+} // namespace qdr

@@ -26,15 +26,15 @@ using platform::AssetType;
 namespace {
 
 // An embedded asset id's kind, from its embedded class's.
-AssetType typeOf(EmbeddedAssetKind kind) {
+AssetType typeOf(qdr::EmbeddedAssetKind kind) {
     switch (kind) {
-    case EmbeddedAssetKind::IMAGE:
+    case qdr::EmbeddedAssetKind::IMAGE:
         return AssetType::IMAGE;
-    case EmbeddedAssetKind::SOUND:
+    case qdr::EmbeddedAssetKind::SOUND:
         return AssetType::SOUND;
-    case EmbeddedAssetKind::FONT:
+    case qdr::EmbeddedAssetKind::FONT:
         return AssetType::FONT;
-    case EmbeddedAssetKind::TEXT:
+    case qdr::EmbeddedAssetKind::TEXT:
         break;
     }
     return AssetType::TEXT;
@@ -56,8 +56,8 @@ const QdrClass* soundClass() {
 
 // Registers an embedded font class with the text engine under its family and full names.
 void registerFontClass(const char* id) {
-    const QdrClass* cls = EmbeddedAssetClasses::classForId(id);
-    Ref<platform::Font> font = cls ? refCast<platform::Font>(cls->createInstance()) : nullptr;
+    const QdrClass* cls = qdr::EmbeddedAssetClasses::classForId(id);
+    qdr::Ref<platform::Font> font = cls ? qdr::refCast<platform::Font>(cls->createInstance()) : nullptr;
     if (font) {
         platform::Font::registerFont(font);
     }
@@ -65,18 +65,22 @@ void registerFontClass(const char* id) {
 
 // Ends the loader before the queues go at exit, so no thread is left joinable.
 struct LoaderShutdown {
-    ~LoaderShutdown() { DefaultAssetLibrary::stopLoader(); }
+    ~LoaderShutdown() { qdr::DefaultAssetLibrary::stopLoader(); }
 };
 
 } // namespace
 
+namespace qdr {
 int DefaultAssetLibrary::loaded = 0;
 int DefaultAssetLibrary::loading = 0;
 AssetMessageQueue<DefaultAssetLibrary::Work> DefaultAssetLibrary::workerIncomingQueue;
 AssetMessageQueue<DefaultAssetLibrary::Result> DefaultAssetLibrary::workerResult;
 std::optional<std::thread> DefaultAssetLibrary::workerThread;
 std::vector<std::thread> DefaultAssetLibrary::retiredThreads;
+} // namespace qdr
 static LoaderShutdown loaderShutdown;
+
+namespace qdr {
 
 void DefaultAssetLibrary::construct() {
     EmbeddedAssetClasses::registerClasses();
@@ -565,3 +569,5 @@ void DefaultAssetLibrary::stopLoader() {
     workerResult.drain();
     loaded = loading;
 }
+
+} // namespace qdr

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace qdr {
+
 // The program's one asset library: the 47 embedded asset ids with their kinds and classes. Every get
 // makes a new object from the id's class (reuse is the callers' business). Loads run the same getters
 // on one loader thread, and their results reach the handlers on the main thread from `poll`, or from a
@@ -185,3 +187,5 @@ private:
     std::size_t _imagesDecodedAtGet = 0;
     template <class T> void queue(const std::string& id, const QdrClass* expected, const Handler<T>& handler);
 };
+
+} // namespace qdr

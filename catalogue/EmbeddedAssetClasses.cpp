@@ -17,10 +17,10 @@ constexpr std::string_view kSoundPrefix = "__ASSET__:sound_";
 constexpr std::string_view kTextPrefix = "__ASSET__:file_";
 constexpr std::string_view kFontPrefix = "PLATFORM_font_";
 
-std::optional<EmbeddedAssetKind> kindOfResource(std::string_view name) {
-    for (EmbeddedAssetKind k : {EmbeddedAssetKind::IMAGE, EmbeddedAssetKind::SOUND, EmbeddedAssetKind::TEXT,
-                                EmbeddedAssetKind::FONT}) {
-        if (name.starts_with(EmbeddedAssetClasses::prefixOf(k))) {
+std::optional<qdr::EmbeddedAssetKind> kindOfResource(std::string_view name) {
+    for (qdr::EmbeddedAssetKind k : {qdr::EmbeddedAssetKind::IMAGE, qdr::EmbeddedAssetKind::SOUND,
+                                     qdr::EmbeddedAssetKind::TEXT, qdr::EmbeddedAssetKind::FONT}) {
+        if (name.starts_with(qdr::EmbeddedAssetClasses::prefixOf(k))) {
             return k;
         }
     }
@@ -52,15 +52,15 @@ std::optional<std::span<const std::uint8_t>> resourceBytes(const QdrClass& cls) 
     return info->bytes;
 }
 
-const QdrClass* baseOf(EmbeddedAssetKind kind) {
+const QdrClass* baseOf(qdr::EmbeddedAssetKind kind) {
     switch (kind) {
-    case EmbeddedAssetKind::IMAGE:
+    case qdr::EmbeddedAssetKind::IMAGE:
         return &QdrClass::define<platform::BitmapData>("platform.display.BitmapData");
-    case EmbeddedAssetKind::SOUND:
+    case qdr::EmbeddedAssetKind::SOUND:
         return &QdrClass::define<platform::Sound>("platform.media.Sound");
-    case EmbeddedAssetKind::TEXT:
+    case qdr::EmbeddedAssetKind::TEXT:
         return &platform::ByteArray::qdrClass();
-    case EmbeddedAssetKind::FONT:
+    case qdr::EmbeddedAssetKind::FONT:
         return &platform::Font::qdrClass();
     }
     return nullptr;
@@ -68,36 +68,39 @@ const QdrClass* baseOf(EmbeddedAssetKind kind) {
 
 // The constructor arguments of every kind are accepted and, as the kinds define, left without effect
 // on what is loaded: the resource decides the picture's size, the sound, the bytes and the font.
-Ref<QdrRefCounted> create(EmbeddedAssetKind kind, const QdrClass& cls, const QdrClass::Args& /*args*/) {
+qdr::Ref<QdrRefCounted> create(qdr::EmbeddedAssetKind kind, const QdrClass& cls,
+                               const QdrClass::Args& /*args*/) {
     std::optional<std::span<const std::uint8_t>> bytes = resourceBytes(cls);
     switch (kind) {
-    case EmbeddedAssetKind::IMAGE:
+    case qdr::EmbeddedAssetKind::IMAGE:
         if (!bytes) {
             return nullptr;
         }
         // The resource lies in the program: the bitmap may free its pixels and decode them from it again.
-        return Ref<QdrRefCounted>(platform::BitmapData::fromKeptBytes(*bytes));
-    case EmbeddedAssetKind::SOUND:
+        return qdr::Ref<QdrRefCounted>(platform::BitmapData::fromKeptBytes(*bytes));
+    case qdr::EmbeddedAssetKind::SOUND:
         if (!bytes) {
             return nullptr;
         }
         // Like the pictures: long music streams from the resource itself rather than a copy.
-        return Ref<QdrRefCounted>(platform::Sound::fromKeptBytes(*bytes));
-    case EmbeddedAssetKind::TEXT:
+        return qdr::Ref<QdrRefCounted>(platform::Sound::fromKeptBytes(*bytes));
+    case qdr::EmbeddedAssetKind::TEXT:
         // Each instance holds its own copy, so writing into one touches no other.
-        return Ref<QdrRefCounted>(bytes ? platform::ByteArray::fromBytes(*bytes)
-                                        : qdr::make<platform::ByteArray>());
-    case EmbeddedAssetKind::FONT:
+        return qdr::Ref<QdrRefCounted>(bytes ? platform::ByteArray::fromBytes(*bytes)
+                                             : qdr::make<platform::ByteArray>());
+    case qdr::EmbeddedAssetKind::FONT:
         if (!bytes) {
             return nullptr;
         }
-        return Ref<QdrRefCounted>(
+        return qdr::Ref<QdrRefCounted>(
             platform::Font::fromBytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end())));
     }
     return nullptr;
 }
 
 } // namespace
+
+namespace qdr {
 
 std::string_view EmbeddedAssetClasses::prefixOf(EmbeddedAssetKind kind) {
     switch (kind) {
@@ -183,3 +186,5 @@ std::optional<std::span<const std::uint8_t>> EmbeddedAssetClasses::imageBytes(co
     }
     return resourceBytes(cls);
 }
+
+} // namespace qdr

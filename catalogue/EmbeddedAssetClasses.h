@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qdr {
+
 // The four kinds of embedded asset class, one per platform object they make.
 enum class EmbeddedAssetKind { IMAGE, SOUND, TEXT, FONT };
 
@@ -48,3 +50,5 @@ public:
     // the bitmap BitmapData::fromKeptBytes gives of these bytes.
     static std::optional<std::span<const std::uint8_t>> imageBytes(const QdrClass& cls);
 };
+
+} // namespace qdr

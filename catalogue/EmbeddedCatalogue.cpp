@@ -7,6 +7,8 @@
 // Generated into the build tree by cmake/QdrEmbedGenerate.cmake.
 std::span<const platform::EmbeddedRecord> zumbrivelCatalogueRecords();
 
+namespace qdr {
+
 std::span<const platform::EmbeddedRecord> EmbeddedCatalogue::records() {
     // The game's files and the engine's (its own library's table) in one table, the game's first.
     static const std::vector<platform::EmbeddedRecord> all = [] {
@@ -22,3 +24,5 @@ std::span<const platform::EmbeddedRecord> EmbeddedCatalogue::records() {
 void EmbeddedCatalogue::registerResources() {
     platform::EmbeddedResources::registerResources(records());
 }
+
+} // namespace qdr

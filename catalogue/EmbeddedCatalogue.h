@@ -4,6 +4,8 @@
 
 #include <span>
 
+namespace qdr {
+
 // The catalogue's resource table: every file under assets/ (generated at build time into the game's
 // catalogue) and under quadrillo/ (EngineAssets, the engine's asset library).
 class EmbeddedCatalogue {
@@ -12,3 +14,5 @@ public:
     // Registers the table with the platform's named resources; the entry does this first of all.
     static void registerResources();
 };
+
+} // namespace qdr

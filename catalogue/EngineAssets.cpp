@@ -3,6 +3,8 @@
 // Generated into the build tree by cmake/QdrEmbedGenerate.cmake.
 std::span<const platform::EmbeddedRecord> quadrilloEngineRecords();
 
+namespace qdr {
+
 std::span<const platform::EmbeddedRecord> EngineAssets::records() {
     return quadrilloEngineRecords();
 }
@@ -10,3 +12,5 @@ std::span<const platform::EmbeddedRecord> EngineAssets::records() {
 void EngineAssets::registerResources() {
     platform::EmbeddedResources::registerResources(records());
 }
+
+} // namespace qdr

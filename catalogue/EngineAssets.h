@@ -4,6 +4,8 @@
 
 #include <span>
 
+namespace qdr {
+
 // The engine's own resource table: every file under quadrillo/, generated at build time into the engine's
 // asset library, so a game that links only the engine still has the splash, the tray's sounds, the fonts
 // and the debugger's icons.
@@ -14,3 +16,5 @@ public:
     // (EmbeddedCatalogue) registers that one instead.
     static void registerResources();
 };
+
+} // namespace qdr

@@ -11,11 +11,11 @@ namespace {
 // HELD from any of the first three by the owner, which alone reads a READY slot's result; from HELD on the
 // slot is the owner's alone (see Status).
 enum State : int { WAITING, CLAIMED, READY, HELD, UPLOADED, TAKEN };
-static_assert(static_cast<int>(ImageDecodeThread::Status::Taken) == TAKEN);
+static_assert(static_cast<int>(qdr::ImageDecodeThread::Status::Taken) == TAKEN);
 
 } // namespace
 
-struct ImageDecodeThread::Shared {
+struct qdr::ImageDecodeThread::Shared {
     struct Slot {
         std::atomic<int> state{WAITING};
         // The thread's, until READY.
@@ -72,6 +72,8 @@ struct ImageDecodeThread::Shared {
     const Options options;
     std::stop_source stop;
 };
+
+namespace qdr {
 
 void ImageDecodeThread::Gate::open() {
     {
@@ -151,3 +153,5 @@ ImageDecodeThread::Result ImageDecodeThread::take(std::size_t index) {
     _shared->slots[index].state.store(TAKEN, std::memory_order_relaxed);
     return result;
 }
+
+} // namespace qdr

@@ -18,6 +18,8 @@
 #include <stop_token>
 #include <vector>
 
+namespace qdr {
+
 // Decodes encoded pictures ahead on one thread of its own while the owner goes on (at start-up the splash's
 // frames draw meanwhile), and makes each picture's texture pixels there too, so the owner's upload is a copy
 // into GL alone. One thread, in the order given: more decoding beside the frames slowed them (the figures
@@ -98,3 +100,5 @@ private:
 
     std::shared_ptr<Shared> _shared;
 };
+
+} // namespace qdr

@@ -42,7 +42,7 @@ const QdrClass& QdrClass::add(std::string name, Factory factory, InstanceTest is
     return registry().emplace_back(std::move(name), std::move(factory), std::move(isInstance));
 }
 
-Ref<QdrRefCounted> QdrClass::createInstance(const Args& args) const {
+qdr::Ref<QdrRefCounted> QdrClass::createInstance(const Args& args) const {
     if (_creator) {
         return _creator(*this, args);
     }

@@ -19,12 +19,12 @@
 // An object belongs to such a class when its get_qdrClass() is the class or one derived from it.
 class QdrClass {
 public:
-    using Factory = std::function<Ref<QdrRefCounted>()>;
+    using Factory = std::function<qdr::Ref<QdrRefCounted>()>;
     using InstanceTest = std::function<bool(const QdrRefCounted&)>;
     // An argument or static value; monostate is null.
-    using Value = std::variant<std::monostate, bool, int, double, std::string, Ref<QdrRefCounted>>;
+    using Value = std::variant<std::monostate, bool, int, double, std::string, qdr::Ref<QdrRefCounted>>;
     using Args = std::vector<Value>;
-    using Creator = std::function<Ref<QdrRefCounted>(const QdrClass& cls, const Args& args)>;
+    using Creator = std::function<qdr::Ref<QdrRefCounted>(const QdrClass& cls, const Args& args)>;
     // One entry of a class's property table: what tweens and the debugger reach by name. `set` may be
     // empty (read-only). Both receive an instance of the class (the lookup checks it).
     struct Property {
@@ -41,11 +41,11 @@ public:
     // Last segment of the dotted name.
     std::string_view get_shortName() const noexcept;
     // A new instance made without arguments, or null for classes that cannot be made that way.
-    Ref<QdrRefCounted> createInstance() const { return createInstance(Args{}); }
+    qdr::Ref<QdrRefCounted> createInstance() const { return createInstance(Args{}); }
     // A new instance from an argument list (a position past the end or holding null is omitted), or null.
-    Ref<QdrRefCounted> createInstance(const Args& args) const;
+    qdr::Ref<QdrRefCounted> createInstance(const Args& args) const;
     // An instance in its base's empty state, made without running the class's own constructor, or null.
-    Ref<QdrRefCounted> createEmptyInstance() const { return _factory ? _factory() : nullptr; }
+    qdr::Ref<QdrRefCounted> createEmptyInstance() const { return _factory ? _factory() : nullptr; }
     bool canCreate() const noexcept { return static_cast<bool>(_factory) || static_cast<bool>(_creator); }
     bool isInstance(const QdrRefCounted* obj) const;
 
@@ -89,7 +89,7 @@ public:
         if (!slot) {
             Factory f;
             if constexpr (qdr::makeableEmpty<T>) {
-                f = [] { return Ref<QdrRefCounted>(qdr::make<T>()); };
+                f = [] { return qdr::Ref<QdrRefCounted>(qdr::make<T>()); };
             }
             slot = &add(std::move(name), std::move(f),
                         [](const QdrRefCounted& o) { return dynamic_cast<const T*>(&o) != nullptr; });

@@ -7,14 +7,12 @@
 #include <type_traits>
 #include <utility>
 
-template <class T> class Ref;
-
 namespace qdr {
+template <class T> class Ref;
 template <class T, class... Args> Ref<T> make(Args&&... args);
 template <class T> Ref<T> self(T* obj);
 template <class T> Ref<T> keepAlive(T* obj) noexcept;
 template <class T> Ref<T> makeEmpty();
-} // namespace qdr
 template <class U, class T> Ref<U> refCast(const Ref<T>& r) noexcept;
 
 // Intrusive shared reference to a QdrRefCounted object. A null Ref is the "absent object" of the engine.
@@ -103,8 +101,10 @@ static_assert(std::is_nothrow_copy_constructible_v<Ref<QdrRefCounted>> &&
 static_assert(!std::is_constructible_v<Ref<QdrRefCounted>, QdrRefCounted*>,
               "a Ref adopts a raw pointer only through qdr::self and qdr::make");
 
-template <class T> struct std::hash<Ref<T>> {
-    std::size_t operator()(const Ref<T>& r) const noexcept { return std::hash<T*>{}(r.get()); }
+} // namespace qdr
+
+template <class T> struct std::hash<qdr::Ref<T>> {
+    std::size_t operator()(const qdr::Ref<T>& r) const noexcept { return std::hash<T*>{}(r.get()); }
 };
 
 namespace qdr {

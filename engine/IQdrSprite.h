@@ -18,14 +18,14 @@ public:
     virtual bool set_moves(bool value) = 0;
     virtual bool set_immovable(bool value) = 0;
 
-    virtual Ref<QdrPoint> get_offset() = 0;
-    virtual Ref<QdrPoint> get_origin() = 0;
-    virtual Ref<QdrPoint> get_scale() = 0;
-    virtual Ref<QdrPoint> get_velocity() = 0;
-    virtual Ref<QdrPoint> get_maxVelocity() = 0;
-    virtual Ref<QdrPoint> get_acceleration() = 0;
-    virtual Ref<QdrPoint> get_drag() = 0;
-    virtual Ref<QdrPoint> get_scrollFactor() = 0;
+    virtual qdr::Ref<QdrPoint> get_offset() = 0;
+    virtual qdr::Ref<QdrPoint> get_origin() = 0;
+    virtual qdr::Ref<QdrPoint> get_scale() = 0;
+    virtual qdr::Ref<QdrPoint> get_velocity() = 0;
+    virtual qdr::Ref<QdrPoint> get_maxVelocity() = 0;
+    virtual qdr::Ref<QdrPoint> get_acceleration() = 0;
+    virtual qdr::Ref<QdrPoint> get_drag() = 0;
+    virtual qdr::Ref<QdrPoint> get_scrollFactor() = 0;
 
     virtual void reset(double x, double y) = 0;
     virtual void setPosition(double x = 0, double y = 0) = 0;

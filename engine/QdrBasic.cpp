@@ -48,7 +48,7 @@ bool QdrBasic::set_alive(bool value) {
     return value;
 }
 
-Ref<QdrCamera> QdrBasic::get_camera() {
+qdr::Ref<QdrCamera> QdrBasic::get_camera() {
     const QdrCameraList& list = (_cameras && !_cameras->empty()) ? _cameras : QdrCamera::defaultCameras();
     if (!list || list->empty()) {
         return nullptr;
@@ -56,9 +56,9 @@ Ref<QdrCamera> QdrBasic::get_camera() {
     return list->front();
 }
 
-Ref<QdrCamera> QdrBasic::set_camera(Ref<QdrCamera> value) {
+qdr::Ref<QdrCamera> QdrBasic::set_camera(qdr::Ref<QdrCamera> value) {
     if (!_cameras) {
-        _cameras = std::make_shared<std::vector<Ref<QdrCamera>>>();
+        _cameras = std::make_shared<std::vector<qdr::Ref<QdrCamera>>>();
     }
     if (_cameras->empty()) {
         _cameras->push_back(value);
@@ -79,6 +79,6 @@ QdrCameraList QdrBasic::set_cameras(QdrCameraList value) {
 
 std::string QdrBasic::toString() {
     return QdrStringUtil::getDebugString(
-        {LabelValuePair::weak("active", active), LabelValuePair::weak("visible", visible),
-         LabelValuePair::weak("alive", alive), LabelValuePair::weak("exists", exists)});
+        {qdr::LabelValuePair::weak("active", active), qdr::LabelValuePair::weak("visible", visible),
+         qdr::LabelValuePair::weak("alive", alive), qdr::LabelValuePair::weak("exists", exists)});
 }

@@ -13,7 +13,7 @@ class QdrCamera;
 
 // A camera list shared by identity: the default list is the camera front end's own list object, and
 // an object's own list may be handed around. Null stands for "the default cameras".
-using QdrCameraList = std::shared_ptr<std::vector<Ref<QdrCamera>>>;
+using QdrCameraList = std::shared_ptr<std::vector<qdr::Ref<QdrCamera>>>;
 
 // Root of everything a state holds and runs. The four life flags are read directly and written through
 // their setters, which subclasses override to react. `destroy` is the logical release: idempotent, it
@@ -60,9 +60,9 @@ public:
     virtual bool set_exists(bool value);
     virtual bool set_alive(bool value);
     // The first own camera, else the first default camera; null when the list used is empty.
-    virtual Ref<QdrCamera> get_camera();
+    virtual qdr::Ref<QdrCamera> get_camera();
     // Replaces only the first own camera (making a one-element list when there is none).
-    virtual Ref<QdrCamera> set_camera(Ref<QdrCamera> value);
+    virtual qdr::Ref<QdrCamera> set_camera(qdr::Ref<QdrCamera> value);
     // The own list, or the default list when the own list is null (an empty own list is returned as is).
     // The object's own list, or the default list object when it has none.
     virtual const QdrCameraList& get_cameras();

@@ -26,12 +26,12 @@
 namespace {
 
 double windowScaleX() {
-    const Ref<BaseScaleMode>& mode = QdrEngineState::scaleMode();
+    const qdr::Ref<qdr::BaseScaleMode>& mode = QdrEngineState::scaleMode();
     return mode && mode->scale ? mode->scale->get_x() : 1.0;
 }
 
 double windowScaleY() {
-    const Ref<BaseScaleMode>& mode = QdrEngineState::scaleMode();
+    const qdr::Ref<qdr::BaseScaleMode>& mode = QdrEngineState::scaleMode();
     return mode && mode->scale ? mode->scale->get_y() : 1.0;
 }
 
@@ -49,18 +49,19 @@ QdrCamera::~QdrCamera() {
 }
 
 namespace {
-QDR_BASE_SLOT QdrStaticSlot<Ref<QdrDrawTilesItem>> cameraTilesHead{
-    "QdrCamera::storageTilesHead", [] { return Ref<QdrDrawTilesItem>(); }, QdrStaticRegistry::Kind::BASE};
-QDR_BASE_SLOT QdrStaticSlot<Ref<QdrDrawTrianglesItem>> cameraTrianglesHead{
-    "QdrCamera::storageTrianglesHead", [] { return Ref<QdrDrawTrianglesItem>(); },
+QDR_BASE_SLOT QdrStaticSlot<qdr::Ref<QdrDrawTilesItem>> cameraTilesHead{
+    "QdrCamera::storageTilesHead", [] { return qdr::Ref<QdrDrawTilesItem>(); },
+    QdrStaticRegistry::Kind::BASE};
+QDR_BASE_SLOT QdrStaticSlot<qdr::Ref<QdrDrawTrianglesItem>> cameraTrianglesHead{
+    "QdrCamera::storageTrianglesHead", [] { return qdr::Ref<QdrDrawTrianglesItem>(); },
     QdrStaticRegistry::Kind::BASE};
 } // namespace
 
-Ref<QdrDrawTilesItem>& QdrCamera::storageTilesHead() {
+qdr::Ref<QdrDrawTilesItem>& QdrCamera::storageTilesHead() {
     return cameraTilesHead.value;
 }
 
-Ref<QdrDrawTrianglesItem>& QdrCamera::storageTrianglesHead() {
+qdr::Ref<QdrDrawTrianglesItem>& QdrCamera::storageTrianglesHead() {
     return cameraTrianglesHead.value;
 }
 
@@ -204,7 +205,7 @@ std::int32_t QdrCamera::set_width(std::int32_t value) {
         updateScrollRect();
         updateInternalSpritePositions();
         if (QdrEngineState::cameras() && QdrEngineState::cameras()->cameraResized) {
-            Ref<QdrCamera> self = qdr::self(this);
+            qdr::Ref<QdrCamera> self = qdr::self(this);
             QdrEngineState::cameras()->cameraResized->dispatch(self);
         }
     }
@@ -218,7 +219,7 @@ std::int32_t QdrCamera::set_height(std::int32_t value) {
         updateScrollRect();
         updateInternalSpritePositions();
         if (QdrEngineState::cameras() && QdrEngineState::cameras()->cameraResized) {
-            Ref<QdrCamera> self = qdr::self(this);
+            qdr::Ref<QdrCamera> self = qdr::self(this);
             QdrEngineState::cameras()->cameraResized->dispatch(self);
         }
     }
@@ -296,7 +297,7 @@ bool QdrCamera::containsPoint(const QdrPoint& point, double width_, double heigh
            point.get_y() < height;
 }
 
-void QdrCamera::setFilters(std::optional<std::vector<Ref<platform::BitmapFilter>>> filters) {
+void QdrCamera::setFilters(std::optional<std::vector<qdr::Ref<platform::BitmapFilter>>> filters) {
     _filters = std::move(filters);
 }
 
@@ -307,7 +308,7 @@ double QdrCamera::set_followLerp(double value) {
     return followLerp;
 }
 
-void QdrCamera::follow(const Ref<QdrObject>& targetObject, QdrCameraFollowStyle followStyle,
+void QdrCamera::follow(const qdr::Ref<QdrObject>& targetObject, QdrCameraFollowStyle followStyle,
                        std::optional<double> lerp) {
     style = followStyle;
     target = targetObject;
@@ -351,9 +352,9 @@ void QdrCamera::updateFollow() {
     if (!target || !scroll || !_scrollTarget) {
         return;
     }
-    Ref<QdrObject> followed = target; // a callback of the target's setters may drop it
+    qdr::Ref<QdrObject> followed = target; // a callback of the target's setters may drop it
     if (!deadzone) {
-        Ref<QdrPoint> mid = followed->getMidpoint(_point);
+        qdr::Ref<QdrPoint> mid = followed->getMidpoint(_point);
         if (targetOffset) {
             mid->addPoint(*targetOffset);
         }
@@ -485,7 +486,7 @@ QdrCamera& QdrCamera::copyFrom(QdrCamera& camera) {
             if (!deadzone) {
                 deadzone = QdrRect::get(0, 0, 0, 0);
             }
-            const Ref<QdrRect> other = camera.deadzone; // may go back to its pool below
+            const qdr::Ref<QdrRect> other = camera.deadzone; // may go back to its pool below
             deadzone->set(other->x, other->y, other->width, other->height);
             other->putWeak();
         }
@@ -600,7 +601,7 @@ void QdrCamera::updateShake(double elapsed) {
 }
 
 void QdrCamera::update(double elapsed) {
-    Ref<QdrCamera> self = qdr::self(this); // an effect callback may remove this camera
+    qdr::Ref<QdrCamera> self = qdr::self(this); // an effect callback may remove this camera
     if (target) {
         updateFollow();
     }
@@ -608,8 +609,8 @@ void QdrCamera::update(double elapsed) {
     updateFlash(elapsed);
     updateFade(elapsed);
     if (flashSprite) {
-        flashSprite->set_filters(filtersEnabled && _filters ? *_filters
-                                                            : std::vector<Ref<platform::BitmapFilter>>{});
+        flashSprite->set_filters(
+            filtersEnabled && _filters ? *_filters : std::vector<qdr::Ref<platform::BitmapFilter>>{});
     }
     updateFlashSpritePosition();
     updateShake(elapsed);
@@ -638,7 +639,7 @@ void QdrCamera::drawFX() {
 
 // --- Draw stack --------------------------------------------------------------------------------------
 
-void QdrCamera::pushItem(const Ref<QdrDrawBaseItem>& item) {
+void QdrCamera::pushItem(const qdr::Ref<QdrDrawBaseItem>& item) {
     if (!_headOfDrawStack) {
         _headOfDrawStack = item;
     }
@@ -648,8 +649,9 @@ void QdrCamera::pushItem(const Ref<QdrDrawBaseItem>& item) {
     _currentDrawItem = item;
 }
 
-template <class Item> Ref<Item> QdrCamera::newItem(Ref<Item>& storageHead, Ref<Item>& typedHead) {
-    Ref<Item> item;
+template <class Item>
+qdr::Ref<Item> QdrCamera::newItem(qdr::Ref<Item>& storageHead, qdr::Ref<Item>& typedHead) {
+    qdr::Ref<Item> item;
     if (storageHead) {
         item = storageHead;
         storageHead = item->nextTyped;
@@ -662,10 +664,10 @@ template <class Item> Ref<Item> QdrCamera::newItem(Ref<Item>& storageHead, Ref<I
     return item;
 }
 
-const Ref<QdrDrawTilesItem>& QdrCamera::startQuadBatch(QdrGraphic* graphic, bool colored,
-                                                       bool hasColorOffsets,
-                                                       std::optional<platform::BlendMode> blend, bool smooth,
-                                                       const Shader& shader) {
+const qdr::Ref<QdrDrawTilesItem>& QdrCamera::startQuadBatch(QdrGraphic* graphic, bool colored,
+                                                            bool hasColorOffsets,
+                                                            std::optional<platform::BlendMode> blend,
+                                                            bool smooth, const Shader& shader) {
     const std::int32_t blendCode = blend ? QdrDrawBaseItem::blendToInt(blend) : 0;
     if (_currentDrawItem && _currentDrawItem->type == QdrDrawItemType::TILES && _headTiles &&
         _headTiles->graphics.get() == graphic && _headTiles->colored == colored &&
@@ -673,7 +675,7 @@ const Ref<QdrDrawTilesItem>& QdrCamera::startQuadBatch(QdrGraphic* graphic, bool
         _headTiles->antialiasing == smooth && _headTiles->shader == shader) {
         return _headTiles;
     }
-    Ref<QdrDrawTilesItem> item = newItem(storageTilesHead(), _headTiles);
+    qdr::Ref<QdrDrawTilesItem> item = newItem(storageTilesHead(), _headTiles);
     item->graphics = qdr::self<QdrGraphic>(graphic);
     item->antialiasing = smooth;
     item->colored = colored;
@@ -684,8 +686,9 @@ const Ref<QdrDrawTilesItem>& QdrCamera::startQuadBatch(QdrGraphic* graphic, bool
     return _headTiles;
 }
 
-Ref<QdrDrawTrianglesItem> QdrCamera::startTrianglesBatch(QdrGraphic* graphic, bool smoothing, bool colored,
-                                                         std::optional<platform::BlendMode> blend) {
+qdr::Ref<QdrDrawTrianglesItem> QdrCamera::startTrianglesBatch(QdrGraphic* graphic, bool smoothing,
+                                                              bool colored,
+                                                              std::optional<platform::BlendMode> blend) {
     if (_currentDrawItem && _currentDrawItem->type == QdrDrawItemType::TRIANGLES && _headTriangles &&
         _headTriangles->graphics.get() == graphic && _headTriangles->antialiasing == smoothing &&
         _headTriangles->colored == colored &&
@@ -695,9 +698,10 @@ Ref<QdrDrawTrianglesItem> QdrCamera::startTrianglesBatch(QdrGraphic* graphic, bo
     return getNewDrawTrianglesItem(graphic, smoothing, colored, blend);
 }
 
-Ref<QdrDrawTrianglesItem> QdrCamera::getNewDrawTrianglesItem(QdrGraphic* graphic, bool smooth, bool colored,
-                                                             std::optional<platform::BlendMode> blend) {
-    Ref<QdrDrawTrianglesItem> item = newItem(storageTrianglesHead(), _headTriangles);
+qdr::Ref<QdrDrawTrianglesItem> QdrCamera::getNewDrawTrianglesItem(QdrGraphic* graphic, bool smooth,
+                                                                  bool colored,
+                                                                  std::optional<platform::BlendMode> blend) {
+    qdr::Ref<QdrDrawTrianglesItem> item = newItem(storageTrianglesHead(), _headTriangles);
     item->graphics = qdr::self<QdrGraphic>(graphic);
     item->antialiasing = smooth;
     item->colored = colored;
@@ -707,17 +711,17 @@ Ref<QdrDrawTrianglesItem> QdrCamera::getNewDrawTrianglesItem(QdrGraphic* graphic
 }
 
 void QdrCamera::clearDrawStack() {
-    Ref<QdrDrawTilesItem> tiles = _headTiles;
+    qdr::Ref<QdrDrawTilesItem> tiles = _headTiles;
     while (tiles) {
-        Ref<QdrDrawTilesItem> following = tiles->nextTyped;
+        qdr::Ref<QdrDrawTilesItem> following = tiles->nextTyped;
         tiles->reset();
         tiles->nextTyped = storageTilesHead();
         storageTilesHead() = tiles;
         tiles = following;
     }
-    Ref<QdrDrawTrianglesItem> triangles = _headTriangles;
+    qdr::Ref<QdrDrawTrianglesItem> triangles = _headTriangles;
     while (triangles) {
-        Ref<QdrDrawTrianglesItem> following = triangles->nextTyped;
+        qdr::Ref<QdrDrawTrianglesItem> following = triangles->nextTyped;
         triangles->reset();
         triangles->nextTyped = storageTrianglesHead();
         storageTrianglesHead() = triangles;
@@ -730,7 +734,7 @@ void QdrCamera::clearDrawStack() {
 }
 
 void QdrCamera::render() {
-    for (Ref<QdrDrawBaseItem> item = _headOfDrawStack; item; item = item->next) {
+    for (qdr::Ref<QdrDrawBaseItem> item = _headOfDrawStack; item; item = item->next) {
         item->render(*this);
     }
 }
@@ -744,7 +748,7 @@ void QdrCamera::drawPixels(QdrFrame* frame, platform::BitmapData* /*pixels*/, co
     }
     const bool colored = transform && QdrColorTransformUtil::hasRGBMultipliers(*transform);
     const bool hasColorOffsets = transform && QdrColorTransformUtil::hasRGBAOffsets(*transform);
-    const Ref<QdrDrawTilesItem>& item =
+    const qdr::Ref<QdrDrawTilesItem>& item =
         startQuadBatch(frame->parent, colored, hasColorOffsets, blend, smoothing, shader);
     _helperMatrix->setTo(matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
     item->addQuad(*frame, *_helperMatrix, transform);

@@ -48,7 +48,7 @@ class Rectangle;
 class QdrCamera : public QdrBasic {
 public:
     using Callback = std::function<void()>;
-    using Shader = Ref<QdrRefCounted>;
+    using Shader = qdr::Ref<QdrRefCounted>;
 
     QdrCamera();
     ~QdrCamera() override;
@@ -67,12 +67,12 @@ private:
     QDR_STATE_SLOT static inline QdrStaticSlot<double> defaultZoomSlot{"QdrCamera::defaultZoom",
                                                                        [] { return 0.0; }};
     QDR_STATE_SLOT static inline QdrStaticSlot<QdrCameraList> defaultCamerasSlot{
-        "QdrCamera::defaultCameras", [] { return std::make_shared<std::vector<Ref<QdrCamera>>>(); }};
+        "QdrCamera::defaultCameras", [] { return std::make_shared<std::vector<qdr::Ref<QdrCamera>>>(); }};
 
 public:
     // Free draw items, shared by all cameras.
-    static Ref<QdrDrawTilesItem>& storageTilesHead();
-    static Ref<QdrDrawTrianglesItem>& storageTrianglesHead();
+    static qdr::Ref<QdrDrawTilesItem>& storageTilesHead();
+    static qdr::Ref<QdrDrawTrianglesItem>& storageTrianglesHead();
 
     // Position of the top-left corner on the game screen, written through set_x / set_y.
     double x = 0;
@@ -83,18 +83,18 @@ public:
     double totalScaleY = 0;
     std::optional<QdrCameraFollowStyle> style;
     // Kept alive while followed; dropped in destroy.
-    Ref<QdrObject> target;
-    Ref<QdrPoint> targetOffset;
+    qdr::Ref<QdrObject> target;
+    qdr::Ref<QdrPoint> targetOffset;
     double followLerp = 1;
-    Ref<QdrRect> deadzone;
+    qdr::Ref<QdrRect> deadzone;
     std::optional<double> minScrollX;
     std::optional<double> maxScrollX;
     std::optional<double> minScrollY;
     std::optional<double> maxScrollY;
-    Ref<QdrPoint> scroll;
+    qdr::Ref<QdrPoint> scroll;
     std::int32_t bgColor = 0;
     bool useBgAlphaBlending = false;
-    Ref<platform::Sprite> flashSprite;
+    qdr::Ref<platform::Sprite> flashSprite;
     bool pixelPerfectRender = false;
     // View size in game pixels, written through set_width / set_height (always > 0).
     std::int32_t width = 0;
@@ -104,10 +104,10 @@ public:
     double angle = 0;
     std::int32_t color = static_cast<std::int32_t>(0xFFFFFFFFu);
     bool antialiasing = false;
-    Ref<QdrPoint> followLead;
+    qdr::Ref<QdrPoint> followLead;
     bool filtersEnabled = true;
     double initialZoom = 1;
-    Ref<platform::Sprite> canvas;
+    qdr::Ref<platform::Sprite> canvas;
 
     void destroy() override;
     void update(double elapsed) override;
@@ -115,14 +115,14 @@ public:
 
     // Draw stack.
     // The camera's current quad batch (extended or newly started), held by the camera until the next one.
-    virtual const Ref<QdrDrawTilesItem>&
+    virtual const qdr::Ref<QdrDrawTilesItem>&
     startQuadBatch(QdrGraphic* graphic, bool colored, bool hasColorOffsets = false,
                    std::optional<platform::BlendMode> blend = std::nullopt, bool smooth = false,
                    const Shader& shader = nullptr);
-    virtual Ref<QdrDrawTrianglesItem>
+    virtual qdr::Ref<QdrDrawTrianglesItem>
     startTrianglesBatch(QdrGraphic* graphic, bool smoothing = false, bool colored = false,
                         std::optional<platform::BlendMode> blend = std::nullopt);
-    virtual Ref<QdrDrawTrianglesItem>
+    virtual qdr::Ref<QdrDrawTrianglesItem>
     getNewDrawTrianglesItem(QdrGraphic* graphic, bool smooth = false, bool colored = false,
                             std::optional<platform::BlendMode> blend = std::nullopt);
     virtual void clearDrawStack();
@@ -151,7 +151,7 @@ public:
     virtual void updateFade(double elapsed);
     virtual void completeFade();
     virtual void updateShake(double elapsed);
-    virtual void follow(const Ref<QdrObject>& targetObject,
+    virtual void follow(const qdr::Ref<QdrObject>& targetObject,
                         QdrCameraFollowStyle followStyle = QdrCameraFollowStyle::LOCKON,
                         std::optional<double> lerp = std::nullopt);
     virtual void snapToTarget();
@@ -163,7 +163,7 @@ public:
     virtual void shake(double intensity = 0.05, double duration = 0.5, Callback onComplete = nullptr,
                        bool force = true, std::optional<QdrAxes> axes = std::nullopt);
     virtual void stopFX();
-    virtual void setFilters(std::optional<std::vector<Ref<platform::BitmapFilter>>> filters);
+    virtual void setFilters(std::optional<std::vector<qdr::Ref<platform::BitmapFilter>>> filters);
     virtual QdrCamera& copyFrom(QdrCamera& camera);
     virtual void drawFX();
     virtual void setScrollBoundsRect(double x_ = 0, double y_ = 0, double width_ = 0, double height_ = 0,
@@ -199,27 +199,29 @@ public:
     double get_fxFadeAlpha() const { return _fxFadeAlpha; }
     bool get_fxFadeCompleted() const { return _fxFadeCompleted; }
     double get_fxShakeDuration() const { return _fxShakeDuration; }
-    const Ref<QdrPoint>& get_scrollTarget() const { return _scrollTarget; }
-    const Ref<QdrPoint>& get_flashOffset() const { return _flashOffset; }
-    const Ref<platform::Sprite>& get_scrollRectSprite() const { return _scrollRect; }
-    const Ref<QdrDrawBaseItem>& get_headOfDrawStack() const { return _headOfDrawStack; }
-    const Ref<QdrDrawBaseItem>& get_currentDrawItem() const { return _currentDrawItem; }
+    const qdr::Ref<QdrPoint>& get_scrollTarget() const { return _scrollTarget; }
+    const qdr::Ref<QdrPoint>& get_flashOffset() const { return _flashOffset; }
+    const qdr::Ref<platform::Sprite>& get_scrollRectSprite() const { return _scrollRect; }
+    const qdr::Ref<QdrDrawBaseItem>& get_headOfDrawStack() const { return _headOfDrawStack; }
+    const qdr::Ref<QdrDrawBaseItem>& get_currentDrawItem() const { return _currentDrawItem; }
     const platform::Matrix& get_transform() const { return _transform; }
-    const std::optional<std::vector<Ref<platform::BitmapFilter>>>& get_filters() const { return _filters; }
+    const std::optional<std::vector<qdr::Ref<platform::BitmapFilter>>>& get_filters() const {
+        return _filters;
+    }
 
 private:
     // Takes an item from a free list (reset) or makes one, then links it on top of the draw stack.
-    template <class Item> Ref<Item> newItem(Ref<Item>& storageHead, Ref<Item>& typedHead);
-    void pushItem(const Ref<QdrDrawBaseItem>& item);
+    template <class Item> qdr::Ref<Item> newItem(qdr::Ref<Item>& storageHead, qdr::Ref<Item>& typedHead);
+    void pushItem(const qdr::Ref<QdrDrawBaseItem>& item);
 
-    Ref<QdrPoint> _flashOffset;
+    qdr::Ref<QdrPoint> _flashOffset;
     std::int32_t _fxFlashColor = 0;
     double _fxFlashDuration = 0;
     Callback _fxFlashComplete;
     double _fxFlashAlpha = 0;
     std::int32_t _fxFadeColor = 0;
-    Ref<QdrPoint> _lastTargetPosition;
-    Ref<QdrPoint> _scrollTarget;
+    qdr::Ref<QdrPoint> _lastTargetPosition;
+    qdr::Ref<QdrPoint> _scrollTarget;
     double _fxFadeDuration = 0;
     bool _fxFadeIn = false;
     Callback _fxFadeComplete;
@@ -229,14 +231,14 @@ private:
     double _fxShakeDuration = 0;
     Callback _fxShakeComplete;
     QdrAxes _fxShakeAxes = QdrAxes::XY;
-    Ref<QdrPoint> _point;
-    std::optional<std::vector<Ref<platform::BitmapFilter>>> _filters;
-    Ref<platform::Sprite> _scrollRect;
-    Ref<QdrRect> _bounds;
+    qdr::Ref<QdrPoint> _point;
+    std::optional<std::vector<qdr::Ref<platform::BitmapFilter>>> _filters;
+    qdr::Ref<platform::Sprite> _scrollRect;
+    qdr::Ref<QdrRect> _bounds;
     platform::Matrix _transform;
-    Ref<QdrMatrix> _helperMatrix = qdr::make<QdrMatrix>();
-    Ref<QdrDrawBaseItem> _currentDrawItem;
-    Ref<QdrDrawBaseItem> _headOfDrawStack;
-    Ref<QdrDrawTilesItem> _headTiles;
-    Ref<QdrDrawTrianglesItem> _headTriangles;
+    qdr::Ref<QdrMatrix> _helperMatrix = qdr::make<QdrMatrix>();
+    qdr::Ref<QdrDrawBaseItem> _currentDrawItem;
+    qdr::Ref<QdrDrawBaseItem> _headOfDrawStack;
+    qdr::Ref<QdrDrawTilesItem> _headTiles;
+    qdr::Ref<QdrDrawTrianglesItem> _headTriangles;
 };

@@ -46,57 +46,57 @@
 namespace {
 
 // The services. Reset in reverse order of making, so the game goes first.
-QDR_STATE_SLOT QdrStaticSlot<Ref<SoundFrontEnd>> facadeSound{"QdrG::sound"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<PluginFrontEnd>> facadePlugins{"QdrG::plugins"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<VCRFrontEnd>> facadeVcr{"QdrG::vcr"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<DebuggerFrontEnd>> facadeDebugger{"QdrG::debugger"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<WatchFrontEnd>> facadeWatch{"QdrG::watch"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<BitmapLogFrontEnd>> facadeBitmapLog{"QdrG::bitmapLog"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<LogFrontEnd>> facadeLog{"QdrG::log"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<ConsoleFrontEnd>> facadeConsole{"QdrG::console"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrGamepadManager>> facadeGamepads{"QdrG::gamepads"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrKeyboard>> facadeKeys{"QdrG::keys"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrSave>> facadeSave{"QdrG::save"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrVersion>> facadeVERSION{"QdrG::VERSION"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrGame>> facadeGame{"QdrG::game"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::SoundFrontEnd>> facadeSound{"QdrG::sound"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::PluginFrontEnd>> facadePlugins{"QdrG::plugins"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::VCRFrontEnd>> facadeVcr{"QdrG::vcr"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::DebuggerFrontEnd>> facadeDebugger{"QdrG::debugger"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::WatchFrontEnd>> facadeWatch{"QdrG::watch"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::BitmapLogFrontEnd>> facadeBitmapLog{"QdrG::bitmapLog"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::LogFrontEnd>> facadeLog{"QdrG::log"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::ConsoleFrontEnd>> facadeConsole{"QdrG::console"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrGamepadManager>> facadeGamepads{"QdrG::gamepads"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrKeyboard>> facadeKeys{"QdrG::keys"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrSave>> facadeSave{"QdrG::save"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrVersion>> facadeVERSION{"QdrG::VERSION"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrGame>> facadeGame{"QdrG::game"};
 
 } // namespace
 
-Ref<QdrVersion>& QdrG::VERSION = facadeVERSION.value;
-Ref<QdrGame>& QdrG::game = facadeGame.value;
-Ref<QdrSave>& QdrG::save = facadeSave.value;
-Ref<QdrKeyboard>& QdrG::keys = facadeKeys.value;
-Ref<QdrGamepadManager>& QdrG::gamepads = facadeGamepads.value;
-Ref<ConsoleFrontEnd>& QdrG::console = facadeConsole.value;
-Ref<LogFrontEnd>& QdrG::log = facadeLog.value;
-Ref<BitmapLogFrontEnd>& QdrG::bitmapLog = facadeBitmapLog.value;
-Ref<WatchFrontEnd>& QdrG::watch = facadeWatch.value;
-Ref<DebuggerFrontEnd>& QdrG::debugger = facadeDebugger.value;
-Ref<VCRFrontEnd>& QdrG::vcr = facadeVcr.value;
-Ref<PluginFrontEnd>& QdrG::plugins = facadePlugins.value;
-Ref<SoundFrontEnd>& QdrG::sound = facadeSound.value;
+qdr::Ref<QdrVersion>& QdrG::VERSION = facadeVERSION.value;
+qdr::Ref<QdrGame>& QdrG::game = facadeGame.value;
+qdr::Ref<QdrSave>& QdrG::save = facadeSave.value;
+qdr::Ref<QdrKeyboard>& QdrG::keys = facadeKeys.value;
+qdr::Ref<QdrGamepadManager>& QdrG::gamepads = facadeGamepads.value;
+qdr::Ref<qdr::ConsoleFrontEnd>& QdrG::console = facadeConsole.value;
+qdr::Ref<qdr::LogFrontEnd>& QdrG::log = facadeLog.value;
+qdr::Ref<qdr::BitmapLogFrontEnd>& QdrG::bitmapLog = facadeBitmapLog.value;
+qdr::Ref<qdr::WatchFrontEnd>& QdrG::watch = facadeWatch.value;
+qdr::Ref<qdr::DebuggerFrontEnd>& QdrG::debugger = facadeDebugger.value;
+qdr::Ref<qdr::VCRFrontEnd>& QdrG::vcr = facadeVcr.value;
+qdr::Ref<qdr::PluginFrontEnd>& QdrG::plugins = facadePlugins.value;
+qdr::Ref<qdr::SoundFrontEnd>& QdrG::sound = facadeSound.value;
 
 void QdrG::staticInit() {
     qdrRegisterEngineClasses();
     QdrStaticRegistry::resetAll();
     VERSION = qdr::make<QdrVersion>(4, 3, 0);
     // Assigned directly: the setter would lay out a game that does not exist yet.
-    _scaleMode = qdr::make<RatioScaleMode>();
+    _scaleMode = qdr::make<qdr::RatioScaleMode>();
     save = qdr::make<QdrSave>();
-    inputs = qdr::make<InputFrontEnd>();
-    console = qdr::make<ConsoleFrontEnd>();
-    log = qdr::make<LogFrontEnd>();
-    bitmapLog = qdr::make<BitmapLogFrontEnd>();
-    watch = qdr::make<WatchFrontEnd>();
-    debugger = qdr::make<DebuggerFrontEnd>();
-    bitmap = qdr::make<BitmapFrontEnd>();
-    cameras = qdr::make<CameraFrontEnd>();
-    signals = qdr::make<SignalFrontEnd>();
+    inputs = qdr::make<qdr::InputFrontEnd>();
+    console = qdr::make<qdr::ConsoleFrontEnd>();
+    log = qdr::make<qdr::LogFrontEnd>();
+    bitmapLog = qdr::make<qdr::BitmapLogFrontEnd>();
+    watch = qdr::make<qdr::WatchFrontEnd>();
+    debugger = qdr::make<qdr::DebuggerFrontEnd>();
+    bitmap = qdr::make<qdr::BitmapFrontEnd>();
+    cameras = qdr::make<qdr::CameraFrontEnd>();
+    signals = qdr::make<qdr::SignalFrontEnd>();
 }
 
 void QdrG::shutdown() {
     if (plugins) {
-        for (const Ref<QdrBasic>& plugin : plugins->list) {
+        for (const qdr::Ref<QdrBasic>& plugin : plugins->list) {
             if (plugin) {
                 plugin->destroy();
             }
@@ -115,7 +115,7 @@ void QdrG::shutdown() {
     QdrStaticRegistry::resetAll();
 }
 
-void QdrG::init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,
+void QdrG::init(const qdr::Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,
                 double zoom) {
     game = gameObject;
     width = gameWidth == INT32_MIN ? INT32_MAX : std::abs(gameWidth);
@@ -132,9 +132,9 @@ void QdrG::init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int
     keys = inputs->add(qdr::make<QdrKeyboard>());
     gamepads = inputs->add(qdr::make<QdrGamepadManager>());
     save->bind("quadrillo");
-    plugins = qdr::make<PluginFrontEnd>();
-    vcr = qdr::make<VCRFrontEnd>();
-    sound = qdr::make<SoundFrontEnd>();
+    plugins = qdr::make<qdr::PluginFrontEnd>();
+    vcr = qdr::make<qdr::VCRFrontEnd>();
+    sound = qdr::make<qdr::SoundFrontEnd>();
 }
 
 void QdrG::initRenderMethod() {
@@ -166,7 +166,7 @@ void QdrG::reset() {
     worldDivisions = defaults.worldDivisions;
 }
 
-void QdrG::switchState(const Ref<QdrState>& nextState) {
+void QdrG::switchState(const qdr::Ref<QdrState>& nextState) {
     if (!game) {
         return;
     }
@@ -182,7 +182,7 @@ void QdrG::resetState() {
         return;
     }
     const QdrClass* cls = game->get_state()->get_qdrClass();
-    Ref<QdrState> state = cls ? refCast<QdrState>(cls->createInstance()) : nullptr;
+    qdr::Ref<QdrState> state = cls ? qdr::refCast<QdrState>(cls->createInstance()) : nullptr;
     if (state) {
         switchState(state);
     }
@@ -229,7 +229,7 @@ bool QdrG::collide(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2, const Not
                    [](QdrObject& a, QdrObject& b) { return QdrObject::separate(a, b); });
 }
 
-const Ref<BaseScaleMode>& QdrG::set_scaleMode(const Ref<BaseScaleMode>& mode) {
+const qdr::Ref<qdr::BaseScaleMode>& QdrG::set_scaleMode(const qdr::Ref<qdr::BaseScaleMode>& mode) {
     _scaleMode = mode;
     if (game) {
         game->onResize(nullptr);
@@ -296,11 +296,11 @@ void QdrG::openURL(const std::string& url, const std::string& /*target*/) {
     platform::Lib::openURL(completeURL(url));
 }
 
-const Ref<PostProcess>& QdrG::addPostProcess(const Ref<PostProcess>& postProcess) {
+const qdr::Ref<qdr::PostProcess>& QdrG::addPostProcess(const qdr::Ref<qdr::PostProcess>& postProcess) {
     if (!game || !postProcess) {
         return postProcess;
     }
-    std::vector<Ref<PostProcess>>& chain = game->postProcesses;
+    std::vector<qdr::Ref<qdr::PostProcess>>& chain = game->postProcesses;
     if (!chain.empty()) {
         chain.back()->set_to(postProcess);
     }
@@ -309,11 +309,11 @@ const Ref<PostProcess>& QdrG::addPostProcess(const Ref<PostProcess>& postProcess
     return postProcess;
 }
 
-void QdrG::removePostProcess(const Ref<PostProcess>& postProcess) {
+void QdrG::removePostProcess(const qdr::Ref<qdr::PostProcess>& postProcess) {
     if (!game || !postProcess) {
         return;
     }
-    std::vector<Ref<PostProcess>>& chain = game->postProcesses;
+    std::vector<qdr::Ref<qdr::PostProcess>>& chain = game->postProcesses;
     auto it = std::find(chain.begin(), chain.end(), postProcess);
     if (it == chain.end()) {
         return;
@@ -330,7 +330,7 @@ void QdrG::chainPostProcesses() {
     if (!game || game->postProcesses.empty()) {
         return;
     }
-    std::vector<Ref<PostProcess>>& chain = game->postProcesses;
+    std::vector<qdr::Ref<qdr::PostProcess>>& chain = game->postProcesses;
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
         chain[i]->set_to(chain[i + 1]);
     }

@@ -12,16 +12,6 @@
 
 // Only names: a source that reaches into a service includes that service's header itself, so a change to
 // one front end rebuilds only the sources that use it.
-class BaseScaleMode;
-class BitmapFrontEnd;
-class BitmapLogFrontEnd;
-class CameraFrontEnd;
-class ConsoleFrontEnd;
-class DebuggerFrontEnd;
-class InputFrontEnd;
-class LogFrontEnd;
-class PluginFrontEnd;
-class PostProcess;
 class QdrBasic;
 class QdrCamera;
 class QdrGame;
@@ -34,10 +24,22 @@ class QdrSave;
 class QdrSprite;
 class QdrState;
 class QdrVersion;
+namespace qdr {
+class BaseScaleMode;
+class BitmapFrontEnd;
+class BitmapLogFrontEnd;
+class CameraFrontEnd;
+class ConsoleFrontEnd;
+class DebuggerFrontEnd;
+class InputFrontEnd;
+class LogFrontEnd;
+class PluginFrontEnd;
+class PostProcess;
 class SignalFrontEnd;
 class SoundFrontEnd;
 class VCRFrontEnd;
 class WatchFrontEnd;
+} // namespace qdr
 namespace platform {
 class Stage;
 }
@@ -86,9 +88,9 @@ public:
     static constexpr bool& fixedTimestep = fixedTimestepSlot.value;
     static constexpr double& timeScale = timeScaleSlot.value;
     static constexpr std::int32_t& worldDivisions = worldDivisionsSlot.value;
-    static inline Ref<QdrCamera>& camera = QdrEngineState::camera();
-    static Ref<QdrVersion>& VERSION;
-    static Ref<QdrGame>& game;
+    static inline qdr::Ref<QdrCamera>& camera = QdrEngineState::camera();
+    static qdr::Ref<QdrVersion>& VERSION;
+    static qdr::Ref<QdrGame>& game;
     static constexpr QdrRenderMethod& renderMethod = renderMethodSlot.value;
     static constexpr bool& renderBlit = QdrEngineState::renderBlit;
     static constexpr bool& renderTile = QdrEngineState::renderTile;
@@ -96,26 +98,26 @@ public:
     static constexpr double& maxElapsed = maxElapsedSlot.value;
     static inline std::int32_t& width = QdrEngineState::width();
     static inline std::int32_t& height = QdrEngineState::height();
-    static inline Ref<QdrRect>& worldBounds = QdrEngineState::worldBounds();
-    static Ref<QdrSave>& save;
-    static inline Ref<QdrRandom>& random = QdrEngineState::random();
-    static Ref<QdrKeyboard>& keys;
-    static Ref<QdrGamepadManager>& gamepads;
-    static inline Ref<InputFrontEnd>& inputs = QdrEngineState::inputs();
-    static Ref<ConsoleFrontEnd>& console;
-    static Ref<LogFrontEnd>& log;
-    static Ref<BitmapLogFrontEnd>& bitmapLog;
-    static Ref<WatchFrontEnd>& watch;
-    static Ref<DebuggerFrontEnd>& debugger;
-    static Ref<VCRFrontEnd>& vcr;
-    static inline Ref<BitmapFrontEnd>& bitmap = QdrEngineState::bitmap();
-    static inline Ref<CameraFrontEnd>& cameras = QdrEngineState::cameras();
-    static Ref<PluginFrontEnd>& plugins;
+    static inline qdr::Ref<QdrRect>& worldBounds = QdrEngineState::worldBounds();
+    static qdr::Ref<QdrSave>& save;
+    static inline qdr::Ref<QdrRandom>& random = QdrEngineState::random();
+    static qdr::Ref<QdrKeyboard>& keys;
+    static qdr::Ref<QdrGamepadManager>& gamepads;
+    static inline qdr::Ref<qdr::InputFrontEnd>& inputs = QdrEngineState::inputs();
+    static qdr::Ref<qdr::ConsoleFrontEnd>& console;
+    static qdr::Ref<qdr::LogFrontEnd>& log;
+    static qdr::Ref<qdr::BitmapLogFrontEnd>& bitmapLog;
+    static qdr::Ref<qdr::WatchFrontEnd>& watch;
+    static qdr::Ref<qdr::DebuggerFrontEnd>& debugger;
+    static qdr::Ref<qdr::VCRFrontEnd>& vcr;
+    static inline qdr::Ref<qdr::BitmapFrontEnd>& bitmap = QdrEngineState::bitmap();
+    static inline qdr::Ref<qdr::CameraFrontEnd>& cameras = QdrEngineState::cameras();
+    static qdr::Ref<qdr::PluginFrontEnd>& plugins;
     static constexpr std::int32_t& initialWidth = initialWidthSlot.value;
     static constexpr std::int32_t& initialHeight = initialHeightSlot.value;
     static constexpr double& initialZoom = QdrEngineState::initialZoom;
-    static Ref<SoundFrontEnd>& sound;
-    static inline Ref<SignalFrontEnd>& signals = QdrEngineState::signals();
+    static qdr::Ref<qdr::SoundFrontEnd>& sound;
+    static inline qdr::Ref<qdr::SignalFrontEnd>& signals = QdrEngineState::signals();
 
     // The start-up values, in their order; registers the engine's classes first. Run once, before any
     // game object exists, inside the start-up guard.
@@ -125,12 +127,12 @@ public:
     // every pool and free list empty, a fresh world rectangle and generator.
     static void shutdown();
 
-    static void init(const Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,
+    static void init(const qdr::Ref<QdrGame>& gameObject, std::int32_t gameWidth, std::int32_t gameHeight,
                      double zoom);
     static void initRenderMethod();
     static void reset();
 
-    static void switchState(const Ref<QdrState>& nextState);
+    static void switchState(const qdr::Ref<QdrState>& nextState);
     static void resetState();
     static void resetGame();
     static void resizeGame(std::int32_t width, std::int32_t height);
@@ -145,8 +147,8 @@ public:
     static bool collide(QdrBasic* objectOrGroup1 = nullptr, QdrBasic* objectOrGroup2 = nullptr,
                         const NotifyCallback& notifyCallback = nullptr);
 
-    static const Ref<PostProcess>& addPostProcess(const Ref<PostProcess>& postProcess);
-    static void removePostProcess(const Ref<PostProcess>& postProcess);
+    static const qdr::Ref<qdr::PostProcess>& addPostProcess(const qdr::Ref<qdr::PostProcess>& postProcess);
+    static void removePostProcess(const qdr::Ref<qdr::PostProcess>& postProcess);
     static void chainPostProcesses();
 
     // Puts "http://" in front of an address without an http or https scheme (any case) and opens it; the
@@ -154,8 +156,8 @@ public:
     static void openURL(const std::string& url, const std::string& target = "_blank");
     static std::string completeURL(const std::string& url);
 
-    static const Ref<BaseScaleMode>& get_scaleMode() { return _scaleMode; }
-    static const Ref<BaseScaleMode>& set_scaleMode(const Ref<BaseScaleMode>& mode);
+    static const qdr::Ref<qdr::BaseScaleMode>& get_scaleMode() { return _scaleMode; }
+    static const qdr::Ref<qdr::BaseScaleMode>& set_scaleMode(const qdr::Ref<qdr::BaseScaleMode>& mode);
     static std::int32_t get_updateFramerate() { return _updateFramerate; }
     // A rate of 0 is ignored (the step would be endless); a negative rate steps at its absolute value.
     static std::int32_t set_updateFramerate(std::int32_t framerate);
@@ -168,7 +170,7 @@ public:
     static bool get_onMobile() { return false; }
 
 private:
-    static inline Ref<BaseScaleMode>& _scaleMode = QdrEngineState::scaleMode();
+    static inline qdr::Ref<qdr::BaseScaleMode>& _scaleMode = QdrEngineState::scaleMode();
     static constexpr std::int32_t& _updateFramerate = QdrEngineState::updateFramerate;
     static constexpr std::int32_t& _drawFramerate = drawFramerateSlot.value;
 };

@@ -64,7 +64,7 @@ void QdrGame::construct(std::int32_t gameWidth, std::int32_t gameHeight, const Q
     addEventListener(platform::Event::ADDED_TO_STAGE, this, &QdrGame::create);
 }
 
-void QdrGame::requestState(const Ref<QdrState>& state) {
+void QdrGame::requestState(const qdr::Ref<QdrState>& state) {
     _requestedState = state;
 }
 
@@ -200,7 +200,7 @@ void QdrGame::resizeGame(std::int32_t width, std::int32_t height) {
         soundTray->screenCenter();
     }
     for (std::size_t i = 0; i < postProcesses.size(); ++i) {
-        Ref<PostProcess> pass = postProcesses[i];
+        qdr::Ref<qdr::PostProcess> pass = postProcesses[i];
         pass->rebuild();
     }
 }
@@ -243,7 +243,7 @@ void QdrGame::onEnterFrame(platform::Event& /*event*/) {
 void QdrGame::resetGame() {
     QdrG::signals->preGameReset->dispatch();
     if (_skipSplash || QdrSplash::nextState()) {
-        _requestedState = _initialState ? refCast<QdrState>(_initialState->createInstance()) : nullptr;
+        _requestedState = _initialState ? qdr::refCast<QdrState>(_initialState->createInstance()) : nullptr;
         if (!_requestedState) {
             _requestedState = qdr::make<QdrState>();
         }
@@ -265,7 +265,7 @@ void QdrGame::switchState() {
     QdrG::sound->destroy();
     QdrG::signals->stateSwitched->dispatch();
     // The old state is released after its destroy, once nothing of it is on the call stack.
-    Ref<QdrState> old = _state;
+    qdr::Ref<QdrState> old = _state;
     if (old) {
         old->destroy();
     }
@@ -305,18 +305,18 @@ void QdrGame::update() {
     QdrG::signals->preUpdate->dispatch();
     updateInput();
     if (!postProcesses.empty()) {
-        Ref<PostProcess> first = postProcesses.front();
+        qdr::Ref<qdr::PostProcess> first = postProcesses.front();
         first->update(QdrG::elapsed);
     }
     QdrG::sound->update(QdrG::elapsed);
     QdrG::plugins->update(QdrG::elapsed);
-    Ref<QdrState> state = _state;
+    qdr::Ref<QdrState> state = _state;
     if (state) {
         state->tryUpdate(QdrG::elapsed);
     }
     QdrG::cameras->update(QdrG::elapsed);
     QdrG::signals->postUpdate->dispatch();
-    set_filters(filtersEnabled ? _filters : std::vector<Ref<platform::BitmapFilter>>{});
+    set_filters(filtersEnabled ? _filters : std::vector<qdr::Ref<platform::BitmapFilter>>{});
 }
 
 void QdrGame::updateElapsed() {
@@ -341,7 +341,7 @@ void QdrGame::draw() {
     }
     QdrG::signals->preDraw->dispatch();
     if (!postProcesses.empty()) {
-        Ref<PostProcess> first = postProcesses.front();
+        qdr::Ref<qdr::PostProcess> first = postProcesses.front();
         first->capture();
     }
     if (QdrG::renderTile) {
@@ -349,7 +349,7 @@ void QdrGame::draw() {
     }
     QdrG::cameras->lock();
     QdrG::plugins->draw();
-    Ref<QdrState> state = _state;
+    qdr::Ref<QdrState> state = _state;
     state->draw();
     if (QdrG::renderTile) {
         QdrG::cameras->render();

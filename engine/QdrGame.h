@@ -9,18 +9,20 @@
 #include <functional>
 #include <vector>
 
-class PostProcess;
 class QdrClass;
 class QdrFocusLostScreen;
 class QdrSoundTray;
 class QdrState;
+namespace qdr {
+class PostProcess;
+} // namespace qdr
 
 // The engine's root display object and clock: owns the current state, carries out requested switches and
 // resets, turns frame events into fixed-length steps followed by one draw, and reacts to focus and resize.
 class QdrGame : public platform::Sprite {
 public:
     using Timer = std::function<double()>;
-    template <class T> using Factory = std::function<Ref<T>()>;
+    template <class T> using Factory = std::function<qdr::Ref<T>()>;
 
     QdrGame();
     ~QdrGame() override;
@@ -30,25 +32,25 @@ public:
                    std::int32_t drawFramerate = 60, bool skipSplash = false, bool startFullscreen = false);
 
     std::int32_t focusLostFramerate = 10;
-    Ref<QdrSoundTray> soundTray;
+    qdr::Ref<QdrSoundTray> soundTray;
     std::int32_t ticks = 0;
     bool filtersEnabled = true;
     // The millisecond clock the loop reads (the platform's timer unless replaced).
     Timer getTimer;
 
     // The current state.
-    const Ref<QdrState>& get_state() const { return _state; }
-    const Ref<QdrState>& get_requestedState() const { return _requestedState; }
+    const qdr::Ref<QdrState>& get_state() const { return _state; }
+    const qdr::Ref<QdrState>& get_requestedState() const { return _requestedState; }
     double get_accumulator() const { return _accumulator; }
     double get_elapsedMS() const { return _elapsedMS; }
     double get_stepMS() const { return _stepMS; }
     double get_stepSeconds() const { return _stepSeconds; }
     double get_maxAccumulation() const { return _maxAccumulation; }
     bool get_lostFocus() const { return _lostFocus; }
-    const Ref<QdrFocusLostScreen>& get_focusLostScreen() const { return _focusLostScreen; }
-    const Ref<platform::Sprite>& get_inputContainer() const { return _inputContainer; }
+    const qdr::Ref<QdrFocusLostScreen>& get_focusLostScreen() const { return _focusLostScreen; }
+    const qdr::Ref<platform::Sprite>& get_inputContainer() const { return _inputContainer; }
 
-    virtual void setFilters(std::vector<Ref<platform::BitmapFilter>> filters) {
+    virtual void setFilters(std::vector<qdr::Ref<platform::BitmapFilter>> filters) {
         _filters = std::move(filters);
     }
     virtual void create(platform::Event& event);
@@ -70,7 +72,7 @@ public:
 
     // What the facade and the splash ask of the loop through QdrG.game.
     // The state the next step switches to.
-    void requestState(const Ref<QdrState>& state);
+    void requestState(const qdr::Ref<QdrState>& state);
     // The next step resets the game before it updates.
     void requestReset() { _resetGame = true; }
     // The next state switch raises gameStarted.
@@ -80,15 +82,15 @@ public:
     // Frames at `framerate` (positive) on the stage; the cap holds two frames' time less a millisecond.
     void applyDrawFramerate(std::int32_t framerate);
 
-    Ref<platform::Sprite> postProcessLayer;
+    qdr::Ref<platform::Sprite> postProcessLayer;
     // The post-process chain, first pass first.
-    std::vector<Ref<PostProcess>> postProcesses;
+    std::vector<qdr::Ref<qdr::PostProcess>> postProcesses;
     // The classes made as the tray and the focus-lost screen.
     Factory<QdrSoundTray> _customSoundTray;
     Factory<QdrFocusLostScreen> _customFocusLostScreen;
 
 private:
-    Ref<QdrState> _requestedState;
+    qdr::Ref<QdrState> _requestedState;
     bool _resetGame = false;
     bool _gameJustStarted = false;
     double _stepMS = 0;
@@ -101,16 +103,16 @@ private:
     std::int32_t readTimer();
 
     const QdrClass* _initialState = nullptr;
-    Ref<QdrState> _state;
+    qdr::Ref<QdrState> _state;
     std::int32_t _total = 0;
     std::int32_t _startTime = 0;
     double _accumulator = 0;
     double _elapsedMS = 0;
     bool _lostFocus = false;
-    std::vector<Ref<platform::BitmapFilter>> _filters;
+    std::vector<qdr::Ref<platform::BitmapFilter>> _filters;
     bool _onFocusFiredOnce = false;
-    Ref<QdrFocusLostScreen> _focusLostScreen;
-    Ref<platform::Sprite> _inputContainer;
+    qdr::Ref<QdrFocusLostScreen> _focusLostScreen;
+    qdr::Ref<platform::Sprite> _inputContainer;
     bool _skipSplash = false;
     bool _startFullscreen = false;
     // The stage and asset-layer listeners, dropped when the game object goes.

@@ -83,7 +83,7 @@ void QdrObject::update(double elapsed) {
     }
     last->write(get_x(), get_y());
     if (path && path->active) {
-        Ref<QdrPath> steering = path; // the path may be replaced from its own callback
+        qdr::Ref<QdrPath> steering = path; // the path may be replaced from its own callback
         steering->update(elapsed);
     }
     if (moves) {
@@ -169,7 +169,7 @@ bool QdrObject::overlapsOnScreen(QdrObject& object, QdrCamera* camera) {
     if (!camera) {
         camera = QdrEngineState::camera().get();
     }
-    Ref<QdrPoint> objectScreenPos = object.getScreenPosition(nullptr, camera);
+    qdr::Ref<QdrPoint> objectScreenPos = object.getScreenPosition(nullptr, camera);
     QdrPoint& screen = screenPoint(camera);
     bool result =
         boxesOverlap(screen.get_x(), screen.get_y(), get_width(), get_height(), objectScreenPos->get_x(),
@@ -240,7 +240,7 @@ bool QdrObject::overlapsPoint(QdrPoint& point, bool inScreenSpace, QdrCamera* ca
 }
 
 bool QdrObject::inWorldBounds() {
-    const Ref<QdrRect>& bounds = QdrEngineState::worldBounds();
+    const qdr::Ref<QdrRect>& bounds = QdrEngineState::worldBounds();
     if (!bounds) {
         return false;
     }
@@ -248,7 +248,7 @@ bool QdrObject::inWorldBounds() {
            get_y() + get_height() > bounds->y && get_y() < bounds->y + bounds->height;
 }
 
-Ref<QdrPoint> QdrObject::getScreenPosition(Ref<QdrPoint> point, QdrCamera* camera) {
+qdr::Ref<QdrPoint> QdrObject::getScreenPosition(qdr::Ref<QdrPoint> point, QdrCamera* camera) {
     if (!point) {
         point = QdrPoint::get();
     }
@@ -266,7 +266,7 @@ Ref<QdrPoint> QdrObject::getScreenPosition(Ref<QdrPoint> point, QdrCamera* camer
     return point;
 }
 
-Ref<QdrPoint> QdrObject::getPosition(Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrObject::getPosition(qdr::Ref<QdrPoint> point) {
     if (!point) {
         point = QdrPoint::get();
     }
@@ -274,7 +274,7 @@ Ref<QdrPoint> QdrObject::getPosition(Ref<QdrPoint> point) {
     return point;
 }
 
-Ref<QdrPoint> QdrObject::getMidpoint(Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrObject::getMidpoint(qdr::Ref<QdrPoint> point) {
     if (!point) {
         point = QdrPoint::get();
     }
@@ -282,7 +282,7 @@ Ref<QdrPoint> QdrObject::getMidpoint(Ref<QdrPoint> point) {
     return point;
 }
 
-Ref<QdrRect> QdrObject::getHitbox(Ref<QdrRect> rect) {
+qdr::Ref<QdrRect> QdrObject::getHitbox(qdr::Ref<QdrRect> rect) {
     if (!rect) {
         rect = QdrRect::get();
     }
@@ -360,7 +360,7 @@ void QdrObject::setSize(double width_, double height_) {
     set_height(height_);
 }
 
-Ref<QdrRect> QdrObject::getBoundingBox(QdrCamera* camera) {
+qdr::Ref<QdrRect> QdrObject::getBoundingBox(QdrCamera* camera) {
     if (!camera) {
         camera = QdrEngineState::camera().get();
     }
@@ -437,7 +437,7 @@ std::int32_t QdrObject::set_allowCollisions(std::int32_t value) {
     return value;
 }
 
-Ref<QdrPath> QdrObject::set_path(Ref<QdrPath> value) {
+qdr::Ref<QdrPath> QdrObject::set_path(qdr::Ref<QdrPath> value) {
     if (value == path) {
         return path;
     }
@@ -453,19 +453,20 @@ Ref<QdrPath> QdrObject::set_path(Ref<QdrPath> value) {
 
 std::string QdrObject::toString() {
     return QdrStringUtil::getDebugString(
-        {LabelValuePair::weak("x", get_x()), LabelValuePair::weak("y", get_y()),
-         LabelValuePair::weak("w", get_width()), LabelValuePair::weak("h", get_height()),
-         LabelValuePair::weak("visible", visible),
-         LabelValuePair::weak("velocity", velocity ? velocity->toString() : std::string(qdr::kNullText))});
+        {qdr::LabelValuePair::weak("x", get_x()), qdr::LabelValuePair::weak("y", get_y()),
+         qdr::LabelValuePair::weak("w", get_width()), qdr::LabelValuePair::weak("h", get_height()),
+         qdr::LabelValuePair::weak("visible", visible),
+         qdr::LabelValuePair::weak("velocity",
+                                   velocity ? velocity->toString() : std::string(qdr::kNullText))});
 }
 
 // Separation --------------------------------------------------------------------------------------------
 
 namespace {
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRect>> firstSeparateRect{"QdrObject::firstSeparateQdrRect",
-                                                             [] { return QdrRect::get(0, 0, 0, 0); }};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRect>> secondSeparateRect{"QdrObject::secondSeparateQdrRect",
-                                                              [] { return QdrRect::get(0, 0, 0, 0); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrRect>> firstSeparateRect{"QdrObject::firstSeparateQdrRect",
+                                                                  [] { return QdrRect::get(0, 0, 0, 0); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrRect>> secondSeparateRect{"QdrObject::secondSeparateQdrRect",
+                                                                   [] { return QdrRect::get(0, 0, 0, 0); }};
 } // namespace
 
 QdrRect& QdrObject::firstSeparateQdrRect() {

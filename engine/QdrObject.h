@@ -66,10 +66,11 @@ public:
                                     QdrCamera* camera);
     virtual bool overlapsPoint(QdrPoint& point, bool inScreenSpace = false, QdrCamera* camera = nullptr);
     virtual bool inWorldBounds();
-    virtual Ref<QdrPoint> getScreenPosition(Ref<QdrPoint> point = nullptr, QdrCamera* camera = nullptr);
-    virtual Ref<QdrPoint> getPosition(Ref<QdrPoint> point = nullptr);
-    virtual Ref<QdrPoint> getMidpoint(Ref<QdrPoint> point = nullptr);
-    virtual Ref<QdrRect> getHitbox(Ref<QdrRect> rect = nullptr);
+    virtual qdr::Ref<QdrPoint> getScreenPosition(qdr::Ref<QdrPoint> point = nullptr,
+                                                 QdrCamera* camera = nullptr);
+    virtual qdr::Ref<QdrPoint> getPosition(qdr::Ref<QdrPoint> point = nullptr);
+    virtual qdr::Ref<QdrPoint> getMidpoint(qdr::Ref<QdrPoint> point = nullptr);
+    virtual qdr::Ref<QdrRect> getHitbox(qdr::Ref<QdrRect> rect = nullptr);
     virtual void reset(double x, double y);
     virtual bool isOnScreen(QdrCamera* camera = nullptr);
     virtual bool isPixelPerfectRender(QdrCamera* camera = nullptr);
@@ -80,7 +81,7 @@ public:
     virtual void setPosition(double x = 0, double y = 0);
     virtual void setSize(double width, double height);
     // The object's scratch rectangle, overwritten by the next call.
-    virtual Ref<QdrRect> getBoundingBox(QdrCamera* camera);
+    virtual qdr::Ref<QdrRect> getBoundingBox(QdrCamera* camera);
 
     double get_x() const noexcept { return x; }
     double get_y() const noexcept { return y; }
@@ -89,7 +90,7 @@ public:
     bool get_immovable() const noexcept { return immovable; }
     std::optional<bool> get_pixelPerfectRender() const noexcept { return pixelPerfectRender; }
     std::int32_t get_allowCollisions() const noexcept { return allowCollisions; }
-    const Ref<QdrPath>& get_path() const noexcept { return path; }
+    const qdr::Ref<QdrPath>& get_path() const noexcept { return path; }
 
     virtual double set_x(double value);
     virtual double set_y(double value);
@@ -105,7 +106,7 @@ public:
     virtual bool set_pixelPerfectRender(bool value);
     virtual std::int32_t set_allowCollisions(std::int32_t value);
     // Binds the path to this object and unbinds the previous one (null paths allowed on either side).
-    virtual Ref<QdrPath> set_path(Ref<QdrPath> value);
+    virtual qdr::Ref<QdrPath> set_path(qdr::Ref<QdrPath> value);
 
     std::string toString() override;
 
@@ -152,7 +153,7 @@ protected:
     double height = 0;
 
 public:
-    Ref<QdrPoint> last;
+    qdr::Ref<QdrPoint> last;
 
 protected:
     double angle = 0;
@@ -169,13 +170,13 @@ public:
     double angularAcceleration = 0;
     double angularDrag = 0;
     double maxAngular = 10000;
-    Ref<QdrPoint> velocity;
-    Ref<QdrPoint> acceleration;
-    Ref<QdrPoint> drag;
-    Ref<QdrPoint> maxVelocity;
+    qdr::Ref<QdrPoint> velocity;
+    qdr::Ref<QdrPoint> acceleration;
+    qdr::Ref<QdrPoint> drag;
+    qdr::Ref<QdrPoint> maxVelocity;
 
 protected:
-    Ref<QdrPath> path;
+    qdr::Ref<QdrPath> path;
 
 public:
     // Read by collisions and games, not by every step.
@@ -184,7 +185,7 @@ public:
     double health = 1;
 
 protected:
-    Ref<QdrRect> _rect;
+    qdr::Ref<QdrRect> _rect;
     std::optional<bool> pixelPerfectRender;
 
 public:
@@ -194,8 +195,8 @@ protected:
     bool immovable = false;
 
 public:
-    Ref<QdrPoint> scrollFactor;
+    qdr::Ref<QdrPoint> scrollFactor;
 
 protected:
-    Ref<QdrPoint> _point;
+    qdr::Ref<QdrPoint> _point;
 };

@@ -99,8 +99,8 @@ void QdrSprite::dropDrawnFrame() {
     _ownsDrawnFrame = false;
 }
 
-Ref<QdrSprite> QdrSprite::clone() {
-    Ref<QdrSprite> copy = qdr::make<QdrSprite>();
+qdr::Ref<QdrSprite> QdrSprite::clone() {
+    qdr::Ref<QdrSprite> copy = qdr::make<QdrSprite>();
     copy->loadGraphicFromSprite(*this);
     return copy;
 }
@@ -112,7 +112,7 @@ void QdrSprite::update(double elapsed) {
 
 void QdrSprite::updateAnimation(double elapsed) {
     if (animation && !animationIdle()) {
-        Ref<QdrAnimationController> controller = animation;
+        qdr::Ref<QdrAnimationController> controller = animation;
         controller->update(elapsed);
     }
 }
@@ -165,7 +165,7 @@ QdrSprite& QdrSprite::loadGraphicFromSprite(QdrSprite& source) {
 
 QdrSprite& QdrSprite::loadGraphic(const QdrGraphicAsset& asset, bool animated, std::int32_t width_,
                                   std::int32_t height_, bool unique, const std::optional<std::string>& key) {
-    Ref<QdrGraphic> graph =
+    qdr::Ref<QdrGraphic> graph =
         QdrEngineState::bitmap() ? QdrEngineState::bitmap()->add(asset, unique, key) : nullptr;
     if (!graph) {
         return *this;
@@ -193,11 +193,11 @@ QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int3
     if (rotations < 1 || !QdrEngineState::bitmap()) {
         return *this;
     }
-    Ref<QdrGraphic> brushGraphic = QdrEngineState::bitmap()->add(asset, false, key);
+    qdr::Ref<QdrGraphic> brushGraphic = QdrEngineState::bitmap()->add(asset, false, key);
     if (!brushGraphic || !brushGraphic->bitmap) {
         return *this;
     }
-    Ref<platform::BitmapData> brush = brushGraphic->bitmap;
+    qdr::Ref<platform::BitmapData> brush = brushGraphic->bitmap;
     std::string sheetKey = brushGraphic->key.value_or("");
     if (frame_ >= 0) {
         const std::int32_t size = brush->get_height();
@@ -209,7 +209,7 @@ QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int3
             }
             sheetKey += ':';
             sheetKey += std::to_string(frame_);
-            Ref<platform::BitmapData> full = brush;
+            qdr::Ref<platform::BitmapData> full = brush;
             brush = qdr::make<platform::BitmapData>(size, size, true, 0);
             _flashRect.setTo(size * frame_, 0, size, size);
             brush->copyPixels(*full, _flashRect, _flashPointZero);
@@ -218,7 +218,7 @@ QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int3
     sheetKey += ':';
     sheetKey += std::to_string(rotations);
     sheetKey += autoBuffer ? ":true" : ":false";
-    Ref<QdrGraphic> sheet = QdrEngineState::bitmap()->get(sheetKey);
+    qdr::Ref<QdrGraphic> sheet = QdrEngineState::bitmap()->get(sheetKey);
     if (!sheet) {
         sheet = QdrGraphic::fromBitmapData(
             QdrBitmapDataUtil::generateRotations(*brush, rotations, antiAliasing, autoBuffer), false,
@@ -244,14 +244,14 @@ QdrSprite& QdrSprite::loadRotatedGraphic(const QdrGraphicAsset& asset, std::int3
     return *this;
 }
 
-QdrSprite& QdrSprite::loadRotatedFrame(const Ref<QdrFrame>& frame_, std::int32_t rotations, bool antiAliasing,
-                                       bool autoBuffer) {
+QdrSprite& QdrSprite::loadRotatedFrame(const qdr::Ref<QdrFrame>& frame_, std::int32_t rotations,
+                                       bool antiAliasing, bool autoBuffer) {
     if (!frame_ || !frame_->parent || !QdrEngineState::bitmap()) {
         return *this;
     }
     const std::string key = frame_->parent->key.value_or("") + ":" +
                             (frame_->name ? *frame_->name : (frame_->frame ? frame_->frame->toString() : ""));
-    Ref<QdrGraphic> graph = QdrEngineState::bitmap()->get(key);
+    qdr::Ref<QdrGraphic> graph = QdrEngineState::bitmap()->get(key);
     if (!graph) {
         graph = QdrGraphic::fromBitmapData(frame_->paint(), false, key);
     }
@@ -263,16 +263,16 @@ QdrSprite& QdrSprite::loadRotatedFrame(const Ref<QdrFrame>& frame_, std::int32_t
 
 QdrSprite& QdrSprite::makeGraphic(std::int32_t width_, std::int32_t height_, std::int32_t color_, bool unique,
                                   const std::optional<std::string>& key) {
-    Ref<QdrGraphic> graph = QdrEngineState::bitmap()
-                                ? QdrEngineState::bitmap()->create(width_, height_, color_, unique, key)
-                                : nullptr;
+    qdr::Ref<QdrGraphic> graph = QdrEngineState::bitmap()
+                                     ? QdrEngineState::bitmap()->create(width_, height_, color_, unique, key)
+                                     : nullptr;
     if (graph) {
         set_frames(graph->get_imageFrame());
     }
     return *this;
 }
 
-QdrSprite& QdrSprite::setFrames(const Ref<QdrFramesCollection>& collection, bool saveAnimations) {
+QdrSprite& QdrSprite::setFrames(const qdr::Ref<QdrFramesCollection>& collection, bool saveAnimations) {
     if (!saveAnimations) {
         set_frames(collection);
         return *this;
@@ -285,7 +285,7 @@ QdrSprite& QdrSprite::setFrames(const Ref<QdrFramesCollection>& collection, bool
 
 // --- Frames and sizes --------------------------------------------------------------------------------
 
-Ref<QdrFramesCollection> QdrSprite::set_frames(const Ref<QdrFramesCollection>& value) {
+qdr::Ref<QdrFramesCollection> QdrSprite::set_frames(const qdr::Ref<QdrFramesCollection>& value) {
     if (animation) {
         animation->destroyAnimations();
     }
@@ -311,7 +311,7 @@ Ref<QdrFramesCollection> QdrSprite::set_frames(const Ref<QdrFramesCollection>& v
     return value;
 }
 
-Ref<QdrFrame> QdrSprite::set_frame(const Ref<QdrFrame>& value) {
+qdr::Ref<QdrFrame> QdrSprite::set_frame(const qdr::Ref<QdrFrame>& value) {
     frame = value;
     if (value) {
         resetFrameSize();
@@ -341,8 +341,8 @@ Ref<QdrFrame> QdrSprite::set_frame(const Ref<QdrFrame>& value) {
     return frame;
 }
 
-Ref<QdrGraphic> QdrSprite::set_graphic(const Ref<QdrGraphic>& value) {
-    Ref<QdrGraphic> old = graphic; // alive while its count drops
+qdr::Ref<QdrGraphic> QdrSprite::set_graphic(const qdr::Ref<QdrGraphic>& value) {
+    qdr::Ref<QdrGraphic> old = graphic; // alive while its count drops
     if (value && value != old) {
         value->set_useCount(value->get_useCount() + 1);
     }
@@ -353,7 +353,7 @@ Ref<QdrGraphic> QdrSprite::set_graphic(const Ref<QdrGraphic>& value) {
     return value;
 }
 
-Ref<QdrRect> QdrSprite::set_clipRect(const Ref<QdrRect>& rect) {
+qdr::Ref<QdrRect> QdrSprite::set_clipRect(const qdr::Ref<QdrRect>& rect) {
     if (rect) {
         rect->x = std::floor(rect->x + 0.5);
         rect->y = std::floor(rect->y + 0.5);
@@ -449,7 +449,7 @@ void QdrSprite::setGraphicSize(std::int32_t width_, std::int32_t height_) {
     }
 }
 
-Ref<QdrPoint> QdrSprite::getGraphicMidpoint(Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrSprite::getGraphicMidpoint(qdr::Ref<QdrPoint> point) {
     if (!point) {
         point = QdrPoint::get();
     }
@@ -494,7 +494,7 @@ void QdrSprite::draw() {
     // sprite): a list replaced while drawing is then never read after it is freed.
     const QdrCameraList& list = get_cameras();
     for (std::size_t i = 0; list && i < list->size(); ++i) {
-        Ref<QdrCamera> camera = (*list)[i];
+        qdr::Ref<QdrCamera> camera = (*list)[i];
         if (!camera || !camera->get_visible() || !camera->get_exists() || !isOnScreen(camera.get())) {
             continue;
         }
@@ -720,7 +720,7 @@ void QdrSprite::calcFrame(bool runOnCpp) {
     updateFramePixels();
 }
 
-Ref<platform::BitmapData> QdrSprite::updateFramePixels() {
+qdr::Ref<platform::BitmapData> QdrSprite::updateFramePixels() {
     if (!_frame || !dirty) {
         return framePixels;
     }
@@ -744,7 +744,7 @@ Ref<platform::BitmapData> QdrSprite::updateFramePixels() {
         // sprite's own pixels must outlive it.
         _frameGraphic = QdrGraphic::fromBitmapData(framePixels->clone(), false, std::nullopt, false);
         if (_frameGraphic && _frameGraphic->get_imageFrame()) {
-            Ref<QdrFrame> whole = _frameGraphic->get_imageFrame()->get_frame();
+            qdr::Ref<QdrFrame> whole = _frameGraphic->get_imageFrame()->get_frame();
             if (whole) {
                 _frame = whole->copyTo(ownDrawnFrame());
                 _ownsDrawnFrame = true;
@@ -770,11 +770,11 @@ bool QdrSprite::set_useFramePixels(bool value) {
     return value;
 }
 
-Ref<platform::BitmapData> QdrSprite::get_pixels() const {
+qdr::Ref<platform::BitmapData> QdrSprite::get_pixels() const {
     return graphic ? graphic->bitmap : nullptr;
 }
 
-Ref<platform::BitmapData> QdrSprite::set_pixels(const Ref<platform::BitmapData>& pixels) {
+qdr::Ref<platform::BitmapData> QdrSprite::set_pixels(const qdr::Ref<platform::BitmapData>& pixels) {
     if (!QdrEngineState::bitmap()) {
         return pixels;
     }
@@ -795,7 +795,7 @@ void QdrSprite::stamp(QdrSprite& brush, std::int32_t x_, std::int32_t y_) {
     if (!graphic || !brush.graphic) {
         throw QdrError("Cannot stamp to or from a QdrSprite with no graphics.");
     }
-    Ref<platform::BitmapData> bitmapData = brush.framePixels;
+    qdr::Ref<platform::BitmapData> bitmapData = brush.framePixels;
     if (!bitmapData || !frame || !frame->frame || !graphic->bitmap) {
         return;
     }
@@ -842,7 +842,7 @@ bool QdrSprite::pixelsOverlapPoint(QdrPoint& point, std::int32_t mask, QdrCamera
     if (_flashPoint.x < 0 || _flashPoint.x > frameWidth || _flashPoint.y < 0 || _flashPoint.y > frameHeight) {
         return false;
     }
-    Ref<platform::BitmapData> bitmap = updateFramePixels();
+    qdr::Ref<platform::BitmapData> bitmap = updateFramePixels();
     if (!bitmap) {
         return false;
     }
@@ -852,12 +852,12 @@ bool QdrSprite::pixelsOverlapPoint(QdrPoint& point, std::int32_t mask, QdrCamera
     return ((pixel >> 24) & 0xFF) * alpha >= mask;
 }
 
-std::optional<std::vector<Ref<QdrPoint>>> QdrSprite::replaceColor(std::int32_t color_, std::int32_t newColor,
-                                                                  bool fetchPositions) {
+std::optional<std::vector<qdr::Ref<QdrPoint>>>
+QdrSprite::replaceColor(std::int32_t color_, std::int32_t newColor, bool fetchPositions) {
     if (!graphic || !graphic->bitmap) {
         return std::nullopt;
     }
-    std::optional<std::vector<Ref<QdrPoint>>> positions =
+    std::optional<std::vector<qdr::Ref<QdrPoint>>> positions =
         QdrBitmapDataUtil::replaceColor(*graphic->bitmap, color_, newColor, fetchPositions);
     if (!fetchPositions) {
         return std::nullopt;

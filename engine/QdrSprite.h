@@ -43,7 +43,7 @@ public:
         bool x = false;
         bool y = false;
     };
-    using Shader = Ref<QdrRefCounted>;
+    using Shader = qdr::Ref<QdrRefCounted>;
 
     QdrSprite();
     ~QdrSprite() override;
@@ -66,7 +66,7 @@ public:
     void prefetchParts(FramePass pass) const override;
     bool isOnScreen(QdrCamera* camera = nullptr) override;
     double set_angle(double value) override;
-    virtual Ref<QdrSprite> clone();
+    virtual qdr::Ref<QdrSprite> clone();
     virtual void updateAnimation(double elapsed);
 
     // Loading; each returns the sprite itself.
@@ -80,12 +80,12 @@ public:
                                           std::int32_t frame_ = -1, bool antiAliasing = false,
                                           bool autoBuffer = false,
                                           const std::optional<std::string>& key = std::nullopt);
-    virtual QdrSprite& loadRotatedFrame(const Ref<QdrFrame>& frame_, std::int32_t rotations = 16,
+    virtual QdrSprite& loadRotatedFrame(const qdr::Ref<QdrFrame>& frame_, std::int32_t rotations = 16,
                                         bool antiAliasing = false, bool autoBuffer = false);
     virtual QdrSprite& makeGraphic(std::int32_t width_, std::int32_t height_,
                                    std::int32_t color_ = static_cast<std::int32_t>(0xFFFFFFFFu),
                                    bool unique = false, const std::optional<std::string>& key = std::nullopt);
-    virtual QdrSprite& setFrames(const Ref<QdrFramesCollection>& collection, bool saveAnimations = true);
+    virtual QdrSprite& setFrames(const qdr::Ref<QdrFramesCollection>& collection, bool saveAnimations = true);
     virtual void graphicLoaded() {}
 
     // Frames and sizes.
@@ -99,7 +99,7 @@ public:
     virtual void checkEmptyFrame();
     virtual void centerOffsets(bool adjustPosition = false);
     virtual void centerOrigin();
-    virtual Ref<QdrPoint> getGraphicMidpoint(Ref<QdrPoint> point = nullptr);
+    virtual qdr::Ref<QdrPoint> getGraphicMidpoint(qdr::Ref<QdrPoint> point = nullptr);
     virtual void setFacingFlip(std::int32_t direction, bool flipX_, bool flipY_);
 
     // Drawing and colour.
@@ -119,26 +119,26 @@ public:
     // Pixels.
     virtual void drawFrame(bool force = false);
     virtual void calcFrame(bool runOnCpp = false);
-    virtual Ref<platform::BitmapData> updateFramePixels();
+    virtual qdr::Ref<platform::BitmapData> updateFramePixels();
     // Raises std::runtime_error "Cannot stamp to or from a QdrSprite with no graphics." when either side
     // has no graphic.
     virtual void stamp(QdrSprite& brush, std::int32_t x_ = 0, std::int32_t y_ = 0);
     virtual bool pixelsOverlapPoint(QdrPoint& point, std::int32_t mask = 0xFF, QdrCamera* camera = nullptr);
     // Positions are returned only when asked for (else none).
-    virtual std::optional<std::vector<Ref<QdrPoint>>> replaceColor(std::int32_t color_, std::int32_t newColor,
-                                                                   bool fetchPositions = false);
+    virtual std::optional<std::vector<qdr::Ref<QdrPoint>>>
+    replaceColor(std::int32_t color_, std::int32_t newColor, bool fetchPositions = false);
 
     // Properties.
-    Ref<platform::BitmapData> get_pixels() const;
-    virtual Ref<platform::BitmapData> set_pixels(const Ref<platform::BitmapData>& pixels);
-    const Ref<QdrFrame>& get_frame() const { return frame; }
-    virtual Ref<QdrFrame> set_frame(const Ref<QdrFrame>& value);
-    const Ref<QdrFramesCollection>& get_frames() const { return frames; }
-    virtual Ref<QdrFramesCollection> set_frames(const Ref<QdrFramesCollection>& value);
-    const Ref<QdrGraphic>& get_graphic() const { return graphic; }
-    virtual Ref<QdrGraphic> set_graphic(const Ref<QdrGraphic>& value);
-    const Ref<QdrRect>& get_clipRect() const { return clipRect; }
-    virtual Ref<QdrRect> set_clipRect(const Ref<QdrRect>& rect);
+    qdr::Ref<platform::BitmapData> get_pixels() const;
+    virtual qdr::Ref<platform::BitmapData> set_pixels(const qdr::Ref<platform::BitmapData>& pixels);
+    const qdr::Ref<QdrFrame>& get_frame() const { return frame; }
+    virtual qdr::Ref<QdrFrame> set_frame(const qdr::Ref<QdrFrame>& value);
+    const qdr::Ref<QdrFramesCollection>& get_frames() const { return frames; }
+    virtual qdr::Ref<QdrFramesCollection> set_frames(const qdr::Ref<QdrFramesCollection>& value);
+    const qdr::Ref<QdrGraphic>& get_graphic() const { return graphic; }
+    virtual qdr::Ref<QdrGraphic> set_graphic(const qdr::Ref<QdrGraphic>& value);
+    const qdr::Ref<QdrRect>& get_clipRect() const { return clipRect; }
+    virtual qdr::Ref<QdrRect> set_clipRect(const qdr::Ref<QdrRect>& rect);
     std::int32_t get_facing() const { return facing; }
     virtual std::int32_t set_facing(std::int32_t direction);
     double get_alpha() const { return alpha; }
@@ -158,9 +158,9 @@ public:
 
     // The frame that is drawn: the current frame itself, or the sprite's own derived copy while it is
     // clipped (clipRect) or drawn from its frame pixels; and the private graphic of useFramePixels.
-    const Ref<QdrFrame>& get_drawnFrame() const { return _frame; }
-    const Ref<QdrGraphic>& get_frameGraphic() const { return _frameGraphic; }
-    const Ref<QdrPoint>& get_halfSize() const { return _halfSize; }
+    const qdr::Ref<QdrFrame>& get_drawnFrame() const { return _frame; }
+    const qdr::Ref<QdrGraphic>& get_frameGraphic() const { return _frameGraphic; }
+    const qdr::Ref<QdrPoint>& get_halfSize() const { return _halfSize; }
     const QdrMatrix& get_matrix() const { return *_matrix; }
 
     // Kept by the animation controller: `idle` when it has neither a current nor a pre-rotated animation.
@@ -173,30 +173,30 @@ public:
 private:
     bool animationIdle() const { return animation.get() == _idleAnimation; }
     // The drawn frame to derive into: the sprite's own copy, or null (make one) while it draws `frame`.
-    Ref<QdrFrame> ownDrawnFrame() const { return _ownsDrawnFrame ? _frame : nullptr; }
+    qdr::Ref<QdrFrame> ownDrawnFrame() const { return _ownsDrawnFrame ? _frame : nullptr; }
     void dropDrawnFrame();
 
     // The fields. What a draw reads every frame comes first, right after the object's draw fields: the drawn
     // frame ends the object's fourth line, the animation pair (which a step reads too) starts the fifth, and
     // the rest of what a draw reads ends in the seventh. The rest after it.
 protected:
-    Ref<QdrFrame> _frame;
+    qdr::Ref<QdrFrame> _frame;
 
 public:
-    Ref<QdrAnimationController> animation;
+    qdr::Ref<QdrAnimationController> animation;
 
 protected:
     const QdrAnimationController* _idleAnimation = nullptr;
 
 public:
-    Ref<platform::BitmapData> framePixels;
-    Ref<QdrPoint> origin;
-    Ref<QdrPoint> offset;
-    Ref<QdrPoint> scale;
+    qdr::Ref<platform::BitmapData> framePixels;
+    qdr::Ref<QdrPoint> origin;
+    qdr::Ref<QdrPoint> offset;
+    qdr::Ref<QdrPoint> scale;
     Shader shader;
 
 protected:
-    Ref<QdrMatrix> _matrix = qdr::make<QdrMatrix>();
+    qdr::Ref<QdrMatrix> _matrix = qdr::make<QdrMatrix>();
 
 public:
     double bakedRotationAngle = 0;
@@ -229,14 +229,14 @@ public:
 protected:
     std::int32_t facing = QdrObject::RIGHT;
     std::int32_t color = 0xffffff;
-    Ref<QdrFrame> frame;
-    Ref<QdrFramesCollection> frames;
-    Ref<QdrGraphic> graphic;
-    Ref<QdrRect> clipRect;
-    Ref<QdrGraphic> _frameGraphic;
+    qdr::Ref<QdrFrame> frame;
+    qdr::Ref<QdrFramesCollection> frames;
+    qdr::Ref<QdrGraphic> graphic;
+    qdr::Ref<QdrRect> clipRect;
+    qdr::Ref<QdrGraphic> _frameGraphic;
     std::int32_t _facingHorizontalMult = 1;
     std::int32_t _facingVerticalMult = 1;
-    Ref<QdrPoint> _halfSize;
+    qdr::Ref<QdrPoint> _halfSize;
     platform::Point _flashPoint;
     platform::Rectangle _flashRect;
     platform::Rectangle _flashRect2;

@@ -27,7 +27,7 @@ const QdrClass* QdrState::get_qdrClass() const {
 
 void QdrState::destroy() {
     if (subState) {
-        Ref<QdrSubState> old = subState;
+        qdr::Ref<QdrSubState> old = subState;
         subState = nullptr;
         old->destroy();
     }
@@ -39,12 +39,12 @@ void QdrState::draw() {
         QdrTypedGroup<QdrBasic>::draw();
     }
     if (subState) {
-        Ref<QdrSubState> open = subState;
+        qdr::Ref<QdrSubState> open = subState;
         open->draw();
     }
 }
 
-void QdrState::openSubState(const Ref<QdrSubState>& subState_) {
+void QdrState::openSubState(const qdr::Ref<QdrSubState>& subState_) {
     _requestSubStateReset = true;
     _requestedSubState = subState_;
 }
@@ -61,7 +61,7 @@ void QdrState::resetSubState() {
         return;
     }
     if (subState) {
-        Ref<QdrSubState> old = subState;
+        qdr::Ref<QdrSubState> old = subState;
         if (old->closeCallback) {
             std::function<void()> callback = old->closeCallback;
             callback();
@@ -93,7 +93,7 @@ void QdrState::tryUpdate(double elapsed) {
         _requestSubStateReset = false;
         resetSubState();
     } else if (subState) {
-        Ref<QdrSubState> open = subState;
+        qdr::Ref<QdrSubState> open = subState;
         open->tryUpdate(elapsed);
     }
 }
@@ -136,7 +136,7 @@ void QdrSubState::draw() {
 }
 
 std::int32_t QdrSubState::set_bgColor(std::int32_t value) {
-    Ref<platform::BitmapData> pixels = _bgSprite ? _bgSprite->get_pixels() : nullptr;
+    qdr::Ref<platform::BitmapData> pixels = _bgSprite ? _bgSprite->get_pixels() : nullptr;
     if (QdrEngineState::renderTile && pixels) {
         pixels->setPixel32(0, 0, value);
     }

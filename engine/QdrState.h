@@ -21,12 +21,12 @@ public:
     bool persistentUpdate = false;
     bool persistentDraw = true;
     bool destroySubStates = true;
-    Ref<QdrSubState> subState;
+    qdr::Ref<QdrSubState> subState;
 
     void destroy() override;
     void draw() override;
     virtual void create() {}
-    virtual void openSubState(const Ref<QdrSubState>& subState_);
+    virtual void openSubState(const qdr::Ref<QdrSubState>& subState_);
     virtual void closeSubState();
     virtual void resetSubState();
     virtual bool switchTo(QdrState* /*nextState*/) { return true; }
@@ -37,10 +37,10 @@ public:
     virtual std::int32_t get_bgColor() const;
     virtual std::int32_t set_bgColor(std::int32_t value);
 
-    const Ref<QdrSubState>& get_requestedSubState() const { return _requestedSubState; }
+    const qdr::Ref<QdrSubState>& get_requestedSubState() const { return _requestedSubState; }
     bool get_requestSubStateReset() const { return _requestSubStateReset; }
 
 protected:
-    Ref<QdrSubState> _requestedSubState;
+    qdr::Ref<QdrSubState> _requestedSubState;
     bool _requestSubStateReset = false;
 };

@@ -24,12 +24,12 @@ public:
     virtual void close();
 
     QdrState* get_parentState() const { return _parentState; }
-    const Ref<QdrBGSprite>& get_bgSprite() const { return _bgSprite; }
+    const qdr::Ref<QdrBGSprite>& get_bgSprite() const { return _bgSprite; }
     bool get_created() const { return _created; }
 
 private:
     friend class QdrState;
-    Ref<QdrBGSprite> _bgSprite;
+    qdr::Ref<QdrBGSprite> _bgSprite;
     // Back-link, cleared in destroy.
     QdrState* _parentState = nullptr;
     std::int32_t _bgColor = 0;

@@ -34,8 +34,8 @@
 
 namespace {
 
-Ref<DefaultAssetLibrary> defaultLibrary() {
-    return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+qdr::Ref<qdr::DefaultAssetLibrary> defaultLibrary() {
+    return qdr::refCast<qdr::DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
 enum class AllocatorStep { BEFORE_THREADS, AFTER_FIRST_FRAME };
@@ -86,7 +86,7 @@ int ApplicationMain::processEntry(const std::function<void()>& started) {
     const int code = platform::Lib::runGuarded([&started] {
         setAllocator(AllocatorStep::BEFORE_THREADS);
         // The decoding waits for the first frame: beside it, its page faults slow the main thread.
-        const auto firstFrame = std::make_shared<ImageDecodeThread::Gate>();
+        const auto firstFrame = std::make_shared<qdr::ImageDecodeThread::Gate>();
         try {
             start(
                 firstFrame, firstFrame, [](const std::function<void()>& onReady) { main(onReady); }, started);
@@ -102,12 +102,12 @@ int ApplicationMain::processEntry(const std::function<void()>& started) {
     // The display list and the facade go while the platform's statics still stand.
     platform::Lib::current()->removeChildren();
     QdrG::shutdown();
-    DefaultAssetLibrary::stopLoader();
+    qdr::DefaultAssetLibrary::stopLoader();
     return code;
 }
 
-void ApplicationMain::start(std::shared_ptr<ImageDecodeThread::Gate> decodeGate,
-                            std::shared_ptr<ImageDecodeThread::Gate> afterFirstFrame,
+void ApplicationMain::start(std::shared_ptr<qdr::ImageDecodeThread::Gate> decodeGate,
+                            std::shared_ptr<qdr::ImageDecodeThread::Gate> afterFirstFrame,
                             const OpenWindow& openWindow, const std::function<void()>& started) {
     startCatalogue(std::move(decodeGate));
     registerClasses();
@@ -121,9 +121,9 @@ void ApplicationMain::start(std::shared_ptr<ImageDecodeThread::Gate> decodeGate,
     });
 }
 
-void ApplicationMain::startCatalogue(std::shared_ptr<ImageDecodeThread::Gate> gate) {
-    EmbeddedCatalogue::registerResources();
-    DefaultAssetLibrary::install();
+void ApplicationMain::startCatalogue(std::shared_ptr<qdr::ImageDecodeThread::Gate> gate) {
+    qdr::EmbeddedCatalogue::registerResources();
+    qdr::DefaultAssetLibrary::install();
     platform::Assets::initialize();
     if (auto library = defaultLibrary()) {
         library->decodeImagesAhead(picturesAhead(), std::move(gate));
@@ -141,14 +141,14 @@ std::vector<std::string> ApplicationMain::picturesAhead() {
     return pictures;
 }
 
-void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<ImageDecodeThread::Gate> afterFirstFrame) {
+void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<qdr::ImageDecodeThread::Gate> afterFirstFrame) {
     // The poll's first run is in the first frame, which waits for nothing it does not show; the next opens
     // the decoding; from then on it uploads.
     enum class Phase { FIRST_FRAME, AFTER_FIRST_FRAME, UPLOADING };
     struct Poll {
         platform::FramePoll::Id id = 0;
         Phase phase = Phase::FIRST_FRAME;
-        std::shared_ptr<ImageDecodeThread::Gate> gate;
+        std::shared_ptr<qdr::ImageDecodeThread::Gate> gate;
     };
     auto poll = std::make_shared<Poll>();
     poll->gate = std::move(afterFirstFrame);
@@ -202,8 +202,8 @@ void ApplicationMain::onStageReady() {
     platform::Lib::chdirToExecutable();
     platform::Assets::initialize();
     const QdrClass* document = QdrClass::of<DocumentClass>();
-    Ref<platform::DisplayObject> root =
-        document ? refCast<platform::DisplayObject>(document->createInstance()) : nullptr;
+    qdr::Ref<platform::DisplayObject> root =
+        document ? qdr::refCast<platform::DisplayObject>(document->createInstance()) : nullptr;
     if (root) {
         platform::Lib::current()->addChild(root);
     }

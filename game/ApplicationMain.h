@@ -32,9 +32,9 @@ public:
     // first frame) and `started`. processEntry passes `main`; tests with a window of their own call it at
     // once.
     using OpenWindow = std::function<void(const std::function<void()>& onReady)>;
-    static void start(std::shared_ptr<ImageDecodeThread::Gate> decodeGate,
-                      std::shared_ptr<ImageDecodeThread::Gate> afterFirstFrame, const OpenWindow& openWindow,
-                      const std::function<void()>& started = {});
+    static void start(std::shared_ptr<qdr::ImageDecodeThread::Gate> decodeGate,
+                      std::shared_ptr<qdr::ImageDecodeThread::Gate> afterFirstFrame,
+                      const OpenWindow& openWindow, const std::function<void()>& started = {});
     // Sets the package information and runs the window's frame loop until it ends; `onReady` runs once the
     // stage exists.
     static void main(const std::function<void()>& onReady = onStageReady);
@@ -43,7 +43,7 @@ public:
     // Before the window opens: registers the embedded resources, installs the asset library and makes it,
     // and has it decode the pictures the game gets (picturesAhead) once `gate` opens (at once without one):
     // the game opens it after its first frame, so they decode while the splash shows.
-    static void startCatalogue(std::shared_ptr<ImageDecodeThread::Gate> gate = nullptr);
+    static void startCatalogue(std::shared_ptr<qdr::ImageDecodeThread::Gate> gate = nullptr);
     // Every picture the game gets, in the order a player first needs them: each class registerClasses
     // registers that declares its pictures (a static `pictures()`) says its own, in the order the classes
     // are registered (the intro's, the main state's, the arrows', the audience's, the credits').
@@ -51,7 +51,7 @@ public:
     // Once the window is open: after the next frame drawn, a frame poll opens `afterFirstFrame` (with glibc's
     // mapping threshold fixed at 128 KiB first) and, from then on, hands the pictures decoded by then to the
     // window's texture upload, kUploadBudgetMs of each frame, until none is left.
-    static void uploadCatalogueAhead(std::shared_ptr<ImageDecodeThread::Gate> afterFirstFrame = nullptr);
+    static void uploadCatalogueAhead(std::shared_ptr<qdr::ImageDecodeThread::Gate> afterFirstFrame = nullptr);
     // Registers the game's classes (idempotent), in the order a player meets them.
     static void registerClasses();
 };

@@ -42,7 +42,7 @@ void Arrow::construct(MainState* parent_) {
     didBad = false;
     QdrSprite::construct();
     parent = parent_;
-    if (Ref<QdrGraphic> g = GraphicsCache::loadGraphicFromAtlas("arrows", ATLAS, ATLAS_DESCRIPTION)) {
+    if (qdr::Ref<QdrGraphic> g = GraphicsCache::loadGraphicFromAtlas("arrows", ATLAS, ATLAS_DESCRIPTION)) {
         set_frames(g->get_atlasFrames());
     }
     animation->addByNames("down", {"ArrowDown.png"});

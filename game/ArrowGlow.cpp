@@ -16,7 +16,7 @@
 
 void ArrowGlow::construct() {
     QdrSprite::construct();
-    if (Ref<QdrGraphic> g =
+    if (qdr::Ref<QdrGraphic> g =
             GraphicsCache::loadGraphicFromAtlas("arrows", Arrow::ATLAS, Arrow::ATLAS_DESCRIPTION)) {
         set_frames(g->get_atlasFrames());
     }
@@ -30,7 +30,7 @@ const QdrClass* ArrowGlow::get_qdrClass() const {
 }
 
 void ArrowGlow::stopBlinking() {
-    if (Ref<QdrTween> t = std::exchange(tween, nullptr)) {
+    if (qdr::Ref<QdrTween> t = std::exchange(tween, nullptr)) {
         t->cancel();
         set_alpha(1);
     }
@@ -41,7 +41,7 @@ void ArrowGlow::kill() {
     QdrSprite::kill();
 }
 
-void ArrowGlow::spawn(const Ref<Arrow>& parent_) {
+void ArrowGlow::spawn(const qdr::Ref<Arrow>& parent_) {
     parent = parent_;
     if (!parent) {
         return;
@@ -61,7 +61,7 @@ void ArrowGlow::spawn(const Ref<Arrow>& parent_) {
     // A glow handed out again while still blinking drops its old blink, so one tween drives the alpha.
     stopBlinking();
     set_alpha(1);
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.type = QdrTween::PINGPONG;
     tween = QdrTween::tween(qdr::self<QdrRefCounted>(this), QdrRecord::of({{"alpha", 0.0}}), 0.1, o);
 }

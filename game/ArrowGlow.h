@@ -14,15 +14,15 @@ public:
     void construct();
     const QdrClass* get_qdrClass() const override;
 
-    Ref<Arrow> parent;
+    qdr::Ref<Arrow> parent;
     // The running blink, null when the glow is not blinking.
-    Ref<QdrTween> tween;
+    qdr::Ref<QdrTween> tween;
 
     void kill() override;
     void update(double elapsed) override;
     void destroy() override;
     // Attaches the glow to the arrow, where it starts blinking.
-    virtual void spawn(const Ref<Arrow>& parent_);
+    virtual void spawn(const qdr::Ref<Arrow>& parent_);
 
 private:
     void stopBlinking();

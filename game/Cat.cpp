@@ -19,9 +19,9 @@
 namespace {
 
 // A one-shot tween of the cat's y.
-Ref<QdrTween> moveY(Cat& cat, double to, double duration, TweenOptions::Ease ease, double delay,
-                    TweenOptions::Callback done, TweenOptions::Callback started = nullptr) {
-    TweenOptions o;
+qdr::Ref<QdrTween> moveY(Cat& cat, double to, double duration, qdr::TweenOptions::Ease ease, double delay,
+                         qdr::TweenOptions::Callback done, qdr::TweenOptions::Callback started = nullptr) {
+    qdr::TweenOptions o;
     o.type = QdrTween::ONESHOT;
     o.ease = std::move(ease);
     o.startDelay = delay;
@@ -39,7 +39,7 @@ const std::vector<std::string>& Cat::pictures() {
 
 void Cat::construct() {
     QdrSprite::construct();
-    if (Ref<QdrGraphic> g = GraphicsCache::loadGraphicFromAtlas("cats", ATLAS, ATLAS_DESCRIPTION)) {
+    if (qdr::Ref<QdrGraphic> g = GraphicsCache::loadGraphicFromAtlas("cats", ATLAS, ATLAS_DESCRIPTION)) {
         set_frames(g->get_atlasFrames());
     }
     kill();
@@ -50,7 +50,7 @@ const QdrClass* Cat::get_qdrClass() const {
 }
 
 void Cat::cancelTween() {
-    if (Ref<QdrTween> t = std::exchange(tween, nullptr)) {
+    if (qdr::Ref<QdrTween> t = std::exchange(tween, nullptr)) {
         t->cancel();
     }
 }

@@ -26,7 +26,7 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // The running motion, null while the cat is at rest.
-    Ref<QdrTween> tween;
+    qdr::Ref<QdrTween> tween;
     // Where the current hop started and returns to.
     double tmpY = 0;
 

@@ -19,7 +19,7 @@ const std::vector<std::string>& Credits::pictures() {
 
 void Credits::create() {
     // Kept for the program: opened again, the credits decode nothing.
-    Ref<QdrSprite> picture = qdr::make<QdrSprite>(0, 0, GraphicsCache::asset(PICTURE));
+    qdr::Ref<QdrSprite> picture = qdr::make<QdrSprite>(0, 0, GraphicsCache::asset(PICTURE));
     picture->screenCenter(QdrAxes::XY);
     add(picture);
     QdrSubState::create();

@@ -20,14 +20,14 @@ bool isBound(DancerRig::Part part) {
 
 } // namespace
 
-Ref<physkit::Material> DancerRig::material(Part part) {
+qdr::Ref<physkit::Material> DancerRig::material(Part part) {
     const MaterialNumbers& m = isTorso(part) || isArm(part) ? SEGMENT_MATERIAL : PLAIN_MATERIAL;
     return qdr::make<physkit::Material>(m.elasticity, m.dynamicFriction, m.staticFriction, m.density,
                                         m.rollingFriction);
 }
 
-Ref<physkit::Body> DancerRig::bareBody(const Piece& piece) {
-    Ref<physkit::Body> b = qdr::make<physkit::Body>(piece.type, physkit::Vec2::weak(piece.x, piece.y));
+qdr::Ref<physkit::Body> DancerRig::bareBody(const Piece& piece) {
+    qdr::Ref<physkit::Body> b = qdr::make<physkit::Body>(piece.type, physkit::Vec2::weak(piece.x, piece.y));
     b->get_shapes().add(qdr::make<physkit::Polygon>(physkit::Polygon::box(piece.width, piece.height)));
     b->setShapeMaterials(material(piece.part));
     return b;
@@ -35,7 +35,7 @@ Ref<physkit::Body> DancerRig::bareBody(const Piece& piece) {
 
 DancerRig DancerRig::standalone(double W, double H) {
     DancerRig rig;
-    Ref<physkit::Space> space = qdr::make<physkit::Space>(physkit::Vec2::weak(0, 0));
+    qdr::Ref<physkit::Space> space = qdr::make<physkit::Space>(physkit::Vec2::weak(0, 0));
     // The engine's own walls, as the game's create makes them, moved into this space.
     QdrPhysSpace::createWalls(0, 0, W, floorY(H), WALL_THICKNESS)->set_space(space);
     space->set_gravity(physkit::Vec2::weak(0, GRAVITY));
@@ -44,9 +44,9 @@ DancerRig DancerRig::standalone(double W, double H) {
     return rig;
 }
 
-Ref<physkit::Body> DancerRig::piece(const Maker& make, Part part, double x, double y, double width,
-                                    double height, physkit::BodyType type) {
-    Ref<physkit::Body> body = make(Piece{part, x, y, width, height, type});
+qdr::Ref<physkit::Body> DancerRig::piece(const Maker& make, Part part, double x, double y, double width,
+                                         double height, physkit::BodyType type) {
+    qdr::Ref<physkit::Body> body = make(Piece{part, x, y, width, height, type});
     if (body->get_space() != space) {
         body->set_space(space);
     }
@@ -65,10 +65,10 @@ Ref<physkit::Body> DancerRig::piece(const Maker& make, Part part, double x, doub
     return body;
 }
 
-void DancerRig::spring(const Ref<physkit::Body>& a, const Ref<physkit::Body>& b, double anchorX, double max,
-                       double frequency) {
-    Ref<physkit::DistanceJoint> j = qdr::make<physkit::DistanceJoint>(a, b, physkit::Vec2::weak(anchorX, 0),
-                                                                      physkit::Vec2::weak(0, 0), 0, max);
+void DancerRig::spring(const qdr::Ref<physkit::Body>& a, const qdr::Ref<physkit::Body>& b, double anchorX,
+                       double max, double frequency) {
+    qdr::Ref<physkit::DistanceJoint> j = qdr::make<physkit::DistanceJoint>(
+        a, b, physkit::Vec2::weak(anchorX, 0), physkit::Vec2::weak(0, 0), 0, max);
     j->set_stiff(false);
     j->set_frequency(frequency);
     j->set_damping(DAMPING);
@@ -76,14 +76,14 @@ void DancerRig::spring(const Ref<physkit::Body>& a, const Ref<physkit::Body>& b,
     joints.push_back(j);
 }
 
-void DancerRig::build(const Ref<physkit::Space>& space_, double W, double H, double frequency,
+void DancerRig::build(const qdr::Ref<physkit::Space>& space_, double W, double H, double frequency,
                       const Maker& make, const Handler& handler) {
     using physkit::BodyType;
     space = space_;
     torsoCompound = qdr::make<physkit::Compound>();
     leftArmCompound = qdr::make<physkit::Compound>();
     rightArmCompound = qdr::make<physkit::Compound>();
-    for (const Ref<physkit::Compound>& c : {torsoCompound, leftArmCompound, rightArmCompound}) {
+    for (const qdr::Ref<physkit::Compound>& c : {torsoCompound, leftArmCompound, rightArmCompound}) {
         c->set_space(space);
     }
     torsoType = qdr::make<physkit::CbType>();
@@ -110,14 +110,14 @@ void DancerRig::build(const Ref<physkit::Space>& space_, double W, double H, dou
             arm->push_back(piece(make, part, W * 0.5, H * 0.8 - 40, HAND_SIZE, HAND_SIZE, BodyType::DYNAMIC));
         }
     }
-    for (std::vector<Ref<physkit::Body>>* arm : {&leftArm, &rightArm}) {
+    for (std::vector<qdr::Ref<physkit::Body>>* arm : {&leftArm, &rightArm}) {
         for (int i = 0; i + 1 < NUM_ARM; ++i) {
             spring((*arm)[i], (*arm)[i + 1], 0, 16, frequency);
         }
     }
 
     // The shoulders sit 48 pixels either side of the chest, the hands within reach of 288 out.
-    const Ref<physkit::Body>& chest = torso[MID_POINT];
+    const qdr::Ref<physkit::Body>& chest = torso[MID_POINT];
     spring(leftArm.front(), chest, -48, 2, frequency);
     spring(rightArm.front(), chest, 48, 2, frequency);
     spring(leftArm.back(), chest, -288, 128, frequency);
@@ -131,25 +131,25 @@ void DancerRig::build(const Ref<physkit::Space>& space_, double W, double H, dou
     listeners.clear();
     for (auto [a, b] : {std::pair{torsoType, torsoType}, std::pair{handType, wallType},
                         std::pair{handType, torsoType}, std::pair{handType, handType}}) {
-        Ref<physkit::PreListener> l =
+        qdr::Ref<physkit::PreListener> l =
             qdr::make<physkit::PreListener>(physkit::InteractionType::COLLISION, a, b, handler, 0, true);
         l->set_space(space);
         listeners.push_back(l);
     }
 
-    const Ref<physkit::Vec2> head = torso.back()->get_position();
+    const qdr::Ref<physkit::Vec2> head = torso.back()->get_position();
     face = piece(make, Part::FACE, head->get_x(), head->get_y(), FACE_SIZE, FACE_SIZE, BodyType::KINEMATIC);
 }
 
 void DancerRig::followHead(physkit::Body& face, physkit::Body& head) {
-    const Ref<physkit::Vec2> at = head.get_position();
-    Ref<physkit::Vec2> position = face.get_position();
+    const qdr::Ref<physkit::Vec2> at = head.get_position();
+    qdr::Ref<physkit::Vec2> position = face.get_position();
     position->set_x(at->get_x());
     position->set_y(at->get_y());
 }
 
-std::vector<Ref<physkit::Body>> DancerRig::segments() const {
-    std::vector<Ref<physkit::Body>> all = torso;
+std::vector<qdr::Ref<physkit::Body>> DancerRig::segments() const {
+    std::vector<qdr::Ref<physkit::Body>> all = torso;
     all.insert(all.end(), leftArm.begin(), leftArm.end());
     all.insert(all.end(), rightArm.begin(), rightArm.end());
     return all;

@@ -56,12 +56,12 @@ public:
         physkit::BodyType type;
     };
     // Makes the body of a piece (the game wraps it in its sprite and adds that to the state).
-    using Maker = std::function<Ref<physkit::Body>(const Piece&)>;
+    using Maker = std::function<qdr::Ref<physkit::Body>(const Piece&)>;
     using Handler = std::function<physkit::PreFlag(const physkit::PreCallback&)>;
 
-    static Ref<physkit::Material> material(Part part);
+    static qdr::Ref<physkit::Material> material(Part part);
     // A box body of the piece's size, type and material at its place, in no space.
-    static Ref<physkit::Body> bareBody(const Piece& piece);
+    static qdr::Ref<physkit::Body> bareBody(const Piece& piece);
     // The rig alone in a space of its own (W x H screen, the game's screen walls and gravity), from bare
     // bodies, its listeners ignoring every contact they see.
     static DancerRig standalone(double W = 1280, double H = 720);
@@ -69,33 +69,33 @@ public:
     // Builds the rig in `space` for a W x H screen, in the game's order: compounds, callback types, the
     // torso and its springs, the arms and theirs, shoulders and hands, the inner walls, the pinned base,
     // the four pre-listeners (`handler` answers them), the face on the head.
-    void build(const Ref<physkit::Space>& space, double W, double H, double frequency, const Maker& make,
+    void build(const qdr::Ref<physkit::Space>& space, double W, double H, double frequency, const Maker& make,
                const Handler& handler);
     // What the game does before drawing: the face's body goes onto the head's.
     static void followHead(physkit::Body& face, physkit::Body& head);
 
     // All segment bodies: torso bottom up, then the left arm, then the right, shoulder first.
-    std::vector<Ref<physkit::Body>> segments() const;
+    std::vector<qdr::Ref<physkit::Body>> segments() const;
 
-    Ref<physkit::Space> space;
-    std::vector<Ref<physkit::Body>> torso;
-    std::vector<Ref<physkit::Body>> leftArm;
-    std::vector<Ref<physkit::Body>> rightArm;
-    Ref<physkit::Body> boundLeft;
-    Ref<physkit::Body> boundRight;
-    Ref<physkit::Body> face;
-    std::vector<Ref<physkit::DistanceJoint>> joints;
-    std::vector<Ref<physkit::PreListener>> listeners;
-    Ref<physkit::CbType> torsoType;
-    Ref<physkit::CbType> wallType;
-    Ref<physkit::CbType> handType;
-    Ref<physkit::Compound> torsoCompound;
-    Ref<physkit::Compound> leftArmCompound;
-    Ref<physkit::Compound> rightArmCompound;
+    qdr::Ref<physkit::Space> space;
+    std::vector<qdr::Ref<physkit::Body>> torso;
+    std::vector<qdr::Ref<physkit::Body>> leftArm;
+    std::vector<qdr::Ref<physkit::Body>> rightArm;
+    qdr::Ref<physkit::Body> boundLeft;
+    qdr::Ref<physkit::Body> boundRight;
+    qdr::Ref<physkit::Body> face;
+    std::vector<qdr::Ref<physkit::DistanceJoint>> joints;
+    std::vector<qdr::Ref<physkit::PreListener>> listeners;
+    qdr::Ref<physkit::CbType> torsoType;
+    qdr::Ref<physkit::CbType> wallType;
+    qdr::Ref<physkit::CbType> handType;
+    qdr::Ref<physkit::Compound> torsoCompound;
+    qdr::Ref<physkit::Compound> leftArmCompound;
+    qdr::Ref<physkit::Compound> rightArmCompound;
 
 private:
-    Ref<physkit::Body> piece(const Maker& make, Part part, double x, double y, double width, double height,
-                             physkit::BodyType type);
-    void spring(const Ref<physkit::Body>& a, const Ref<physkit::Body>& b, double anchorX, double max,
-                double frequency);
+    qdr::Ref<physkit::Body> piece(const Maker& make, Part part, double x, double y, double width,
+                                  double height, physkit::BodyType type);
+    void spring(const qdr::Ref<physkit::Body>& a, const qdr::Ref<physkit::Body>& b, double anchorX,
+                double max, double frequency);
 };

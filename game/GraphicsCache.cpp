@@ -16,7 +16,7 @@ GraphicsCache::Map& GraphicsCache::map() {
     return *graphics;
 }
 
-Ref<QdrGraphic> GraphicsCache::keep(const std::string& key, const Ref<QdrGraphic>& graphic) {
+qdr::Ref<QdrGraphic> GraphicsCache::keep(const std::string& key, const qdr::Ref<QdrGraphic>& graphic) {
     if (graphic) {
         graphic->persist = true;
         graphic->set_destroyOnNoUse(false);
@@ -25,19 +25,19 @@ Ref<QdrGraphic> GraphicsCache::keep(const std::string& key, const Ref<QdrGraphic
     return graphic;
 }
 
-Ref<QdrGraphic> GraphicsCache::loadGraphicFromAtlas(const std::string& key, const std::string& image,
-                                                    const std::string& description) {
+qdr::Ref<QdrGraphic> GraphicsCache::loadGraphicFromAtlas(const std::string& key, const std::string& image,
+                                                         const std::string& description) {
     if (auto found = map().find(key); found != map().end()) {
         return found->second;
     }
-    Ref<QdrAtlasFrames> frames = QdrAtlasFrames::fromSparrow(image, description);
+    qdr::Ref<QdrAtlasFrames> frames = QdrAtlasFrames::fromSparrow(image, description);
     if (!frames || !frames->parent) {
         return nullptr;
     }
     return keep(key, QdrGraphic::fromGraphic(qdr::self<QdrGraphic>(frames->parent), false));
 }
 
-Ref<QdrGraphic> GraphicsCache::loadGraphic(const std::string& id) {
+qdr::Ref<QdrGraphic> GraphicsCache::loadGraphic(const std::string& id) {
     if (auto found = map().find(id); found != map().end()) {
         return found->second;
     }
@@ -45,6 +45,6 @@ Ref<QdrGraphic> GraphicsCache::loadGraphic(const std::string& id) {
 }
 
 QdrGraphicAsset GraphicsCache::asset(const std::string& id) {
-    Ref<QdrGraphic> kept = loadGraphic(id);
+    qdr::Ref<QdrGraphic> kept = loadGraphic(id);
     return kept ? QdrGraphicAsset(kept) : QdrGraphicAsset(id);
 }

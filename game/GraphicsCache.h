@@ -17,7 +17,7 @@ class GraphicsCache {
 public:
     GraphicsCache() = delete;
 
-    using Map = std::map<std::string, Ref<QdrGraphic>>;
+    using Map = std::map<std::string, qdr::Ref<QdrGraphic>>;
 
     // Null until the first load.
     static inline std::unique_ptr<Map> graphics;
@@ -26,18 +26,18 @@ public:
     // The graphic of the atlas (image asset id, Sparrow description asset id) registered under key; a
     // key already present returns its graphic without reading anything. An atlas that cannot be read
     // gives null and stores nothing (its callers then show no frames).
-    static Ref<QdrGraphic> loadGraphicFromAtlas(const std::string& key, const std::string& image,
-                                                const std::string& description);
+    static qdr::Ref<QdrGraphic> loadGraphicFromAtlas(const std::string& key, const std::string& image,
+                                                     const std::string& description);
     // The graphic of the image asset `id`, kept under the id; a picture that cannot be read gives null and
     // stores nothing.
-    static Ref<QdrGraphic> loadGraphic(const std::string& id);
+    static qdr::Ref<QdrGraphic> loadGraphic(const std::string& id);
     // The same as an asset for a sprite or an emitter; one that cannot be read is given as its id, for the
     // engine's own fallback.
     static QdrGraphicAsset asset(const std::string& id);
 
 private:
     // Makes `graphic` persistent and stores it under `key`.
-    static Ref<QdrGraphic> keep(const std::string& key, const Ref<QdrGraphic>& graphic);
+    static qdr::Ref<QdrGraphic> keep(const std::string& key, const qdr::Ref<QdrGraphic>& graphic);
     // The map, made on first use.
     static Map& map();
 };

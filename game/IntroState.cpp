@@ -13,8 +13,8 @@ namespace {
 
 // A one-shot alpha tween with quintOut; the callbacks only run while the intro is the current state
 // (the tween manager is emptied at the switch).
-void fadeAlpha(const Ref<QdrSprite>& target, double to, double delay, TweenOptions::Callback done) {
-    TweenOptions o;
+void fadeAlpha(const qdr::Ref<QdrSprite>& target, double to, double delay, qdr::TweenOptions::Callback done) {
+    qdr::TweenOptions o;
     o.type = QdrTween::ONESHOT;
     o.ease = &QdrEase::quintOut;
     o.onComplete = std::move(done);
@@ -58,7 +58,7 @@ void IntroState::destroy() {
 }
 
 void IntroState::finishIn(QdrTween& /*tween*/) {
-    Ref<QdrSound> jingle;
+    qdr::Ref<QdrSound> jingle;
     if (QdrG::sound) {
         jingle = QdrG::sound->play(QdrSoundAsset(std::string(JINGLE)), 1, false, nullptr, true,
                                    [this] { finishSound(); });

@@ -18,8 +18,8 @@ public:
     void construct() { QdrState::construct(); }
     const QdrClass* get_qdrClass() const override;
 
-    Ref<QdrSprite> madeIn;
-    Ref<QdrSprite> pvx;
+    qdr::Ref<QdrSprite> madeIn;
+    qdr::Ref<QdrSprite> pvx;
 
     void create() override;
     void update(double elapsed) override;

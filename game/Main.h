@@ -10,8 +10,8 @@ public:
     Main() = default;
     void construct();
 
-    const Ref<QdrGame>& get_game() const { return _game; }
+    const qdr::Ref<QdrGame>& get_game() const { return _game; }
 
 private:
-    Ref<QdrGame> _game;
+    qdr::Ref<QdrGame> _game;
 };

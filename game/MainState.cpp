@@ -55,16 +55,16 @@ bool confirmReleased() {
 }
 
 // A one-shot tween of the sprite's alpha to 1.
-void fadeIn(const Ref<QdrSprite>& target, double duration, TweenOptions::Ease ease, double delay,
-            TweenOptions::Callback done = nullptr) {
-    TweenOptions o;
+void fadeIn(const qdr::Ref<QdrSprite>& target, double duration, qdr::TweenOptions::Ease ease, double delay,
+            qdr::TweenOptions::Callback done = nullptr) {
+    qdr::TweenOptions o;
     o.type = QdrTween::ONESHOT;
     o.ease = std::move(ease);
     if (delay > 0) {
         o.startDelay = delay;
     }
     o.onComplete = std::move(done);
-    QdrTween::tween(Ref<QdrRefCounted>(target), QdrRecord::of({{"alpha", 1.0}}), duration, o);
+    QdrTween::tween(qdr::Ref<QdrRefCounted>(target), QdrRecord::of({{"alpha", 1.0}}), duration, o);
 }
 
 } // namespace
@@ -159,18 +159,18 @@ void MainState::changeColor() {
     if (Reg::djColorID >= static_cast<std::int32_t>(Reg::djColors.size())) {
         Reg::djColorID = 0;
     }
-    for (const Ref<TorsoSegment>& t : torso) {
+    for (const qdr::Ref<TorsoSegment>& t : torso) {
         t->changeColor(Reg::djColorID);
     }
-    for (const std::vector<Ref<HandSegment>>* arm : {&leftArm, &rightArm}) {
-        for (const Ref<HandSegment>& h : *arm) {
+    for (const std::vector<qdr::Ref<HandSegment>>* arm : {&leftArm, &rightArm}) {
+        for (const qdr::Ref<HandSegment>& h : *arm) {
             h->changeColor(Reg::djColorID);
         }
     }
 }
 
 QdrSprite* MainState::box(std::int32_t side, std::int32_t button) const {
-    const std::vector<Ref<QdrSprite>>& column = side == 0 ? leftButtons : rightButtons;
+    const std::vector<qdr::Ref<QdrSprite>>& column = side == 0 ? leftButtons : rightButtons;
     if (button < 0 || static_cast<std::size_t>(button) >= column.size()) {
         return nullptr;
     }
@@ -239,8 +239,8 @@ void MainState::kickHands() {
 }
 
 void MainState::update(double elapsed) {
-    for (const std::vector<Ref<QdrSprite>>* column : {&leftButtons, &rightButtons}) {
-        for (const Ref<QdrSprite>& b : *column) {
+    for (const std::vector<qdr::Ref<QdrSprite>>* column : {&leftButtons, &rightButtons}) {
+        for (const qdr::Ref<QdrSprite>& b : *column) {
             if (b->animation->get_finished()) {
                 b->animation->play("off");
             }
@@ -288,7 +288,7 @@ void MainState::menu() {
         } else {
             selected = selected == 0 ? 2 : selected == 1 ? 0 : 1;
         }
-        const Ref<QdrText>& item = selected == 0 ? txtBegin : selected == 1 ? txtCredits : txtExit;
+        const qdr::Ref<QdrText>& item = selected == 0 ? txtBegin : selected == 1 ? txtCredits : txtExit;
         cursor->set_y(item->get_y() + item->get_height() * 0.5 - cursor->get_height() * 0.5);
         return;
     }
@@ -310,11 +310,11 @@ void MainState::quit() {
 
 void MainState::startGame() {
     startingGame = true;
-    TweenOptions out;
+    qdr::TweenOptions out;
     out.type = QdrTween::ONESHOT;
     out.ease = &QdrEase::circOut;
     out.onComplete = [this](QdrTween&) {
-        TweenOptions in;
+        qdr::TweenOptions in;
         in.type = QdrTween::ONESHOT;
         in.ease = &QdrEase::circOut;
         in.onComplete = [this](QdrTween&) {
@@ -338,27 +338,27 @@ QdrSoundAsset MainState::takeMusic() {
 }
 
 void MainState::fadeOutIntro(double value) {
-    for (const Ref<QdrSprite>& s :
-         std::initializer_list<Ref<QdrSprite>>{logo, txtBegin, txtCredits, cursor, txtExit}) {
+    for (const qdr::Ref<QdrSprite>& s :
+         std::initializer_list<qdr::Ref<QdrSprite>>{logo, txtBegin, txtCredits, cursor, txtExit}) {
         s->set_alpha(value);
     }
 }
 
 void MainState::fadeInHud(double value) {
     for (std::size_t i = 0; i < hudElements.size(); ++i) {
-        const Ref<QdrSprite> s = hudElements[i];
+        const qdr::Ref<QdrSprite> s = hudElements[i];
         if (!s->get_visible()) {
             s->set_visible(true);
         }
         s->set_alpha(value);
     }
-    for (const Ref<QdrSprite>& s : strobes) {
+    for (const qdr::Ref<QdrSprite>& s : strobes) {
         s->set_alpha(0);
     }
 }
 
 double MainState::musicTime() {
-    const Ref<QdrSound> music = QdrG::sound ? QdrG::sound->music : nullptr;
+    const qdr::Ref<QdrSound> music = QdrG::sound ? QdrG::sound->music : nullptr;
     return music ? music->get_time() * 0.001 : 0;
 }
 
@@ -381,7 +381,7 @@ void MainState::audienceSize() {
 }
 
 void MainState::addCat() {
-    Ref<Cat> cat = audienceGroup->recycle(QdrClass::of<Cat>());
+    qdr::Ref<Cat> cat = audienceGroup->recycle(QdrClass::of<Cat>());
     if (!cat) {
         cat = qdr::make<Cat>();
     }
@@ -390,13 +390,13 @@ void MainState::addCat() {
 }
 
 void MainState::removeCat() {
-    Ref<Cat> cat = audienceGroup->getRandom();
+    qdr::Ref<Cat> cat = audienceGroup->getRandom();
     if (cat && cat->get_alive()) {
         cat->leave();
     }
 }
 
-void MainState::bounceCat(const Ref<Cat>& cat) {
+void MainState::bounceCat(const qdr::Ref<Cat>& cat) {
     cat->bounce(ratingValue * 0.01 * 15);
 }
 
@@ -406,7 +406,7 @@ void MainState::updateRating() {
 }
 
 void MainState::updateStrobes(double elapsed) {
-    for (const Ref<QdrSprite>& s : strobes) {
+    for (const qdr::Ref<QdrSprite>& s : strobes) {
         s->set_alpha(ratingValue < 50 ? 0 : (ratingValue - 50) / 50.0);
         strobeTimer -= elapsed;
         if (strobeTimer <= 0) {
@@ -449,20 +449,20 @@ void MainState::spawnAndBounce() {
     for (std::vector<std::string>* list : {&LeftBeats, &RightBeats}) {
         if (!list->empty() && beatTime(list->front()) <= musicTime()) {
             list->erase(list->begin());
-            audienceGroup->forEachAlive([this](const Ref<Cat>& cat) { bounceCat(cat); });
+            audienceGroup->forEachAlive([this](const qdr::Ref<Cat>& cat) { bounceCat(cat); });
         }
     }
 }
 
 void MainState::spawnArrow(std::int32_t side) {
-    Ref<Arrow> a = arrowGroup->recycle();
+    qdr::Ref<Arrow> a = arrowGroup->recycle();
     if (!a) {
         a = qdr::make<Arrow>(this);
     }
     a->spawn(QdrG::random->int_(0, 3), side);
     a->velocity->set_y(QdrG::height * 0.25);
     arrowGroup->add(a);
-    Ref<ArrowGlow> g = arrowGlows->recycle();
+    qdr::Ref<ArrowGlow> g = arrowGlows->recycle();
     if (!g) {
         g = qdr::make<ArrowGlow>();
     }
@@ -516,7 +516,7 @@ void MainState::triggerGameOver() {
     }
     gameOver = true;
     // The music's own fade: it cancels any fade still running on the music, which would lift it again.
-    const Ref<QdrSound> music = QdrG::sound ? QdrG::sound->music : nullptr;
+    const qdr::Ref<QdrSound> music = QdrG::sound ? QdrG::sound->music : nullptr;
     if (music) {
         music->fadeOut(1.0, 0, [](QdrTween&) {
             if (QdrG::sound) {

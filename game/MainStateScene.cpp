@@ -24,25 +24,25 @@
 namespace {
 
 // A sprite of a picture kept for the program (GraphicsCache::asset).
-Ref<QdrSprite> sprite(const char* id) {
+qdr::Ref<QdrSprite> sprite(const char* id) {
     return qdr::make<QdrSprite>(0, 0, GraphicsCache::asset(id));
 }
 
 // The atlas frames of a cached atlas, none when it cannot be read.
-Ref<QdrFramesCollection> atlas(const char* key, const char* image, const char* description) {
-    Ref<QdrGraphic> graphic = GraphicsCache::loadGraphicFromAtlas(key, image, description);
-    return graphic ? Ref<QdrFramesCollection>(graphic->get_atlasFrames()) : nullptr;
+qdr::Ref<QdrFramesCollection> atlas(const char* key, const char* image, const char* description) {
+    qdr::Ref<QdrGraphic> graphic = GraphicsCache::loadGraphicFromAtlas(key, image, description);
+    return graphic ? qdr::Ref<QdrFramesCollection>(graphic->get_atlasFrames()) : nullptr;
 }
 
 // A text of the game's look: outlined in grey, 4 pixels thick.
-Ref<QdrText> text(const std::string& value, std::int32_t size) {
-    Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, value, size);
+qdr::Ref<QdrText> text(const std::string& value, std::int32_t size) {
+    qdr::Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, value, size);
     t->setBorderStyle(QdrTextBorderStyle::OUTLINE, QdrColor(0xFF808080u), 4);
     return t;
 }
 
 // A burst of confetti from (x, -20), launched between the two angles (degrees).
-Ref<QdrTypedEmitter<QdrParticle>> confetti(double x, double minAngle, double maxAngle) {
+qdr::Ref<QdrTypedEmitter<QdrParticle>> confetti(double x, double minAngle, double maxAngle) {
     auto e = qdr::make<QdrTypedEmitter<QdrParticle>>();
     e->loadParticles(GraphicsCache::asset(MainState::CONFETTI), 100, 16, true, true);
     e->x = x;
@@ -142,7 +142,7 @@ void MainState::create() {
     hudElements.insert(hudElements.end(), rightButtons.begin(), rightButtons.end());
     hudElements.push_back(rating);
     hudElements.push_back(ratingPointer);
-    for (const Ref<QdrSprite>& s : hudElements) {
+    for (const qdr::Ref<QdrSprite>& s : hudElements) {
         s->set_visible(false);
         s->set_alpha(0);
     }
@@ -153,7 +153,7 @@ void MainState::create() {
     add(logo);
     logo->set_alpha(0);
 
-    for (const Ref<QdrText>& t : {score, multi}) {
+    for (const qdr::Ref<QdrText>& t : {score, multi}) {
         t->set_alpha(0);
         t->set_visible(false);
         hudElements.push_back(t);
@@ -224,7 +224,7 @@ void MainState::createHUD() {
         {"ArrowBoxRight.png", "ArrowBoxRight_Glow.png", "ArrowBoxRight_Goal.png"},
     };
     auto makeBox = [](const Direction& d) {
-        Ref<QdrSprite> b = qdr::make<QdrSprite>();
+        qdr::Ref<QdrSprite> b = qdr::make<QdrSprite>();
         b->set_frames(atlas("arrow_boxes", ARROW_BOXES, ARROW_BOXES_DESCRIPTION));
         b->animation->addByNames("off", {d.off, d.off}, 60, false);
         b->animation->addByNames("on", {d.on, d.on}, 60, false);
@@ -234,7 +234,7 @@ void MainState::createHUD() {
         return b;
     };
     for (int k = 0; k < 4; ++k) {
-        Ref<QdrSprite> b = makeBox(directions[k]);
+        qdr::Ref<QdrSprite> b = makeBox(directions[k]);
         b->set_x(48 + k * (b->get_width() + 3));
         leftButtons.push_back(b);
         add(b);
@@ -242,7 +242,7 @@ void MainState::createHUD() {
     // Made right to left, stored left to right like the left column.
     rightButtons.resize(4);
     for (int k = 0; k < 4; ++k) {
-        Ref<QdrSprite> b = makeBox(directions[3 - k]);
+        qdr::Ref<QdrSprite> b = makeBox(directions[3 - k]);
         b->set_x(W - 48 - b->get_width() - k * (b->get_width() + 3));
         rightButtons[static_cast<std::size_t>(3 - k)] = b;
         add(b);
@@ -255,25 +255,25 @@ void MainState::createTorso() {
     leftArm.clear();
     rightArm.clear();
     // Each piece of the rig is the body of one of the state's sprites, added to the state as it is made.
-    auto make = [this](const DancerRig::Piece& piece) -> Ref<physkit::Body> {
+    auto make = [this](const DancerRig::Piece& piece) -> qdr::Ref<physkit::Body> {
         switch (piece.part) {
         case Part::TORSO:
         case Part::HEAD: {
-            Ref<TorsoSegment> t = qdr::make<TorsoSegment>(false, piece.part == Part::HEAD);
+            qdr::Ref<TorsoSegment> t = qdr::make<TorsoSegment>(false, piece.part == Part::HEAD);
             torso.push_back(t);
             add(t);
             return t->body;
         }
         case Part::LEFT_ARM:
         case Part::RIGHT_ARM: {
-            Ref<HandSegment> h = qdr::make<HandSegment>();
+            qdr::Ref<HandSegment> h = qdr::make<HandSegment>();
             (piece.part == Part::LEFT_ARM ? leftArm : rightArm).push_back(h);
             add(h);
             return h->body;
         }
         case Part::LEFT_BOUND:
         case Part::RIGHT_BOUND: {
-            Ref<QdrPhysSprite>& wall = piece.part == Part::LEFT_BOUND ? bound_left : bound_right;
+            qdr::Ref<QdrPhysSprite>& wall = piece.part == Part::LEFT_BOUND ? bound_left : bound_right;
             wall = qdr::make<QdrPhysSprite>(piece.x, piece.y, std::nullopt, false, false);
             wall->createRectangularBody(piece.width, piece.height, piece.type);
             wall->body->setShapeMaterials(DancerRig::material(piece.part));
@@ -316,7 +316,7 @@ void MainState::createStrobes() {
     const double W = QdrG::width;
     for (int side = 0; side < 2; ++side) {
         for (const char* id : STROBES) {
-            Ref<QdrSprite> s = sprite(id);
+            qdr::Ref<QdrSprite> s = sprite(id);
             if (side == 0) {
                 s->set_x(-s->get_width() * 0.5);
             } else {
@@ -335,7 +335,7 @@ void MainState::createStrobes() {
 
 void MainState::destroy() {
     // A space that outlives the state (no switch dropped it) must not call back into it.
-    for (const Ref<physkit::PreListener>& l : _listeners) {
+    for (const qdr::Ref<physkit::PreListener>& l : _listeners) {
         l->set_space(nullptr);
     }
     _listeners.clear();

@@ -20,8 +20,8 @@ namespace segment_look {
 // then one animation per colour in the given order, each showing the frame "<prefix>_<COLOUR>.png".
 inline void dress(QdrSprite& sprite, const std::string& key, const char* image, const char* description,
                   const std::string& prefix, const std::vector<std::string>& colourOrder) {
-    Ref<QdrGraphic> graphic = GraphicsCache::loadGraphicFromAtlas(key, image, description);
-    sprite.set_frames(graphic ? Ref<QdrFramesCollection>(graphic->get_atlasFrames()) : nullptr);
+    qdr::Ref<QdrGraphic> graphic = GraphicsCache::loadGraphicFromAtlas(key, image, description);
+    sprite.set_frames(graphic ? qdr::Ref<QdrFramesCollection>(graphic->get_atlasFrames()) : nullptr);
     for (const std::string& colour : colourOrder) {
         sprite.animation->addByNames(colour, {prefix + "_" + colour + ".png"}, 60);
     }

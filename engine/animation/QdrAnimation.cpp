@@ -27,7 +27,7 @@ void QdrAnimation::destroy() {
     QdrBaseAnimation::destroy();
 }
 
-Ref<QdrBaseAnimation> QdrAnimation::clone(QdrAnimationController* parent_) {
+qdr::Ref<QdrBaseAnimation> QdrAnimation::clone(QdrAnimationController* parent_) {
     return qdr::make<QdrAnimation>(parent_, nameOrEmpty(), frames, frameRate, looped, flipX, flipY);
 }
 
@@ -132,7 +132,7 @@ void QdrAnimation::update(double elapsed) {
         return;
     }
     // The callbacks below may play another animation, remove this one or destroy the sprite.
-    Ref<QdrAnimation> self = qdr::self(this);
+    qdr::Ref<QdrAnimation> self = qdr::self(this);
     _frameTimer += elapsed;
     while (_frameTimer > delay && !finished && !paused && frames) {
         _frameTimer -= delay;

@@ -32,7 +32,7 @@ public:
 
     void destroy() override;
     void update(double elapsed) override;
-    Ref<QdrBaseAnimation> clone(QdrAnimationController* parent_) override;
+    qdr::Ref<QdrBaseAnimation> clone(QdrAnimationController* parent_) override;
     virtual void play(bool force = false, bool reversed_ = false, std::int32_t frame = 0);
     virtual void restart();
     virtual void stop();

@@ -79,10 +79,10 @@ const QdrClass* QdrAnimationController::get_qdrClass() const {
 
 void QdrAnimationController::update(double elapsed) {
     if (_curAnim) {
-        Ref<QdrAnimation> anim = _curAnim; // the callbacks may drop it
+        qdr::Ref<QdrAnimation> anim = _curAnim; // the callbacks may drop it
         anim->update(elapsed);
     } else if (_prerotated && _sprite) {
-        Ref<QdrPrerotatedAnimation> rot = _prerotated;
+        qdr::Ref<QdrPrerotatedAnimation> rot = _prerotated;
         rot->set_angle(_sprite->get_angle());
     }
 }
@@ -116,7 +116,7 @@ void QdrAnimationController::createPrerotated(QdrAnimationController* parent) {
     _prerotated = qdr::make<QdrPrerotatedAnimation>(owner, baked);
     noteIdle();
     if (_sprite) {
-        Ref<QdrPrerotatedAnimation> rot = _prerotated;
+        qdr::Ref<QdrPrerotatedAnimation> rot = _prerotated;
         rot->set_angle(_sprite->get_angle());
     }
 }
@@ -157,7 +157,7 @@ void QdrAnimationController::noteIdle() {
 }
 
 void QdrAnimationController::clearPrerotated() {
-    Ref<QdrPrerotatedAnimation> rot = std::move(_prerotated);
+    qdr::Ref<QdrPrerotatedAnimation> rot = std::move(_prerotated);
     _prerotated = nullptr;
     noteIdle();
     if (rot) {
@@ -179,7 +179,7 @@ void QdrAnimationController::clearAnimations() {
 
 // --- Building ----------------------------------------------------------------------------------------
 
-Ref<QdrAnimation>* QdrAnimationController::slot(const std::string& name) {
+qdr::Ref<QdrAnimation>* QdrAnimationController::slot(const std::string& name) {
     for (auto& entry : _animations) {
         if (entry.first == name) {
             return &entry.second;
@@ -190,9 +190,10 @@ Ref<QdrAnimation>* QdrAnimationController::slot(const std::string& name) {
 
 void QdrAnimationController::store(const std::string& name, const FrameList& frames, std::int32_t frameRate,
                                    bool looped, bool flipX, bool flipY) {
-    Ref<QdrAnimation> anim = qdr::make<QdrAnimation>(this, name, frames, frameRate, looped, flipX, flipY);
+    qdr::Ref<QdrAnimation> anim =
+        qdr::make<QdrAnimation>(this, name, frames, frameRate, looped, flipX, flipY);
     // A replaced animation leaves the map undestroyed; if it is current it stays current (and alive).
-    if (Ref<QdrAnimation>* held = slot(name)) {
+    if (qdr::Ref<QdrAnimation>* held = slot(name)) {
         *held = anim;
     } else {
         _animations.emplace_back(name, anim);
@@ -235,7 +236,7 @@ void QdrAnimationController::remove(const std::string& name) {
     if (it == _animations.end()) {
         return;
     }
-    Ref<QdrAnimation> anim = it->second;
+    qdr::Ref<QdrAnimation> anim = it->second;
     _animations.erase(it);
     if (!anim) {
         return;
@@ -250,7 +251,7 @@ void QdrAnimationController::remove(const std::string& name) {
 }
 
 void QdrAnimationController::append(const std::string& name, const std::vector<std::int32_t>& frames) {
-    Ref<QdrAnimation>* held = slot(name);
+    qdr::Ref<QdrAnimation>* held = slot(name);
     if (!held || !*held || !(*held)->frames || !_sprite) {
         return;
     }
@@ -275,7 +276,7 @@ void QdrAnimationController::addByNames(const std::string& name, const std::vect
 
 void QdrAnimationController::appendByNames(const std::string& name,
                                            const std::vector<std::string>& frameNames) {
-    Ref<QdrAnimation>* held = slot(name);
+    qdr::Ref<QdrAnimation>* held = slot(name);
     if (held && *held && (*held)->frames && _sprite && _sprite->get_frames()) {
         byNamesHelper(*(*held)->frames, frameNames);
     }
@@ -298,7 +299,7 @@ void QdrAnimationController::addByStringIndices(const std::string& name, const s
 void QdrAnimationController::appendByStringIndices(const std::string& name, const std::string& prefix,
                                                    const std::vector<std::string>& indices,
                                                    const std::string& postfix) {
-    Ref<QdrAnimation>* held = slot(name);
+    qdr::Ref<QdrAnimation>* held = slot(name);
     if (held && *held && (*held)->frames && _sprite && _sprite->get_frames()) {
         byStringIndicesHelper(*(*held)->frames, prefix, indices, postfix);
     }
@@ -321,7 +322,7 @@ void QdrAnimationController::addByIndices(const std::string& name, const std::st
 void QdrAnimationController::appendByIndices(const std::string& name, const std::string& prefix,
                                              const std::vector<std::int32_t>& indices,
                                              const std::string& postfix) {
-    Ref<QdrAnimation>* held = slot(name);
+    qdr::Ref<QdrAnimation>* held = slot(name);
     if (held && *held && (*held)->frames && _sprite && _sprite->get_frames()) {
         byIndicesHelper(*(*held)->frames, prefix, indices, postfix);
     }
@@ -336,7 +337,7 @@ std::int32_t QdrAnimationController::findSpriteFrame(const std::string& prefix, 
     const std::int32_t count =
         std::min<std::int32_t>(_sprite->numFrames, static_cast<std::int32_t>(list.size()));
     for (std::int32_t i = 0; i < count; ++i) {
-        const Ref<QdrFrame>& frame = list[static_cast<std::size_t>(i)];
+        const qdr::Ref<QdrFrame>& frame = list[static_cast<std::size_t>(i)];
         if (!frame || !frame->name) {
             continue;
         }
@@ -361,7 +362,7 @@ void QdrAnimationController::addByPrefix(const std::string& name, const std::str
     if (!_sprite || !_sprite->get_frames()) {
         return;
     }
-    std::vector<Ref<QdrFrame>> found;
+    std::vector<qdr::Ref<QdrFrame>> found;
     findByPrefix(found, prefix);
     if (found.empty()) {
         return;
@@ -374,11 +375,11 @@ void QdrAnimationController::addByPrefix(const std::string& name, const std::str
 }
 
 void QdrAnimationController::appendByPrefix(const std::string& name, const std::string& prefix) {
-    Ref<QdrAnimation>* held = slot(name);
+    qdr::Ref<QdrAnimation>* held = slot(name);
     if (!held || !*held || !(*held)->frames || !_sprite || !_sprite->get_frames()) {
         return;
     }
-    std::vector<Ref<QdrFrame>> found;
+    std::vector<qdr::Ref<QdrFrame>> found;
     findByPrefix(found, prefix);
     if (!found.empty()) {
         byPrefixHelper(*(*held)->frames, found, prefix);
@@ -427,7 +428,8 @@ void QdrAnimationController::byIndicesHelper(std::vector<std::int32_t>& list, co
 }
 
 void QdrAnimationController::byPrefixHelper(std::vector<std::int32_t>& list,
-                                            std::vector<Ref<QdrFrame>>& found, const std::string& prefix) {
+                                            std::vector<qdr::Ref<QdrFrame>>& found,
+                                            const std::string& prefix) {
     if (found.empty() || !found.front() || !found.front()->name) {
         return;
     }
@@ -440,16 +442,16 @@ void QdrAnimationController::byPrefixHelper(std::vector<std::int32_t>& list,
         }
     }
     QdrFrame::sort(found, static_cast<std::int32_t>(prefix.size()), static_cast<std::int32_t>(postfixLength));
-    for (const Ref<QdrFrame>& frame : found) {
+    for (const qdr::Ref<QdrFrame>& frame : found) {
         list.push_back(getFrameIndex(frame.get()));
     }
 }
 
-void QdrAnimationController::findByPrefix(std::vector<Ref<QdrFrame>>& list, const std::string& prefix) {
+void QdrAnimationController::findByPrefix(std::vector<qdr::Ref<QdrFrame>>& list, const std::string& prefix) {
     if (!_sprite || !_sprite->get_frames()) {
         return;
     }
-    for (const Ref<QdrFrame>& frame : _sprite->get_frames()->frames) {
+    for (const qdr::Ref<QdrFrame>& frame : _sprite->get_frames()->frames) {
         if (frame && frame->name && startsWith(*frame->name, prefix)) {
             list.push_back(frame);
         }
@@ -462,18 +464,18 @@ void QdrAnimationController::play(const std::optional<std::string>& animName, bo
                                   std::int32_t frame) {
     if (!animName) {
         if (_curAnim) {
-            Ref<QdrAnimation> old = std::move(_curAnim);
+            qdr::Ref<QdrAnimation> old = std::move(_curAnim);
             _curAnim = nullptr;
             noteIdle();
             old->stop();
         }
         return;
     }
-    Ref<QdrAnimation>* held = slot(*animName);
+    qdr::Ref<QdrAnimation>* held = slot(*animName);
     if (!held || !*held) {
         return;
     }
-    Ref<QdrAnimation> next = *held;
+    qdr::Ref<QdrAnimation> next = *held;
     bool oldFlipX = false;
     bool oldFlipY = false;
     if (_curAnim && _curAnim->nameOrEmpty() != *animName) {
@@ -490,13 +492,13 @@ void QdrAnimationController::play(const std::optional<std::string>& animName, bo
 }
 
 void QdrAnimationController::reset() {
-    if (Ref<QdrAnimation> anim = _curAnim) {
+    if (qdr::Ref<QdrAnimation> anim = _curAnim) {
         anim->reset();
     }
 }
 
 void QdrAnimationController::finish() {
-    if (Ref<QdrAnimation> anim = _curAnim) {
+    if (qdr::Ref<QdrAnimation> anim = _curAnim) {
         anim->finish();
     }
 }
@@ -520,12 +522,12 @@ void QdrAnimationController::resume() {
 }
 
 void QdrAnimationController::reverse() {
-    if (Ref<QdrAnimation> anim = _curAnim) {
+    if (qdr::Ref<QdrAnimation> anim = _curAnim) {
         anim->reverse();
     }
 }
 
-Ref<QdrAnimation> QdrAnimationController::getByName(const std::string& name) const {
+qdr::Ref<QdrAnimation> QdrAnimationController::getByName(const std::string& name) const {
     for (const auto& entry : _animations) {
         if (entry.first == name) {
             return entry.second;
@@ -536,7 +538,7 @@ Ref<QdrAnimation> QdrAnimationController::getByName(const std::string& name) con
 
 void QdrAnimationController::randomFrame() {
     if (_curAnim) {
-        Ref<QdrAnimation> old = std::move(_curAnim);
+        qdr::Ref<QdrAnimation> old = std::move(_curAnim);
         _curAnim = nullptr;
         noteIdle();
         old->stop();
@@ -572,7 +574,7 @@ std::int32_t QdrAnimationController::set_frameIndex(std::int32_t index) {
     }
     index %= _sprite->numFrames;
     const auto& list = _sprite->get_frames()->frames;
-    Ref<QdrFrame> shown;
+    qdr::Ref<QdrFrame> shown;
     if (index >= 0 && static_cast<std::size_t>(index) < list.size()) {
         shown = list[static_cast<std::size_t>(index)];
     }
@@ -598,9 +600,9 @@ std::string QdrAnimationController::set_frameName(const std::string& value) {
     if (it == collection.framesHash.end()) {
         return value;
     }
-    Ref<QdrFrame> frame = it->second;
+    qdr::Ref<QdrFrame> frame = it->second;
     if (_curAnim) {
-        Ref<QdrAnimation> old = std::move(_curAnim);
+        qdr::Ref<QdrAnimation> old = std::move(_curAnim);
         _curAnim = nullptr;
         noteIdle();
         old->stop();
@@ -623,7 +625,7 @@ std::optional<std::string> QdrAnimationController::set_name(const std::optional<
     return value;
 }
 
-Ref<QdrAnimation> QdrAnimationController::set_curAnim(const Ref<QdrAnimation>& anim) {
+qdr::Ref<QdrAnimation> QdrAnimationController::set_curAnim(const qdr::Ref<QdrAnimation>& anim) {
     if (anim != _curAnim) {
         if (_curAnim) {
             _curAnim->stop();
@@ -658,7 +660,7 @@ bool QdrAnimationController::get_finished() const {
 
 bool QdrAnimationController::set_finished(bool value) {
     if (value && _curAnim) {
-        Ref<QdrAnimation> anim = _curAnim;
+        qdr::Ref<QdrAnimation> anim = _curAnim;
         anim->finish();
     }
     return value;

@@ -90,7 +90,7 @@ public:
     void pause();
     void resume();
     void reverse();
-    Ref<QdrAnimation> getByName(const std::string& name) const;
+    qdr::Ref<QdrAnimation> getByName(const std::string& name) const;
     void randomFrame();
     void fireCallback();
     void fireFinishCallback(const std::string& name);
@@ -101,9 +101,9 @@ public:
                                const std::vector<std::string>& indices, const std::string& postfix);
     void byIndicesHelper(std::vector<std::int32_t>& list, const std::string& prefix,
                          const std::vector<std::int32_t>& indices, const std::string& postfix);
-    void byPrefixHelper(std::vector<std::int32_t>& list, std::vector<Ref<QdrFrame>>& found,
+    void byPrefixHelper(std::vector<std::int32_t>& list, std::vector<qdr::Ref<QdrFrame>>& found,
                         const std::string& prefix);
-    void findByPrefix(std::vector<Ref<QdrFrame>>& list, const std::string& prefix);
+    void findByPrefix(std::vector<qdr::Ref<QdrFrame>>& list, const std::string& prefix);
 
     // Properties.
     std::int32_t set_frameIndex(std::int32_t index);
@@ -111,8 +111,8 @@ public:
     std::string set_frameName(const std::string& value);
     std::optional<std::string> get_name() const;
     std::optional<std::string> set_name(const std::optional<std::string>& value);
-    const Ref<QdrAnimation>& get_curAnim() const { return _curAnim; }
-    Ref<QdrAnimation> set_curAnim(const Ref<QdrAnimation>& anim);
+    const qdr::Ref<QdrAnimation>& get_curAnim() const { return _curAnim; }
+    qdr::Ref<QdrAnimation> set_curAnim(const qdr::Ref<QdrAnimation>& anim);
     bool get_paused() const;
     bool set_paused(bool value);
     bool get_finished() const;
@@ -120,21 +120,21 @@ public:
     std::int32_t get_frames() const;
     std::int32_t getFrameIndex(const QdrFrame* frame) const;
 
-    const Ref<QdrPrerotatedAnimation>& get_prerotated() const { return _prerotated; }
+    const qdr::Ref<QdrPrerotatedAnimation>& get_prerotated() const { return _prerotated; }
     // Names of the held animations, in the order they were first added.
     std::vector<std::string> get_animationNames() const;
 
 private:
     void store(const std::string& name, const FrameList& frames, std::int32_t frameRate, bool looped,
                bool flipX, bool flipY);
-    Ref<QdrAnimation>* slot(const std::string& name);
+    qdr::Ref<QdrAnimation>* slot(const std::string& name);
     // Tells the sprite whether there is anything to play (after every change of the current or the
     // pre-rotated animation), so that its update and draw skip this controller when there is not.
     void noteIdle();
 
     QdrSprite* _sprite = nullptr;
-    Ref<QdrAnimation> _curAnim;
+    qdr::Ref<QdrAnimation> _curAnim;
     // Insertion-ordered so copies re-add in a reproducible order.
-    std::vector<std::pair<std::string, Ref<QdrAnimation>>> _animations;
-    Ref<QdrPrerotatedAnimation> _prerotated;
+    std::vector<std::pair<std::string, qdr::Ref<QdrAnimation>>> _animations;
+    qdr::Ref<QdrPrerotatedAnimation> _prerotated;
 };

@@ -27,7 +27,7 @@ void QdrBaseAnimation::destroy() {
 
 void QdrBaseAnimation::update(double /*elapsed*/) {}
 
-Ref<QdrBaseAnimation> QdrBaseAnimation::clone(QdrAnimationController* /*parent_*/) {
+qdr::Ref<QdrBaseAnimation> QdrBaseAnimation::clone(QdrAnimationController* /*parent_*/) {
     return nullptr;
 }
 

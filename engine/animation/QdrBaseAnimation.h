@@ -29,7 +29,7 @@ public:
     virtual std::int32_t set_curIndex(std::int32_t index);
     void destroy() override;
     virtual void update(double elapsed);
-    virtual Ref<QdrBaseAnimation> clone(QdrAnimationController* parent_);
+    virtual qdr::Ref<QdrBaseAnimation> clone(QdrAnimationController* parent_);
 
     // The name, or empty once destroyed.
     const std::string& nameOrEmpty() const;

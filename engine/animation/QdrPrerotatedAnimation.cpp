@@ -26,7 +26,7 @@ std::int32_t QdrPrerotatedAnimation::set_curIndex(std::int32_t index) {
     return index;
 }
 
-Ref<QdrBaseAnimation> QdrPrerotatedAnimation::clone(QdrAnimationController* parent_) {
+qdr::Ref<QdrBaseAnimation> QdrPrerotatedAnimation::clone(QdrAnimationController* parent_) {
     return qdr::make<QdrPrerotatedAnimation>(parent_, baked);
 }
 

@@ -19,7 +19,7 @@ public:
     double baked = 0;
 
     std::int32_t set_curIndex(std::int32_t index) override;
-    Ref<QdrBaseAnimation> clone(QdrAnimationController* parent_) override;
+    qdr::Ref<QdrBaseAnimation> clone(QdrAnimationController* parent_) override;
     double get_angle() const { return angle; }
     virtual double set_angle(double value);
 

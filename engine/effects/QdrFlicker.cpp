@@ -15,7 +15,7 @@
 
 namespace {
 
-using BoundObjects = std::unordered_map<const QdrObject*, Ref<QdrFlicker>>;
+using BoundObjects = std::unordered_map<const QdrObject*, qdr::Ref<QdrFlicker>>;
 
 void stopAll(BoundObjects& bound);
 
@@ -31,12 +31,12 @@ BoundObjects& boundObjects() {
 }
 
 void stopAll(BoundObjects& bound) {
-    std::vector<Ref<QdrFlicker>> running;
+    std::vector<qdr::Ref<QdrFlicker>> running;
     for (const auto& entry : bound) {
         running.push_back(entry.second);
     }
     bound.clear();
-    for (const Ref<QdrFlicker>& record : running) {
+    for (const qdr::Ref<QdrFlicker>& record : running) {
         record->stop();
     }
 }
@@ -53,17 +53,17 @@ QdrPool<QdrFlicker>& QdrFlicker::pool() {
     return flickerPool.value;
 }
 
-Ref<QdrFlicker> QdrFlicker::flicker(const Ref<QdrObject>& object, double duration, double interval,
-                                    bool endVisibility, bool forceRestart, Callback completionCallback,
-                                    Callback progressCallback) {
+qdr::Ref<QdrFlicker> QdrFlicker::flicker(const qdr::Ref<QdrObject>& object, double duration, double interval,
+                                         bool endVisibility, bool forceRestart, Callback completionCallback,
+                                         Callback progressCallback) {
     // A copy: the caller may pass the running record's own field, which stopping it clears.
-    const Ref<QdrObject> target = object;
+    const qdr::Ref<QdrObject> target = object;
     if (!target) {
         return nullptr;
     }
     auto found = boundObjects().find(target.get());
     if (found != boundObjects().end()) {
-        Ref<QdrFlicker> running = found->second;
+        qdr::Ref<QdrFlicker> running = found->second;
         if (!forceRestart) {
             return running;
         }
@@ -77,7 +77,7 @@ Ref<QdrFlicker> QdrFlicker::flicker(const Ref<QdrObject>& object, double duratio
         const std::int32_t rate = QdrG::get_updateFramerate();
         interval = (1000.0 / (rate > 0 ? rate : 60)) / 1000.0;
     }
-    Ref<QdrFlicker> record = pool().get();
+    qdr::Ref<QdrFlicker> record = pool().get();
     record->start(target, duration, interval, endVisibility, std::move(completionCallback),
                   std::move(progressCallback));
     boundObjects()[target.get()] = record;
@@ -91,7 +91,7 @@ bool QdrFlicker::isFlickering(const QdrObject* object) {
 void QdrFlicker::stopFlickering(const QdrObject* object) {
     auto found = boundObjects().find(object);
     if (found != boundObjects().end()) {
-        Ref<QdrFlicker> running = found->second;
+        qdr::Ref<QdrFlicker> running = found->second;
         running->stop();
     }
 }
@@ -104,8 +104,8 @@ void QdrFlicker::destroy() {
     ++_use;
 }
 
-void QdrFlicker::start(const Ref<QdrObject>& object_, double duration_, double interval_, bool endVisibility_,
-                       Callback completionCallback_, Callback progressCallback_) {
+void QdrFlicker::start(const qdr::Ref<QdrObject>& object_, double duration_, double interval_,
+                       bool endVisibility_, Callback completionCallback_, Callback progressCallback_) {
     object = object_;
     duration = duration_;
     interval = interval_;
@@ -114,7 +114,7 @@ void QdrFlicker::start(const Ref<QdrObject>& object_, double duration_, double i
     progressCallback = std::move(progressCallback_);
     ++_use;
     const std::uint64_t use = _use;
-    Ref<QdrFlicker> self = qdr::self(this);
+    qdr::Ref<QdrFlicker> self = qdr::self(this);
     timer = qdr::make<QdrTimer>();
     timer->start(
         interval,
@@ -129,11 +129,11 @@ void QdrFlicker::start(const Ref<QdrObject>& object_, double duration_, double i
 void QdrFlicker::stop() {
     const auto keep = qdr::keepAlive(this);
     if (timer) {
-        Ref<QdrTimer> t = timer;
+        qdr::Ref<QdrTimer> t = timer;
         t->cancel();
     }
     if (object) {
-        Ref<QdrObject> o = object;
+        qdr::Ref<QdrObject> o = object;
         o->set_visible(true);
     }
     release();
@@ -150,7 +150,7 @@ void QdrFlicker::release() {
 
 void QdrFlicker::flickerProgress(QdrTimer& caller) {
     const auto keep = qdr::keepAlive(this);
-    Ref<QdrObject> target = object;
+    qdr::Ref<QdrObject> target = object;
     if (!target) {
         return;
     }

@@ -26,27 +26,27 @@ public:
 
     // The object's running flicker (the one already running when forceRestart is false). An interval of 0
     // or less becomes the step's length. Null for a null object.
-    static Ref<QdrFlicker> flicker(const Ref<QdrObject>& object, double duration = 1, double interval = 0.04,
-                                   bool endVisibility = true, bool forceRestart = true,
-                                   Callback completionCallback = nullptr,
-                                   Callback progressCallback = nullptr);
+    static qdr::Ref<QdrFlicker> flicker(const qdr::Ref<QdrObject>& object, double duration = 1,
+                                        double interval = 0.04, bool endVisibility = true,
+                                        bool forceRestart = true, Callback completionCallback = nullptr,
+                                        Callback progressCallback = nullptr);
     static bool isFlickering(const QdrObject* object);
     // The object becomes visible; no callback runs.
     static void stopFlickering(const QdrObject* object);
 
     static QdrPool<QdrFlicker>& pool();
 
-    Ref<QdrObject> object;
+    qdr::Ref<QdrObject> object;
     bool endVisibility = false;
-    Ref<QdrTimer> timer;
+    qdr::Ref<QdrTimer> timer;
     Callback completionCallback;
     Callback progressCallback;
     double duration = 0;
     double interval = 0;
 
     void destroy() override;
-    virtual void start(const Ref<QdrObject>& object_, double duration_, double interval_, bool endVisibility_,
-                       Callback completionCallback_, Callback progressCallback_);
+    virtual void start(const qdr::Ref<QdrObject>& object_, double duration_, double interval_,
+                       bool endVisibility_, Callback completionCallback_, Callback progressCallback_);
     virtual void stop();
     virtual void release();
     virtual void flickerProgress(QdrTimer& caller);

@@ -25,10 +25,10 @@ const QdrClass* QdrGraphic::get_qdrClass() const {
 QdrGraphic::~QdrGraphic() {
     // Frames and collections someone else still holds must not point at freed memory.
     for (auto& [type, list] : frameCollections) {
-        for (const Ref<QdrFramesCollection>& c : list) {
+        for (const qdr::Ref<QdrFramesCollection>& c : list) {
             if (c && c->parent == this) {
                 c->parent = nullptr;
-                for (const Ref<QdrFrame>& f : c->frames) {
+                for (const qdr::Ref<QdrFrame>& f : c->frames) {
                     if (f && f->parent == this) {
                         f->parent = nullptr;
                     }
@@ -38,7 +38,7 @@ QdrGraphic::~QdrGraphic() {
     }
 }
 
-void QdrGraphic::construct(std::optional<std::string> key_, Ref<platform::BitmapData> bitmap_,
+void QdrGraphic::construct(std::optional<std::string> key_, qdr::Ref<platform::BitmapData> bitmap_,
                            std::optional<bool> persist_) {
     _destroyOnNoUse = true;
     _useCount = 0;
@@ -55,25 +55,25 @@ void QdrGraphic::construct(std::optional<std::string> key_, Ref<platform::Bitmap
 
 namespace {
 
-BitmapFrontEnd* cacheFrontEnd() {
+qdr::BitmapFrontEnd* cacheFrontEnd() {
     return QdrEngineState::bitmap().get();
 }
 
 } // namespace
 
-Ref<platform::BitmapData> QdrGraphic::fetchAsset(const std::string& id) {
+qdr::Ref<platform::BitmapData> QdrGraphic::fetchAsset(const std::string& id) {
     if (!platform::Assets::exists(id, platform::AssetType::IMAGE)) {
         return nullptr;
     }
     return platform::Assets::getBitmapData(id, false);
 }
 
-Ref<platform::BitmapData> QdrGraphic::instantiate(const QdrClass* cls) {
+qdr::Ref<platform::BitmapData> QdrGraphic::instantiate(const QdrClass* cls) {
     if (cls == nullptr) {
         return nullptr;
     }
-    Ref<QdrRefCounted> instance = cls->createInstance(QdrClass::Args{0, 0});
-    if (auto data = refCast<platform::BitmapData>(instance)) {
+    qdr::Ref<QdrRefCounted> instance = cls->createInstance(QdrClass::Args{0, 0});
+    if (auto data = qdr::refCast<platform::BitmapData>(instance)) {
         return data;
     }
     if (auto* b = dynamic_cast<platform::Bitmap*>(instance.get())) {
@@ -82,70 +82,72 @@ Ref<platform::BitmapData> QdrGraphic::instantiate(const QdrClass* cls) {
     return nullptr;
 }
 
-Ref<platform::BitmapData> QdrGraphic::getBitmap(const Ref<platform::BitmapData>& bitmap_, bool unique_) {
+qdr::Ref<platform::BitmapData> QdrGraphic::getBitmap(const qdr::Ref<platform::BitmapData>& bitmap_,
+                                                     bool unique_) {
     return unique_ && bitmap_ ? bitmap_->clone() : bitmap_;
 }
 
-Ref<QdrGraphic> QdrGraphic::createGraphic(Ref<platform::BitmapData> bitmap_,
-                                          const std::optional<std::string>& key_, bool unique_, bool cache) {
+qdr::Ref<QdrGraphic> QdrGraphic::createGraphic(qdr::Ref<platform::BitmapData> bitmap_,
+                                               const std::optional<std::string>& key_, bool unique_,
+                                               bool cache) {
     bitmap_ = getBitmap(bitmap_, unique_);
     if (!cache) {
         return qdr::make<QdrGraphic>(std::nullopt, bitmap_);
     }
-    Ref<QdrGraphic> graphic = qdr::make<QdrGraphic>(key_, bitmap_);
+    qdr::Ref<QdrGraphic> graphic = qdr::make<QdrGraphic>(key_, bitmap_);
     graphic->unique = unique_;
-    if (BitmapFrontEnd* fe = cacheFrontEnd(); fe && key_) {
+    if (qdr::BitmapFrontEnd* fe = cacheFrontEnd(); fe && key_) {
         fe->get_cache()[*key_] = graphic;
     }
     return graphic;
 }
 
-Ref<QdrGraphic> QdrGraphic::fromAssetKey(const std::string& source, bool unique_,
-                                         const std::optional<std::string>& userKey, bool cache) {
-    BitmapFrontEnd* fe = cacheFrontEnd();
+qdr::Ref<QdrGraphic> QdrGraphic::fromAssetKey(const std::string& source, bool unique_,
+                                              const std::optional<std::string>& userKey, bool cache) {
+    qdr::BitmapFrontEnd* fe = cacheFrontEnd();
     if (!cache || fe == nullptr) {
-        Ref<platform::BitmapData> bitmap_ = fetchAsset(source);
+        qdr::Ref<platform::BitmapData> bitmap_ = fetchAsset(source);
         return bitmap_ ? createGraphic(bitmap_, userKey, unique_, false) : nullptr;
     }
     std::string k = fe->generateKey(source, userKey, unique_);
-    if (Ref<QdrGraphic> cached = fe->get(k)) {
+    if (qdr::Ref<QdrGraphic> cached = fe->get(k)) {
         return cached;
     }
-    Ref<platform::BitmapData> bitmap_ = fetchAsset(source);
+    qdr::Ref<platform::BitmapData> bitmap_ = fetchAsset(source);
     if (!bitmap_) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = createGraphic(bitmap_, k, unique_);
+    qdr::Ref<QdrGraphic> graphic = createGraphic(bitmap_, k, unique_);
     graphic->assetsKey = source;
     return graphic;
 }
 
-Ref<QdrGraphic> QdrGraphic::fromClass(const QdrClass* source, bool unique_,
-                                      const std::optional<std::string>& userKey, bool cache) {
-    BitmapFrontEnd* fe = cacheFrontEnd();
+qdr::Ref<QdrGraphic> QdrGraphic::fromClass(const QdrClass* source, bool unique_,
+                                           const std::optional<std::string>& userKey, bool cache) {
+    qdr::BitmapFrontEnd* fe = cacheFrontEnd();
     if (!cache || fe == nullptr) {
-        Ref<platform::BitmapData> bitmap_ = instantiate(source);
+        qdr::Ref<platform::BitmapData> bitmap_ = instantiate(source);
         return bitmap_ ? createGraphic(bitmap_, userKey, unique_, false) : nullptr;
     }
     std::string k = fe->generateKey(fe->getKeyForClass(source), userKey, unique_);
-    if (Ref<QdrGraphic> cached = fe->get(k)) {
+    if (qdr::Ref<QdrGraphic> cached = fe->get(k)) {
         return cached;
     }
-    Ref<platform::BitmapData> bitmap_ = instantiate(source);
+    qdr::Ref<platform::BitmapData> bitmap_ = instantiate(source);
     if (!bitmap_) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = createGraphic(bitmap_, k, unique_);
+    qdr::Ref<QdrGraphic> graphic = createGraphic(bitmap_, k, unique_);
     graphic->assetsClass = source;
     return graphic;
 }
 
-Ref<QdrGraphic> QdrGraphic::fromBitmapData(const Ref<platform::BitmapData>& source, bool unique_,
-                                           const std::optional<std::string>& userKey, bool cache) {
+qdr::Ref<QdrGraphic> QdrGraphic::fromBitmapData(const qdr::Ref<platform::BitmapData>& source, bool unique_,
+                                                const std::optional<std::string>& userKey, bool cache) {
     if (!source) {
         return nullptr;
     }
-    BitmapFrontEnd* fe = cacheFrontEnd();
+    qdr::BitmapFrontEnd* fe = cacheFrontEnd();
     if (!cache || fe == nullptr) {
         return createGraphic(source, userKey, unique_, false);
     }
@@ -153,67 +155,67 @@ Ref<QdrGraphic> QdrGraphic::fromBitmapData(const Ref<platform::BitmapData>& sour
     std::optional<std::string> originKey;
     const QdrClass* originClass = nullptr;
     if (foundKey) {
-        if (Ref<QdrGraphic> found = fe->get(*foundKey)) {
+        if (qdr::Ref<QdrGraphic> found = fe->get(*foundKey)) {
             originKey = found->assetsKey;
             originClass = found->assetsClass;
         }
     }
     std::string k = fe->generateKey(foundKey, userKey, unique_);
-    if (Ref<QdrGraphic> cached = fe->get(k)) {
+    if (qdr::Ref<QdrGraphic> cached = fe->get(k)) {
         return cached;
     }
-    Ref<QdrGraphic> graphic = createGraphic(source, k, unique_);
+    qdr::Ref<QdrGraphic> graphic = createGraphic(source, k, unique_);
     graphic->assetsKey = originKey;
     graphic->assetsClass = originClass;
     return graphic;
 }
 
-Ref<QdrGraphic> QdrGraphic::fromFrame(const Ref<QdrFrame>& source, bool unique_,
-                                      const std::optional<std::string>& userKey, bool cache) {
-    BitmapFrontEnd* fe = cacheFrontEnd();
+qdr::Ref<QdrGraphic> QdrGraphic::fromFrame(const qdr::Ref<QdrFrame>& source, bool unique_,
+                                           const std::optional<std::string>& userKey, bool cache) {
+    qdr::BitmapFrontEnd* fe = cacheFrontEnd();
     if (!source || !source->parent || !source->frame || fe == nullptr) {
         return nullptr;
     }
     std::string name =
         source->name ? *source->name
-                     : QdrStringUtil::getDebugString({LabelValuePair::weak("x", source->frame->x),
-                                                      LabelValuePair::weak("y", source->frame->y),
-                                                      LabelValuePair::weak("w", source->frame->width),
-                                                      LabelValuePair::weak("h", source->frame->height)});
+                     : QdrStringUtil::getDebugString({qdr::LabelValuePair::weak("x", source->frame->x),
+                                                      qdr::LabelValuePair::weak("y", source->frame->y),
+                                                      qdr::LabelValuePair::weak("w", source->frame->width),
+                                                      qdr::LabelValuePair::weak("h", source->frame->height)});
     std::string parentKey = source->parent->key ? *source->parent->key : std::string(qdr::kNullText);
     std::string k = fe->generateKey(parentKey + ":" + name, userKey, unique_);
-    if (Ref<QdrGraphic> cached = fe->get(k)) {
+    if (qdr::Ref<QdrGraphic> cached = fe->get(k)) {
         return cached;
     }
-    Ref<platform::BitmapData> painted = source->paint();
-    Ref<QdrGraphic> graphic = createGraphic(painted, k, unique_, cache);
-    if (Ref<QdrImageFrame> image = QdrImageFrame::fromGraphic(graphic)) {
-        if (Ref<QdrFrame> first = image->get_frame()) {
+    qdr::Ref<platform::BitmapData> painted = source->paint();
+    qdr::Ref<QdrGraphic> graphic = createGraphic(painted, k, unique_, cache);
+    if (qdr::Ref<QdrImageFrame> image = QdrImageFrame::fromGraphic(graphic)) {
+        if (qdr::Ref<QdrFrame> first = image->get_frame()) {
             first->name = source->name;
         }
     }
     return graphic;
 }
 
-Ref<QdrGraphic> QdrGraphic::fromFrames(const Ref<QdrFramesCollection>& source, bool unique_,
-                                       const std::optional<std::string>& userKey) {
+qdr::Ref<QdrGraphic> QdrGraphic::fromFrames(const qdr::Ref<QdrFramesCollection>& source, bool unique_,
+                                            const std::optional<std::string>& userKey) {
     if (!source || !source->parent) {
         return nullptr;
     }
     return fromGraphic(qdr::self<QdrGraphic>(source->parent), unique_, userKey);
 }
 
-Ref<QdrGraphic> QdrGraphic::fromGraphic(const Ref<QdrGraphic>& source, bool unique_,
-                                        const std::optional<std::string>& userKey) {
+qdr::Ref<QdrGraphic> QdrGraphic::fromGraphic(const qdr::Ref<QdrGraphic>& source, bool unique_,
+                                             const std::optional<std::string>& userKey) {
     if (!unique_ || !source) {
         return source;
     }
-    BitmapFrontEnd* fe = cacheFrontEnd();
+    qdr::BitmapFrontEnd* fe = cacheFrontEnd();
     if (fe == nullptr) {
         return nullptr;
     }
     std::string k = fe->generateKey(source->key, userKey, true);
-    Ref<QdrGraphic> graphic = createGraphic(source->bitmap, k, true);
+    qdr::Ref<QdrGraphic> graphic = createGraphic(source->bitmap, k, true);
     graphic->unique = true;
     graphic->assetsClass = source->assetsClass;
     graphic->assetsKey = source->assetsKey;
@@ -221,15 +223,15 @@ Ref<QdrGraphic> QdrGraphic::fromGraphic(const Ref<QdrGraphic>& source, bool uniq
     return graphic;
 }
 
-Ref<QdrGraphic> QdrGraphic::fromRectangle(std::int32_t width_, std::int32_t height_, std::int32_t color,
-                                          bool unique_, const std::optional<std::string>& userKey) {
-    BitmapFrontEnd* fe = cacheFrontEnd();
+qdr::Ref<QdrGraphic> QdrGraphic::fromRectangle(std::int32_t width_, std::int32_t height_, std::int32_t color,
+                                               bool unique_, const std::optional<std::string>& userKey) {
+    qdr::BitmapFrontEnd* fe = cacheFrontEnd();
     if (fe == nullptr) {
         return nullptr;
     }
     std::string base = qdr::intToText(width_) + "x" + qdr::intToText(height_) + ":" + qdr::intToText(color);
     std::string k = fe->generateKey(base, userKey, unique_);
-    if (Ref<QdrGraphic> cached = fe->get(k)) {
+    if (qdr::Ref<QdrGraphic> cached = fe->get(k)) {
         return cached;
     }
     return createGraphic(qdr::make<platform::BitmapData>(width_, height_, true, color), k);
@@ -243,7 +245,7 @@ void QdrGraphic::dump() {
 }
 
 void QdrGraphic::undump() {
-    if (Ref<platform::BitmapData> b = getBitmapFromSystem()) {
+    if (qdr::Ref<platform::BitmapData> b = getBitmapFromSystem()) {
         set_bitmap(b);
     }
     isDumped = false;
@@ -268,7 +270,7 @@ void QdrGraphic::onAssetsReload() {
 }
 
 void QdrGraphic::destroy() {
-    Ref<QdrGraphic> keep = qdr::self(this);
+    qdr::Ref<QdrGraphic> keep = qdr::self(this);
     _destroyed = true;
     set_bitmap(QdrDestroyUtil::dispose(bitmap));
     if (QdrEngineState::renderTile) {
@@ -280,16 +282,16 @@ void QdrGraphic::destroy() {
     _imageFrame = nullptr;
     // Borrowing collections (built from other collections' frames) go first, so that none of them is
     // left holding a destroyed frame while it is still reachable.
-    std::vector<Ref<QdrFramesCollection>> all;
+    std::vector<qdr::Ref<QdrFramesCollection>> all;
     for (const QdrFrameCollectionType& t : frameCollectionTypes) {
-        for (const Ref<QdrFramesCollection>& c : frameCollections[t]) {
+        for (const qdr::Ref<QdrFramesCollection>& c : frameCollections[t]) {
             if (c && !c->ownsFrames) {
                 all.push_back(c);
             }
         }
     }
     for (const QdrFrameCollectionType& t : frameCollectionTypes) {
-        for (const Ref<QdrFramesCollection>& c : frameCollections[t]) {
+        for (const qdr::Ref<QdrFramesCollection>& c : frameCollections[t]) {
             if (c && c->ownsFrames) {
                 all.push_back(c);
             }
@@ -300,7 +302,7 @@ void QdrGraphic::destroy() {
     QdrDestroyUtil::destroyArray(all);
 }
 
-void QdrGraphic::addFrameCollection(const Ref<QdrFramesCollection>& collection) {
+void QdrGraphic::addFrameCollection(const qdr::Ref<QdrFramesCollection>& collection) {
     if (collection && collection->type) {
         getFramesCollections(*collection->type).push_back(collection);
     }
@@ -315,8 +317,8 @@ QdrGraphic::Collections& QdrGraphic::getFramesCollections(const QdrFrameCollecti
     return it->second;
 }
 
-Ref<QdrFrame> QdrGraphic::getEmptyFrame(QdrPoint& size) {
-    Ref<QdrFrame> f = qdr::make<QdrFrame>(this);
+qdr::Ref<QdrFrame> QdrGraphic::getEmptyFrame(QdrPoint& size) {
+    qdr::Ref<QdrFrame> f = qdr::make<QdrFrame>(this);
     f->type = QdrFrameType::EMPTY;
     f->set_frame(QdrRect::get(0, 0, 0, 0));
     f->sourceSize->set(size.get_x(), size.get_y());
@@ -324,7 +326,7 @@ Ref<QdrFrame> QdrGraphic::getEmptyFrame(QdrPoint& size) {
     return f;
 }
 
-const Ref<platform::Tilesheet>& QdrGraphic::get_tilesheet() {
+const qdr::Ref<platform::Tilesheet>& QdrGraphic::get_tilesheet() {
     if (!_tilesheet) {
         bool wasDumped = isDumped;
         if (wasDumped) {
@@ -338,8 +340,8 @@ const Ref<platform::Tilesheet>& QdrGraphic::get_tilesheet() {
     return _tilesheet;
 }
 
-Ref<platform::BitmapData> QdrGraphic::getBitmapFromSystem() {
-    Ref<platform::BitmapData> b;
+qdr::Ref<platform::BitmapData> QdrGraphic::getBitmapFromSystem() {
+    qdr::Ref<platform::BitmapData> b;
     if (assetsClass != nullptr) {
         b = instantiate(assetsClass);
     } else if (assetsKey) {
@@ -352,9 +354,9 @@ Ref<platform::BitmapData> QdrGraphic::getBitmapFromSystem() {
 }
 
 std::int32_t QdrGraphic::set_useCount(std::int32_t value) {
-    Ref<QdrGraphic> keep = qdr::self(this); // the cache may hold the last reference
+    qdr::Ref<QdrGraphic> keep = qdr::self(this); // the cache may hold the last reference
     if (value < 1 && _destroyOnNoUse && !persist) {
-        if (BitmapFrontEnd* fe = cacheFrontEnd()) {
+        if (qdr::BitmapFrontEnd* fe = cacheFrontEnd()) {
             fe->remove(this);
         }
     }
@@ -363,9 +365,9 @@ std::int32_t QdrGraphic::set_useCount(std::int32_t value) {
 }
 
 bool QdrGraphic::set_destroyOnNoUse(bool value) {
-    Ref<QdrGraphic> keep = qdr::self(this);
+    qdr::Ref<QdrGraphic> keep = qdr::self(this);
     if (value && _useCount < 1 && key && !persist) {
-        if (BitmapFrontEnd* fe = cacheFrontEnd()) {
+        if (qdr::BitmapFrontEnd* fe = cacheFrontEnd()) {
             fe->remove(this);
         }
     }
@@ -373,7 +375,7 @@ bool QdrGraphic::set_destroyOnNoUse(bool value) {
     return value;
 }
 
-const Ref<QdrImageFrame>& QdrGraphic::get_imageFrame() {
+const qdr::Ref<QdrImageFrame>& QdrGraphic::get_imageFrame() {
     if (!_imageFrame) {
         _imageFrame =
             QdrImageFrame::fromGraphic(qdr::self<QdrGraphic>(this), QdrRect::get(0, 0, width, height));
@@ -381,11 +383,11 @@ const Ref<QdrImageFrame>& QdrGraphic::get_imageFrame() {
     return _imageFrame;
 }
 
-Ref<QdrAtlasFrames> QdrGraphic::get_atlasFrames() {
+qdr::Ref<QdrAtlasFrames> QdrGraphic::get_atlasFrames() {
     return QdrAtlasFrames::findFrame(*this);
 }
 
-const Ref<platform::BitmapData>& QdrGraphic::set_bitmap(const Ref<platform::BitmapData>& value) {
+const qdr::Ref<platform::BitmapData>& QdrGraphic::set_bitmap(const qdr::Ref<platform::BitmapData>& value) {
     if (value) {
         bitmap = value;
         width = bitmap->get_width();

@@ -28,12 +28,12 @@ class QdrClass;
 // BitmapData or a platform Bitmap.
 class QdrGraphic : public QdrRefCounted, public IQdrDestroyable {
 public:
-    using Collections = std::vector<Ref<QdrFramesCollection>>;
+    using Collections = std::vector<qdr::Ref<QdrFramesCollection>>;
 
     QdrGraphic() = default;
     ~QdrGraphic() override;
     // Does not enter the graphic into the cache.
-    void construct(std::optional<std::string> key_, Ref<platform::BitmapData> bitmap_,
+    void construct(std::optional<std::string> key_, qdr::Ref<platform::BitmapData> bitmap_,
                    std::optional<bool> persist_ = std::nullopt);
 
     const QdrClass* get_qdrClass() const override;
@@ -45,7 +45,7 @@ public:
     // The cache key; none for a graphic made without caching (and after destroy).
     std::optional<std::string> key;
     // The pixels; written through set_bitmap. After destroy it names the disposed (empty) bitmap.
-    Ref<platform::BitmapData> bitmap;
+    qdr::Ref<platform::BitmapData> bitmap;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::optional<std::string> assetsKey;
@@ -59,31 +59,32 @@ public:
 
     // Builders. Every cached result is the one object the cache holds under its key.
     // Null when the asset layer has no such bitmap.
-    static Ref<QdrGraphic> fromAssetKey(const std::string& source, bool unique_ = false,
-                                        const std::optional<std::string>& userKey = std::nullopt,
-                                        bool cache = true);
+    static qdr::Ref<QdrGraphic> fromAssetKey(const std::string& source, bool unique_ = false,
+                                             const std::optional<std::string>& userKey = std::nullopt,
+                                             bool cache = true);
     // Null when the class is null or gives no bitmap.
-    static Ref<QdrGraphic> fromClass(const QdrClass* source, bool unique_ = false,
-                                     const std::optional<std::string>& userKey = std::nullopt,
-                                     bool cache = true);
-    static Ref<QdrGraphic> fromBitmapData(const Ref<platform::BitmapData>& source, bool unique_ = false,
+    static qdr::Ref<QdrGraphic> fromClass(const QdrClass* source, bool unique_ = false,
                                           const std::optional<std::string>& userKey = std::nullopt,
                                           bool cache = true);
-    static Ref<QdrGraphic> fromFrame(const Ref<QdrFrame>& source, bool unique_ = false,
-                                     const std::optional<std::string>& userKey = std::nullopt,
-                                     bool cache = true);
-    static Ref<QdrGraphic> fromFrames(const Ref<QdrFramesCollection>& source, bool unique_ = false,
-                                      const std::optional<std::string>& userKey = std::nullopt);
-    static Ref<QdrGraphic> fromGraphic(const Ref<QdrGraphic>& source, bool unique_ = false,
-                                       const std::optional<std::string>& userKey = std::nullopt);
-    static Ref<QdrGraphic> fromRectangle(std::int32_t width_, std::int32_t height_, std::int32_t color,
-                                         bool unique_ = false,
-                                         const std::optional<std::string>& userKey = std::nullopt);
-    static Ref<platform::BitmapData> getBitmap(const Ref<platform::BitmapData>& bitmap_,
-                                               bool unique_ = false);
-    static Ref<QdrGraphic> createGraphic(Ref<platform::BitmapData> bitmap_,
-                                         const std::optional<std::string>& key_, bool unique_ = false,
-                                         bool cache = true);
+    static qdr::Ref<QdrGraphic> fromBitmapData(const qdr::Ref<platform::BitmapData>& source,
+                                               bool unique_ = false,
+                                               const std::optional<std::string>& userKey = std::nullopt,
+                                               bool cache = true);
+    static qdr::Ref<QdrGraphic> fromFrame(const qdr::Ref<QdrFrame>& source, bool unique_ = false,
+                                          const std::optional<std::string>& userKey = std::nullopt,
+                                          bool cache = true);
+    static qdr::Ref<QdrGraphic> fromFrames(const qdr::Ref<QdrFramesCollection>& source, bool unique_ = false,
+                                           const std::optional<std::string>& userKey = std::nullopt);
+    static qdr::Ref<QdrGraphic> fromGraphic(const qdr::Ref<QdrGraphic>& source, bool unique_ = false,
+                                            const std::optional<std::string>& userKey = std::nullopt);
+    static qdr::Ref<QdrGraphic> fromRectangle(std::int32_t width_, std::int32_t height_, std::int32_t color,
+                                              bool unique_ = false,
+                                              const std::optional<std::string>& userKey = std::nullopt);
+    static qdr::Ref<platform::BitmapData> getBitmap(const qdr::Ref<platform::BitmapData>& bitmap_,
+                                                    bool unique_ = false);
+    static qdr::Ref<QdrGraphic> createGraphic(qdr::Ref<platform::BitmapData> bitmap_,
+                                              const std::optional<std::string>& key_, bool unique_ = false,
+                                              bool cache = true);
 
     virtual void dump();
     virtual void undump();
@@ -92,32 +93,32 @@ public:
     // Disposes the bitmap, destroys every frame collection built on the graphic and forgets its key and
     // origin. Idempotent.
     void destroy() override;
-    virtual void addFrameCollection(const Ref<QdrFramesCollection>& collection);
+    virtual void addFrameCollection(const qdr::Ref<QdrFramesCollection>& collection);
     // Never null: a type never used gets an empty list (and is recorded).
     virtual Collections& getFramesCollections(const QdrFrameCollectionType& type);
-    virtual Ref<QdrFrame> getEmptyFrame(QdrPoint& size);
-    virtual const Ref<platform::Tilesheet>& get_tilesheet();
+    virtual qdr::Ref<QdrFrame> getEmptyFrame(QdrPoint& size);
+    virtual const qdr::Ref<platform::Tilesheet>& get_tilesheet();
     // A fresh bitmap from the graphic's origin (cloned when unique), or null.
-    virtual Ref<platform::BitmapData> getBitmapFromSystem();
+    virtual qdr::Ref<platform::BitmapData> getBitmapFromSystem();
     virtual bool get_canBeDumped() const { return assetsClass != nullptr || assetsKey.has_value(); }
     virtual std::int32_t get_useCount() const { return _useCount; }
     // Below 1, with destroyOnNoUse and not persist, the graphic leaves the cache and is destroyed.
     virtual std::int32_t set_useCount(std::int32_t value);
     virtual bool get_destroyOnNoUse() const { return _destroyOnNoUse; }
     virtual bool set_destroyOnNoUse(bool value);
-    virtual const Ref<QdrImageFrame>& get_imageFrame();
-    virtual Ref<QdrAtlasFrames> get_atlasFrames();
+    virtual const qdr::Ref<QdrImageFrame>& get_imageFrame();
+    virtual qdr::Ref<QdrAtlasFrames> get_atlasFrames();
     // Null is ignored.
-    virtual const Ref<platform::BitmapData>& set_bitmap(const Ref<platform::BitmapData>& value);
+    virtual const qdr::Ref<platform::BitmapData>& set_bitmap(const qdr::Ref<platform::BitmapData>& value);
 
     bool get_isDestroyed() const { return _destroyed; }
 
 private:
-    static Ref<platform::BitmapData> fetchAsset(const std::string& id);
-    static Ref<platform::BitmapData> instantiate(const QdrClass* cls);
+    static qdr::Ref<platform::BitmapData> fetchAsset(const std::string& id);
+    static qdr::Ref<platform::BitmapData> instantiate(const QdrClass* cls);
 
-    Ref<QdrImageFrame> _imageFrame;
-    Ref<platform::Tilesheet> _tilesheet;
+    qdr::Ref<QdrImageFrame> _imageFrame;
+    qdr::Ref<platform::Tilesheet> _tilesheet;
     std::int32_t _useCount = 0;
     bool _destroyOnNoUse = true;
     bool _destroyed = false;

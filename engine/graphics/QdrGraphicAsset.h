@@ -11,4 +11,4 @@ class BitmapData;
 }
 
 // What the graphics cache accepts as a graphic source: an asset id, a platform bitmap or a graphic.
-using QdrGraphicAsset = std::variant<std::string, Ref<platform::BitmapData>, Ref<QdrGraphic>>;
+using QdrGraphicAsset = std::variant<std::string, qdr::Ref<platform::BitmapData>, qdr::Ref<QdrGraphic>>;

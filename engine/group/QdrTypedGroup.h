@@ -29,11 +29,11 @@ template <class T = QdrBasic> class QdrTypedGroup : public QdrTypedGroupBase {
     static_assert(std::is_base_of_v<QdrBasic, T>, "group members are basic objects");
 
 public:
-    using Members = std::vector<Ref<T>>;
-    using Factory = std::function<Ref<T>()>;
-    using Comparator = std::function<std::int32_t(std::int32_t, const Ref<T>&, const Ref<T>&)>;
-    using Filter = std::function<bool(const Ref<T>&)>;
-    using Function = std::function<void(const Ref<T>&)>;
+    using Members = std::vector<qdr::Ref<T>>;
+    using Factory = std::function<qdr::Ref<T>()>;
+    using Comparator = std::function<std::int32_t(std::int32_t, const qdr::Ref<T>&, const qdr::Ref<T>&)>;
+    using Filter = std::function<bool(const qdr::Ref<T>&)>;
+    using Function = std::function<void(const qdr::Ref<T>&)>;
 
     QdrTypedGroup() = default;
     void construct(std::int32_t maxSize_ = 0) {
@@ -70,7 +70,7 @@ public:
             return;
         }
         for (std::size_t i = 0; i < limit(); ++i) {
-            Ref<T> member = _members[i];
+            qdr::Ref<T> member = _members[i];
             if (member) {
                 member->destroy();
             }
@@ -105,7 +105,7 @@ public:
 
     void kill() override {
         for (std::size_t i = 0; i < limit(); ++i) {
-            Ref<T> member = _members[i];
+            qdr::Ref<T> member = _members[i];
             if (member && member->get_exists()) {
                 member->kill();
             }
@@ -115,7 +115,7 @@ public:
 
     void revive() override {
         for (std::size_t i = 0; i < limit(); ++i) {
-            Ref<T> member = _members[i];
+            qdr::Ref<T> member = _members[i];
             if (member && !member->get_exists()) {
                 member->revive();
             }
@@ -124,7 +124,7 @@ public:
     }
 
     // Returns the object also when a full (or destroyed) group did not store it.
-    virtual Ref<T> add(Ref<T> object) {
+    virtual qdr::Ref<T> add(qdr::Ref<T> object) {
         if (!object) {
             return nullptr;
         }
@@ -149,7 +149,7 @@ public:
 
     // A negative position counts from the end (stopping at 0) and one past the end appends; the slot test
     // runs on the normalised position.
-    virtual Ref<T> insert(std::int32_t position, Ref<T> object) {
+    virtual qdr::Ref<T> insert(std::int32_t position, qdr::Ref<T> object) {
         if (!object) {
             return nullptr;
         }
@@ -170,16 +170,16 @@ public:
         return object;
     }
 
-    virtual Ref<T> recycle(const QdrClass* objectClass = nullptr, const Factory& objectFactory = nullptr,
-                           bool force = false, bool revive = true) {
+    virtual qdr::Ref<T> recycle(const QdrClass* objectClass = nullptr, const Factory& objectFactory = nullptr,
+                                bool force = false, bool revive = true) {
         if (maxSize > 0) {
             if (length < maxSize) {
                 return recycleCreateObject(objectClass, objectFactory);
             }
             // The ring reuses the oldest slot, alive or not, whatever its class.
-            Ref<T> basic = (_hasMembers && static_cast<std::size_t>(_marker) < _members.size())
-                               ? _members[static_cast<std::size_t>(_marker)]
-                               : nullptr;
+            qdr::Ref<T> basic = (_hasMembers && static_cast<std::size_t>(_marker) < _members.size())
+                                    ? _members[static_cast<std::size_t>(_marker)]
+                                    : nullptr;
             if (++_marker >= maxSize) {
                 _marker = 0;
             }
@@ -188,7 +188,7 @@ public:
             }
             return basic;
         }
-        Ref<T> basic = getFirstAvailable(objectClass, force);
+        qdr::Ref<T> basic = getFirstAvailable(objectClass, force);
         if (basic) {
             if (revive) {
                 basic->revive();
@@ -199,18 +199,18 @@ public:
     }
 
     // The factory wins over the class. A class that does not make a T gives null.
-    virtual Ref<T> recycleCreateObject(const QdrClass* objectClass = nullptr,
-                                       const Factory& objectFactory = nullptr) {
+    virtual qdr::Ref<T> recycleCreateObject(const QdrClass* objectClass = nullptr,
+                                            const Factory& objectFactory = nullptr) {
         if (objectFactory) {
             return add(objectFactory());
         }
         if (objectClass) {
-            return add(refCast<T>(objectClass->createInstance()));
+            return add(qdr::refCast<T>(objectClass->createInstance()));
         }
         return nullptr;
     }
 
-    virtual Ref<T> remove(const Ref<T>& object, bool splice = false) {
+    virtual qdr::Ref<T> remove(const qdr::Ref<T>& object, bool splice = false) {
         if (!_hasMembers || !object) {
             return nullptr;
         }
@@ -218,7 +218,7 @@ public:
         if (index < 0) {
             return nullptr;
         }
-        Ref<T> removed = object;
+        qdr::Ref<T> removed = object;
         if (splice) {
             _members.erase(_members.begin() + index);
             if (length > 0) {
@@ -230,7 +230,7 @@ public:
         return removed;
     }
 
-    virtual Ref<T> replace(const Ref<T>& oldObject, Ref<T> newObject) {
+    virtual qdr::Ref<T> replace(const qdr::Ref<T>& oldObject, qdr::Ref<T> newObject) {
         if (!_hasMembers || !oldObject) {
             return nullptr;
         }
@@ -248,7 +248,7 @@ public:
         if (!_hasMembers || !function) {
             return;
         }
-        std::stable_sort(_members.begin(), _members.end(), [&](const Ref<T>& a, const Ref<T>& b) {
+        std::stable_sort(_members.begin(), _members.end(), [&](const qdr::Ref<T>& a, const qdr::Ref<T>& b) {
             if (!a || !b) {
                 return a && !b;
             }
@@ -256,9 +256,9 @@ public:
         });
     }
 
-    virtual Ref<T> getFirstAvailable(const QdrClass* objectClass = nullptr, bool force = false) {
+    virtual qdr::Ref<T> getFirstAvailable(const QdrClass* objectClass = nullptr, bool force = false) {
         for (std::size_t i = 0; i < limit(); ++i) {
-            Ref<T> member = _members[i];
+            qdr::Ref<T> member = _members[i];
             if (member && !member->get_exists() && matchesClass(*member, objectClass, force)) {
                 return member;
             }
@@ -275,13 +275,13 @@ public:
         return -1;
     }
 
-    virtual Ref<T> getFirstExisting() {
+    virtual qdr::Ref<T> getFirstExisting() {
         return firstWhere([](T& m) { return m.get_exists(); });
     }
-    virtual Ref<T> getFirstAlive() {
+    virtual qdr::Ref<T> getFirstAlive() {
         return firstWhere([](T& m) { return m.get_exists() && m.get_alive(); });
     }
-    virtual Ref<T> getFirstDead() {
+    virtual qdr::Ref<T> getFirstDead() {
         return firstWhere([](T& m) { return !m.get_alive(); });
     }
 
@@ -294,7 +294,7 @@ public:
     }
 
     // Any slot from start to end inclusive (null slots included); an end below 1 means the length.
-    virtual Ref<T> getRandom(std::int32_t startIndex = 0, std::int32_t endIndex = 0) {
+    virtual qdr::Ref<T> getRandom(std::int32_t startIndex = 0, std::int32_t endIndex = 0) {
         if (startIndex < 0) {
             startIndex = 0;
         }
@@ -304,7 +304,7 @@ public:
         if (!_hasMembers) {
             return nullptr;
         }
-        std::optional<Ref<T>> picked =
+        std::optional<qdr::Ref<T>> picked =
             QdrEngineState::random()->getObject(_members, nullptr, startIndex, endIndex);
         return picked ? *picked : nullptr;
     }
@@ -349,7 +349,7 @@ public:
             return maxSize;
         }
         for (std::size_t i = static_cast<std::size_t>(maxSize); i < limit(); ++i) {
-            Ref<T> member = _members[i];
+            qdr::Ref<T> member = _members[i];
             if (member) {
                 member->destroy();
             }
@@ -421,9 +421,9 @@ private:
         return own && own->get_name() == objectClass->get_name();
     }
 
-    template <class Pred> Ref<T> firstWhere(Pred pred) {
+    template <class Pred> qdr::Ref<T> firstWhere(Pred pred) {
         for (std::size_t i = 0; i < limit(); ++i) {
-            Ref<T> member = _members[i];
+            qdr::Ref<T> member = _members[i];
             if (member && pred(*member)) {
                 return member;
             }
@@ -435,7 +435,7 @@ private:
         std::int32_t count = 0;
         bool any = false;
         for (std::size_t i = 0; i < limit(); ++i) {
-            Ref<T> member = _members[i];
+            qdr::Ref<T> member = _members[i];
             if (member) {
                 any = true;
                 if (pred(*member)) {

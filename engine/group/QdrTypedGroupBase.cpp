@@ -27,7 +27,7 @@ bool QdrTypedGroupBase::overlaps(const OverlapCallback& callback, QdrTypedGroupB
     }
     std::int32_t length = group->length;
     for (std::int32_t i = 0; i < length; ++i) {
-        Ref<QdrBasic> member = qdr::self(group->memberAt(static_cast<std::size_t>(i)));
+        qdr::Ref<QdrBasic> member = qdr::self(group->memberAt(static_cast<std::size_t>(i)));
         if (member && callback(member.get(), x, y, inScreenSpace, camera)) {
             return true;
         }
@@ -38,7 +38,7 @@ bool QdrTypedGroupBase::overlaps(const OverlapCallback& callback, QdrTypedGroupB
 void QdrTypedGroupBase::walkGroup(QdrTypedGroupBase& group, Walk kind, const QdrClass* objectClass,
                                   const std::function<void(QdrBasic*)>& function, bool recurse) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(group.length, 0)); ++i) {
-        Ref<QdrBasic> member = qdr::self<QdrBasic>(group.memberAt(i));
+        qdr::Ref<QdrBasic> member = qdr::self<QdrBasic>(group.memberAt(i));
         if (!member) {
             continue;
         }

@@ -11,16 +11,16 @@
 // entries removed meanwhile are simply not reached.
 template <class T> class QdrTypedGroupIterator {
 public:
-    using Filter = std::function<bool(const Ref<T>&)>;
+    using Filter = std::function<bool(const qdr::Ref<T>&)>;
 
-    explicit QdrTypedGroupIterator(const std::vector<Ref<T>>* members, Filter filter = nullptr,
-                                   Ref<QdrRefCounted> owner = nullptr)
+    explicit QdrTypedGroupIterator(const std::vector<qdr::Ref<T>>* members, Filter filter = nullptr,
+                                   qdr::Ref<QdrRefCounted> owner = nullptr)
         : _members(members), _filter(std::move(filter)), _owner(std::move(owner)),
           _length(members ? members->size() : 0) {}
 
     bool hasNext() {
         while (_cursor < limit()) {
-            Ref<T> entry = (*_members)[_cursor]; // the filter may change the array
+            qdr::Ref<T> entry = (*_members)[_cursor]; // the filter may change the array
             if (entry && (!_filter || _filter(entry))) {
                 return true;
             }
@@ -30,7 +30,7 @@ public:
     }
 
     // The entry at the cursor (null past the end), then one step on.
-    Ref<T> next() {
+    qdr::Ref<T> next() {
         if (_cursor >= limit()) {
             return nullptr;
         }
@@ -40,9 +40,9 @@ public:
 private:
     std::size_t limit() const { return _members ? std::min(_length, _members->size()) : 0; }
 
-    const std::vector<Ref<T>>* _members;
+    const std::vector<qdr::Ref<T>>* _members;
     Filter _filter;
-    Ref<QdrRefCounted> _owner;
+    qdr::Ref<QdrRefCounted> _owner;
     std::size_t _length;
     std::size_t _cursor = 0;
 };

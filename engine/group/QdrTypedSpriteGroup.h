@@ -41,7 +41,7 @@ public:
     QdrTypedSpriteGroup() = default;
     ~QdrTypedSpriteGroup() override {
         // The callback points reach back here; someone else may still hold one.
-        for (Ref<QdrPoint>* p : {&offset, &origin, &scale, &scrollFactor}) {
+        for (qdr::Ref<QdrPoint>* p : {&offset, &origin, &scale, &scrollFactor}) {
             if (*p) {
                 (*p)->destroy();
             }
@@ -56,7 +56,7 @@ public:
     const QdrClass* get_qdrClass() const override { return QdrClass::of<QdrTypedSpriteGroup<T>>(); }
 
     // The member container; null after destroy.
-    Ref<Group> group;
+    qdr::Ref<Group> group;
 
     QdrTypedGroupBase* get_heldGroup() override { return group.get(); }
     // The member array itself (empty slots included); null without a group. Never cached: the group owns it.
@@ -85,7 +85,7 @@ public:
     }
 
     void destroy() override {
-        for (Ref<QdrPoint>* p : {&offset, &origin, &scale, &scrollFactor}) {
+        for (qdr::Ref<QdrPoint>* p : {&offset, &origin, &scale, &scrollFactor}) {
             *p = QdrDestroyUtil::destroy(*p);
         }
         group = QdrDestroyUtil::destroy(group);
@@ -94,21 +94,21 @@ public:
 
     void kill() override {
         QdrBasic::kill();
-        if (Ref<Group> g = group) {
+        if (qdr::Ref<Group> g = group) {
             g->kill();
         }
     }
 
     void revive() override {
         QdrBasic::revive();
-        if (Ref<Group> g = group) {
+        if (qdr::Ref<Group> g = group) {
             g->revive();
         }
     }
 
     void update(double elapsed) override {
-        Ref<QdrTypedSpriteGroup> self = qdr::self(this);
-        if (Ref<Group> g = group) {
+        qdr::Ref<QdrTypedSpriteGroup> self = qdr::self(this);
+        if (qdr::Ref<Group> g = group) {
             g->update(elapsed);
         }
         if (moves && velocity) {
@@ -117,7 +117,7 @@ public:
     }
 
     void draw() override {
-        if (Ref<Group> g = group) {
+        if (qdr::Ref<Group> g = group) {
             g->draw();
         }
     }
@@ -125,7 +125,7 @@ public:
     // --- Members -------------------------------------------------------------------------------------
 
     // Applies the group's position, alpha, scroll factor and own cameras to the sprite, then adds it.
-    virtual Ref<T> add(Ref<T> sprite) {
+    virtual qdr::Ref<T> add(qdr::Ref<T> sprite) {
         if (!sprite || !group) {
             return sprite;
         }
@@ -139,14 +139,14 @@ public:
         return group->add(sprite);
     }
 
-    virtual Ref<T> recycle(const QdrClass* objectClass = nullptr, const Factory& objectFactory = nullptr,
-                           bool force = false) {
+    virtual qdr::Ref<T> recycle(const QdrClass* objectClass = nullptr, const Factory& objectFactory = nullptr,
+                                bool force = false) {
         return group ? group->recycle(objectClass, objectFactory, force) : nullptr;
     }
 
     // Takes the group's offset and cameras back off a member. Only members are moved: a sprite that is not
     // in the group keeps its place.
-    virtual Ref<T> remove(const Ref<T>& sprite, bool splice = false) {
+    virtual qdr::Ref<T> remove(const qdr::Ref<T>& sprite, bool splice = false) {
         if (!sprite || !group || !isMember(sprite.get())) {
             return group ? group->remove(sprite, splice) : nullptr;
         }
@@ -156,7 +156,7 @@ public:
         return group->remove(sprite, splice);
     }
 
-    virtual Ref<T> replace(const Ref<T>& oldObject, Ref<T> newObject) {
+    virtual qdr::Ref<T> replace(const qdr::Ref<T>& oldObject, qdr::Ref<T> newObject) {
         return group ? group->replace(oldObject, std::move(newObject)) : nullptr;
     }
 
@@ -166,16 +166,16 @@ public:
         }
     }
 
-    virtual Ref<T> getFirstAvailable(const QdrClass* objectClass = nullptr, bool force = false) {
+    virtual qdr::Ref<T> getFirstAvailable(const QdrClass* objectClass = nullptr, bool force = false) {
         return group ? group->getFirstAvailable(objectClass, force) : nullptr;
     }
     virtual std::int32_t getFirstNull() { return group ? group->getFirstNull() : -1; }
-    virtual Ref<T> getFirstExisting() { return group ? group->getFirstExisting() : nullptr; }
-    virtual Ref<T> getFirstAlive() { return group ? group->getFirstAlive() : nullptr; }
-    virtual Ref<T> getFirstDead() { return group ? group->getFirstDead() : nullptr; }
+    virtual qdr::Ref<T> getFirstExisting() { return group ? group->getFirstExisting() : nullptr; }
+    virtual qdr::Ref<T> getFirstAlive() { return group ? group->getFirstAlive() : nullptr; }
+    virtual qdr::Ref<T> getFirstDead() { return group ? group->getFirstDead() : nullptr; }
     virtual std::int32_t countLiving() { return group ? group->countLiving() : -1; }
     virtual std::int32_t countDead() { return group ? group->countDead() : -1; }
-    virtual Ref<T> getRandom(std::int32_t startIndex = 0, std::int32_t length_ = 0) {
+    virtual qdr::Ref<T> getRandom(std::int32_t startIndex = 0, std::int32_t length_ = 0) {
         return group ? group->getRandom(startIndex, length_) : nullptr;
     }
     virtual QdrTypedGroupIterator<T> iterator(Filter filter = nullptr) {
@@ -219,12 +219,12 @@ public:
         if (!group) {
             return;
         }
-        Ref<Group> g = group;
+        qdr::Ref<Group> g = group;
         for (std::size_t i = 0; Members* m = g->get_members(); ++i) {
             if (i >= m->size()) {
                 break;
             }
-            Ref<T> sprite = (*m)[i];
+            qdr::Ref<T> sprite = (*m)[i];
             if (sprite) {
                 function(*sprite, value);
             }
@@ -237,12 +237,12 @@ public:
         if (!group || values.size() < functions.size()) {
             return;
         }
-        Ref<Group> g = group;
+        qdr::Ref<Group> g = group;
         for (std::size_t i = 0; Members* m = g->get_members(); ++i) {
             if (i >= m->size()) {
                 break;
             }
-            Ref<T> sprite = (*m)[i];
+            qdr::Ref<T> sprite = (*m)[i];
             if (!sprite || !sprite->get_exists()) {
                 continue;
             }
@@ -426,12 +426,13 @@ public:
         });
     }
 
-    std::optional<std::vector<Ref<QdrPoint>>> replaceColor(std::int32_t color_, std::int32_t newColor,
-                                                           bool fetchPositions = false) override {
-        std::vector<Ref<QdrPoint>> positions;
+    std::optional<std::vector<qdr::Ref<QdrPoint>>> replaceColor(std::int32_t color_, std::int32_t newColor,
+                                                                bool fetchPositions = false) override {
+        std::vector<qdr::Ref<QdrPoint>> positions;
         transformChildren<std::int32_t>(
             [&](T& s, std::int32_t c) {
-                std::optional<std::vector<Ref<QdrPoint>>> found = s.replaceColor(c, newColor, fetchPositions);
+                std::optional<std::vector<qdr::Ref<QdrPoint>>> found =
+                    s.replaceColor(c, newColor, fetchPositions);
                 if (found) {
                     positions.insert(positions.end(), found->begin(), found->end());
                 }
@@ -444,13 +445,14 @@ public:
     }
 
     // A new sprite group at this position and size limit holding a clone of each member.
-    Ref<QdrSprite> clone() override {
-        Ref<QdrTypedSpriteGroup<T>> copy = qdr::make<QdrTypedSpriteGroup<T>>(get_x(), get_y(), get_maxSize());
+    qdr::Ref<QdrSprite> clone() override {
+        qdr::Ref<QdrTypedSpriteGroup<T>> copy =
+            qdr::make<QdrTypedSpriteGroup<T>>(get_x(), get_y(), get_maxSize());
         if (Members* m = get_members()) {
             for (std::size_t i = 0; i < m->size(); ++i) {
-                Ref<T> sprite = (*m)[i];
+                qdr::Ref<T> sprite = (*m)[i];
                 if (sprite) {
-                    copy->add(refCast<T>(sprite->clone()));
+                    copy->add(qdr::refCast<T>(sprite->clone()));
                 }
             }
         }
@@ -481,9 +483,13 @@ public:
     void stamp(QdrSprite& /*brush*/, std::int32_t /*x*/ = 0, std::int32_t /*y*/ = 0) override {}
     void updateColorTransform() override {}
     void calcFrame(bool /*runOnCpp*/ = false) override {}
-    Ref<platform::BitmapData> set_pixels(const Ref<platform::BitmapData>& pixels) override { return pixels; }
-    Ref<QdrFrame> set_frame(const Ref<QdrFrame>& value) override { return value; }
-    Ref<QdrFramesCollection> set_frames(const Ref<QdrFramesCollection>& value) override { return value; }
+    qdr::Ref<platform::BitmapData> set_pixels(const qdr::Ref<platform::BitmapData>& pixels) override {
+        return pixels;
+    }
+    qdr::Ref<QdrFrame> set_frame(const qdr::Ref<QdrFrame>& value) override { return value; }
+    qdr::Ref<QdrFramesCollection> set_frames(const qdr::Ref<QdrFramesCollection>& value) override {
+        return value;
+    }
 
 protected:
     void offsetCallback(QdrPoint& p) { transformChildren<QdrPoint*>(&offsetTransform, &p); }
@@ -492,11 +498,11 @@ protected:
     void scrollFactorCallback(QdrPoint& p) { transformChildren<QdrPoint*>(&scrollFactorTransform, &p); }
 
 private:
-    static Ref<QdrPoint> callbackPoint(QdrCallbackPoint::Callback callback) {
+    static qdr::Ref<QdrPoint> callbackPoint(QdrCallbackPoint::Callback callback) {
         return qdr::make<QdrCallbackPoint>(std::move(callback));
     }
 
-    static void copyPoint(const Ref<QdrPoint>& target, QdrPoint* source) {
+    static void copyPoint(const qdr::Ref<QdrPoint>& target, QdrPoint* source) {
         if (target && source) {
             target->set(source->get_x(), source->get_y());
         }
@@ -504,18 +510,18 @@ private:
 
     bool isMember(const T* sprite) {
         Members* m = get_members();
-        return m &&
-               std::any_of(m->begin(), m->end(), [sprite](const Ref<T>& s) { return s.get() == sprite; });
+        return m && std::any_of(m->begin(), m->end(),
+                                [sprite](const qdr::Ref<T>& s) { return s.get() == sprite; });
     }
 
     template <class Test> bool anyShownMember(const Test& test) {
-        Ref<Group> g = group;
+        qdr::Ref<Group> g = group;
         for (std::size_t i = 0; g; ++i) {
             Members* m = g->get_members();
             if (!m || i >= m->size()) {
                 break;
             }
-            Ref<T> sprite = (*m)[i];
+            qdr::Ref<T> sprite = (*m)[i];
             if (sprite && sprite->get_exists() && sprite->get_visible() && test(*sprite)) {
                 return true;
             }
@@ -529,7 +535,7 @@ private:
         if (!point.get_weak()) {
             return test(point);
         }
-        Ref<QdrPoint> copy = QdrPoint::get(point.get_x(), point.get_y());
+        qdr::Ref<QdrPoint> copy = QdrPoint::get(point.get_x(), point.get_y());
         const bool hit = test(*copy);
         copy->put();
         point.putWeak();

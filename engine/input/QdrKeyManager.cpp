@@ -31,7 +31,7 @@ void QdrKeyManagerBase::construct() {
 }
 
 void QdrKeyManagerBase::addInput(std::int32_t code) {
-    Ref<QdrInput> input = qdr::make<QdrInput>(code);
+    qdr::Ref<QdrInput> input = qdr::make<QdrInput>(code);
     _keyListArray.push_back(input);
     _keyListMap[code] = input;
 }
@@ -58,7 +58,7 @@ bool QdrKeyManagerBase::anyJustReleased(const std::vector<std::int32_t>* keys) c
 
 std::int32_t QdrKeyManagerBase::firstWith(bool (*match)(std::int32_t)) const {
     for (std::size_t i = 0; i < _keyListArray.size(); ++i) {
-        const Ref<QdrInput>& input = _keyListArray[i];
+        const qdr::Ref<QdrInput>& input = _keyListArray[i];
         if (input && match(input->current)) {
             return input->ID;
         }
@@ -84,10 +84,10 @@ bool QdrKeyManagerBase::checkStatus(std::int32_t code, std::int32_t status) cons
     return input && input->hasState(status);
 }
 
-std::vector<Ref<QdrInput>> QdrKeyManagerBase::getIsDown() const {
-    std::vector<Ref<QdrInput>> down;
+std::vector<qdr::Ref<QdrInput>> QdrKeyManagerBase::getIsDown() const {
+    std::vector<qdr::Ref<QdrInput>> down;
     for (std::size_t i = 0; i < _keyListArray.size(); ++i) {
-        const Ref<QdrInput>& input = _keyListArray[i];
+        const qdr::Ref<QdrInput>& input = _keyListArray[i];
         if (input &&
             (input->current == QdrInputState::PRESSED || input->current == QdrInputState::JUST_PRESSED)) {
             down.push_back(input);
@@ -104,7 +104,7 @@ void QdrKeyManagerBase::destroy() {
 
 void QdrKeyManagerBase::reset() {
     for (std::size_t i = 0; i < _keyListArray.size(); ++i) {
-        if (Ref<QdrInput> input = _keyListArray[i]) {
+        if (qdr::Ref<QdrInput> input = _keyListArray[i]) {
             input->release();
         }
     }
@@ -112,7 +112,7 @@ void QdrKeyManagerBase::reset() {
 
 void QdrKeyManagerBase::update() {
     for (std::size_t i = 0; i < _keyListArray.size(); ++i) {
-        if (Ref<QdrInput> input = _keyListArray[i]) {
+        if (qdr::Ref<QdrInput> input = _keyListArray[i]) {
             input->update();
         }
     }
@@ -188,7 +188,7 @@ void QdrKeyManagerBase::updateKeyStates(std::int32_t code, bool down) {
     }
 }
 
-Ref<QdrInput> QdrKeyManagerBase::getKey(std::int32_t code) const {
+qdr::Ref<QdrInput> QdrKeyManagerBase::getKey(std::int32_t code) const {
     return qdr::self<QdrInput>(findKey(code));
 }
 

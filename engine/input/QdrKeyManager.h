@@ -31,8 +31,8 @@ public:
     bool enabled = true;
     std::vector<std::int32_t> preventDefaultKeys;
     // Every input in creation order; iteration goes through this list.
-    std::vector<Ref<QdrInput>> _keyListArray;
-    std::unordered_map<std::int32_t, Ref<QdrInput>> _keyListMap;
+    std::vector<qdr::Ref<QdrInput>> _keyListArray;
+    std::unordered_map<std::int32_t, qdr::Ref<QdrInput>> _keyListMap;
 
     virtual bool anyPressed(const std::vector<std::int32_t>* keys) const;
     virtual bool anyJustPressed(const std::vector<std::int32_t>* keys) const;
@@ -45,7 +45,7 @@ public:
     virtual std::int32_t firstJustReleased() const;
     virtual bool checkStatus(std::int32_t code, std::int32_t status) const;
     // A new list of every input that is down, in list order.
-    virtual std::vector<Ref<QdrInput>> getIsDown() const;
+    virtual std::vector<qdr::Ref<QdrInput>> getIsDown() const;
     // Drops the inputs and stops listening: a key event arriving later changes nothing.
     void destroy() override;
     void reset() override;
@@ -63,7 +63,7 @@ public:
     virtual void updateKeyStates(std::int32_t code, bool down);
     void onFocus() override {}
     void onFocusLost() override { reset(); }
-    virtual Ref<QdrInput> getKey(std::int32_t code) const;
+    virtual qdr::Ref<QdrInput> getKey(std::int32_t code) const;
 
 protected:
     // Adds an input for `code` to the list and the map.
@@ -91,7 +91,7 @@ public:
         justReleased = qdr::make<KeyList>(QdrInputState::JUST_RELEASED, this);
     }
 
-    Ref<KeyList> pressed;
-    Ref<KeyList> justPressed;
-    Ref<KeyList> justReleased;
+    qdr::Ref<KeyList> pressed;
+    qdr::Ref<KeyList> justPressed;
+    qdr::Ref<KeyList> justReleased;
 };

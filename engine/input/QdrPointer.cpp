@@ -21,12 +21,12 @@ QdrCamera* orDefault(QdrCamera* camera) {
     return camera ? camera : QdrEngineState::camera().get();
 }
 
-Ref<QdrPoint> orNew(Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> orNew(qdr::Ref<QdrPoint> point) {
     return point ? point : QdrPoint::get(0, 0);
 }
 
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> pointerCachedPoint{"QdrPointer::_cachedPoint",
-                                                               [] { return qdr::make<QdrPoint>(); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrPoint>> pointerCachedPoint{"QdrPointer::_cachedPoint",
+                                                                    [] { return qdr::make<QdrPoint>(); }};
 
 } // namespace
 
@@ -48,7 +48,7 @@ std::int32_t QdrPointer::truncToInt32(double v) {
     return qdr::toInt32(t);
 }
 
-Ref<QdrPoint> QdrPointer::getScreenPosition(QdrCamera* camera, Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrPointer::getScreenPosition(QdrCamera* camera, qdr::Ref<QdrPoint> point) {
     camera = orDefault(camera);
     point = orNew(std::move(point));
     if (!camera) {
@@ -63,7 +63,7 @@ Ref<QdrPoint> QdrPointer::getScreenPosition(QdrCamera* camera, Ref<QdrPoint> poi
     return point;
 }
 
-Ref<QdrPoint> QdrPointer::getWorldPosition(QdrCamera* camera, Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrPointer::getWorldPosition(QdrCamera* camera, qdr::Ref<QdrPoint> point) {
     camera = orDefault(camera);
     point = orNew(std::move(point));
     if (!camera) {
@@ -76,7 +76,7 @@ Ref<QdrPoint> QdrPointer::getWorldPosition(QdrCamera* camera, Ref<QdrPoint> poin
     return point;
 }
 
-Ref<QdrPoint> QdrPointer::getPositionInCameraView(QdrCamera* camera, Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrPointer::getPositionInCameraView(QdrCamera* camera, qdr::Ref<QdrPoint> point) {
     camera = orDefault(camera);
     point = orNew(std::move(point));
     if (!camera) {
@@ -87,7 +87,7 @@ Ref<QdrPoint> QdrPointer::getPositionInCameraView(QdrCamera* camera, Ref<QdrPoin
     return point;
 }
 
-Ref<QdrPoint> QdrPointer::getPosition(Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrPointer::getPosition(qdr::Ref<QdrPoint> point) {
     point = orNew(std::move(point));
     point->set(x, y);
     return point;
@@ -116,7 +116,7 @@ bool QdrPointer::overlaps(QdrBasic* objectOrGroup, QdrCamera* camera) {
 }
 
 void QdrPointer::setGlobalScreenPositionUnsafe(double newX, double newY) {
-    const Ref<BaseScaleMode>& mode = QdrEngineState::scaleMode();
+    const qdr::Ref<qdr::BaseScaleMode>& mode = QdrEngineState::scaleMode();
     const double sx = mode && mode->scale ? mode->scale->get_x() : 1;
     const double sy = mode && mode->scale ? mode->scale->get_y() : 1;
     _globalScreenX = truncToInt32(newX / sx);
@@ -135,5 +135,6 @@ void QdrPointer::updatePositions() {
 }
 
 std::string QdrPointer::toString() const {
-    return QdrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y)});
+    return QdrStringUtil::getDebugString(
+        {qdr::LabelValuePair::weak("x", x), qdr::LabelValuePair::weak("y", y)});
 }

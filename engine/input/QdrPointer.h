@@ -27,10 +27,13 @@ public:
     std::int32_t _globalScreenY = 0;
 
     // A null camera means QdrG.camera; a null point a new pooled one, owned by the caller.
-    virtual Ref<QdrPoint> getWorldPosition(QdrCamera* camera = nullptr, Ref<QdrPoint> point = nullptr);
-    virtual Ref<QdrPoint> getScreenPosition(QdrCamera* camera = nullptr, Ref<QdrPoint> point = nullptr);
-    virtual Ref<QdrPoint> getPositionInCameraView(QdrCamera* camera = nullptr, Ref<QdrPoint> point = nullptr);
-    virtual Ref<QdrPoint> getPosition(Ref<QdrPoint> point = nullptr);
+    virtual qdr::Ref<QdrPoint> getWorldPosition(QdrCamera* camera = nullptr,
+                                                qdr::Ref<QdrPoint> point = nullptr);
+    virtual qdr::Ref<QdrPoint> getScreenPosition(QdrCamera* camera = nullptr,
+                                                 qdr::Ref<QdrPoint> point = nullptr);
+    virtual qdr::Ref<QdrPoint> getPositionInCameraView(QdrCamera* camera = nullptr,
+                                                       qdr::Ref<QdrPoint> point = nullptr);
+    virtual qdr::Ref<QdrPoint> getPosition(qdr::Ref<QdrPoint> point = nullptr);
     virtual bool overlaps(QdrBasic* objectOrGroup, QdrCamera* camera = nullptr);
     virtual void setGlobalScreenPositionUnsafe(double newX, double newY);
     virtual void updatePositions();

@@ -36,6 +36,6 @@ public:
     }
 
 private:
-    Ref<platform::Stage> _stage;
+    qdr::Ref<platform::Stage> _stage;
     std::vector<std::pair<std::string, platform::ListenerKey>> _keys;
 };

@@ -72,7 +72,7 @@ double QdrAngle::angleFromFacing(std::int32_t facing, bool asDegrees) {
     return asDegrees ? degrees : (std::numbers::pi / 180) * degrees;
 }
 
-Ref<QdrPoint> QdrAngle::getCartesianCoords(double radius, double angle, Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrAngle::getCartesianCoords(double radius, double angle, qdr::Ref<QdrPoint> point) {
     if (!point) {
         point = QdrPoint::get(0, 0);
     }
@@ -81,7 +81,7 @@ Ref<QdrPoint> QdrAngle::getCartesianCoords(double radius, double angle, Ref<QdrP
     return point;
 }
 
-Ref<QdrPoint> QdrAngle::getPolarCoords(double x, double y, Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrAngle::getPolarCoords(double x, double y, qdr::Ref<QdrPoint> point) {
     if (!point) {
         point = QdrPoint::get(0, 0);
     }

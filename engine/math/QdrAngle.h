@@ -25,9 +25,10 @@ public:
     static double angleFromFacing(std::int32_t facing, bool asDegrees = false);
     // (radius, angle in degrees) to (x, y), written through the point's setters; a new pooled point when
     // none is given.
-    static Ref<QdrPoint> getCartesianCoords(double radius, double angle, Ref<QdrPoint> point = nullptr);
+    static qdr::Ref<QdrPoint> getCartesianCoords(double radius, double angle,
+                                                 qdr::Ref<QdrPoint> point = nullptr);
     // (x, y) to (length, angle in degrees) in the point's x and y.
-    static Ref<QdrPoint> getPolarCoords(double x, double y, Ref<QdrPoint> point = nullptr);
+    static qdr::Ref<QdrPoint> getPolarCoords(double x, double y, qdr::Ref<QdrPoint> point = nullptr);
 
     static double get_TO_DEG();
     static double get_TO_RAD();

@@ -48,15 +48,15 @@ const QdrClass* QdrPoint::get_qdrClass() const {
     return QdrClass::of<QdrPoint>();
 }
 
-Ref<QdrPoint> QdrPoint::get(double x, double y) {
-    Ref<QdrPoint> p = pool().get();
+qdr::Ref<QdrPoint> QdrPoint::get(double x, double y) {
+    qdr::Ref<QdrPoint> p = pool().get();
     p->set(x, y);
     p->_inPool = false;
     return p;
 }
 
-Ref<QdrPoint> QdrPoint::weak(double x, double y) {
-    Ref<QdrPoint> p = get(x, y);
+qdr::Ref<QdrPoint> QdrPoint::weak(double x, double y) {
+    qdr::Ref<QdrPoint> p = get(x, y);
     p->_weak = true;
     return p;
 }
@@ -131,7 +131,7 @@ QdrPoint& QdrPoint::copyFrom(QdrPoint& point) {
     return *this;
 }
 
-Ref<QdrPoint> QdrPoint::copyTo(Ref<QdrPoint> point) {
+qdr::Ref<QdrPoint> QdrPoint::copyTo(qdr::Ref<QdrPoint> point) {
     if (!point) {
         point = get();
     }
@@ -245,5 +245,6 @@ QdrPoint& QdrPoint::transform(const platform::Matrix& matrix) {
 }
 
 std::string QdrPoint::toString() const {
-    return QdrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y)});
+    return QdrStringUtil::getDebugString(
+        {qdr::LabelValuePair::weak("x", x), qdr::LabelValuePair::weak("y", y)});
 }

@@ -42,9 +42,9 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // The most recently returned point (or a new one), set to (x, y).
-    static Ref<QdrPoint> get(double x = 0, double y = 0);
+    static qdr::Ref<QdrPoint> get(double x = 0, double y = 0);
     // As `get`, marked weak.
-    static Ref<QdrPoint> weak(double x = 0, double y = 0);
+    static qdr::Ref<QdrPoint> weak(double x = 0, double y = 0);
     static IQdrPool<QdrPoint>& get_pool();
 
     double get_x() const noexcept { return x; }
@@ -90,7 +90,7 @@ public:
     virtual QdrPoint& scale(double k);
     virtual QdrPoint& copyFrom(QdrPoint& point); // weak argument put back
     // Copies into point (a new pooled one when null) and returns it; a weak target stays out of the pool.
-    virtual Ref<QdrPoint> copyTo(Ref<QdrPoint> point = nullptr);
+    virtual qdr::Ref<QdrPoint> copyTo(qdr::Ref<QdrPoint> point = nullptr);
     virtual QdrPoint& copyFromFlash(const platform::Point& flashPoint);
     // A new platform point with this one's values, or the given one filled in (and returned).
     virtual platform::Point copyToFlash() const;

@@ -50,8 +50,8 @@ const QdrClass* QdrRect::get_qdrClass() const {
     return QdrClass::of<QdrRect>();
 }
 
-Ref<QdrRect> QdrRect::get(double x, double y, double width, double height) {
-    Ref<QdrRect> r = pool().get();
+qdr::Ref<QdrRect> QdrRect::get(double x, double y, double width, double height) {
+    qdr::Ref<QdrRect> r = pool().get();
     r->x = x;
     r->y = y;
     r->width = width;
@@ -60,8 +60,8 @@ Ref<QdrRect> QdrRect::get(double x, double y, double width, double height) {
     return r;
 }
 
-Ref<QdrRect> QdrRect::weak(double x, double y, double width, double height) {
-    Ref<QdrRect> r = get(x, y, width, height);
+qdr::Ref<QdrRect> QdrRect::weak(double x, double y, double width, double height) {
+    qdr::Ref<QdrRect> r = get(x, y, width, height);
     r->_weak = true;
     return r;
 }
@@ -249,7 +249,7 @@ bool QdrRect::equals(QdrRect& rect) {
     return result;
 }
 
-Ref<QdrRect> QdrRect::intersection(QdrRect& rect, Ref<QdrRect> result) {
+qdr::Ref<QdrRect> QdrRect::intersection(QdrRect& rect, qdr::Ref<QdrRect> result) {
     if (!result) {
         result = get(0, 0, 0, 0);
     }
@@ -274,7 +274,7 @@ Ref<QdrRect> QdrRect::intersection(QdrRect& rect, Ref<QdrRect> result) {
 }
 
 std::string QdrRect::toString() const {
-    return QdrStringUtil::getDebugString({LabelValuePair::weak("x", x), LabelValuePair::weak("y", y),
-                                          LabelValuePair::weak("w", width),
-                                          LabelValuePair::weak("h", height)});
+    return QdrStringUtil::getDebugString(
+        {qdr::LabelValuePair::weak("x", x), qdr::LabelValuePair::weak("y", y),
+         qdr::LabelValuePair::weak("w", width), qdr::LabelValuePair::weak("h", height)});
 }

@@ -30,8 +30,8 @@ public:
 
     const QdrClass* get_qdrClass() const override;
 
-    static Ref<QdrRect> get(double x = 0, double y = 0, double width = 0, double height = 0);
-    static Ref<QdrRect> weak(double x = 0, double y = 0, double width = 0, double height = 0);
+    static qdr::Ref<QdrRect> get(double x = 0, double y = 0, double width = 0, double height = 0);
+    static qdr::Ref<QdrRect> weak(double x = 0, double y = 0, double width = 0, double height = 0);
     static IQdrPool<QdrRect>& get_pool();
 
     double x = 0;
@@ -86,7 +86,7 @@ public:
     virtual bool equals(QdrRect& rect); // weak argument put back
     // The overlap of this and rect written into result (a new pooled rectangle when null). With no overlap
     // result keeps what it held. The weak rect goes back; result never does.
-    virtual Ref<QdrRect> intersection(QdrRect& rect, Ref<QdrRect> result = nullptr);
+    virtual qdr::Ref<QdrRect> intersection(QdrRect& rect, qdr::Ref<QdrRect> result = nullptr);
     // "(x: 0 | y: 0 | w: 10 | h: 10)", numbers rounded to the debug precision.
     virtual std::string toString() const;
 

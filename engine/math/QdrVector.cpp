@@ -29,14 +29,14 @@ IQdrPool<QdrVector>& QdrVector::get_pool() {
 }
 
 namespace {
-QDR_STATE_SLOT QdrStaticSlot<std::array<Ref<QdrVector>, 3>> vectorScratch{
+QDR_STATE_SLOT QdrStaticSlot<std::array<qdr::Ref<QdrVector>, 3>> vectorScratch{
     "QdrVector::scratch", [] {
-        return std::array<Ref<QdrVector>, 3>{qdr::make<QdrVector>(), qdr::make<QdrVector>(),
-                                             qdr::make<QdrVector>()};
+        return std::array<qdr::Ref<QdrVector>, 3>{qdr::make<QdrVector>(), qdr::make<QdrVector>(),
+                                                  qdr::make<QdrVector>()};
     }};
 } // namespace
 
-const Ref<QdrVector>& QdrVector::scratch(int which) {
+const qdr::Ref<QdrVector>& QdrVector::scratch(int which) {
     return vectorScratch.value[static_cast<std::size_t>(which - 1)];
 }
 
@@ -44,8 +44,8 @@ const QdrClass* QdrVector::get_qdrClass() const {
     return QdrClass::of<QdrVector>();
 }
 
-Ref<QdrVector> QdrVector::get(double x, double y) {
-    Ref<QdrVector> v = vectorPool().get();
+qdr::Ref<QdrVector> QdrVector::get(double x, double y) {
+    qdr::Ref<QdrVector> v = vectorPool().get();
     v->set(x, y);
     v->_inPool = false;
     return v;
@@ -70,20 +70,20 @@ QdrVector& QdrVector::scale(double k) {
     return *this;
 }
 
-Ref<QdrVector> QdrVector::scaleNew(double k) {
-    Ref<QdrVector> v = clone();
+qdr::Ref<QdrVector> QdrVector::scaleNew(double k) {
+    qdr::Ref<QdrVector> v = clone();
     v->scale(k);
     return v;
 }
 
-Ref<QdrVector> QdrVector::addNew(QdrPoint& v) {
-    Ref<QdrVector> out = clone();
+qdr::Ref<QdrVector> QdrVector::addNew(QdrPoint& v) {
+    qdr::Ref<QdrVector> out = clone();
     out->addPoint(v);
     return out;
 }
 
-Ref<QdrVector> QdrVector::subtractNew(QdrPoint& v) {
-    Ref<QdrVector> out = clone();
+qdr::Ref<QdrVector> QdrVector::subtractNew(QdrPoint& v) {
+    qdr::Ref<QdrVector> out = clone();
     out->subtractPoint(v);
     return out;
 }
@@ -152,7 +152,7 @@ QdrVector& QdrVector::rotateWithTrig(double sin, double cos) {
     return *this;
 }
 
-Ref<QdrVector> QdrVector::rightNormal(Ref<QdrVector> vec) const {
+qdr::Ref<QdrVector> QdrVector::rightNormal(qdr::Ref<QdrVector> vec) const {
     if (!vec) {
         vec = get();
     }
@@ -160,7 +160,7 @@ Ref<QdrVector> QdrVector::rightNormal(Ref<QdrVector> vec) const {
     return vec;
 }
 
-Ref<QdrVector> QdrVector::leftNormal(Ref<QdrVector> vec) const {
+qdr::Ref<QdrVector> QdrVector::leftNormal(qdr::Ref<QdrVector> vec) const {
     if (!vec) {
         vec = get();
     }
@@ -174,13 +174,13 @@ QdrVector& QdrVector::negate() {
     return *this;
 }
 
-Ref<QdrVector> QdrVector::negateNew() {
-    Ref<QdrVector> v = clone();
+qdr::Ref<QdrVector> QdrVector::negateNew() {
+    qdr::Ref<QdrVector> v = clone();
     v->negate();
     return v;
 }
 
-Ref<QdrVector> QdrVector::projectTo(const QdrPoint& v, Ref<QdrVector> proj) const {
+qdr::Ref<QdrVector> QdrVector::projectTo(const QdrPoint& v, qdr::Ref<QdrVector> proj) const {
     if (!proj) {
         proj = get();
     }
@@ -192,7 +192,7 @@ Ref<QdrVector> QdrVector::projectTo(const QdrPoint& v, Ref<QdrVector> proj) cons
     return proj;
 }
 
-Ref<QdrVector> QdrVector::projectToNormalized(const QdrPoint& v, Ref<QdrVector> proj) const {
+qdr::Ref<QdrVector> QdrVector::projectToNormalized(const QdrPoint& v, qdr::Ref<QdrVector> proj) const {
     if (!proj) {
         proj = get();
     }
@@ -224,8 +224,8 @@ double QdrVector::ratio(const QdrPoint& a, const QdrPoint& b, const QdrPoint& v)
     return (-d.x * vy + d.y * vx) / (-x * vy + vx * y);
 }
 
-Ref<QdrVector> QdrVector::findIntersection(const QdrPoint& a, const QdrPoint& b, const QdrPoint& v,
-                                           Ref<QdrVector> intersection) const {
+qdr::Ref<QdrVector> QdrVector::findIntersection(const QdrPoint& a, const QdrPoint& b, const QdrPoint& v,
+                                                qdr::Ref<QdrVector> intersection) const {
     if (!intersection) {
         intersection = get();
     }
@@ -238,8 +238,9 @@ Ref<QdrVector> QdrVector::findIntersection(const QdrPoint& a, const QdrPoint& b,
     return intersection;
 }
 
-Ref<QdrVector> QdrVector::findIntersectionInBounds(const QdrPoint& a, const QdrPoint& b, const QdrVector& v,
-                                                   Ref<QdrVector> intersection) const {
+qdr::Ref<QdrVector> QdrVector::findIntersectionInBounds(const QdrPoint& a, const QdrPoint& b,
+                                                        const QdrVector& v,
+                                                        qdr::Ref<QdrVector> intersection) const {
     if (!intersection) {
         intersection = get();
     }
@@ -325,7 +326,7 @@ bool QdrVector::isValid() const {
     return std::isfinite(x) && std::isfinite(y);
 }
 
-Ref<QdrVector> QdrVector::clone(Ref<QdrVector> vec) const {
+qdr::Ref<QdrVector> QdrVector::clone(qdr::Ref<QdrVector> vec) const {
     if (!vec) {
         vec = get();
     }

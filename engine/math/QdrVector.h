@@ -18,16 +18,16 @@ public:
 
     const QdrClass* get_qdrClass() const override;
 
-    static Ref<QdrVector> get(double x = 0, double y = 0);
+    static qdr::Ref<QdrVector> get(double x = 0, double y = 0);
     static IQdrPool<QdrVector>& get_pool();
 
     void put() override;
     QdrVector& set(double x = 0, double y = 0) override;
     QdrVector& scale(double k) override;
 
-    Ref<QdrVector> scaleNew(double k);
-    Ref<QdrVector> addNew(QdrPoint& v);      // a weak v goes back to the point pool
-    Ref<QdrVector> subtractNew(QdrPoint& v); // same
+    qdr::Ref<QdrVector> scaleNew(double k);
+    qdr::Ref<QdrVector> addNew(QdrPoint& v);      // a weak v goes back to the point pool
+    qdr::Ref<QdrVector> subtractNew(QdrPoint& v); // same
     double dotProduct(const QdrPoint& v) const;
     // The dot product with v normalised (v itself is untouched).
     double dotProdWithNormalizing(const QdrPoint& v) const;
@@ -44,22 +44,22 @@ public:
     QdrVector& rotateByDegrees(double degs);
     // Sine first, unlike QdrMatrix::rotateWithTrig.
     QdrVector& rotateWithTrig(double sin, double cos);
-    Ref<QdrVector> rightNormal(Ref<QdrVector> vec = nullptr) const;
-    Ref<QdrVector> leftNormal(Ref<QdrVector> vec = nullptr) const;
+    qdr::Ref<QdrVector> rightNormal(qdr::Ref<QdrVector> vec = nullptr) const;
+    qdr::Ref<QdrVector> leftNormal(qdr::Ref<QdrVector> vec = nullptr) const;
     QdrVector& negate();
-    Ref<QdrVector> negateNew();
-    Ref<QdrVector> projectTo(const QdrPoint& v, Ref<QdrVector> proj = nullptr) const;
+    qdr::Ref<QdrVector> negateNew();
+    qdr::Ref<QdrVector> projectTo(const QdrPoint& v, qdr::Ref<QdrVector> proj = nullptr) const;
     // v must be a unit vector.
-    Ref<QdrVector> projectToNormalized(const QdrPoint& v, Ref<QdrVector> proj = nullptr) const;
+    qdr::Ref<QdrVector> projectToNormalized(const QdrPoint& v, qdr::Ref<QdrVector> proj = nullptr) const;
     double perpProduct(const QdrPoint& v) const;
     // This vector is the direction of a line through a, v that of a line through b: the multiple of this
     // vector, from a, at which they cross. NaN for parallel or zero-length directions.
     double ratio(const QdrPoint& a, const QdrPoint& b, const QdrPoint& v) const;
-    Ref<QdrVector> findIntersection(const QdrPoint& a, const QdrPoint& b, const QdrPoint& v,
-                                    Ref<QdrVector> intersection = nullptr) const;
+    qdr::Ref<QdrVector> findIntersection(const QdrPoint& a, const QdrPoint& b, const QdrPoint& v,
+                                         qdr::Ref<QdrVector> intersection = nullptr) const;
     // The segments a..a+this and b..b+v; touching at a or b does not count, at the far ends it does.
-    Ref<QdrVector> findIntersectionInBounds(const QdrPoint& a, const QdrPoint& b, const QdrVector& v,
-                                            Ref<QdrVector> intersection = nullptr) const;
+    qdr::Ref<QdrVector> findIntersectionInBounds(const QdrPoint& a, const QdrPoint& b, const QdrVector& v,
+                                                 qdr::Ref<QdrVector> intersection = nullptr) const;
     // At most max long (max when max is NaN); a zero vector stays.
     QdrVector& truncate(double max);
     // NaN when either vector has length 0.
@@ -74,7 +74,7 @@ public:
     QdrVector& bounceWithFriction(const QdrPoint& normal, double bounceCoeff = 1, double friction = 0);
     // Neither coordinate NaN or infinite.
     bool isValid() const;
-    Ref<QdrVector> clone(Ref<QdrVector> vec = nullptr) const;
+    qdr::Ref<QdrVector> clone(qdr::Ref<QdrVector> vec = nullptr) const;
 
     double get_dx() const;
     double get_dy() const;
@@ -93,7 +93,7 @@ public:
 private:
     static QdrPool<QdrVector>& vectorPool();
     // Scratch vectors shared by dotProdWithNormalizing, ratio and bounceWithFriction (not re-entrant).
-    static const Ref<QdrVector>& scratch(int which);
+    static const qdr::Ref<QdrVector>& scratch(int which);
     // projectToNormalized into a given vector.
     void projectInto(const QdrPoint& v, QdrVector& target) const;
 };

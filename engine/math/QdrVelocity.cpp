@@ -10,7 +10,7 @@
 #include <cmath>
 #include <numbers>
 
-Ref<QdrPoint> QdrVelocity::velocityFromAngle(double angle, double speed) {
+qdr::Ref<QdrPoint> QdrVelocity::velocityFromAngle(double angle, double speed) {
     double r = (std::numbers::pi / 180) * angle;
     return QdrPoint::get(std::cos(r) * speed, std::sin(r) * speed);
 }
@@ -86,6 +86,6 @@ void QdrVelocity::accelerateTowardsPoint(QdrSprite& source, QdrPoint& target, do
     accelerate(source, QdrAngle::angleBetweenPoint(source, target), acceleration, maxSpeed);
 }
 
-Ref<QdrPoint> QdrVelocity::velocityFromFacing(const QdrSprite& sprite, double speed) {
+qdr::Ref<QdrPoint> QdrVelocity::velocityFromFacing(const QdrSprite& sprite, double speed) {
     return velocityFromAngle(QdrAngle::angleFromFacing(sprite.get_facing(), true), speed);
 }

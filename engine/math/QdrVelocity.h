@@ -23,7 +23,7 @@ public:
     static void accelerateTowardsPoint(QdrSprite& source, QdrPoint& target, double acceleration,
                                        double maxSpeed);
     // A new pooled point along the sprite's facing.
-    static Ref<QdrPoint> velocityFromFacing(const QdrSprite& sprite, double speed);
+    static qdr::Ref<QdrPoint> velocityFromFacing(const QdrSprite& sprite, double speed);
     // One axis of one motion step: acceleration (drag ignored while accelerating), else drag toward 0, then
     // the cap (max 0 means no cap).
     // Inline: every moving object runs it three times a step.
@@ -52,7 +52,7 @@ public:
         return v;
     }
     // A new pooled point (not weak) holding the velocity along angle degrees.
-    static Ref<QdrPoint> velocityFromAngle(double angle, double speed);
+    static qdr::Ref<QdrPoint> velocityFromAngle(double angle, double speed);
     // Sets the object's acceleration along angle radians and caps its speed per axis to the maximum's
     // share on that axis; with resetVelocity the object starts from rest.
     static void accelerateFromAngle(QdrObject& source, double radians, double acceleration, double maxSpeed,

@@ -37,22 +37,22 @@ void QdrAssets::drawLogo(platform::Graphics& g) {
     fillPolygon(g, 0x04CDFB, {{100, 100}, {75, 100}, {51, 87}, {87, 51}, {100, 75}, {100, 100}});
 }
 
-Ref<platform::BitmapData> QdrAssets::getBitmapData(const std::string& id) {
+qdr::Ref<platform::BitmapData> QdrAssets::getBitmapData(const std::string& id) {
     if (!platform::Assets::exists(id)) {
         return nullptr;
     }
     return platform::Assets::getBitmapData(id, false);
 }
 
-Ref<platform::BitmapData> QdrAssets::getBitmapFromClass(const QdrClass* source) {
+qdr::Ref<platform::BitmapData> QdrAssets::getBitmapFromClass(const QdrClass* source) {
     if (!source) {
         return nullptr;
     }
-    return refCast<platform::BitmapData>(source->createInstance(QdrClass::Args{0, 0}));
+    return qdr::refCast<platform::BitmapData>(source->createInstance(QdrClass::Args{0, 0}));
 }
 
-Ref<platform::BitmapData> QdrAssets::resolveBitmapData(const QdrBitmapSource& graphic) {
-    if (const auto* bitmap = std::get_if<Ref<platform::BitmapData>>(&graphic)) {
+qdr::Ref<platform::BitmapData> QdrAssets::resolveBitmapData(const QdrBitmapSource& graphic) {
+    if (const auto* bitmap = std::get_if<qdr::Ref<platform::BitmapData>>(&graphic)) {
         return *bitmap;
     }
     if (const auto* cls = std::get_if<const QdrClass*>(&graphic)) {
@@ -78,16 +78,17 @@ std::optional<std::string> QdrAssets::resolveKey(const QdrBitmapSource& graphic,
     return std::nullopt;
 }
 
-Ref<platform::Sound> QdrAssets::getSound(const std::string& id) {
+qdr::Ref<platform::Sound> QdrAssets::getSound(const std::string& id) {
     return platform::Assets::getSound(id + ".ogg");
 }
 
-Ref<QdrAtlasFrames> QdrAssets::getVirtualInputFrames() {
+qdr::Ref<QdrAtlasFrames> QdrAssets::getVirtualInputFrames() {
     // The catalogue registers the embedded classes by name; the engine does not see it otherwise.
-    Ref<QdrGraphic> graphic = QdrGraphic::fromClass(QdrClass::find("quadrillo.system.GraphicVirtualInput"));
+    qdr::Ref<QdrGraphic> graphic =
+        QdrGraphic::fromClass(QdrClass::find("quadrillo.system.GraphicVirtualInput"));
     const QdrClass* dataClass = QdrClass::find("quadrillo.system.VirtualInputData");
-    Ref<platform::ByteArray> data =
-        dataClass ? refCast<platform::ByteArray>(dataClass->createInstance()) : nullptr;
+    qdr::Ref<platform::ByteArray> data =
+        dataClass ? qdr::refCast<platform::ByteArray>(dataClass->createInstance()) : nullptr;
     if (!graphic || !data) {
         return nullptr;
     }

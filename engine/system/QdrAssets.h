@@ -20,7 +20,8 @@ class Sound;
 
 // Where a bitmap can come from: a bitmap, a class whose instances are bitmaps, or an asset id.
 // monostate is no source.
-using QdrBitmapSource = std::variant<std::monostate, Ref<platform::BitmapData>, const QdrClass*, std::string>;
+using QdrBitmapSource =
+    std::variant<std::monostate, qdr::Ref<platform::BitmapData>, const QdrClass*, std::string>;
 
 // The engine's built-in resources: the two font names, the logo drawing, and the look-ups that turn a
 // bitmap source into a bitmap or a cache key and an id into a sound.
@@ -39,19 +40,19 @@ public:
     // The five coloured logo parts in a 100 x 100 square from the origin.
     static void drawLogo(platform::Graphics& graphics);
     // A fresh bitmap of an asset of any kind, or null when no asset has the id.
-    static Ref<platform::BitmapData> getBitmapData(const std::string& id);
+    static qdr::Ref<platform::BitmapData> getBitmapData(const std::string& id);
     // An instance of the class made with width and height 0, or null when it is not a bitmap.
-    static Ref<platform::BitmapData> getBitmapFromClass(const QdrClass* source);
-    static Ref<platform::BitmapData> resolveBitmapData(const QdrBitmapSource& graphic);
+    static qdr::Ref<platform::BitmapData> getBitmapFromClass(const QdrClass* source);
+    static qdr::Ref<platform::BitmapData> resolveBitmapData(const QdrBitmapSource& graphic);
     // The key given, else the class's dotted name or the id; null for a bitmap or no source.
     static std::optional<std::string> resolveKey(const QdrBitmapSource& graphic,
                                                  const std::optional<std::string>& key = std::nullopt);
     // The sound of `id` + ".ogg" from the asset layer.
-    static Ref<platform::Sound> getSound(const std::string& id);
+    static qdr::Ref<platform::Sound> getSound(const std::string& id);
     // One filled polygon of the logo: the vertices in order, closed by the fill.
     static void fillPolygon(platform::Graphics& graphics, std::uint32_t color,
                             std::initializer_list<std::pair<double, double>> vertices);
     // The eleven frames of the on-screen game pad graphic, from the embedded classes
     // quadrillo.system.GraphicVirtualInput and quadrillo.system.VirtualInputData; null without them.
-    static Ref<QdrAtlasFrames> getVirtualInputFrames();
+    static qdr::Ref<QdrAtlasFrames> getVirtualInputFrames();
 };

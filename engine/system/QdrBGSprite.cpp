@@ -25,7 +25,7 @@ void QdrBGSprite::draw() {
     }
     const QdrCameraList list = get_cameras();
     for (std::size_t i = 0; list && i < list->size(); ++i) {
-        Ref<QdrCamera> camera = (*list)[i];
+        qdr::Ref<QdrCamera> camera = (*list)[i];
         if (!camera || !camera->get_visible() || !camera->get_exists()) {
             continue;
         }

@@ -8,22 +8,22 @@
 
 namespace {
 
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrCamera>> engineStateCamera{"QdrEngineState::camera"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrCamera>> engineStateCamera{"QdrEngineState::camera"};
 QDR_STATE_SLOT QdrStaticSlot<std::int32_t> engineStateWidth{"QdrEngineState::width",
                                                             [] { return QdrGDefaults{}.width; }};
 QDR_STATE_SLOT QdrStaticSlot<std::int32_t> engineStateHeight{"QdrEngineState::height",
                                                              [] { return QdrGDefaults{}.height; }};
 // The object model reads these two without a game, so a reset replaces them rather than dropping them.
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRect>> engineStateWorldBounds{"QdrEngineState::worldBounds",
-                                                                  [] { return QdrRect::get(0, 0, 0, 0); }};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRandom>> engineStateRandom{"QdrEngineState::random",
-                                                               [] { return qdr::make<QdrRandom>(); }};
-QDR_STATE_SLOT QdrStaticSlot<Ref<BaseScaleMode>> engineStateScaleMode{"QdrEngineState::scaleMode"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<SignalFrontEnd>> engineStateSignals{"QdrEngineState::signals"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrRect>> engineStateWorldBounds{
+    "QdrEngineState::worldBounds", [] { return QdrRect::get(0, 0, 0, 0); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrRandom>> engineStateRandom{"QdrEngineState::random",
+                                                                    [] { return qdr::make<QdrRandom>(); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::BaseScaleMode>> engineStateScaleMode{"QdrEngineState::scaleMode"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::SignalFrontEnd>> engineStateSignals{"QdrEngineState::signals"};
 
 } // namespace
 
-Ref<QdrCamera>& QdrEngineState::camera() {
+qdr::Ref<QdrCamera>& QdrEngineState::camera() {
     return engineStateCamera.value;
 }
 
@@ -35,19 +35,19 @@ std::int32_t& QdrEngineState::height() {
     return engineStateHeight.value;
 }
 
-Ref<QdrRect>& QdrEngineState::worldBounds() {
+qdr::Ref<QdrRect>& QdrEngineState::worldBounds() {
     return engineStateWorldBounds.value;
 }
 
-Ref<QdrRandom>& QdrEngineState::random() {
+qdr::Ref<QdrRandom>& QdrEngineState::random() {
     return engineStateRandom.value;
 }
 
-Ref<BaseScaleMode>& QdrEngineState::scaleMode() {
+qdr::Ref<qdr::BaseScaleMode>& QdrEngineState::scaleMode() {
     return engineStateScaleMode.value;
 }
 
-Ref<SignalFrontEnd>& QdrEngineState::signals() {
+qdr::Ref<qdr::SignalFrontEnd>& QdrEngineState::signals() {
     return engineStateSignals.value;
 }
 

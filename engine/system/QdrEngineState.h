@@ -6,14 +6,16 @@
 
 #include <cstdint>
 
+class QdrCamera;
+class QdrRandom;
+class QdrRect;
+namespace qdr {
 class BaseScaleMode;
 class BitmapFrontEnd;
 class CameraFrontEnd;
 class InputFrontEnd;
 class SignalFrontEnd;
-class QdrCamera;
-class QdrRandom;
-class QdrRect;
+} // namespace qdr
 
 // The facade values that the object model reads: the default camera (QdrG.camera), the game size
 // (QdrG.width, QdrG.height), the collision area (QdrG.worldBounds), the shared generator (QdrG.random),
@@ -25,19 +27,19 @@ public:
     QdrEngineState() = delete;
 
     // Null until the camera front end sets one.
-    static Ref<QdrCamera>& camera();
+    static qdr::Ref<QdrCamera>& camera();
     static std::int32_t& width();
     static std::int32_t& height();
     // A pooled (0, 0, 0, 0) rectangle until the game's reset sizes it.
-    static Ref<QdrRect>& worldBounds();
+    static qdr::Ref<QdrRect>& worldBounds();
     // Made with a random seed at start and at every reset.
-    static Ref<QdrRandom>& random();
+    static qdr::Ref<QdrRandom>& random();
     // Null outside a started facade.
-    static Ref<BaseScaleMode>& scaleMode();
-    static Ref<BitmapFrontEnd>& bitmap();
-    static Ref<CameraFrontEnd>& cameras();
-    static Ref<InputFrontEnd>& inputs();
-    static Ref<SignalFrontEnd>& signals();
+    static qdr::Ref<qdr::BaseScaleMode>& scaleMode();
+    static qdr::Ref<qdr::BitmapFrontEnd>& bitmap();
+    static qdr::Ref<qdr::CameraFrontEnd>& cameras();
+    static qdr::Ref<qdr::InputFrontEnd>& inputs();
+    static qdr::Ref<qdr::SignalFrontEnd>& signals();
 
     QDR_STATE_SLOT static inline QdrStaticSlot<bool> renderBlitSlot{"QdrEngineState::renderBlit",
                                                                     [] { return QdrGDefaults{}.renderBlit; }};

@@ -18,9 +18,9 @@ void QdrLinkedList::operator delete(void* p, std::size_t size) noexcept {
 
 QdrLinkedList::~QdrLinkedList() {
     // Unlink the rest of the chain one node at a time instead of one destructor inside the next.
-    Ref<QdrLinkedList> rest = std::move(next);
+    qdr::Ref<QdrLinkedList> rest = std::move(next);
     while (rest && rest->refCount() == 1) {
-        Ref<QdrLinkedList> after = std::move(rest->next);
+        qdr::Ref<QdrLinkedList> after = std::move(rest->next);
         rest = std::move(after);
     }
 }
@@ -31,14 +31,14 @@ const QdrClass* QdrLinkedList::get_qdrClass() const {
 
 namespace {
 // Emptied node by node (clearCache): dropping a long chain at once would recurse down it.
-QDR_BASE_SLOT QdrStaticSlot<Ref<QdrLinkedList>> linkedListCachedHead{
-    "QdrLinkedList::cachedHead", [] { return Ref<QdrLinkedList>(); },
-    [](Ref<QdrLinkedList>&) { QdrLinkedList::clearCache(); }, QdrStaticRegistry::Kind::BASE};
+QDR_BASE_SLOT QdrStaticSlot<qdr::Ref<QdrLinkedList>> linkedListCachedHead{
+    "QdrLinkedList::cachedHead", [] { return qdr::Ref<QdrLinkedList>(); },
+    [](qdr::Ref<QdrLinkedList>&) { QdrLinkedList::clearCache(); }, QdrStaticRegistry::Kind::BASE};
 QDR_BASE_SLOT QdrStaticSlot<std::int32_t> linkedListCachedCount{
     "QdrLinkedList::cachedCount", [] { return 0; }, QdrStaticRegistry::Kind::BASE};
 } // namespace
 
-Ref<QdrLinkedList>& QdrLinkedList::cachedHead() {
+qdr::Ref<QdrLinkedList>& QdrLinkedList::cachedHead() {
     return linkedListCachedHead.value;
 }
 
@@ -46,10 +46,10 @@ std::int32_t& QdrLinkedList::cachedCount() {
     return linkedListCachedCount.value;
 }
 
-Ref<QdrLinkedList> QdrLinkedList::recycle() {
-    Ref<QdrLinkedList>& head = cachedHead();
+qdr::Ref<QdrLinkedList> QdrLinkedList::recycle() {
+    qdr::Ref<QdrLinkedList>& head = cachedHead();
     if (head) {
-        Ref<QdrLinkedList> node = head;
+        qdr::Ref<QdrLinkedList> node = head;
         head = node->next;
         --cachedCount();
         node->exists = true;
@@ -60,9 +60,9 @@ Ref<QdrLinkedList> QdrLinkedList::recycle() {
 }
 
 void QdrLinkedList::clearCache() {
-    Ref<QdrLinkedList>& head = cachedHead();
+    qdr::Ref<QdrLinkedList>& head = cachedHead();
     while (head) {
-        Ref<QdrLinkedList> node = head;
+        qdr::Ref<QdrLinkedList> node = head;
         head = node->next;
         node->object = nullptr;
         node->next = nullptr;
@@ -88,7 +88,7 @@ void QdrLinkedList::destroy() {
         }
         lastNode = after;
     }
-    Ref<QdrLinkedList> self = qdr::self(this);
+    qdr::Ref<QdrLinkedList> self = qdr::self(this);
     lastNode->next = cachedHead();
     cachedHead() = std::move(self);
     cachedCount() += count;

@@ -25,12 +25,12 @@ public:
 
     const QdrClass* get_qdrClass() const override;
 
-    Ref<QdrObject> object;
-    Ref<QdrLinkedList> next;
+    qdr::Ref<QdrObject> object;
+    qdr::Ref<QdrLinkedList> next;
     bool exists = true;
 
     // A free node (exists, no next) or a new one.
-    static Ref<QdrLinkedList> recycle();
+    static qdr::Ref<QdrLinkedList> recycle();
     // Drops every free node.
     static void clearCache();
     static std::int32_t get_NUM_CACHED_QDR_LIST() noexcept { return cachedCount(); }
@@ -39,6 +39,6 @@ public:
     void destroy() override;
 
 private:
-    static Ref<QdrLinkedList>& cachedHead();
+    static qdr::Ref<QdrLinkedList>& cachedHead();
     static std::int32_t& cachedCount();
 };

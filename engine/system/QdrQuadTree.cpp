@@ -16,7 +16,7 @@
 struct QdrQuadTree::Statics {
     std::int32_t divisions = 0;
     std::int32_t min = 0;
-    Ref<QdrObject> object;
+    qdr::Ref<QdrObject> object;
     double objectLeftEdge = 0;
     double objectTopEdge = 0;
     double objectRightEdge = 0;
@@ -35,7 +35,7 @@ struct QdrQuadTree::Statics {
     double checkObjectHullWidth = 0;
     double checkObjectHullHeight = 0;
     std::int32_t numCachedQuadTrees = 0;
-    Ref<QdrQuadTree> cachedTreesHead;
+    qdr::Ref<QdrQuadTree> cachedTreesHead;
     bool running = false;
 };
 
@@ -66,9 +66,9 @@ void refuseNestedQuery() {
 } // namespace
 
 QdrQuadTree::~QdrQuadTree() {
-    Ref<QdrQuadTree> rest = std::move(next);
+    qdr::Ref<QdrQuadTree> rest = std::move(next);
     while (rest && rest->refCount() == 1) {
-        Ref<QdrQuadTree> after = std::move(rest->next);
+        qdr::Ref<QdrQuadTree> after = std::move(rest->next);
         rest = std::move(after);
     }
 }
@@ -114,20 +114,21 @@ bool QdrQuadTree::overlap(const QdrRect& bounds, std::int32_t divisions, QdrBasi
         objectOrGroup2 = nullptr;
     }
     set_divisions(divisions);
-    Ref<QdrQuadTree> root = recycle(bounds.x, bounds.y, bounds.width, bounds.height, nullptr);
+    qdr::Ref<QdrQuadTree> root = recycle(bounds.x, bounds.y, bounds.width, bounds.height, nullptr);
     // The tree goes back to the cache even when a callback throws.
     struct Release {
-        Ref<QdrQuadTree>& tree;
+        qdr::Ref<QdrQuadTree>& tree;
         ~Release() { tree->destroy(); }
     } release{root};
     root->load(objectOrGroup1, objectOrGroup2, notifyCallback, processCallback);
     return root->execute();
 }
 
-Ref<QdrQuadTree> QdrQuadTree::recycle(double x, double y, double width, double height, QdrQuadTree* parent) {
+qdr::Ref<QdrQuadTree> QdrQuadTree::recycle(double x, double y, double width, double height,
+                                           QdrQuadTree* parent) {
     Statics& s = statics();
     if (s.cachedTreesHead) {
-        Ref<QdrQuadTree> tree = s.cachedTreesHead;
+        qdr::Ref<QdrQuadTree> tree = s.cachedTreesHead;
         s.cachedTreesHead = tree->next;
         --s.numCachedQuadTrees;
         tree->reset(x, y, width, height, parent);
@@ -139,16 +140,16 @@ Ref<QdrQuadTree> QdrQuadTree::recycle(double x, double y, double width, double h
 void QdrQuadTree::clearCache() {
     Statics& s = statics();
     while (s.cachedTreesHead) {
-        Ref<QdrQuadTree> tree = s.cachedTreesHead;
+        qdr::Ref<QdrQuadTree> tree = s.cachedTreesHead;
         s.cachedTreesHead = tree->next;
         tree->next = nullptr;
     }
     s.numCachedQuadTrees = 0;
 }
 
-void QdrQuadTree::appendTo(Ref<QdrLinkedList>& tail, const Ref<QdrObject>& object) {
+void QdrQuadTree::appendTo(qdr::Ref<QdrLinkedList>& tail, const qdr::Ref<QdrObject>& object) {
     if (tail->object) {
-        Ref<QdrLinkedList> node = QdrLinkedList::recycle();
+        qdr::Ref<QdrLinkedList> node = QdrLinkedList::recycle();
         tail->next = node;
         tail = std::move(node);
     }
@@ -253,7 +254,7 @@ void QdrQuadTree::add(QdrBasic* objectOrGroup, std::int32_t list) {
     }
 }
 
-void QdrQuadTree::addToChild(Ref<QdrQuadTree>& child, double childX, double childY) {
+void QdrQuadTree::addToChild(qdr::Ref<QdrQuadTree>& child, double childX, double childY) {
     if (!child) {
         child = recycle(childX, childY, _halfWidth, _halfHeight, this);
     }
@@ -344,7 +345,7 @@ bool QdrQuadTree::execute() {
 
     bool overlapProcessed = false;
     if (_headA && _headA->object) {
-        for (Ref<QdrLinkedList> node = _headA; node; node = node->next) {
+        for (qdr::Ref<QdrLinkedList> node = _headA; node; node = node->next) {
             s.object = node->object;
             s.iterator = s.useBothLists ? _headB.get() : node->next.get();
             if (s.object && s.object->get_exists() && s.object->get_allowCollisions() > 0 && s.iterator &&
@@ -435,7 +436,7 @@ void QdrQuadTree::destroy() {
         return; // already on the free list
     }
     exists = false;
-    Ref<QdrQuadTree> self = qdr::self(this);
+    qdr::Ref<QdrQuadTree> self = qdr::self(this);
     next = s.cachedTreesHead;
     s.cachedTreesHead = std::move(self);
     ++s.numCachedQuadTrees;

@@ -41,8 +41,8 @@ public:
                         QdrBasic* objectOrGroup2 = nullptr, const NotifyCallback& notifyCallback = nullptr,
                         const ProcessCallback& processCallback = nullptr);
 
-    static Ref<QdrQuadTree> recycle(double x, double y, double width, double height,
-                                    QdrQuadTree* parent = nullptr);
+    static qdr::Ref<QdrQuadTree> recycle(double x, double y, double width, double height,
+                                         QdrQuadTree* parent = nullptr);
     static void clearCache();
 
     // Divisions below 1 count as 1 when a root is sized.
@@ -54,7 +54,7 @@ public:
     static bool get_queryRunning() noexcept;
 
     bool exists = false;
-    Ref<QdrQuadTree> next;
+    qdr::Ref<QdrQuadTree> next;
 
     virtual void reset(double x, double y, double width, double height, QdrQuadTree* parent = nullptr);
     virtual void load(QdrBasic* objectOrGroup1, QdrBasic* objectOrGroup2 = nullptr,
@@ -79,18 +79,18 @@ private:
     struct Statics;
     static Statics& statics();
     static QdrStaticSlot<Statics> staticsSlot;
-    void addToChild(Ref<QdrQuadTree>& child, double childX, double childY);
-    static void appendTo(Ref<QdrLinkedList>& tail, const Ref<QdrObject>& object);
+    void addToChild(qdr::Ref<QdrQuadTree>& child, double childX, double childY);
+    static void appendTo(qdr::Ref<QdrLinkedList>& tail, const qdr::Ref<QdrObject>& object);
 
     bool _canSubdivide = false;
-    Ref<QdrLinkedList> _headA;
-    Ref<QdrLinkedList> _tailA;
-    Ref<QdrLinkedList> _headB;
-    Ref<QdrLinkedList> _tailB;
-    Ref<QdrQuadTree> _northWestTree;
-    Ref<QdrQuadTree> _northEastTree;
-    Ref<QdrQuadTree> _southEastTree;
-    Ref<QdrQuadTree> _southWestTree;
+    qdr::Ref<QdrLinkedList> _headA;
+    qdr::Ref<QdrLinkedList> _tailA;
+    qdr::Ref<QdrLinkedList> _headB;
+    qdr::Ref<QdrLinkedList> _tailB;
+    qdr::Ref<QdrQuadTree> _northWestTree;
+    qdr::Ref<QdrQuadTree> _northEastTree;
+    qdr::Ref<QdrQuadTree> _southEastTree;
+    qdr::Ref<QdrQuadTree> _southWestTree;
     double _leftEdge = 0;
     double _rightEdge = 0;
     double _topEdge = 0;

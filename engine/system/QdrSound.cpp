@@ -68,7 +68,7 @@ void QdrSound::reset() {
 
 void QdrSound::dropChannel() {
     if (_channel) {
-        Ref<platform::SoundChannel> channel = std::move(_channel);
+        qdr::Ref<platform::SoundChannel> channel = std::move(_channel);
         channel->removeEventListener(platform::Event::SOUND_COMPLETE, this, &QdrSound::onSoundComplete);
         channel->removeEventListener(platform::Event::SOUND_LOOP, this, &QdrSound::onSoundLoop);
         channel->stop();
@@ -76,7 +76,7 @@ void QdrSound::dropChannel() {
 }
 
 void QdrSound::cancelFade() {
-    if (Ref<QdrTween> fade = std::move(fadeTween)) {
+    if (qdr::Ref<QdrTween> fade = std::move(fadeTween)) {
         fade->cancel();
     }
 }
@@ -111,8 +111,8 @@ void QdrSound::update(double /*elapsed*/) {
     tellChannelLoop();
     _time = _channel->get_position();
     if (_target) {
-        Ref<QdrPoint> here = QdrPoint::weak(x, y);
-        Ref<QdrPoint> there = _target->getPosition();
+        qdr::Ref<QdrPoint> here = QdrPoint::weak(x, y);
+        qdr::Ref<QdrPoint> there = _target->getPosition();
         double d = there->distanceTo(*here);
         there->put();
         if (_radius > 0) {
@@ -152,12 +152,12 @@ QdrSound& QdrSound::loadEmbedded(const QdrSoundAsset& asset, bool looped_, bool 
     if (std::holds_alternative<std::monostate>(asset)) {
         return *this;
     }
-    Ref<QdrSound> keep = qdr::self(this);
+    qdr::Ref<QdrSound> keep = qdr::self(this);
     cleanup(true);
-    if (const auto* sound = std::get_if<Ref<platform::Sound>>(&asset)) {
+    if (const auto* sound = std::get_if<qdr::Ref<platform::Sound>>(&asset)) {
         _sound = *sound;
     } else if (const auto* cls = std::get_if<const QdrClass*>(&asset)) {
-        _sound = *cls ? refCast<platform::Sound>((*cls)->createInstance()) : nullptr;
+        _sound = *cls ? qdr::refCast<platform::Sound>((*cls)->createInstance()) : nullptr;
     } else if (const auto* id = std::get_if<std::string>(&asset)) {
         if (platform::Assets::exists(*id, platform::AssetType::SOUND) ||
             platform::Assets::exists(*id, platform::AssetType::MUSIC)) {
@@ -169,7 +169,7 @@ QdrSound& QdrSound::loadEmbedded(const QdrSoundAsset& asset, bool looped_, bool 
 
 QdrSound& QdrSound::loadStream(const std::string& url, bool looped_, bool autoDestroy_,
                                Callback onComplete_) {
-    Ref<QdrSound> keep = qdr::self(this);
+    qdr::Ref<QdrSound> keep = qdr::self(this);
     cleanup(true);
     _sound = qdr::make<platform::Sound>();
     _sound->addEventListener(ID3, this, &QdrSound::gotID3);
@@ -188,7 +188,8 @@ QdrSound& QdrSound::init(bool looped_, bool autoDestroy_, Callback onComplete_) 
     return *this;
 }
 
-QdrSound& QdrSound::proximity(double x_, double y_, const Ref<QdrObject>& target, double radius, bool pan) {
+QdrSound& QdrSound::proximity(double x_, double y_, const qdr::Ref<QdrObject>& target, double radius,
+                              bool pan) {
     x = x_;
     y = y_;
     _target = target;
@@ -236,21 +237,21 @@ QdrSound& QdrSound::stop() {
     return *this;
 }
 
-void QdrSound::startFade(double from, double to, double duration, TweenOptions::Callback onComplete_) {
+void QdrSound::startFade(double from, double to, double duration, qdr::TweenOptions::Callback onComplete_) {
     cancelFade();
-    TweenOptions options;
+    qdr::TweenOptions options;
     options.onComplete = std::move(onComplete_);
     // By address: the destructor and destroy cancel the fade, so it never outlives the sound.
     QdrSound* self = this;
     fadeTween = QdrTween::num(from, to, duration, options, [self](double v) { self->volumeTween(v); });
 }
 
-QdrSound& QdrSound::fadeOut(double duration, double to, TweenOptions::Callback onComplete_) {
+QdrSound& QdrSound::fadeOut(double duration, double to, qdr::TweenOptions::Callback onComplete_) {
     startFade(_volume, to, duration, std::move(onComplete_));
     return *this;
 }
 
-QdrSound& QdrSound::fadeIn(double duration, double from, double to, TweenOptions::Callback onComplete_) {
+QdrSound& QdrSound::fadeIn(double duration, double from, double to, qdr::TweenOptions::Callback onComplete_) {
     if (!_channel) {
         play();
     }
@@ -311,7 +312,7 @@ void QdrSound::startSound(double startTime) {
 
 void QdrSound::stopped(platform::Event* /*event*/) {
     // A callback may drop the last outside reference to this sound.
-    Ref<QdrSound> keep = qdr::self(this);
+    qdr::Ref<QdrSound> keep = qdr::self(this);
     if (onComplete) {
         Callback callback = onComplete;
         callback();
@@ -350,7 +351,7 @@ void QdrSound::onSoundLoop(platform::Event& event) {
         return;
     }
     // A callback may drop the last outside reference to this sound.
-    Ref<QdrSound> keep = qdr::self(this);
+    qdr::Ref<QdrSound> keep = qdr::self(this);
     if (_channel) {
         _time = _channel->get_position();
     }
@@ -377,7 +378,7 @@ void QdrSound::gotID3(platform::Event& /*event*/) {
     if (!_sound) {
         return;
     }
-    const Ref<platform::ID3Info>& id3 = _sound->get_id3();
+    const qdr::Ref<platform::ID3Info>& id3 = _sound->get_id3();
     name = id3->songName;
     artist = id3->artist;
     _sound->removeEventListener(ID3, this, &QdrSound::gotID3);
@@ -396,9 +397,9 @@ void QdrSound::onFocus() {
 
 QdrSoundGroup* QdrSound::set_group(QdrSoundGroup* group) {
     if (group != _group) {
-        Ref<QdrSound> self = qdr::self(this);
+        qdr::Ref<QdrSound> self = qdr::self(this);
         // The old group's reference may be the last one to the group itself.
-        Ref<QdrSoundGroup> oldGroup = qdr::self<QdrSoundGroup>(_group);
+        qdr::Ref<QdrSoundGroup> oldGroup = qdr::self<QdrSoundGroup>(_group);
         _group = group;
         if (oldGroup) {
             oldGroup->remove(self);
@@ -447,9 +448,9 @@ double QdrSound::set_time(double t) {
 
 std::string QdrSound::toString() {
     return QdrStringUtil::getDebugString({
-        LabelValuePair::weak("playing", get_playing()),
-        LabelValuePair::weak("time", _time),
-        LabelValuePair::weak("length", _length),
-        LabelValuePair::weak("volume", _volume),
+        qdr::LabelValuePair::weak("playing", get_playing()),
+        qdr::LabelValuePair::weak("time", _time),
+        qdr::LabelValuePair::weak("length", _length),
+        qdr::LabelValuePair::weak("volume", _volume),
     });
 }

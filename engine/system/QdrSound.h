@@ -19,7 +19,7 @@ class QdrSoundGroup;
 
 // What a sound can be loaded from: sound data itself, a class whose instances are sound data (the
 // embedded sound classes), or an asset id. monostate is no asset.
-using QdrSoundAsset = std::variant<std::monostate, Ref<platform::Sound>, const QdrClass*, std::string>;
+using QdrSoundAsset = std::variant<std::monostate, qdr::Ref<platform::Sound>, const QdrClass*, std::string>;
 
 // A playable sound: one piece of sound data with at most one playback at a time, its own volume, pitch
 // and pan, looping from a restart position, an optional end time, volume fades, falloff by distance to a
@@ -51,7 +51,7 @@ public:
     double loopTime = 0;
     std::optional<double> endTime = 0.0;
     // The running fade; it holds the sound only by address, the sound's end cancels it.
-    Ref<QdrTween> fadeTween;
+    qdr::Ref<QdrTween> fadeTween;
 
     void destroy() override;
     void kill() override;
@@ -63,7 +63,7 @@ public:
     virtual QdrSound& loadStream(const std::string& url, bool looped_ = false, bool autoDestroy_ = false,
                                  Callback onComplete_ = nullptr);
     virtual QdrSound& init(bool looped_ = false, bool autoDestroy_ = false, Callback onComplete_ = nullptr);
-    virtual QdrSound& proximity(double x_, double y_, const Ref<QdrObject>& target, double radius,
+    virtual QdrSound& proximity(double x_, double y_, const qdr::Ref<QdrObject>& target, double radius,
                                 bool pan = true);
     virtual QdrSound& play(bool forceRestart = false, double startTime = 0,
                            std::optional<double> endTime_ = std::nullopt);
@@ -72,9 +72,9 @@ public:
     virtual QdrSound& stop();
     // Fades (seconds of engine time) run on the global tween manager; a new fade cancels the last one.
     virtual QdrSound& fadeOut(double duration = 1, double to = 0,
-                              TweenOptions::Callback onComplete_ = nullptr);
+                              qdr::TweenOptions::Callback onComplete_ = nullptr);
     virtual QdrSound& fadeIn(double duration = 1, double from = 0, double to = 1,
-                             TweenOptions::Callback onComplete_ = nullptr);
+                             qdr::TweenOptions::Callback onComplete_ = nullptr);
     virtual void volumeTween(double v);
     virtual double getActualVolume() const;
     virtual void setPosition(double x_ = 0, double y_ = 0);
@@ -97,8 +97,8 @@ public:
     virtual double set_time(double t);
     virtual double get_length() const { return _length; }
     bool get_paused() const noexcept { return _paused; }
-    const Ref<platform::Sound>& get_sound() const noexcept { return _sound; }
-    const Ref<platform::SoundChannel>& get_channel() const noexcept { return _channel; }
+    const qdr::Ref<platform::Sound>& get_sound() const noexcept { return _sound; }
+    const qdr::Ref<platform::SoundChannel>& get_channel() const noexcept { return _channel; }
     // The transform handed to the channel (null while the sound is destroyed).
     const std::optional<platform::SoundTransform>& get_transform() const noexcept { return _transform; }
     double get_volumeAdjust() const noexcept { return _volumeAdjust; }
@@ -130,12 +130,12 @@ private:
     void tellChannelLoop();
     void dropChannel();
     void cancelFade();
-    void startFade(double from, double to, double duration, TweenOptions::Callback onComplete_);
+    void startFade(double from, double to, double duration, qdr::TweenOptions::Callback onComplete_);
 
     // Not owned: the group holds its members.
     QdrSoundGroup* _group = nullptr;
-    Ref<platform::Sound> _sound;
-    Ref<platform::SoundChannel> _channel;
+    qdr::Ref<platform::Sound> _sound;
+    qdr::Ref<platform::SoundChannel> _channel;
     // The loop start the channel was told, none when it plays to its end.
     std::optional<double> _channelLoop;
     std::optional<platform::SoundTransform> _transform;
@@ -145,7 +145,7 @@ private:
     double _length = 0;
     double _pitch = 1.0;
     double _volumeAdjust = 1.0;
-    Ref<QdrObject> _target;
+    qdr::Ref<QdrObject> _target;
     double _radius = 0;
     bool _proximityPan = false;
     bool _alreadyPaused = false;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 QdrSoundGroup::~QdrSoundGroup() {
-    for (const Ref<QdrSound>& sound : sounds) {
+    for (const qdr::Ref<QdrSound>& sound : sounds) {
         if (sound && sound->get_group() == this) {
             sound->detachGroup();
         }
@@ -22,7 +22,7 @@ const QdrClass* QdrSoundGroup::get_qdrClass() const {
     return QdrClass::of<QdrSoundGroup>();
 }
 
-bool QdrSoundGroup::add(const Ref<QdrSound>& sound) {
+bool QdrSoundGroup::add(const qdr::Ref<QdrSound>& sound) {
     if (!sound || std::find(sounds.begin(), sounds.end(), sound) != sounds.end()) {
         return false;
     }
@@ -31,13 +31,13 @@ bool QdrSoundGroup::add(const Ref<QdrSound>& sound) {
     return true;
 }
 
-bool QdrSoundGroup::remove(const Ref<QdrSound>& sound) {
+bool QdrSoundGroup::remove(const qdr::Ref<QdrSound>& sound) {
     auto it = std::find(sounds.begin(), sounds.end(), sound);
     if (!sound || it == sounds.end()) {
         return false;
     }
     // Keeps the sound alive while its group is cleared.
-    Ref<QdrSound> keep = sound;
+    qdr::Ref<QdrSound> keep = sound;
     sounds.erase(it);
     keep->set_group(nullptr);
     return true;
@@ -46,7 +46,7 @@ bool QdrSoundGroup::remove(const Ref<QdrSound>& sound) {
 double QdrSoundGroup::set_volume(double v) {
     volume = v;
     for (std::size_t i = 0; i < sounds.size(); ++i) {
-        Ref<QdrSound> sound = sounds[i];
+        qdr::Ref<QdrSound> sound = sounds[i];
         if (sound) {
             sound->updateTransform();
         }

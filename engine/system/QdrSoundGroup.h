@@ -18,14 +18,14 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // False when the sound is a member already.
-    bool add(const Ref<QdrSound>& sound);
+    bool add(const qdr::Ref<QdrSound>& sound);
     // False when the sound is not a member.
-    bool remove(const Ref<QdrSound>& sound);
+    bool remove(const qdr::Ref<QdrSound>& sound);
     double get_volume() const noexcept { return volume; }
     // Stored unclamped; every member's output volume follows at once.
     double set_volume(double v);
 
-    std::vector<Ref<QdrSound>> sounds;
+    std::vector<qdr::Ref<QdrSound>> sounds;
 
 private:
     double volume = 1.0;

@@ -65,7 +65,7 @@ void QdrSplash::create() {
                   [this] { drawBlue(); }, [this] { drawLightBlue(); }};
     for (double time : _times) {
         // The timers go with the state switch that ends the splash, so they may hold it.
-        Ref<QdrSplash> self = qdr::self(this);
+        qdr::Ref<QdrSplash> self = qdr::self(this);
         qdr::make<QdrTimer>()->start(time, [self](QdrTimer& timer) { self->timerCallback(timer); });
     }
 
@@ -88,9 +88,9 @@ void QdrSplash::create() {
     onResize(stageWidth, stageHeight);
 
     // Without the jingle the splash runs silent.
-    Ref<platform::Sound> jingle = QdrAssets::getSound("quadrillo/sounds/quadrillo");
+    qdr::Ref<platform::Sound> jingle = QdrAssets::getSound("quadrillo/sounds/quadrillo");
     if (jingle && QdrG::sound) {
-        Ref<QdrSound> sound = QdrG::sound->load(jingle);
+        qdr::Ref<QdrSound> sound = QdrG::sound->load(jingle);
         if (sound) {
             sound->play();
         }
@@ -129,14 +129,14 @@ void QdrSplash::timerCallback(QdrTimer& /*timer*/) {
 }
 
 void QdrSplash::fadeOut() {
-    TweenOptions logo;
+    qdr::TweenOptions logo;
     logo.ease = QdrEase::quadOut;
     // The tweens go with the state switch that ends the splash, so they may hold it.
-    Ref<QdrSplash> self = qdr::self(this);
+    qdr::Ref<QdrSplash> self = qdr::self(this);
     logo.onComplete = [self](QdrTween& tween) { self->onComplete(tween); };
-    TweenOptions name;
+    qdr::TweenOptions name;
     name.ease = QdrEase::quadOut;
-    Ref<VarTween> logoFade = QdrTween::tween(_sprite, QdrRecord::of({{"alpha", 0.0}}), 3.0, logo);
+    qdr::Ref<qdr::VarTween> logoFade = QdrTween::tween(_sprite, QdrRecord::of({{"alpha", 0.0}}), 3.0, logo);
     QdrTween::tween(_text, QdrRecord::of({{"alpha", 0.0}}), 3.0, name);
     if (!logoFade) {
         // No tween manager to run the fade: hand over at once rather than stay on the splash.
@@ -180,8 +180,8 @@ void QdrSplash::restore() {
             QdrG::keys->enabled = true;
         }
     }
-    for (const Ref<platform::DisplayObject>& shown :
-         {Ref<platform::DisplayObject>(_sprite), Ref<platform::DisplayObject>(_text)}) {
+    for (const qdr::Ref<platform::DisplayObject>& shown :
+         {qdr::Ref<platform::DisplayObject>(_sprite), qdr::Ref<platform::DisplayObject>(_text)}) {
         if (shown && shown->get_parent()) {
             shown->get_parent()->removeChild(shown);
         }
@@ -195,7 +195,7 @@ void QdrSplash::onComplete(QdrTween& /*tween*/) {
 
 void QdrSplash::handOver() {
     const QdrClass* next = nextState();
-    Ref<QdrState> state = next ? refCast<QdrState>(next->createInstance()) : nullptr;
+    qdr::Ref<QdrState> state = next ? qdr::refCast<QdrState>(next->createInstance()) : nullptr;
     if (!state) {
         state = qdr::make<QdrState>();
     }

@@ -39,8 +39,8 @@ public:
     // The end of the fade: gives back the settings and asks for the switch to `nextState`.
     virtual void onComplete(QdrTween& tween);
 
-    const Ref<platform::Sprite>& get_sprite() const noexcept { return _sprite; }
-    const Ref<platform::TextField>& get_text() const noexcept { return _text; }
+    const qdr::Ref<platform::Sprite>& get_sprite() const noexcept { return _sprite; }
+    const qdr::Ref<platform::TextField>& get_text() const noexcept { return _text; }
     std::int32_t get_curPart() const noexcept { return _curPart; }
 
 private:
@@ -51,9 +51,9 @@ private:
     // Asks for the switch to `nextState` and marks the game as started.
     void handOver();
 
-    Ref<platform::Sprite> _sprite;
-    Ref<platform::Graphics> _gfx;
-    Ref<platform::TextField> _text;
+    qdr::Ref<platform::Sprite> _sprite;
+    qdr::Ref<platform::Graphics> _gfx;
+    qdr::Ref<platform::TextField> _text;
     std::vector<double> _times;
     std::vector<std::uint32_t> _colors;
     std::vector<std::function<void()>> _functions;

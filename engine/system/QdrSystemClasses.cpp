@@ -21,7 +21,7 @@ void registerDisplayObjectProperties() {
     if (QdrClass::of<platform::DisplayObject>()->findOwnProperty("alpha")) {
         return;
     }
-    PropertyAccess::addNumber<platform::DisplayObject>(
+    qdr::PropertyAccess::addNumber<platform::DisplayObject>(
         "alpha", [](platform::DisplayObject& o) { return o.get_alpha(); },
         [](platform::DisplayObject& o, double v) { o.set_alpha(v); });
 }
@@ -36,6 +36,6 @@ void qdrRegisterSystemClasses() {
     QdrClass::define<QdrLinkedList>("quadrillo.system.QdrLinkedList");
     QdrClass::define<QdrSound>("quadrillo.system.QdrSound");
     QdrClass::define<QdrSoundGroup>("quadrillo.system.QdrSoundGroup");
-    QdrClass::define<SoundFrontEnd>("quadrillo.system.frontEnds.SoundFrontEnd");
+    QdrClass::define<qdr::SoundFrontEnd>("quadrillo.system.frontEnds.SoundFrontEnd");
     registerDisplayObjectProperties();
 }

@@ -141,9 +141,9 @@ std::int32_t QdrText::set_color(std::int32_t value) {
     return value;
 }
 
-Ref<QdrGraphic> QdrText::set_graphic(const Ref<QdrGraphic>& value) {
-    Ref<QdrGraphic> old = graphic; // kept alive while the cache lets go of it
-    Ref<QdrGraphic> result = QdrSprite::set_graphic(value);
+qdr::Ref<QdrGraphic> QdrText::set_graphic(const qdr::Ref<QdrGraphic>& value) {
+    qdr::Ref<QdrGraphic> old = graphic; // kept alive while the cache lets go of it
+    qdr::Ref<QdrGraphic> result = QdrSprite::set_graphic(value);
     // An atlas's graphic is the atlas's to release, not the text's.
     if (QdrEngineState::bitmap() && old && old != value && !_onAtlas) {
         QdrEngineState::bitmap()->removeIfNoUse(old.get());
@@ -151,7 +151,7 @@ Ref<QdrGraphic> QdrText::set_graphic(const Ref<QdrGraphic>& value) {
     return result;
 }
 
-Ref<QdrFramesCollection> QdrText::set_frames(const Ref<QdrFramesCollection>& value) {
+qdr::Ref<QdrFramesCollection> QdrText::set_frames(const qdr::Ref<QdrFramesCollection>& value) {
     QdrSprite::set_frames(value);
     _regen = false;
     return value;
@@ -162,11 +162,11 @@ bool QdrText::stampOnAtlas(QdrAtlas& atlas) {
     if (!graphic || !graphic->bitmap) {
         return false;
     }
-    Ref<QdrNode> node = atlas.addNode(graphic->bitmap, graphic->key);
+    qdr::Ref<QdrNode> node = atlas.addNode(graphic->bitmap, graphic->key);
     if (!node) {
         return false;
     }
-    if (Ref<QdrImageFrame> packed = node->getImageFrame()) {
+    if (qdr::Ref<QdrImageFrame> packed = node->getImageFrame()) {
         set_frames(packed);
         _onAtlas = true;
     }
@@ -232,7 +232,7 @@ std::optional<std::string> QdrText::set_font(const std::optional<std::string>& v
     if (value) {
         name = *value;
         if (platform::Assets::exists(*value, platform::AssetType::FONT)) {
-            if (Ref<platform::Font> font = platform::Assets::getFont(*value)) {
+            if (qdr::Ref<platform::Font> font = platform::Assets::getFont(*value)) {
                 name = font->get_fontName();
             }
         }
@@ -424,7 +424,7 @@ void QdrText::applyFormats(platform::TextFormat& target, bool useBorderColor) {
     textField->setTextFormat(target);
     const std::int32_t length = textField->get_length();
     for (std::size_t i = 0; i < _formatRanges.size(); ++i) {
-        const Ref<QdrTextFormatRange> range = _formatRanges[i];
+        const qdr::Ref<QdrTextFormatRange> range = _formatRanges[i];
         // Sorted by start: every later range starts beyond the text too.
         if (length - 1 < range->get_start()) {
             break;

@@ -43,9 +43,9 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // The off-screen field that is rendered; null after destroy.
-    Ref<platform::TextField> textField;
+    qdr::Ref<platform::TextField> textField;
     // Direction of the SHADOW border, in units of borderSize.
-    Ref<QdrPoint> shadowOffset;
+    qdr::Ref<QdrPoint> shadowOffset;
 
     // Sprite behaviour.
     void destroy() override;
@@ -56,8 +56,8 @@ public:
     void updateColorTransform() override;
     void calcFrame(bool runOnCpp = false) override;
     std::int32_t set_color(std::int32_t value) override;
-    Ref<QdrGraphic> set_graphic(const Ref<QdrGraphic>& value) override;
-    Ref<QdrFramesCollection> set_frames(const Ref<QdrFramesCollection>& value) override;
+    qdr::Ref<QdrGraphic> set_graphic(const qdr::Ref<QdrGraphic>& value) override;
+    qdr::Ref<QdrFramesCollection> set_frames(const qdr::Ref<QdrFramesCollection>& value) override;
 
     // Renders the text if stale and packs it into the atlas, then shows the packed copy. False (and the
     // frames kept) when the atlas has no room or the graphic has no key.
@@ -68,11 +68,11 @@ public:
     // without the markers of any rule. Each range covers the shown characters between its markers, so it
     // lies inside the shown text (an open block ends at -1). An empty rule list changes nothing.
     virtual QdrText& applyMarkup(const std::string& input,
-                                 const std::vector<Ref<QdrTextFormatMarkerPair>>& rules);
-    virtual QdrText& addFormat(const Ref<QdrTextFormat>& format, std::int32_t start = -1,
+                                 const std::vector<qdr::Ref<QdrTextFormatMarkerPair>>& rules);
+    virtual QdrText& addFormat(const qdr::Ref<QdrTextFormat>& format, std::int32_t start = -1,
                                std::int32_t end = -1);
     // Removes every range of that format; with both ends given, only those overlapping [start, end].
-    virtual QdrText& removeFormat(const Ref<QdrTextFormat>& format,
+    virtual QdrText& removeFormat(const qdr::Ref<QdrTextFormat>& format,
                                   std::optional<std::int32_t> start = std::nullopt,
                                   std::optional<std::int32_t> end = std::nullopt);
     virtual QdrText& clearFormats();
@@ -122,8 +122,8 @@ public:
 
     // Whether the graphic is stale (for tests and the debugger).
     bool get_regen() const { return _regen; }
-    const std::vector<Ref<QdrTextFormatRange>>& get_formatRanges() const { return _formatRanges; }
-    const Ref<platform::BitmapData>& get_borderPixels() const { return _borderPixels; }
+    const std::vector<qdr::Ref<QdrTextFormatRange>>& get_formatRanges() const { return _formatRanges; }
+    const qdr::Ref<platform::BitmapData>& get_borderPixels() const { return _borderPixels; }
 
     // Rendering steps.
     virtual void regenGraphic();
@@ -146,12 +146,12 @@ protected:
 
     std::optional<platform::TextFormat> _defaultFormat;
     std::optional<platform::TextFormat> _formatAdjusted;
-    std::vector<Ref<QdrTextFormatRange>> _formatRanges;
+    std::vector<qdr::Ref<QdrTextFormatRange>> _formatRanges;
     std::optional<std::string> _font;
     bool _regen = true;
     // The frames shown are a packed copy in an atlas, not the text's own graphic.
     bool _onAtlas = false;
-    Ref<platform::BitmapData> _borderPixels;
+    qdr::Ref<platform::BitmapData> _borderPixels;
     std::optional<platform::ColorTransform> _borderColorTransform;
     bool _hasBorderAlpha = false;
 

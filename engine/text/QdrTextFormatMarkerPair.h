@@ -13,14 +13,14 @@ class QdrClass;
 class QdrTextFormatMarkerPair : public QdrRefCounted {
 public:
     QdrTextFormatMarkerPair() = default;
-    void construct(Ref<QdrTextFormat> format_, std::optional<std::string> marker_) {
+    void construct(qdr::Ref<QdrTextFormat> format_, std::optional<std::string> marker_) {
         format = std::move(format_);
         marker = std::move(marker_);
     }
 
     const QdrClass* get_qdrClass() const override;
 
-    Ref<QdrTextFormat> format;
+    qdr::Ref<QdrTextFormat> format;
     // One or more characters; a rule without a marker is skipped.
     std::optional<std::string> marker;
 };

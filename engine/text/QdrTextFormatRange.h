@@ -11,7 +11,7 @@
 class QdrTextFormatRange : public QdrRefCounted {
 public:
     QdrTextFormatRange() = default;
-    void construct(Ref<QdrTextFormat> format_, std::int32_t start, std::int32_t end) {
+    void construct(qdr::Ref<QdrTextFormat> format_, std::int32_t start, std::int32_t end) {
         range = qdr::make<QdrRange<std::int32_t>>(start, end);
         format = std::move(format_);
     }
@@ -19,6 +19,6 @@ public:
     std::int32_t get_start() const { return range->start.value_or(-1); }
     std::int32_t get_end() const { return range->end.value_or(-1); }
 
-    Ref<QdrRange<std::int32_t>> range;
-    Ref<QdrTextFormat> format;
+    qdr::Ref<QdrRange<std::int32_t>> range;
+    qdr::Ref<QdrTextFormat> format;
 };

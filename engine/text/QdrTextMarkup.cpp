@@ -9,7 +9,7 @@
 // --- Formats -----------------------------------------------------------------------------------------
 
 QdrText& QdrText::applyMarkup(const std::string& input,
-                              const std::vector<Ref<QdrTextFormatMarkerPair>>& rules) {
+                              const std::vector<qdr::Ref<QdrTextFormatMarkerPair>>& rules) {
     if (rules.empty()) {
         return *this;
     }
@@ -21,12 +21,12 @@ QdrText& QdrText::applyMarkup(const std::string& input,
         std::size_t start;
         std::size_t length;
         std::optional<std::size_t> end;
-        Ref<QdrTextFormatMarkerPair> pair;
+        qdr::Ref<QdrTextFormatMarkerPair> pair;
     };
     std::vector<Block> blocks;
     std::vector<std::u32string> markers(rules.size());
     for (std::size_t r = 0; r < rules.size(); ++r) {
-        const Ref<QdrTextFormatMarkerPair>& rule = rules[r];
+        const qdr::Ref<QdrTextFormatMarkerPair>& rule = rules[r];
         if (rule && rule->marker) {
             markers[r] = platform::Utf8::decode(*rule->marker);
         }
@@ -89,19 +89,19 @@ QdrText& QdrText::applyMarkup(const std::string& input,
     return *this;
 }
 
-QdrText& QdrText::addFormat(const Ref<QdrTextFormat>& format, std::int32_t start, std::int32_t end) {
+QdrText& QdrText::addFormat(const qdr::Ref<QdrTextFormat>& format, std::int32_t start, std::int32_t end) {
     _formatRanges.push_back(qdr::make<QdrTextFormatRange>(format, start, end));
     std::stable_sort(_formatRanges.begin(), _formatRanges.end(),
-                     [](const Ref<QdrTextFormatRange>& a, const Ref<QdrTextFormatRange>& b) {
+                     [](const qdr::Ref<QdrTextFormatRange>& a, const qdr::Ref<QdrTextFormatRange>& b) {
                          return a->get_start() < b->get_start();
                      });
     _regen = true;
     return *this;
 }
 
-QdrText& QdrText::removeFormat(const Ref<QdrTextFormat>& format, std::optional<std::int32_t> start,
+QdrText& QdrText::removeFormat(const qdr::Ref<QdrTextFormat>& format, std::optional<std::int32_t> start,
                                std::optional<std::int32_t> end) {
-    std::erase_if(_formatRanges, [&](const Ref<QdrTextFormatRange>& r) {
+    std::erase_if(_formatRanges, [&](const qdr::Ref<QdrTextFormatRange>& r) {
         if (r->format != format) {
             return false;
         }

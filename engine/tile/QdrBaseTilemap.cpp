@@ -53,7 +53,7 @@ void QdrBaseTilemap::computeDimensions() {
 std::int32_t QdrBaseTilemap::getTileIndexByCoords(QdrPoint&) {
     throw QdrError("getTileIndexByCoords must be implemented");
 }
-Ref<QdrPoint> QdrBaseTilemap::getTileCoordsByIndex(std::int32_t, bool) {
+qdr::Ref<QdrPoint> QdrBaseTilemap::getTileCoordsByIndex(std::int32_t, bool) {
     throw QdrError("getTileCoordsByIndex must be implemented");
 }
 bool QdrBaseTilemap::ray(QdrPoint&, QdrPoint&, QdrPoint*, double) {
@@ -66,7 +66,7 @@ void QdrBaseTilemap::setDirty(bool) {
     throw QdrError("setDirty must be implemented");
 }
 
-Ref<QdrRect> QdrBaseTilemap::getBounds(Ref<QdrRect> bounds) {
+qdr::Ref<QdrRect> QdrBaseTilemap::getBounds(qdr::Ref<QdrRect> bounds) {
     if (!bounds) {
         bounds = QdrRect::get();
     }
@@ -286,7 +286,7 @@ bool QdrBaseTilemap::overlapsPoint(QdrPoint& point, bool inScreenSpace, QdrCamer
         }
     }
     // The coordinates go to the scratch point before the given one may return to its pool.
-    Ref<QdrPoint> probe = QdrPoint::get(point.get_x(), point.get_y());
+    qdr::Ref<QdrPoint> probe = QdrPoint::get(point.get_x(), point.get_y());
     point.putWeak();
     bool result = tileAtPointAllowsCollisions(*probe);
     probe->put();

@@ -23,8 +23,8 @@ class QdrRect;
 
 // What a loader accepts as the tile pictures: ready frames, or a source the graphics cache turns into a
 // graphic (an asset id, a bitmap or a graphic).
-using QdrTileGraphic = std::variant<std::monostate, Ref<QdrFramesCollection>, std::string,
-                                    Ref<platform::BitmapData>, Ref<QdrGraphic>>;
+using QdrTileGraphic = std::variant<std::monostate, qdr::Ref<QdrFramesCollection>, std::string,
+                                    qdr::Ref<platform::BitmapData>, qdr::Ref<QdrGraphic>>;
 
 // The model of a tile map: a grid of tile indexes, row by row, and one tile object per tile index. It
 // loads the grid from CSV text, flat or nested arrays, or an image; auto-tiles and remaps it; answers cell
@@ -36,7 +36,7 @@ using QdrTileGraphic = std::variant<std::monostate, Ref<QdrFramesCollection>, st
 class QdrBaseTilemap : public QdrObject, public IQdrTilemapCollision {
 public:
     using RandomLambda = std::function<double()>;
-    using Path = std::vector<Ref<QdrPoint>>;
+    using Path = std::vector<qdr::Ref<QdrPoint>>;
 
     QdrBaseTilemap() = default;
     void construct();
@@ -58,7 +58,7 @@ public:
     virtual void updateMap();
     virtual void computeDimensions();
     virtual std::int32_t getTileIndexByCoords(QdrPoint& coord);
-    virtual Ref<QdrPoint> getTileCoordsByIndex(std::int32_t index, bool midpoint = true);
+    virtual qdr::Ref<QdrPoint> getTileCoordsByIndex(std::int32_t index, bool midpoint = true);
     virtual bool ray(QdrPoint& start, QdrPoint& end, QdrPoint* result = nullptr, double resolution = 1);
     virtual bool overlapsWithCallback(QdrObject& object, const TileCallback& callback, bool flip,
                                       QdrPoint* position);
@@ -155,7 +155,7 @@ public:
     virtual void simplifyPath(Path& points);
     virtual void raySimplifyPath(Path& points);
 
-    virtual Ref<QdrRect> getBounds(Ref<QdrRect> bounds = nullptr);
+    virtual qdr::Ref<QdrRect> getBounds(qdr::Ref<QdrRect> bounds = nullptr);
 
     // The object model's hand-off (the position-less form of overlapsWithCallback).
     bool overlapsWithCallback(QdrObject& object, const TileCallback& callback, bool flip) override {
@@ -173,7 +173,7 @@ public:
     std::int32_t get_startingIndex() const noexcept { return _startingIndex; }
     std::int32_t get_drawIndex() const noexcept { return _drawIndex; }
     std::int32_t get_collideIndex() const noexcept { return _collideIndex; }
-    const std::vector<Ref<QdrTile>>& get_tileObjects() const noexcept { return _tileObjects; }
+    const std::vector<qdr::Ref<QdrTile>>& get_tileObjects() const noexcept { return _tileObjects; }
     // The tile object of a tile index, or null when there is none.
     QdrTile* tileObjectAt(std::int64_t tileIndex) const noexcept;
     // The value of a cell; 0 outside the map data.
@@ -186,7 +186,7 @@ protected:
     std::optional<std::vector<std::int32_t>> _randomIndices;
     std::optional<std::vector<std::vector<std::int32_t>>> _randomChoices;
     RandomLambda _randomLambda;
-    std::vector<Ref<QdrTile>> _tileObjects;
+    std::vector<qdr::Ref<QdrTile>> _tileObjects;
     std::int32_t _startingIndex = 0;
     std::vector<std::int32_t> _data;
     std::int32_t _drawIndex = 0;

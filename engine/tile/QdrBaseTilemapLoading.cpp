@@ -197,7 +197,7 @@ QdrBaseTilemap& QdrBaseTilemap::loadMapFromGraphic(const QdrBitmapSource& mapGra
                                                    std::optional<QdrTilemapAutoTiling> autoTile_,
                                                    std::int32_t startingIndex, std::int32_t drawIndex,
                                                    std::int32_t collideIndex) {
-    Ref<platform::BitmapData> bitmap = QdrAssets::resolveBitmapData(mapGraphic);
+    qdr::Ref<platform::BitmapData> bitmap = QdrAssets::resolveBitmapData(mapGraphic);
     std::string csv = QdrStringUtil::bitmapToCSV(bitmap, invert, scale_, colorMap);
     return loadMapFromCSV(csv, tileGraphic, tileWidth, tileHeight, autoTile_, startingIndex, drawIndex,
                           collideIndex);

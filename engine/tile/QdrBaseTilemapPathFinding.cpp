@@ -36,7 +36,7 @@ std::optional<QdrBaseTilemap::Path> QdrBaseTilemap::findPath(QdrPoint& start, Qd
     if (!onMap(sx, sy) || !onMap(ex, ey)) {
         return std::nullopt;
     }
-    Ref<QdrPoint> probe = QdrPoint::get(sx, sy);
+    qdr::Ref<QdrPoint> probe = QdrPoint::get(sx, sy);
     const std::int32_t startIndex = getTileIndexByCoords(*probe);
     probe->set(ex, ey);
     const std::int32_t endIndex = getTileIndexByCoords(*probe);
@@ -205,10 +205,10 @@ void QdrBaseTilemap::simplifyPath(Path& points) {
     if (points.size() < 3) {
         return;
     }
-    Ref<QdrPoint> kept = points[0];
+    qdr::Ref<QdrPoint> kept = points[0];
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-        Ref<QdrPoint> node = points[i];
-        Ref<QdrPoint> next = points[i + 1];
+        qdr::Ref<QdrPoint> node = points[i];
+        qdr::Ref<QdrPoint> next = points[i + 1];
         if (!node || !next || !kept) {
             continue;
         }
@@ -226,10 +226,10 @@ void QdrBaseTilemap::raySimplifyPath(Path& points) {
     if (points.empty()) {
         return;
     }
-    Ref<QdrPoint> source = points[0];
+    qdr::Ref<QdrPoint> source = points[0];
     std::optional<std::size_t> remembered;
     for (std::size_t i = 1; i < points.size(); ++i) {
-        Ref<QdrPoint> node = points[i];
+        qdr::Ref<QdrPoint> node = points[i];
         if (!node) {
             continue;
         }

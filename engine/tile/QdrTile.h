@@ -17,7 +17,7 @@ class QdrBaseTilemap;
 // the next cell of the same index is examined.
 class QdrTile : public QdrObject {
 public:
-    using Filters = std::map<std::string, Ref<QdrTileFilter>>;
+    using Filters = std::map<std::string, qdr::Ref<QdrTileFilter>>;
 
     QdrTile() = default;
     void construct(QdrBaseTilemap* tilemap_, std::int32_t index_, double width_, double height_,
@@ -30,7 +30,7 @@ public:
     QdrBaseTilemap* tilemap = nullptr;
     std::int32_t index = 0;
     std::int32_t mapIndex = 0;
-    Ref<QdrFrame> frame;
+    qdr::Ref<QdrFrame> frame;
 
     void destroy() override;
 };

@@ -48,7 +48,7 @@ QdrTileblock& QdrTileblock::loadTiles(const QdrGraphicAsset& tileGraphic, std::i
     if (null) {
         return *this;
     }
-    Ref<QdrGraphic> graph = QdrEngineState::bitmap()->add(tileGraphic);
+    qdr::Ref<QdrGraphic> graph = QdrEngineState::bitmap()->add(tileGraphic);
     if (!graph) {
         return *this;
     }
@@ -61,7 +61,7 @@ QdrTileblock& QdrTileblock::loadTiles(const QdrGraphicAsset& tileGraphic, std::i
     return loadFrames(QdrTileFrames::fromGraphic(graph, QdrPoint::get(tileWidth, tileHeight)), empties);
 }
 
-QdrTileblock& QdrTileblock::loadFrames(const Ref<QdrTileFrames>& tiles, std::int32_t empties) {
+QdrTileblock& QdrTileblock::loadFrames(const qdr::Ref<QdrTileFrames>& tiles, std::int32_t empties) {
     if (!tiles) {
         return *this;
     }
@@ -89,7 +89,7 @@ QdrTileblock& QdrTileblock::loadFrames(const Ref<QdrTileFrames>& tiles, std::int
     const std::int32_t h = qdr::clampedInt(get_height(), 0, 1 << 16);
     if (regrow) {
         makeGraphic(w, h, 0, true);
-    } else if (Ref<platform::BitmapData> picture = get_pixels()) {
+    } else if (qdr::Ref<platform::BitmapData> picture = get_pixels()) {
         picture->fillRect(platform::Rectangle(0, 0, picture->get_width(), picture->get_height()), 0);
     }
     const std::int32_t columns = w / tileWidth;

@@ -16,11 +16,11 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // The brush: holds the tile frames; its current frame is what gets stamped.
-    Ref<QdrSprite> tileSprite;
+    qdr::Ref<QdrSprite> tileSprite;
 
     void destroy() override;
     // A source the graphics cache cannot resolve leaves the block as it was.
-    virtual QdrTileblock& loadFrames(const Ref<QdrTileFrames>& tiles, std::int32_t empties = 0);
+    virtual QdrTileblock& loadFrames(const qdr::Ref<QdrTileFrames>& tiles, std::int32_t empties = 0);
     virtual QdrTileblock& loadTiles(const QdrGraphicAsset& tileGraphic, std::int32_t tileWidth = 0,
                                     std::int32_t tileHeight = 0, std::int32_t empties = 0);
     // Does nothing before the first load (there is no brush yet).

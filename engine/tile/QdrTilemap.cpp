@@ -107,7 +107,7 @@ void QdrTilemap::listen(bool on) {
     if (!QdrEngineState::cameras()) {
         return;
     }
-    auto changed = QdrListener<Ref<QdrCamera>>::bind(this, &QdrTilemap::onCameraChanged);
+    auto changed = QdrListener<qdr::Ref<QdrCamera>>::bind(this, &QdrTilemap::onCameraChanged);
     for (auto* signal :
          {QdrEngineState::cameras()->cameraAdded.get(), QdrEngineState::cameras()->cameraRemoved.get(),
           QdrEngineState::cameras()->cameraResized.get()}) {
@@ -158,19 +158,19 @@ void QdrTilemap::destroy() {
 
 void QdrTilemap::cacheGraphics(std::int32_t tileWidth, std::int32_t tileHeight,
                                const QdrTileGraphic& tileGraphic) {
-    if (const auto* collection = std::get_if<Ref<QdrFramesCollection>>(&tileGraphic)) {
+    if (const auto* collection = std::get_if<qdr::Ref<QdrFramesCollection>>(&tileGraphic)) {
         set_frames(*collection);
         return;
     }
     if (!QdrEngineState::bitmap()) {
         return;
     }
-    Ref<QdrGraphic> found;
+    qdr::Ref<QdrGraphic> found;
     if (const auto* id = std::get_if<std::string>(&tileGraphic)) {
         found = QdrEngineState::bitmap()->add(*id);
-    } else if (const auto* bitmap = std::get_if<Ref<platform::BitmapData>>(&tileGraphic)) {
+    } else if (const auto* bitmap = std::get_if<qdr::Ref<platform::BitmapData>>(&tileGraphic)) {
         found = *bitmap ? QdrEngineState::bitmap()->add(*bitmap) : nullptr;
-    } else if (const auto* source = std::get_if<Ref<QdrGraphic>>(&tileGraphic)) {
+    } else if (const auto* source = std::get_if<qdr::Ref<QdrGraphic>>(&tileGraphic)) {
         found = *source ? QdrEngineState::bitmap()->add(*source) : nullptr;
     }
     if (!found) {
@@ -181,13 +181,13 @@ void QdrTilemap::cacheGraphics(std::int32_t tileWidth, std::int32_t tileHeight,
     set_frames(QdrTileFrames::fromGraphic(found, QdrPoint::get(_tileWidth, _tileHeight)));
 }
 
-Ref<QdrFramesCollection> QdrTilemap::set_frames(const Ref<QdrFramesCollection>& value) {
+qdr::Ref<QdrFramesCollection> QdrTilemap::set_frames(const qdr::Ref<QdrFramesCollection>& value) {
     frames = value;
     if (!value) {
         return value;
     }
     // A collection without frames gives no tile size: such a map has tile objects but draws nothing.
-    Ref<QdrFrame> first = value->getByIndex(0);
+    qdr::Ref<QdrFrame> first = value->getByIndex(0);
     _tileWidth = first && first->sourceSize ? qdr::clampedInt(first->sourceSize->get_x(), 0, 1 << 20) : 0;
     _tileHeight = first && first->sourceSize ? qdr::clampedInt(first->sourceSize->get_y(), 0, 1 << 20) : 0;
     set_graphic(qdr::self<QdrGraphic>(value->parent));
@@ -195,9 +195,9 @@ Ref<QdrFramesCollection> QdrTilemap::set_frames(const Ref<QdrFramesCollection>& 
     return value;
 }
 
-Ref<QdrGraphic> QdrTilemap::set_graphic(const Ref<QdrGraphic>& value) {
+qdr::Ref<QdrGraphic> QdrTilemap::set_graphic(const qdr::Ref<QdrGraphic>& value) {
     if (value != graphic) {
-        Ref<QdrGraphic> old = graphic;
+        qdr::Ref<QdrGraphic> old = graphic;
         if (value) {
             value->set_useCount(value->get_useCount() + 1);
         }
@@ -348,7 +348,7 @@ void QdrTilemap::onGameResized(std::int32_t, std::int32_t) {
     _checkBufferChanges = true;
 }
 
-void QdrTilemap::onCameraChanged(Ref<QdrCamera>) {
+void QdrTilemap::onCameraChanged(qdr::Ref<QdrCamera>) {
     _checkBufferChanges = true;
 }
 
@@ -356,8 +356,8 @@ void QdrTilemap::updateBuffers() {
     destroyBuffers();
 }
 
-Ref<QdrTilemapBuffer> QdrTilemap::createBuffer(QdrCamera& camera) {
-    Ref<QdrTilemapBuffer> buffer = qdr::make<QdrTilemapBuffer>(
+qdr::Ref<QdrTilemapBuffer> QdrTilemap::createBuffer(QdrCamera& camera) {
+    qdr::Ref<QdrTilemapBuffer> buffer = qdr::make<QdrTilemapBuffer>(
         _tileWidth, _tileHeight, widthInTiles, heightInTiles, &camera, scale->get_x(), scale->get_y());
     buffer->pixelPerfectRender = get_pixelPerfectRender();
     buffer->antialiasing = antialiasing;
@@ -376,7 +376,7 @@ void QdrTilemap::refreshBuffers() {
         if (i >= _buffers.size()) {
             _buffers.resize(i + 1);
         }
-        Ref<QdrTilemapBuffer>& slot = _buffers[i];
+        qdr::Ref<QdrTilemapBuffer>& slot = _buffers[i];
         if (!slot || slot->columns != _helperBuffer->columns || slot->rows != _helperBuffer->rows) {
             if (slot) {
                 slot->destroy();
@@ -396,7 +396,7 @@ void QdrTilemap::draw() {
     }
     QdrCameraList cams = get_cameras();
     for (std::size_t i = 0; cams && i < cams->size(); ++i) {
-        Ref<QdrCamera> camera = (*cams)[i];
+        qdr::Ref<QdrCamera> camera = (*cams)[i];
         if (!camera || !camera->get_visible() || !camera->get_exists()) {
             continue;
         }
@@ -406,7 +406,7 @@ void QdrTilemap::draw() {
         if (!_buffers[i]) {
             _buffers[i] = createBuffer(*camera);
         }
-        Ref<QdrTilemapBuffer> buffer = _buffers[i];
+        qdr::Ref<QdrTilemapBuffer> buffer = _buffers[i];
         drawTilemap(*buffer, *camera);
     }
 }
@@ -425,7 +425,7 @@ void QdrTilemap::drawTilemap(QdrTilemapBuffer& buffer, QdrCamera& camera) {
         _helperPoint.y = std::floor(_helperPoint.y);
     }
     const bool offsets = colorTransform && QdrColorTransformUtil::hasRGBAOffsets(*colorTransform);
-    Ref<QdrDrawTilesItem> item =
+    qdr::Ref<QdrDrawTilesItem> item =
         camera.startQuadBatch(graphic.get(), colored, offsets, blend, antialiasing, shader);
     const double scrollX = camera.scroll ? camera.scroll->get_x() : 0;
     const double scrollY = camera.scroll ? camera.scroll->get_y() : 0;
@@ -491,9 +491,9 @@ std::int32_t QdrTilemap::getTileIndexByCoords(QdrPoint& coord) {
     return static_cast<std::int32_t>(index);
 }
 
-Ref<QdrPoint> QdrTilemap::getTileCoordsByIndex(std::int32_t index, bool midpoint) {
+qdr::Ref<QdrPoint> QdrTilemap::getTileCoordsByIndex(std::int32_t index, bool midpoint) {
     const std::int32_t w = widthInTiles > 0 ? widthInTiles : 1;
-    Ref<QdrPoint> point =
+    qdr::Ref<QdrPoint> point =
         QdrPoint::get(get_x() + (index % w) * _scaledTileWidth, get_y() + (index / w) * _scaledTileHeight);
     if (midpoint) {
         point->add(_scaledTileWidth / 2, _scaledTileHeight / 2);
@@ -501,14 +501,14 @@ Ref<QdrPoint> QdrTilemap::getTileCoordsByIndex(std::int32_t index, bool midpoint
     return point;
 }
 
-std::optional<std::vector<Ref<QdrPoint>>> QdrTilemap::getTileCoords(std::int32_t index, bool midpoint) {
-    std::optional<std::vector<Ref<QdrPoint>>> list;
+std::optional<std::vector<qdr::Ref<QdrPoint>>> QdrTilemap::getTileCoords(std::int32_t index, bool midpoint) {
+    std::optional<std::vector<qdr::Ref<QdrPoint>>> list;
     const std::int64_t cells = static_cast<std::int64_t>(widthInTiles) * heightInTiles;
     for (std::int64_t i = 0; i < cells; ++i) {
         if (dataAt(i) != index) {
             continue;
         }
-        Ref<QdrPoint> point =
+        qdr::Ref<QdrPoint> point =
             QdrPoint::get(get_x() + static_cast<double>(i % widthInTiles) * _scaledTileWidth,
                           get_y() + static_cast<double>(i / widthInTiles) * _scaledTileHeight);
         if (midpoint) {
@@ -534,14 +534,14 @@ void QdrTilemap::follow(QdrCamera* camera, std::int32_t border, bool updateWorld
                                 get_height() - border * _scaledTileHeight * 2, updateWorld);
 }
 
-Ref<QdrSprite> QdrTilemap::tileToSprite(std::int32_t x_, std::int32_t y_, std::int32_t newTile,
-                                        const SpriteFactory& factory) {
+qdr::Ref<QdrSprite> QdrTilemap::tileToSprite(std::int32_t x_, std::int32_t y_, std::int32_t newTile,
+                                             const SpriteFactory& factory) {
     QdrTile* tile = tileObjectAt(dataAt(static_cast<std::int64_t>(y_) * widthInTiles + x_));
-    Ref<QdrImageFrame> image;
+    qdr::Ref<QdrImageFrame> image;
     if (tile && tile->get_visible() && tile->frame) {
         image = QdrImageFrame::fromFrame(tile->frame);
     } else if (graphic) {
-        Ref<QdrRect> rect = QdrRect::get(0, 0, _tileWidth, _tileHeight);
+        qdr::Ref<QdrRect> rect = QdrRect::get(0, 0, _tileWidth, _tileHeight);
         image = QdrImageFrame::fromEmptyFrame(graphic, rect.get());
         rect->put();
     }
@@ -552,15 +552,15 @@ Ref<QdrSprite> QdrTilemap::tileToSprite(std::int32_t x_, std::int32_t y_, std::i
     properties.scale = QdrPoint::get(scale->get_x(), scale->get_y());
     properties.alpha = alpha;
     properties.blend = blend;
-    Ref<QdrSprite> sprite = factory ? factory(properties) : defaultTileToSprite(properties);
+    qdr::Ref<QdrSprite> sprite = factory ? factory(properties) : defaultTileToSprite(properties);
     if (newTile >= 0) {
         setTile(x_, y_, newTile);
     }
     return sprite;
 }
 
-Ref<QdrSprite> QdrTilemap::defaultTileToSprite(QdrTileProperties& properties) {
-    Ref<QdrSprite> sprite = qdr::make<QdrSprite>(properties.x, properties.y);
+qdr::Ref<QdrSprite> QdrTilemap::defaultTileToSprite(QdrTileProperties& properties) {
+    qdr::Ref<QdrSprite> sprite = qdr::make<QdrSprite>(properties.x, properties.y);
     sprite->set_frames(properties.graphic);
     if (properties.scale) {
         sprite->scale->copyFrom(*properties.scale);
@@ -681,7 +681,7 @@ bool QdrTilemap::overlapsWithCallback(QdrObject& object, const TileCallback& cal
                 continue;
             }
             // Keeps the shared tile alive while callbacks may drop the map's list.
-            Ref<QdrTile> hold = qdr::self<QdrTile>(tile);
+            qdr::Ref<QdrTile> hold = qdr::self<QdrTile>(tile);
             tile->set_width(_scaledTileWidth);
             tile->set_height(_scaledTileHeight);
             tile->set_x(originX + static_cast<double>(column) * tile->get_width());
@@ -693,7 +693,7 @@ bool QdrTilemap::overlapsWithCallback(QdrObject& object, const TileCallback& cal
                            tile->get_x() + tile->get_width() > object.get_x() &&
                            object.get_y() + object.get_height() > tile->get_y() &&
                            tile->get_y() + tile->get_height() > object.get_y();
-            Ref<QdrTileFilter> filter;
+            qdr::Ref<QdrTileFilter> filter;
             if (overlap && tile->filters && objectClass) {
                 auto found = tile->filters->find(objectClass->get_name());
                 if (found != tile->filters->end()) {

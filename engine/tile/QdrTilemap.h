@@ -21,11 +21,11 @@
 
 // What a sprite factory of tileToSprite receives.
 struct QdrTileProperties {
-    Ref<QdrImageFrame> graphic;
+    qdr::Ref<QdrImageFrame> graphic;
     double x = 0;
     double y = 0;
     // A pooled copy of the map's scale, owned by the record.
-    Ref<QdrPoint> scale;
+    qdr::Ref<QdrPoint> scale;
     double alpha = 1;
     std::optional<platform::BlendMode> blend;
 };
@@ -36,7 +36,7 @@ struct QdrTileProperties {
 // It also answers the cell geometry, rays and the tile-by-tile overlap test.
 class QdrTilemap : public QdrBaseTilemap {
 public:
-    using SpriteFactory = std::function<Ref<QdrSprite>(QdrTileProperties&)>;
+    using SpriteFactory = std::function<qdr::Ref<QdrSprite>(QdrTileProperties&)>;
     using QdrBaseTilemap::overlapsWithCallback;
 
     QdrTilemap() = default;
@@ -45,15 +45,15 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     bool useScaleHack = true;
-    Ref<QdrCallbackPoint> scale;
-    Ref<QdrPoint> offset;
-    Ref<QdrFramesCollection> frames;
-    Ref<QdrGraphic> graphic;
+    qdr::Ref<QdrCallbackPoint> scale;
+    qdr::Ref<QdrPoint> offset;
+    qdr::Ref<QdrFramesCollection> frames;
+    qdr::Ref<QdrGraphic> graphic;
     std::int32_t color = 0xffffff;
     double alpha = 1;
     std::optional<platform::ColorTransform> colorTransform;
     std::optional<platform::BlendMode> blend;
-    Ref<QdrRefCounted> shader;
+    qdr::Ref<QdrRefCounted> shader;
 
     void destroy() override;
     void draw() override;
@@ -66,26 +66,27 @@ public:
     void updateMap() override;
     void computeDimensions() override;
     std::int32_t getTileIndexByCoords(QdrPoint& coord) override;
-    Ref<QdrPoint> getTileCoordsByIndex(std::int32_t index, bool midpoint = true) override;
+    qdr::Ref<QdrPoint> getTileCoordsByIndex(std::int32_t index, bool midpoint = true) override;
     // The impact point goes to result (when given) in the map's own coordinates.
     bool ray(QdrPoint& start, QdrPoint& end, QdrPoint* result = nullptr, double resolution = 1) override;
     bool overlapsWithCallback(QdrObject& object, const TileCallback& callback, bool flip,
                               QdrPoint* position) override;
     void setDirty(bool dirty = true) override;
 
-    virtual Ref<QdrFramesCollection> set_frames(const Ref<QdrFramesCollection>& value);
+    virtual qdr::Ref<QdrFramesCollection> set_frames(const qdr::Ref<QdrFramesCollection>& value);
     virtual void onGameResized(std::int32_t width_, std::int32_t height_);
-    virtual void onCameraChanged(Ref<QdrCamera> camera);
+    virtual void onCameraChanged(qdr::Ref<QdrCamera> camera);
     virtual void refreshBuffers();
-    virtual std::optional<std::vector<Ref<QdrPoint>>> getTileCoords(std::int32_t index, bool midpoint = true);
+    virtual std::optional<std::vector<qdr::Ref<QdrPoint>>> getTileCoords(std::int32_t index,
+                                                                         bool midpoint = true);
     virtual void follow(QdrCamera* camera = nullptr, std::int32_t border = 0, bool updateWorld = true);
-    virtual Ref<QdrSprite> tileToSprite(std::int32_t x_, std::int32_t y_, std::int32_t newTile = 0,
-                                        const SpriteFactory& factory = nullptr);
+    virtual qdr::Ref<QdrSprite> tileToSprite(std::int32_t x_, std::int32_t y_, std::int32_t newTile = 0,
+                                             const SpriteFactory& factory = nullptr);
     virtual void updateBuffers();
     virtual void drawTilemap(QdrTilemapBuffer& buffer, QdrCamera& camera);
-    virtual Ref<QdrTilemapBuffer> createBuffer(QdrCamera& camera);
+    virtual qdr::Ref<QdrTilemapBuffer> createBuffer(QdrCamera& camera);
     virtual bool set_antialiasing(bool value);
-    virtual Ref<QdrGraphic> set_graphic(const Ref<QdrGraphic>& value);
+    virtual qdr::Ref<QdrGraphic> set_graphic(const qdr::Ref<QdrGraphic>& value);
     virtual double set_alpha(double value);
     virtual std::int32_t set_color(std::int32_t value);
     virtual void updateColorTransform();
@@ -93,7 +94,7 @@ public:
     virtual void setScaleXYCallback(QdrPoint& point);
     virtual void setScaleXCallback(QdrPoint& point);
     virtual void setScaleYCallback(QdrPoint& point);
-    virtual Ref<QdrSprite> defaultTileToSprite(QdrTileProperties& properties);
+    virtual qdr::Ref<QdrSprite> defaultTileToSprite(QdrTileProperties& properties);
 
     bool get_antialiasing() const noexcept { return antialiasing; }
     std::int32_t get_tileWidth() const noexcept { return _tileWidth; }
@@ -101,7 +102,7 @@ public:
     double get_scaledTileWidth() const noexcept { return _scaledTileWidth; }
     double get_scaledTileHeight() const noexcept { return _scaledTileHeight; }
     // Slot i belongs to camera i of the map's camera list; empty slots are null.
-    const std::vector<Ref<QdrTilemapBuffer>>& get_buffers() const noexcept { return _buffers; }
+    const std::vector<qdr::Ref<QdrTilemapBuffer>>& get_buffers() const noexcept { return _buffers; }
     bool get_checkBufferChanges() const noexcept { return _checkBufferChanges; }
 
 protected:
@@ -115,15 +116,15 @@ private:
     void destroyTileObjects();
     void destroyBuffers();
 
-    std::vector<Ref<QdrTilemapBuffer>> _buffers;
+    std::vector<qdr::Ref<QdrTilemapBuffer>> _buffers;
     std::int32_t _tileWidth = 0;
     std::int32_t _tileHeight = 0;
     double _scaledTileWidth = 0;
     double _scaledTileHeight = 0;
     platform::Point _helperPoint;
-    Ref<QdrMatrix> _matrix = qdr::make<QdrMatrix>();
+    qdr::Ref<QdrMatrix> _matrix = qdr::make<QdrMatrix>();
     bool _checkBufferChanges = false;
     bool _connected = false;
     // Measures a camera's window for refreshBuffers.
-    Ref<QdrTilemapBuffer> _helperBuffer;
+    qdr::Ref<QdrTilemapBuffer> _helperBuffer;
 };

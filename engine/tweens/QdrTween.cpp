@@ -30,19 +30,19 @@ double positivePart(double a) {
 
 // A factory of the global manager, or null without one.
 template <class T, class... Params, class... Args>
-Ref<T> onGlobalManager(Ref<T> (QdrTweenManager::*factory)(Params...), Args&&... args) {
-    Ref<QdrTweenManager> m = QdrTween::globalManager();
+qdr::Ref<T> onGlobalManager(qdr::Ref<T> (QdrTweenManager::*factory)(Params...), Args&&... args) {
+    qdr::Ref<QdrTweenManager> m = QdrTween::globalManager();
     return m ? ((*m).*factory)(std::forward<Args>(args)...) : nullptr;
 }
 
 // Destroyed, not only dropped: its tweens' callbacks may hold what holds the manager.
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrTweenManager>> tweenGlobalManager{
-    "QdrTween::globalManager", [] { return Ref<QdrTweenManager>(); },
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrTweenManager>> tweenGlobalManager{
+    "QdrTween::globalManager", [] { return qdr::Ref<QdrTweenManager>(); },
     &QdrDestroyUtil::destroyAndClear<QdrTweenManager>};
 
 } // namespace
 
-Ref<QdrTweenManager>& QdrTween::globalManager() {
+qdr::Ref<QdrTweenManager>& QdrTween::globalManager() {
     return tweenGlobalManager.value;
 }
 
@@ -52,7 +52,7 @@ const QdrClass* QdrTween::get_qdrClass() const {
     return QdrClass::of<QdrTween>();
 }
 
-void QdrTween::construct(const TweenOptions& options, Ref<QdrTweenManager> manager_) {
+void QdrTween::construct(const qdr::TweenOptions& options, qdr::Ref<QdrTweenManager> manager_) {
     active = false;
     duration = 0;
     scale = 0;
@@ -63,7 +63,7 @@ void QdrTween::construct(const TweenOptions& options, Ref<QdrTweenManager> manag
     _delayToUse = 0;
     _running = false;
     _waitingForRestart = false;
-    TweenOptions resolved = resolveTweenOptions(options);
+    qdr::TweenOptions resolved = resolveTweenOptions(options);
     set_type(resolved.type.value_or(0));
     onStart = resolved.onStart;
     onUpdate = resolved.onUpdate;
@@ -73,7 +73,7 @@ void QdrTween::construct(const TweenOptions& options, Ref<QdrTweenManager> manag
     manager = manager_ ? std::move(manager_) : globalManager();
 }
 
-TweenOptions QdrTween::resolveTweenOptions(TweenOptions options) {
+qdr::TweenOptions QdrTween::resolveTweenOptions(qdr::TweenOptions options) {
     if (!options.type) {
         options.type = ONESHOT;
     }
@@ -90,24 +90,24 @@ void QdrTween::destroy() {
     _nextTweenInChain = nullptr;
 }
 
-QdrTween& QdrTween::then(const Ref<QdrTween>& tween) {
+QdrTween& QdrTween::then(const qdr::Ref<QdrTween>& tween) {
     return addChainedTween(tween);
 }
 
 QdrTween& QdrTween::wait(double delay) {
-    Ref<QdrTweenManager> global = globalManager();
+    qdr::Ref<QdrTweenManager> global = globalManager();
     if (global) {
         addChainedTween(global->num(0, 0, delay));
     }
     return *this;
 }
 
-QdrTween& QdrTween::addChainedTween(const Ref<QdrTween>& tween) {
+QdrTween& QdrTween::addChainedTween(const qdr::Ref<QdrTween>& tween) {
     if (!tween) {
         return *this;
     }
     tween->setVarsOnEnd();
-    if (Ref<QdrTweenManager> own = tween->manager) {
+    if (qdr::Ref<QdrTweenManager> own = tween->manager) {
         own->remove(tween, false);
     }
     if (!_chainedTweens) {
@@ -163,17 +163,17 @@ QdrTween& QdrTween::start() {
 }
 
 void QdrTween::cancel() {
-    Ref<QdrTween> self = qdr::self(this);
+    qdr::Ref<QdrTween> self = qdr::self(this);
     onEnd();
-    if (Ref<QdrTweenManager> m = manager) {
+    if (qdr::Ref<QdrTweenManager> m = manager) {
         m->remove(self);
     }
 }
 
 void QdrTween::cancelChain() {
-    Ref<QdrTween> self = qdr::self(this);
+    qdr::Ref<QdrTween> self = qdr::self(this);
     // Dropped before the walk, so a chain that leads back here ends instead of recursing for ever.
-    if (Ref<QdrTween> next = std::exchange(_nextTweenInChain, nullptr)) {
+    if (qdr::Ref<QdrTween> next = std::exchange(_nextTweenInChain, nullptr)) {
         next->cancelChain();
     }
     _chainedTweens.reset();
@@ -181,7 +181,7 @@ void QdrTween::cancelChain() {
 }
 
 void QdrTween::finish() {
-    Ref<QdrTween> self = qdr::self(this);
+    qdr::Ref<QdrTween> self = qdr::self(this);
     executions += 1;
     if (onComplete) {
         Callback cb = onComplete;
@@ -192,7 +192,7 @@ void QdrTween::finish() {
         onEnd();
         _secondsSinceStart = duration + startDelay;
         if (t == ONESHOT) {
-            if (Ref<QdrTweenManager> m = manager) {
+            if (qdr::Ref<QdrTweenManager> m = manager) {
                 m->remove(self);
             }
         }
@@ -227,27 +227,27 @@ void QdrTween::processTweenChain() {
     if (!_chainedTweens || _chainedTweens->empty()) {
         return;
     }
-    Ref<QdrTween> next = _chainedTweens->front();
+    qdr::Ref<QdrTween> next = _chainedTweens->front();
     _chainedTweens->erase(_chainedTweens->begin());
     _nextTweenInChain = next;
     doNextTween(next);
     _chainedTweens.reset();
 }
 
-void QdrTween::doNextTween(const Ref<QdrTween>& tween) {
+void QdrTween::doNextTween(const qdr::Ref<QdrTween>& tween) {
     if (!tween) {
         return;
     }
     if (!tween->active) {
         tween->start();
-        if (Ref<QdrTweenManager> m = manager) {
+        if (qdr::Ref<QdrTweenManager> m = manager) {
             m->add(tween);
         }
     }
     tween->setChain(_chainedTweens);
 }
 
-void QdrTween::setChain(const std::optional<std::vector<Ref<QdrTween>>>& chain) {
+void QdrTween::setChain(const std::optional<std::vector<qdr::Ref<QdrTween>>>& chain) {
     if (!chain) {
         return;
     }
@@ -255,7 +255,7 @@ void QdrTween::setChain(const std::optional<std::vector<Ref<QdrTween>>>& chain) 
         _chainedTweens = chain;
         return;
     }
-    std::vector<Ref<QdrTween>> joined = *_chainedTweens;
+    std::vector<qdr::Ref<QdrTween>> joined = *_chainedTweens;
     joined.insert(joined.end(), chain->begin(), chain->end());
     _chainedTweens = std::move(joined);
 }
@@ -322,68 +322,78 @@ bool QdrTween::set_active(bool value) {
     return value;
 }
 
-Ref<VarTween> QdrTween::tween(const Ref<QdrRefCounted>& object, const Value& values, double duration_,
-                              const TweenOptions& options) {
+qdr::Ref<qdr::VarTween> QdrTween::tween(const qdr::Ref<QdrRefCounted>& object, const Value& values,
+                                        double duration_, const qdr::TweenOptions& options) {
     return onGlobalManager(&QdrTweenManager::tween, object, values, duration_, options);
 }
 
-Ref<VarTween> QdrTween::tween(const Ref<QdrRefCounted>& object, const Ref<QdrRecord>& values,
-                              double duration_, const TweenOptions& options) {
-    return tween(object, Value(Ref<QdrRefCounted>(values)), duration_, options);
+qdr::Ref<qdr::VarTween> QdrTween::tween(const qdr::Ref<QdrRefCounted>& object,
+                                        const qdr::Ref<QdrRecord>& values, double duration_,
+                                        const qdr::TweenOptions& options) {
+    return tween(object, Value(qdr::Ref<QdrRefCounted>(values)), duration_, options);
 }
 
-Ref<NumTween> QdrTween::num(double fromValue, double toValue, double duration_, const TweenOptions& options,
-                            std::function<void(double)> tweenFunction) {
+qdr::Ref<qdr::NumTween> QdrTween::num(double fromValue, double toValue, double duration_,
+                                      const qdr::TweenOptions& options,
+                                      std::function<void(double)> tweenFunction) {
     return onGlobalManager(&QdrTweenManager::num, fromValue, toValue, duration_, options,
                            std::move(tweenFunction));
 }
 
-Ref<AngleTween> QdrTween::angle(const Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
-                                double duration_, const TweenOptions& options) {
+qdr::Ref<qdr::AngleTween> QdrTween::angle(const qdr::Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
+                                          double duration_, const qdr::TweenOptions& options) {
     return onGlobalManager(&QdrTweenManager::angle, sprite, fromAngle, toAngle, duration_, options);
 }
 
-Ref<ColorTween> QdrTween::color(const Ref<QdrSprite>& sprite, double duration_, QdrColor fromColor,
-                                QdrColor toColor, const TweenOptions& options) {
+qdr::Ref<qdr::ColorTween> QdrTween::color(const qdr::Ref<QdrSprite>& sprite, double duration_,
+                                          QdrColor fromColor, QdrColor toColor,
+                                          const qdr::TweenOptions& options) {
     return onGlobalManager(&QdrTweenManager::color, sprite, duration_, fromColor, toColor, options);
 }
 
-Ref<LinearMotion> QdrTween::linearMotion(const Ref<QdrObject>& object, double fromX, double fromY, double toX,
-                                         double toY, double durationOrSpeed, bool useDuration,
-                                         const TweenOptions& options) {
+qdr::Ref<qdr::LinearMotion> QdrTween::linearMotion(const qdr::Ref<QdrObject>& object, double fromX,
+                                                   double fromY, double toX, double toY,
+                                                   double durationOrSpeed, bool useDuration,
+                                                   const qdr::TweenOptions& options) {
     return onGlobalManager(&QdrTweenManager::linearMotion, object, fromX, fromY, toX, toY, durationOrSpeed,
                            useDuration, options);
 }
 
-Ref<QuadMotion> QdrTween::quadMotion(const Ref<QdrObject>& object, double fromX, double fromY,
-                                     double controlX, double controlY, double toX, double toY,
-                                     double durationOrSpeed, bool useDuration, const TweenOptions& options) {
+qdr::Ref<qdr::QuadMotion> QdrTween::quadMotion(const qdr::Ref<QdrObject>& object, double fromX, double fromY,
+                                               double controlX, double controlY, double toX, double toY,
+                                               double durationOrSpeed, bool useDuration,
+                                               const qdr::TweenOptions& options) {
     return onGlobalManager(&QdrTweenManager::quadMotion, object, fromX, fromY, controlX, controlY, toX, toY,
                            durationOrSpeed, useDuration, options);
 }
 
-Ref<CubicMotion> QdrTween::cubicMotion(const Ref<QdrObject>& object, double fromX, double fromY, double aX,
-                                       double aY, double bX, double bY, double toX, double toY,
-                                       double duration_, const TweenOptions& options) {
+qdr::Ref<qdr::CubicMotion> QdrTween::cubicMotion(const qdr::Ref<QdrObject>& object, double fromX,
+                                                 double fromY, double aX, double aY, double bX, double bY,
+                                                 double toX, double toY, double duration_,
+                                                 const qdr::TweenOptions& options) {
     return onGlobalManager(&QdrTweenManager::cubicMotion, object, fromX, fromY, aX, aY, bX, bY, toX, toY,
                            duration_, options);
 }
 
-Ref<CircularMotion> QdrTween::circularMotion(const Ref<QdrObject>& object, double centerX, double centerY,
-                                             double radius, double angle_, bool clockwise,
-                                             double durationOrSpeed, bool useDuration,
-                                             const TweenOptions& options) {
+qdr::Ref<qdr::CircularMotion> QdrTween::circularMotion(const qdr::Ref<QdrObject>& object, double centerX,
+                                                       double centerY, double radius, double angle_,
+                                                       bool clockwise, double durationOrSpeed,
+                                                       bool useDuration, const qdr::TweenOptions& options) {
     return onGlobalManager(&QdrTweenManager::circularMotion, object, centerX, centerY, radius, angle_,
                            clockwise, durationOrSpeed, useDuration, options);
 }
 
-Ref<LinearPath> QdrTween::linearPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
-                                     double durationOrSpeed, bool useDuration, const TweenOptions& options) {
+qdr::Ref<qdr::LinearPath> QdrTween::linearPath(const qdr::Ref<QdrObject>& object,
+                                               const std::vector<qdr::Ref<QdrPoint>>* points,
+                                               double durationOrSpeed, bool useDuration,
+                                               const qdr::TweenOptions& options) {
     return onGlobalManager(&QdrTweenManager::linearPath, object, points, durationOrSpeed, useDuration,
                            options);
 }
 
-Ref<QuadPath> QdrTween::quadPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
-                                 double durationOrSpeed, bool useDuration, const TweenOptions& options) {
+qdr::Ref<qdr::QuadPath> QdrTween::quadPath(const qdr::Ref<QdrObject>& object,
+                                           const std::vector<qdr::Ref<QdrPoint>>* points,
+                                           double durationOrSpeed, bool useDuration,
+                                           const qdr::TweenOptions& options) {
     return onGlobalManager(&QdrTweenManager::quadPath, object, points, durationOrSpeed, useDuration, options);
 }

@@ -12,6 +12,12 @@
 #include <optional>
 #include <vector>
 
+class QdrColor;
+class QdrObject;
+class QdrPoint;
+class QdrRecord;
+class QdrSprite;
+namespace qdr {
 class AngleTween;
 class CircularMotion;
 class ColorTween;
@@ -19,14 +25,10 @@ class CubicMotion;
 class LinearMotion;
 class LinearPath;
 class NumTween;
-class QdrColor;
-class QdrObject;
-class QdrPoint;
-class QdrRecord;
-class QdrSprite;
 class QuadMotion;
 class QuadPath;
 class VarTween;
+} // namespace qdr
 
 // The base of every tween: the time of one run turned into an eased progress `scale`, the start, update
 // and completion callbacks, repetition by type and chains of tweens behind it. Subclasses apply `scale` to
@@ -34,8 +36,8 @@ class VarTween;
 // tween holds, so a tween may still be called into (and finished) after it.
 class QdrTween : public QdrRefCounted, public IQdrDestroyable {
 public:
-    using Callback = TweenOptions::Callback;
-    using Ease = TweenOptions::Ease;
+    using Callback = qdr::TweenOptions::Callback;
+    using Ease = qdr::TweenOptions::Ease;
     using Value = QdrClass::Value;
 
     static constexpr std::int32_t PERSIST = 1;
@@ -46,46 +48,54 @@ public:
 
     QdrTween() = default;
     ~QdrTween() override;
-    void construct(const TweenOptions& options = {}, Ref<QdrTweenManager> manager_ = nullptr);
+    void construct(const qdr::TweenOptions& options = {}, qdr::Ref<QdrTweenManager> manager_ = nullptr);
 
     const QdrClass* get_qdrClass() const override;
 
-    static Ref<QdrTweenManager>& globalManager();
+    static qdr::Ref<QdrTweenManager>& globalManager();
 
     // Entry points on the global manager; each returns the new tween, started and added.
-    static Ref<VarTween> tween(const Ref<QdrRefCounted>& object, const Value& values, double duration_ = 1,
-                               const TweenOptions& options = {});
-    static Ref<VarTween> tween(const Ref<QdrRefCounted>& object, const Ref<QdrRecord>& values,
-                               double duration_ = 1, const TweenOptions& options = {});
-    static Ref<NumTween> num(double fromValue, double toValue, double duration_ = 1,
-                             const TweenOptions& options = {},
-                             std::function<void(double)> tweenFunction = nullptr);
-    static Ref<AngleTween> angle(const Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
-                                 double duration_ = 1, const TweenOptions& options = {});
-    static Ref<ColorTween> color(const Ref<QdrSprite>& sprite, double duration_, QdrColor fromColor,
-                                 QdrColor toColor, const TweenOptions& options = {});
-    static Ref<LinearMotion> linearMotion(const Ref<QdrObject>& object, double fromX, double fromY,
-                                          double toX, double toY, double durationOrSpeed = 1,
-                                          bool useDuration = true, const TweenOptions& options = {});
-    static Ref<QuadMotion> quadMotion(const Ref<QdrObject>& object, double fromX, double fromY,
-                                      double controlX, double controlY, double toX, double toY,
-                                      double durationOrSpeed = 1, bool useDuration = true,
-                                      const TweenOptions& options = {});
-    static Ref<CubicMotion> cubicMotion(const Ref<QdrObject>& object, double fromX, double fromY, double aX,
-                                        double aY, double bX, double bY, double toX, double toY,
-                                        double duration_ = 1, const TweenOptions& options = {});
-    static Ref<CircularMotion> circularMotion(const Ref<QdrObject>& object, double centerX, double centerY,
-                                              double radius, double angle, bool clockwise,
-                                              double durationOrSpeed = 1, bool useDuration = true,
-                                              const TweenOptions& options = {});
-    static Ref<LinearPath> linearPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
-                                      double durationOrSpeed = 1, bool useDuration = true,
-                                      const TweenOptions& options = {});
-    static Ref<QuadPath> quadPath(const Ref<QdrObject>& object, const std::vector<Ref<QdrPoint>>* points,
-                                  double durationOrSpeed = 1, bool useDuration = true,
-                                  const TweenOptions& options = {});
+    static qdr::Ref<qdr::VarTween> tween(const qdr::Ref<QdrRefCounted>& object, const Value& values,
+                                         double duration_ = 1, const qdr::TweenOptions& options = {});
+    static qdr::Ref<qdr::VarTween> tween(const qdr::Ref<QdrRefCounted>& object,
+                                         const qdr::Ref<QdrRecord>& values, double duration_ = 1,
+                                         const qdr::TweenOptions& options = {});
+    static qdr::Ref<qdr::NumTween> num(double fromValue, double toValue, double duration_ = 1,
+                                       const qdr::TweenOptions& options = {},
+                                       std::function<void(double)> tweenFunction = nullptr);
+    static qdr::Ref<qdr::AngleTween> angle(const qdr::Ref<QdrSprite>& sprite, double fromAngle,
+                                           double toAngle, double duration_ = 1,
+                                           const qdr::TweenOptions& options = {});
+    static qdr::Ref<qdr::ColorTween> color(const qdr::Ref<QdrSprite>& sprite, double duration_,
+                                           QdrColor fromColor, QdrColor toColor,
+                                           const qdr::TweenOptions& options = {});
+    static qdr::Ref<qdr::LinearMotion> linearMotion(const qdr::Ref<QdrObject>& object, double fromX,
+                                                    double fromY, double toX, double toY,
+                                                    double durationOrSpeed = 1, bool useDuration = true,
+                                                    const qdr::TweenOptions& options = {});
+    static qdr::Ref<qdr::QuadMotion> quadMotion(const qdr::Ref<QdrObject>& object, double fromX, double fromY,
+                                                double controlX, double controlY, double toX, double toY,
+                                                double durationOrSpeed = 1, bool useDuration = true,
+                                                const qdr::TweenOptions& options = {});
+    static qdr::Ref<qdr::CubicMotion> cubicMotion(const qdr::Ref<QdrObject>& object, double fromX,
+                                                  double fromY, double aX, double aY, double bX, double bY,
+                                                  double toX, double toY, double duration_ = 1,
+                                                  const qdr::TweenOptions& options = {});
+    static qdr::Ref<qdr::CircularMotion> circularMotion(const qdr::Ref<QdrObject>& object, double centerX,
+                                                        double centerY, double radius, double angle,
+                                                        bool clockwise, double durationOrSpeed = 1,
+                                                        bool useDuration = true,
+                                                        const qdr::TweenOptions& options = {});
+    static qdr::Ref<qdr::LinearPath> linearPath(const qdr::Ref<QdrObject>& object,
+                                                const std::vector<qdr::Ref<QdrPoint>>* points,
+                                                double durationOrSpeed = 1, bool useDuration = true,
+                                                const qdr::TweenOptions& options = {});
+    static qdr::Ref<qdr::QuadPath> quadPath(const qdr::Ref<QdrObject>& object,
+                                            const std::vector<qdr::Ref<QdrPoint>>* points,
+                                            double durationOrSpeed = 1, bool useDuration = true,
+                                            const qdr::TweenOptions& options = {});
 
-    Ref<QdrTweenManager> manager;
+    qdr::Ref<QdrTweenManager> manager;
     double duration = 0;
     Ease ease;
     Callback onStart;
@@ -102,14 +112,14 @@ public:
     double get_loopDelay() const noexcept { return loopDelay; }
     double get_secondsSinceStart() const noexcept { return _secondsSinceStart; }
     bool get_running() const noexcept { return _running; }
-    const Ref<QdrTween>& get_nextTweenInChain() const noexcept { return _nextTweenInChain; }
+    const qdr::Ref<QdrTween>& get_nextTweenInChain() const noexcept { return _nextTweenInChain; }
     std::size_t get_chainLength() const noexcept { return _chainedTweens ? _chainedTweens->size() : 0; }
 
-    virtual TweenOptions resolveTweenOptions(TweenOptions options);
+    virtual qdr::TweenOptions resolveTweenOptions(qdr::TweenOptions options);
     void destroy() override;
-    virtual QdrTween& then(const Ref<QdrTween>& tween);
+    virtual QdrTween& then(const qdr::Ref<QdrTween>& tween);
     virtual QdrTween& wait(double delay);
-    virtual QdrTween& addChainedTween(const Ref<QdrTween>& tween);
+    virtual QdrTween& addChainedTween(const qdr::Ref<QdrTween>& tween);
     virtual void update(double elapsed);
     virtual QdrTween& start();
     virtual void cancel();
@@ -118,8 +128,8 @@ public:
     virtual void onEnd();
     virtual void setVarsOnEnd();
     virtual void processTweenChain();
-    virtual void doNextTween(const Ref<QdrTween>& tween);
-    virtual void setChain(const std::optional<std::vector<Ref<QdrTween>>>& chain);
+    virtual void doNextTween(const qdr::Ref<QdrTween>& tween);
+    virtual void setChain(const std::optional<std::vector<qdr::Ref<QdrTween>>>& chain);
     virtual void restart();
     virtual QdrTween& setDelays(std::optional<double> startDelay_ = std::nullopt,
                                 std::optional<double> loopDelay_ = std::nullopt);
@@ -139,6 +149,6 @@ protected:
     double _delayToUse = 0;
     bool _running = false;
     bool _waitingForRestart = false;
-    std::optional<std::vector<Ref<QdrTween>>> _chainedTweens;
-    Ref<QdrTween> _nextTweenInChain;
+    std::optional<std::vector<qdr::Ref<QdrTween>>> _chainedTweens;
+    qdr::Ref<QdrTween> _nextTweenInChain;
 };

@@ -24,7 +24,7 @@ void registerObjectProperties() {
     if (!QdrClass::of<QdrObject>() || QdrClass::of<QdrObject>()->findOwnProperty("x")) {
         return;
     }
-    using P = PropertyAccess;
+    using P = qdr::PropertyAccess;
     P::addNumber<QdrObject>(
         "x", [](QdrObject& o) { return o.get_x(); }, [](QdrObject& o, double v) { o.set_x(v); });
     P::addNumber<QdrObject>(
@@ -62,7 +62,7 @@ void registerSpriteProperties() {
     if (!QdrClass::of<QdrSprite>() || QdrClass::of<QdrSprite>()->findOwnProperty("alpha")) {
         return;
     }
-    using P = PropertyAccess;
+    using P = qdr::PropertyAccess;
     P::addNumber<QdrSprite>(
         "alpha", [](QdrSprite& s) { return s.get_alpha(); }, [](QdrSprite& s, double v) { s.set_alpha(v); });
     P::addNumber<QdrSprite>(
@@ -75,16 +75,16 @@ void registerSpriteProperties() {
 void qdrRegisterTweenClasses() {
     QdrClass::define<QdrTween>("quadrillo.tweens.QdrTween");
     QdrClass::define<QdrTweenManager>("quadrillo.tweens.QdrTweenManager");
-    QdrClass::define<VarTween>("quadrillo.tweens.misc.VarTween");
-    QdrClass::define<NumTween>("quadrillo.tweens.misc.NumTween");
-    QdrClass::define<AngleTween>("quadrillo.tweens.misc.AngleTween");
-    QdrClass::define<ColorTween>("quadrillo.tweens.misc.ColorTween");
-    QdrClass::define<LinearMotion>("quadrillo.tweens.motion.LinearMotion");
-    QdrClass::define<QuadMotion>("quadrillo.tweens.motion.QuadMotion");
-    QdrClass::define<CubicMotion>("quadrillo.tweens.motion.CubicMotion");
-    QdrClass::define<CircularMotion>("quadrillo.tweens.motion.CircularMotion");
-    QdrClass::define<LinearPath>("quadrillo.tweens.motion.LinearPath");
-    QdrClass::define<QuadPath>("quadrillo.tweens.motion.QuadPath");
+    QdrClass::define<qdr::VarTween>("quadrillo.tweens.misc.VarTween");
+    QdrClass::define<qdr::NumTween>("quadrillo.tweens.misc.NumTween");
+    QdrClass::define<qdr::AngleTween>("quadrillo.tweens.misc.AngleTween");
+    QdrClass::define<qdr::ColorTween>("quadrillo.tweens.misc.ColorTween");
+    QdrClass::define<qdr::LinearMotion>("quadrillo.tweens.motion.LinearMotion");
+    QdrClass::define<qdr::QuadMotion>("quadrillo.tweens.motion.QuadMotion");
+    QdrClass::define<qdr::CubicMotion>("quadrillo.tweens.motion.CubicMotion");
+    QdrClass::define<qdr::CircularMotion>("quadrillo.tweens.motion.CircularMotion");
+    QdrClass::define<qdr::LinearPath>("quadrillo.tweens.motion.LinearPath");
+    QdrClass::define<qdr::QuadPath>("quadrillo.tweens.motion.QuadPath");
     registerObjectProperties();
     registerSpriteProperties();
 }

@@ -24,10 +24,11 @@ namespace {
 
 // Copies the caller's points into the path, then binds the object and starts the motion.
 template <class Path>
-Ref<Path> setUpPath(const Ref<Path>& path, const Ref<QdrObject>& object,
-                    const std::vector<Ref<QdrPoint>>* points, double durationOrSpeed, bool useDuration) {
+qdr::Ref<Path> setUpPath(const qdr::Ref<Path>& path, const qdr::Ref<QdrObject>& object,
+                         const std::vector<qdr::Ref<QdrPoint>>* points, double durationOrSpeed,
+                         bool useDuration) {
     if (points) {
-        for (const Ref<QdrPoint>& p : *points) {
+        for (const qdr::Ref<QdrPoint>& p : *points) {
             if (p) {
                 path->addPoint(p->get_x(), p->get_y());
             }
@@ -65,10 +66,10 @@ void QdrTweenManager::destroy() {
 }
 
 void QdrTweenManager::update(double elapsed) {
-    Ref<QdrTweenManager> self = qdr::self(this);
-    std::deque<Ref<QdrTween>> finished;
+    qdr::Ref<QdrTweenManager> self = qdr::self(this);
+    std::deque<qdr::Ref<QdrTween>> finished;
     for (std::size_t i = 0; i < _tweens.size(); ++i) {
-        Ref<QdrTween> t = _tweens[i];
+        qdr::Ref<QdrTween> t = _tweens[i];
         if (t && t->get_active()) {
             t->update(elapsed);
             if (t->finished) {
@@ -77,13 +78,13 @@ void QdrTweenManager::update(double elapsed) {
         }
     }
     while (!finished.empty()) {
-        Ref<QdrTween> t = std::move(finished.front());
+        qdr::Ref<QdrTween> t = std::move(finished.front());
         finished.pop_front();
         t->finish();
     }
 }
 
-void QdrTweenManager::addTween(const Ref<QdrTween>& tween, bool start) {
+void QdrTweenManager::addTween(const qdr::Ref<QdrTween>& tween, bool start) {
     if (!tween) {
         return;
     }
@@ -93,91 +94,100 @@ void QdrTweenManager::addTween(const Ref<QdrTween>& tween, bool start) {
     }
 }
 
-Ref<VarTween> QdrTweenManager::tween(const Ref<QdrRefCounted>& object, const Value& values, double duration,
-                                     const TweenOptions& options) {
-    Ref<VarTween> t = qdr::make<VarTween>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::VarTween> QdrTweenManager::tween(const qdr::Ref<QdrRefCounted>& object, const Value& values,
+                                               double duration, const qdr::TweenOptions& options) {
+    qdr::Ref<qdr::VarTween> t = qdr::make<qdr::VarTween>(options, qdr::self<QdrTweenManager>(this));
     t->tween(object, values, duration);
     return add(t);
 }
 
-Ref<NumTween> QdrTweenManager::num(double fromValue, double toValue, double duration,
-                                   const TweenOptions& options, std::function<void(double)> tweenFunction) {
-    Ref<NumTween> t = qdr::make<NumTween>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::NumTween> QdrTweenManager::num(double fromValue, double toValue, double duration,
+                                             const qdr::TweenOptions& options,
+                                             std::function<void(double)> tweenFunction) {
+    qdr::Ref<qdr::NumTween> t = qdr::make<qdr::NumTween>(options, qdr::self<QdrTweenManager>(this));
     t->tween(fromValue, toValue, duration, std::move(tweenFunction));
     return add(t);
 }
 
-Ref<AngleTween> QdrTweenManager::angle(const Ref<QdrSprite>& sprite, double fromAngle, double toAngle,
-                                       double duration, const TweenOptions& options) {
-    Ref<AngleTween> t = qdr::make<AngleTween>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::AngleTween> QdrTweenManager::angle(const qdr::Ref<QdrSprite>& sprite, double fromAngle,
+                                                 double toAngle, double duration,
+                                                 const qdr::TweenOptions& options) {
+    qdr::Ref<qdr::AngleTween> t = qdr::make<qdr::AngleTween>(options, qdr::self<QdrTweenManager>(this));
     t->tween(fromAngle, toAngle, duration, sprite);
     return add(t);
 }
 
-Ref<ColorTween> QdrTweenManager::color(const Ref<QdrSprite>& sprite, double duration, QdrColor fromColor,
-                                       QdrColor toColor, const TweenOptions& options) {
-    Ref<ColorTween> t = qdr::make<ColorTween>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::ColorTween> QdrTweenManager::color(const qdr::Ref<QdrSprite>& sprite, double duration,
+                                                 QdrColor fromColor, QdrColor toColor,
+                                                 const qdr::TweenOptions& options) {
+    qdr::Ref<qdr::ColorTween> t = qdr::make<qdr::ColorTween>(options, qdr::self<QdrTweenManager>(this));
     t->tween(duration, fromColor, toColor, sprite);
     return add(t);
 }
 
-Ref<LinearMotion> QdrTweenManager::linearMotion(const Ref<QdrObject>& object, double fromX, double fromY,
-                                                double toX, double toY, double durationOrSpeed,
-                                                bool useDuration, const TweenOptions& options) {
-    Ref<LinearMotion> t = qdr::make<LinearMotion>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::LinearMotion> QdrTweenManager::linearMotion(const qdr::Ref<QdrObject>& object, double fromX,
+                                                          double fromY, double toX, double toY,
+                                                          double durationOrSpeed, bool useDuration,
+                                                          const qdr::TweenOptions& options) {
+    qdr::Ref<qdr::LinearMotion> t = qdr::make<qdr::LinearMotion>(options, qdr::self<QdrTweenManager>(this));
     t->setObject(object);
     t->setMotion(fromX, fromY, toX, toY, durationOrSpeed, useDuration);
     return add(t);
 }
 
-Ref<QuadMotion> QdrTweenManager::quadMotion(const Ref<QdrObject>& object, double fromX, double fromY,
-                                            double controlX, double controlY, double toX, double toY,
-                                            double durationOrSpeed, bool useDuration,
-                                            const TweenOptions& options) {
-    Ref<QuadMotion> t = qdr::make<QuadMotion>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::QuadMotion> QdrTweenManager::quadMotion(const qdr::Ref<QdrObject>& object, double fromX,
+                                                      double fromY, double controlX, double controlY,
+                                                      double toX, double toY, double durationOrSpeed,
+                                                      bool useDuration, const qdr::TweenOptions& options) {
+    qdr::Ref<qdr::QuadMotion> t = qdr::make<qdr::QuadMotion>(options, qdr::self<QdrTweenManager>(this));
     t->setObject(object);
     t->setMotion(fromX, fromY, controlX, controlY, toX, toY, durationOrSpeed, useDuration);
     return add(t);
 }
 
-Ref<CubicMotion> QdrTweenManager::cubicMotion(const Ref<QdrObject>& object, double fromX, double fromY,
-                                              double aX, double aY, double bX, double bY, double toX,
-                                              double toY, double duration, const TweenOptions& options) {
-    Ref<CubicMotion> t = qdr::make<CubicMotion>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::CubicMotion> QdrTweenManager::cubicMotion(const qdr::Ref<QdrObject>& object, double fromX,
+                                                        double fromY, double aX, double aY, double bX,
+                                                        double bY, double toX, double toY, double duration,
+                                                        const qdr::TweenOptions& options) {
+    qdr::Ref<qdr::CubicMotion> t = qdr::make<qdr::CubicMotion>(options, qdr::self<QdrTweenManager>(this));
     t->setObject(object);
     t->setMotion(fromX, fromY, aX, aY, bX, bY, toX, toY, duration);
     return add(t);
 }
 
-Ref<CircularMotion> QdrTweenManager::circularMotion(const Ref<QdrObject>& object, double centerX,
-                                                    double centerY, double radius, double angle,
-                                                    bool clockwise, double durationOrSpeed, bool useDuration,
-                                                    const TweenOptions& options) {
-    Ref<CircularMotion> t = qdr::make<CircularMotion>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::CircularMotion> QdrTweenManager::circularMotion(const qdr::Ref<QdrObject>& object,
+                                                              double centerX, double centerY, double radius,
+                                                              double angle, bool clockwise,
+                                                              double durationOrSpeed, bool useDuration,
+                                                              const qdr::TweenOptions& options) {
+    qdr::Ref<qdr::CircularMotion> t =
+        qdr::make<qdr::CircularMotion>(options, qdr::self<QdrTweenManager>(this));
     t->setObject(object);
     t->setMotion(centerX, centerY, radius, angle, clockwise, durationOrSpeed, useDuration);
     return add(t);
 }
 
-Ref<LinearPath> QdrTweenManager::linearPath(const Ref<QdrObject>& object,
-                                            const std::vector<Ref<QdrPoint>>* points, double durationOrSpeed,
-                                            bool useDuration, const TweenOptions& options) {
-    Ref<LinearPath> t = qdr::make<LinearPath>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::LinearPath> QdrTweenManager::linearPath(const qdr::Ref<QdrObject>& object,
+                                                      const std::vector<qdr::Ref<QdrPoint>>* points,
+                                                      double durationOrSpeed, bool useDuration,
+                                                      const qdr::TweenOptions& options) {
+    qdr::Ref<qdr::LinearPath> t = qdr::make<qdr::LinearPath>(options, qdr::self<QdrTweenManager>(this));
     return add(setUpPath(t, object, points, durationOrSpeed, useDuration));
 }
 
-Ref<QuadPath> QdrTweenManager::quadPath(const Ref<QdrObject>& object,
-                                        const std::vector<Ref<QdrPoint>>* points, double durationOrSpeed,
-                                        bool useDuration, const TweenOptions& options) {
-    Ref<QuadPath> t = qdr::make<QuadPath>(options, qdr::self<QdrTweenManager>(this));
+qdr::Ref<qdr::QuadPath> QdrTweenManager::quadPath(const qdr::Ref<QdrObject>& object,
+                                                  const std::vector<qdr::Ref<QdrPoint>>* points,
+                                                  double durationOrSpeed, bool useDuration,
+                                                  const qdr::TweenOptions& options) {
+    qdr::Ref<qdr::QuadPath> t = qdr::make<qdr::QuadPath>(options, qdr::self<QdrTweenManager>(this));
     return add(setUpPath(t, object, points, durationOrSpeed, useDuration));
 }
 
-Ref<QdrTween> QdrTweenManager::remove(const Ref<QdrTween>& tween, bool destroy) {
+qdr::Ref<QdrTween> QdrTweenManager::remove(const qdr::Ref<QdrTween>& tween, bool destroy) {
     if (!tween) {
         return nullptr;
     }
-    Ref<QdrTween> keep = tween;
+    qdr::Ref<QdrTween> keep = tween;
     keep->set_active(false);
     if (destroy) {
         keep->destroy();
@@ -193,16 +203,16 @@ Ref<QdrTween> QdrTweenManager::remove(const Ref<QdrTween>& tween, bool destroy) 
 }
 
 void QdrTweenManager::clear() {
-    Ref<QdrTweenManager> self = qdr::self(this);
+    qdr::Ref<QdrTweenManager> self = qdr::self(this);
     while (!_tweens.empty()) {
-        Ref<QdrTween> first = _tweens.front();
+        qdr::Ref<QdrTween> first = _tweens.front();
         remove(first, true);
     }
 }
 
 void QdrTweenManager::completeAll() {
     for (std::size_t i = 0; i < _tweens.size(); ++i) {
-        Ref<QdrTween> t = _tweens[i];
+        qdr::Ref<QdrTween> t = _tweens[i];
         if (t && t->get_active() && (t->get_type() & (QdrTween::LOOPING | QdrTween::PINGPONG)) == 0) {
             t->update(1.79e+308);
         }
@@ -211,7 +221,7 @@ void QdrTweenManager::completeAll() {
 
 void QdrTweenManager::forEach(const std::function<void(QdrTween&)>& function) {
     for (std::size_t i = 0; i < _tweens.size(); ++i) {
-        Ref<QdrTween> t = _tweens[i];
+        qdr::Ref<QdrTween> t = _tweens[i];
         if (t) {
             function(*t);
         }

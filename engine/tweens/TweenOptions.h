@@ -6,6 +6,8 @@
 
 class QdrTween;
 
+namespace qdr {
+
 // The optional settings every tween factory takes. A missing type reads as ONESHOT, missing delays as 0,
 // empty callbacks and ease as none.
 struct TweenOptions {
@@ -20,3 +22,5 @@ struct TweenOptions {
     std::optional<double> startDelay;
     std::optional<double> loopDelay;
 };
+
+} // namespace qdr

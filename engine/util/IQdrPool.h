@@ -11,6 +11,6 @@ public:
     virtual ~IQdrPool() = default;
     virtual void preAllocate(std::int32_t numObjects) = 0;
     // Empties the pool and returns its former free list (stale entries included).
-    virtual std::vector<Ref<T>> clear() = 0;
+    virtual std::vector<qdr::Ref<T>> clear() = 0;
     virtual std::int32_t get_length() const = 0;
 };

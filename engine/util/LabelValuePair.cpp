@@ -4,10 +4,12 @@
 #include "engine/system/QdrStaticSlot.h"
 
 namespace {
-QDR_BASE_SLOT QdrStaticSlot<QdrPool<LabelValuePair>> labelValuePairPool{
-    "LabelValuePair::pool", [] { return QdrPool<LabelValuePair>(); }, &QdrPool<LabelValuePair>::empty,
-    QdrStaticRegistry::Kind::BASE};
+QDR_BASE_SLOT QdrStaticSlot<QdrPool<qdr::LabelValuePair>> labelValuePairPool{
+    "LabelValuePair::pool", [] { return QdrPool<qdr::LabelValuePair>(); },
+    &QdrPool<qdr::LabelValuePair>::empty, QdrStaticRegistry::Kind::BASE};
 } // namespace
+
+namespace qdr {
 
 QdrPool<LabelValuePair>& LabelValuePair::get_pool() {
     return labelValuePairPool.value;
@@ -37,3 +39,5 @@ void LabelValuePair::destroy() {
 const QdrClass* LabelValuePair::get_qdrClass() const {
     return QdrClass::of<LabelValuePair>();
 }
+
+} // namespace qdr

@@ -12,6 +12,8 @@
 
 class QdrClass;
 
+namespace qdr {
+
 // A pooled (label, value) record: classes that show themselves as text build a list of these and hand it
 // to QdrStringUtil::getDebugString, which puts them back. Objects go in as their own text form.
 class LabelValuePair : public QdrRefCounted, public IQdrDestroyable {
@@ -34,3 +36,5 @@ public:
     std::optional<std::string> label;
     Value value;
 };
+
+} // namespace qdr

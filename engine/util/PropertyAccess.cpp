@@ -10,21 +10,23 @@
 
 namespace {
 
-QdrRecord* asRecord(const PropertyAccess::Value& v) {
-    if (const auto* r = std::get_if<Ref<QdrRefCounted>>(&v)) {
+QdrRecord* asRecord(const qdr::PropertyAccess::Value& v) {
+    if (const auto* r = std::get_if<qdr::Ref<QdrRefCounted>>(&v)) {
         return dynamic_cast<QdrRecord*>(r->get());
     }
     return nullptr;
 }
 
-QdrRefCounted* asObject(const PropertyAccess::Value& v) {
-    if (const auto* r = std::get_if<Ref<QdrRefCounted>>(&v)) {
+QdrRefCounted* asObject(const qdr::PropertyAccess::Value& v) {
+    if (const auto* r = std::get_if<qdr::Ref<QdrRefCounted>>(&v)) {
         return r->get();
     }
     return nullptr;
 }
 
 } // namespace
+
+namespace qdr {
 
 bool PropertyAccess::isObject(const Value& value) {
     return asObject(value) != nullptr || std::holds_alternative<std::string>(value);
@@ -100,3 +102,5 @@ double PropertyAccess::toNumber(const Value& value) {
     }
     return std::numeric_limits<double>::quiet_NaN();
 }
+
+} // namespace qdr

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qdr {
+
 // Reading and writing properties of "any value" by name: records of named values (QdrRecord) by their
 // fields, engine objects through their classes' property tables (so writes go through the real setters).
 class PropertyAccess {
@@ -45,3 +47,5 @@ public:
         cls->addProperty(std::move(p));
     }
 };
+
+} // namespace qdr

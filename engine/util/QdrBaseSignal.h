@@ -35,7 +35,7 @@ public:
         if (!listener) {
             return;
         }
-        Ref<Handler> handler = getHandler(listener);
+        qdr::Ref<Handler> handler = getHandler(listener);
         if (!handler) {
             return;
         }
@@ -71,13 +71,13 @@ public:
 
     // The common step of add and addOnce. Raises the once-conflict error (a QdrError) when an equal
     // listener is registered with the other once-flag. After destroy nothing is registered (null result).
-    virtual Ref<Handler> registerListener(const Listener& listener, bool dispatchOnce) {
+    virtual qdr::Ref<Handler> registerListener(const Listener& listener, bool dispatchOnce) {
         if (_destroyed) {
             return nullptr;
         }
-        Ref<Handler> existing = getHandler(listener);
+        qdr::Ref<Handler> existing = getHandler(listener);
         if (!existing) {
-            Ref<Handler> handler = qdr::make<Handler>(listener, dispatchOnce);
+            qdr::Ref<Handler> handler = qdr::make<Handler>(listener, dispatchOnce);
             _handlers.push_back(handler);
             return handler;
         }
@@ -88,7 +88,7 @@ public:
     }
 
     // The first handler whose listener equals `listener`, or null.
-    virtual Ref<Handler> getHandler(const Listener& listener) const {
+    virtual qdr::Ref<Handler> getHandler(const Listener& listener) const {
         for (std::size_t i = 0; i < _handlers.size(); ++i) {
             if (_handlers[i]->listener == listener) {
                 return _handlers[i];
@@ -98,8 +98,8 @@ public:
     }
 
     // Introspection for callers and tests.
-    const std::vector<Ref<Handler>>& get_handlers() const noexcept { return _handlers; }
-    const std::vector<Ref<Handler>>& get_pendingRemove() const noexcept { return _pendingRemove; }
+    const std::vector<qdr::Ref<Handler>>& get_handlers() const noexcept { return _handlers; }
+    const std::vector<qdr::Ref<Handler>>& get_pendingRemove() const noexcept { return _pendingRemove; }
     bool get_processingListeners() const noexcept { return _processingListeners; }
     bool get_destroyed() const noexcept { return _destroyed; }
 
@@ -111,7 +111,7 @@ protected:
         // A listener may drop the last reference to this signal; stay alive until the loop is done.
         const auto keep = qdr::keepAlive(this);
         _processingListeners = true;
-        Ref<Handler> handler;
+        qdr::Ref<Handler> handler;
         try {
             // By index, re-reading the length: listeners may add to or empty the list.
             for (std::size_t i = 0; i < _handlers.size(); ++i) {
@@ -146,13 +146,13 @@ private:
             remove(listener);
         }
         if (!_pendingRemove.empty()) {
-            _pendingRemove = std::vector<Ref<Handler>>();
+            _pendingRemove = std::vector<qdr::Ref<Handler>>();
         }
     }
 
-    std::vector<Ref<Handler>> _handlers;
+    std::vector<qdr::Ref<Handler>> _handlers;
     // Removals requested during a dispatch; may hold a handler more than once.
-    std::vector<Ref<Handler>> _pendingRemove;
+    std::vector<qdr::Ref<Handler>> _pendingRemove;
     // One flag, not a depth count: a nested dispatch clears it and runs the removals queued so far.
     bool _processingListeners = false;
     bool _destroyed = false;

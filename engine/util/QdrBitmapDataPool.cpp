@@ -6,14 +6,14 @@
 #include <algorithm>
 
 namespace {
-QDR_BASE_SLOT QdrStaticSlot<std::list<Ref<platform::BitmapData>>> bitmapDataPoolList{
-    "QdrBitmapDataPool::list", [] { return std::list<Ref<platform::BitmapData>>(); },
+QDR_BASE_SLOT QdrStaticSlot<std::list<qdr::Ref<platform::BitmapData>>> bitmapDataPoolList{
+    "QdrBitmapDataPool::list", [] { return std::list<qdr::Ref<platform::BitmapData>>(); },
     QdrStaticRegistry::Kind::BASE};
 QDR_STATE_SLOT QdrStaticSlot<std::int32_t> bitmapDataPoolMaxLength{"QdrBitmapDataPool::maxLength",
                                                                    [] { return 8; }};
 } // namespace
 
-std::list<Ref<platform::BitmapData>>& QdrBitmapDataPool::list() {
+std::list<qdr::Ref<platform::BitmapData>>& QdrBitmapDataPool::list() {
     return bitmapDataPoolList.value;
 }
 
@@ -22,21 +22,21 @@ std::int32_t& QdrBitmapDataPool::maxLengthSlot() {
 }
 
 void QdrBitmapDataPool::disposeTail() {
-    Ref<platform::BitmapData> oldest = list().back();
+    qdr::Ref<platform::BitmapData> oldest = list().back();
     list().pop_back();
     if (oldest) {
         oldest->dispose();
     }
 }
 
-Ref<platform::BitmapData> QdrBitmapDataPool::get(std::int32_t w, std::int32_t h, bool transparent,
-                                                 std::optional<std::int32_t> fill, bool exact) {
+qdr::Ref<platform::BitmapData> QdrBitmapDataPool::get(std::int32_t w, std::int32_t h, bool transparent,
+                                                      std::optional<std::int32_t> fill, bool exact) {
     auto& kept = list();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-        const Ref<platform::BitmapData>& b = *it;
+        const qdr::Ref<platform::BitmapData>& b = *it;
         if (b->get_transparent() == transparent && b->get_width() >= w && b->get_height() >= h &&
             (!exact || (b->get_width() == w && b->get_height() == h))) {
-            Ref<platform::BitmapData> taken = b;
+            qdr::Ref<platform::BitmapData> taken = b;
             kept.erase(it);
             if (fill) {
                 taken->fillRect(platform::Rectangle(0, 0, w, h), *fill);
@@ -48,7 +48,7 @@ Ref<platform::BitmapData> QdrBitmapDataPool::get(std::int32_t w, std::int32_t h,
                                            fill.value_or(static_cast<std::int32_t>(0xFFFFFFFFu)));
 }
 
-void QdrBitmapDataPool::put(const Ref<platform::BitmapData>& bitmap) {
+void QdrBitmapDataPool::put(const qdr::Ref<platform::BitmapData>& bitmap) {
     auto& kept = list();
     if (!bitmap || std::find(kept.begin(), kept.end(), bitmap) != kept.end()) {
         return;
@@ -60,7 +60,7 @@ void QdrBitmapDataPool::put(const Ref<platform::BitmapData>& bitmap) {
 }
 
 void QdrBitmapDataPool::clear() {
-    for (const Ref<platform::BitmapData>& b : list()) {
+    for (const qdr::Ref<platform::BitmapData>& b : list()) {
         b->dispose();
     }
     list().clear();

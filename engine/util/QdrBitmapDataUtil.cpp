@@ -14,8 +14,8 @@
 #include <numbers>
 
 namespace {
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrMatrix>> bitmapDataUtilMatrix{"QdrBitmapDataUtil::matrix",
-                                                                  [] { return qdr::make<QdrMatrix>(); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrMatrix>> bitmapDataUtilMatrix{"QdrBitmapDataUtil::matrix",
+                                                                       [] { return qdr::make<QdrMatrix>(); }};
 } // namespace
 
 QdrMatrix& QdrBitmapDataUtil::get_matrix() {
@@ -169,10 +169,10 @@ double QdrBitmapDataUtil::getMemorySize(const platform::BitmapData& bitmap) {
     return static_cast<double>(bitmap.get_width()) * bitmap.get_height() * 4;
 }
 
-std::optional<std::vector<Ref<QdrPoint>>>
+std::optional<std::vector<qdr::Ref<QdrPoint>>>
 QdrBitmapDataUtil::replaceColor(platform::BitmapData& bitmap, std::int32_t color, std::int32_t newColor,
                                 bool collectPositions, const QdrRect* rect) {
-    std::vector<Ref<QdrPoint>> positions;
+    std::vector<qdr::Ref<QdrPoint>> positions;
     std::int64_t x0 = 0;
     std::int64_t y0 = 0;
     std::int64_t x1 = bitmap.get_width();
@@ -205,11 +205,10 @@ QdrBitmapDataUtil::replaceColor(platform::BitmapData& bitmap, std::int32_t color
     return std::nullopt;
 }
 
-Ref<platform::BitmapData> QdrBitmapDataUtil::addSpacesAndBorders(const Ref<platform::BitmapData>& bitmap,
-                                                                 const QdrPoint* frameSize,
-                                                                 const QdrPoint* spacing,
-                                                                 const QdrPoint* border,
-                                                                 const QdrRect* region) {
+qdr::Ref<platform::BitmapData>
+QdrBitmapDataUtil::addSpacesAndBorders(const qdr::Ref<platform::BitmapData>& bitmap,
+                                       const QdrPoint* frameSize, const QdrPoint* spacing,
+                                       const QdrPoint* border, const QdrRect* region) {
     if (!bitmap) {
         return nullptr;
     }
@@ -285,9 +284,9 @@ platform::BitmapData& QdrBitmapDataUtil::copyBorderPixels(platform::BitmapData& 
     return bitmap;
 }
 
-Ref<platform::BitmapData> QdrBitmapDataUtil::generateRotations(const platform::BitmapData& brush,
-                                                               std::int32_t frames, bool smoothing,
-                                                               bool cornerRoom) {
+qdr::Ref<platform::BitmapData> QdrBitmapDataUtil::generateRotations(const platform::BitmapData& brush,
+                                                                    std::int32_t frames, bool smoothing,
+                                                                    bool cornerRoom) {
     if (frames < 1) {
         return nullptr;
     }

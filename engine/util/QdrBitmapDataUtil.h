@@ -23,7 +23,7 @@ public:
     QdrBitmapDataUtil() = delete;
 
     // compare's answer: an integer code or the difference bitmap.
-    using CompareResult = std::variant<std::int32_t, Ref<platform::BitmapData>>;
+    using CompareResult = std::variant<std::int32_t, qdr::Ref<platform::BitmapData>>;
     // compare's code for exactly one missing bitmap.
     static constexpr std::int32_t kCompareMissingBitmap = -2;
 
@@ -44,23 +44,22 @@ public:
     static double getMemorySize(const platform::BitmapData& bitmap);
     // With collectPositions, the positions replaced (maybe empty); without, an empty list when something
     // was replaced and nullopt when nothing was.
-    static std::optional<std::vector<Ref<QdrPoint>>> replaceColor(platform::BitmapData& bitmap,
-                                                                  std::int32_t color, std::int32_t newColor,
-                                                                  bool collectPositions = false,
-                                                                  const QdrRect* rect = nullptr);
+    static std::optional<std::vector<qdr::Ref<QdrPoint>>>
+    replaceColor(platform::BitmapData& bitmap, std::int32_t color, std::int32_t newColor,
+                 bool collectPositions = false, const QdrRect* rect = nullptr);
     // Null when a frame side is not positive.
-    static Ref<platform::BitmapData> addSpacesAndBorders(const Ref<platform::BitmapData>& bitmap,
-                                                         const QdrPoint* frameSize = nullptr,
-                                                         const QdrPoint* spacing = nullptr,
-                                                         const QdrPoint* border = nullptr,
-                                                         const QdrRect* region = nullptr);
+    static qdr::Ref<platform::BitmapData> addSpacesAndBorders(const qdr::Ref<platform::BitmapData>& bitmap,
+                                                              const QdrPoint* frameSize = nullptr,
+                                                              const QdrPoint* spacing = nullptr,
+                                                              const QdrPoint* border = nullptr,
+                                                              const QdrRect* region = nullptr);
     static platform::BitmapData& copyBorderPixels(platform::BitmapData& bitmap, std::int32_t frameWidth,
                                                   std::int32_t frameHeight, std::int32_t spaceX,
                                                   std::int32_t spaceY, std::int32_t borderX,
                                                   std::int32_t borderY, std::int32_t columns,
                                                   std::int32_t rows);
     // Null for a frame count below 1.
-    static Ref<platform::BitmapData> generateRotations(const platform::BitmapData& brush,
-                                                       std::int32_t frames = 16, bool smoothing = false,
-                                                       bool cornerRoom = false);
+    static qdr::Ref<platform::BitmapData> generateRotations(const platform::BitmapData& brush,
+                                                            std::int32_t frames = 16, bool smoothing = false,
+                                                            bool cornerRoom = false);
 };

@@ -20,11 +20,11 @@
 namespace {
 
 struct Scratch {
-    Ref<QdrPoint> pointA = qdr::make<QdrPoint>(), pointB = qdr::make<QdrPoint>(),
-                  centerA = qdr::make<QdrPoint>(), centerB = qdr::make<QdrPoint>();
-    Ref<QdrMatrix> matrixA = qdr::make<QdrMatrix>(), matrixB = qdr::make<QdrMatrix>(),
-                   testMatrix = qdr::make<QdrMatrix>();
-    Ref<QdrRect> boundsA = QdrRect::get(), boundsB = QdrRect::get(), intersect = QdrRect::get();
+    qdr::Ref<QdrPoint> pointA = qdr::make<QdrPoint>(), pointB = qdr::make<QdrPoint>(),
+                       centerA = qdr::make<QdrPoint>(), centerB = qdr::make<QdrPoint>();
+    qdr::Ref<QdrMatrix> matrixA = qdr::make<QdrMatrix>(), matrixB = qdr::make<QdrMatrix>(),
+                        testMatrix = qdr::make<QdrMatrix>();
+    qdr::Ref<QdrRect> boundsA = QdrRect::get(), boundsB = QdrRect::get(), intersect = QdrRect::get();
     platform::Rectangle flashRect;
 };
 
@@ -49,13 +49,13 @@ void screenPoint(QdrSprite& s, QdrCamera& camera, QdrPoint& out) {
 }
 
 // The sprite's frame turned about its origin into a borrowed canvas the size of its square bounds.
-Ref<platform::BitmapData> rotatedCanvas(QdrSprite& s, const Ref<platform::BitmapData>& frame, QdrRect& bounds,
-                                        QdrMatrix& m) {
+qdr::Ref<platform::BitmapData> rotatedCanvas(QdrSprite& s, const qdr::Ref<platform::BitmapData>& frame,
+                                             QdrRect& bounds, QdrMatrix& m) {
     m.identity();
     m.translate(-(s.origin ? s.origin->get_x() : 0), -(s.origin ? s.origin->get_y() : 0));
     m.rotate(s.get_angle() * std::numbers::pi / 180);
     m.translate(bounds.width * 0.5, bounds.height * 0.5);
-    Ref<platform::BitmapData> canvas =
+    qdr::Ref<platform::BitmapData> canvas =
         QdrBitmapDataPool::get(qdr::toInt32(std::floor(bounds.width)),
                                qdr::toInt32(std::floor(bounds.height)), true, 0x00000000, false);
     if (frame) {
@@ -103,8 +103,8 @@ bool QdrCollision::pixelPerfectCheck(QdrSprite& first, QdrSprite& second, std::i
     k.matrixB->translate(-(k.intersect->x - k.boundsB->x), -(k.intersect->y - k.boundsB->y));
     first.drawFrame();
     second.drawFrame();
-    Ref<platform::BitmapData> bitmapA = first.framePixels;
-    Ref<platform::BitmapData> bitmapB = second.framePixels;
+    qdr::Ref<platform::BitmapData> bitmapA = first.framePixels;
+    qdr::Ref<platform::BitmapData> bitmapB = second.framePixels;
     const std::int32_t w = qdr::toInt32(truncate(k.intersect->width));
     const std::int32_t h = qdr::toInt32(truncate(k.intersect->height));
     if (rotated) {
@@ -116,9 +116,9 @@ bool QdrCollision::pixelPerfectCheck(QdrSprite& first, QdrSprite& second, std::i
         k.boundsA->set(truncate(-k.matrixA->tx), truncate(-k.matrixA->ty), w, h);
         k.boundsB->set(truncate(-k.matrixB->tx), truncate(-k.matrixB->ty), w, h);
         k.flashRect = platform::Rectangle(k.boundsA->x, k.boundsA->y, w, h);
-        Ref<platform::ByteArray> bytesA = bitmapA->getPixels(k.flashRect);
+        qdr::Ref<platform::ByteArray> bytesA = bitmapA->getPixels(k.flashRect);
         k.flashRect = platform::Rectangle(k.boundsB->x, k.boundsB->y, w, h);
-        Ref<platform::ByteArray> bytesB = bitmapB->getPixels(k.flashRect);
+        qdr::Ref<platform::ByteArray> bytesB = bitmapB->getPixels(k.flashRect);
         const std::vector<std::uint8_t>& a = bytesA->bytes();
         const std::vector<std::uint8_t>& b = bytesB->bytes();
         // Both reads clip to their bitmaps; only positions inside both arrays are compared.
@@ -165,15 +165,15 @@ bool QdrCollision::pixelPerfectPointCheck(std::int32_t px, std::int32_t py, QdrS
     return alpha >= alphaTolerance;
 }
 
-Ref<QdrTypedGroup<QdrTileblock>> QdrCollision::createCameraWall(QdrCamera& camera, bool outside,
-                                                                std::int32_t thickness, bool setWorldBounds) {
+qdr::Ref<QdrTypedGroup<QdrTileblock>>
+QdrCollision::createCameraWall(QdrCamera& camera, bool outside, std::int32_t thickness, bool setWorldBounds) {
     const double cx = camera.x;
     const double cy = camera.y;
     const std::int32_t w = camera.width;
     const std::int32_t h = camera.height;
     const std::int32_t t = thickness;
     auto fl = [](double v) { return qdr::toInt32(std::floor(v)); };
-    Ref<QdrTileblock> left, right, top, bottom;
+    qdr::Ref<QdrTileblock> left, right, top, bottom;
     if (outside) {
         left = qdr::make<QdrTileblock>(fl(cx - t), fl(cy + t), t, h - 2 * t);
         right = qdr::make<QdrTileblock>(fl(cx + w), fl(cy + t), t, h - 2 * t);
@@ -192,8 +192,8 @@ Ref<QdrTypedGroup<QdrTileblock>> QdrCollision::createCameraWall(QdrCamera& camer
             QdrEngineState::worldBounds()->set(cx, cy, w, h);
         }
     }
-    Ref<QdrTypedGroup<QdrTileblock>> walls = qdr::make<QdrTypedGroup<QdrTileblock>>();
-    for (const Ref<QdrTileblock>& wall : {left, right, top, bottom}) {
+    qdr::Ref<QdrTypedGroup<QdrTileblock>> walls = qdr::make<QdrTypedGroup<QdrTileblock>>();
+    for (const qdr::Ref<QdrTileblock>& wall : {left, right, top, bottom}) {
         walls->add(wall);
     }
     return walls;

@@ -22,6 +22,6 @@ public:
     static bool pixelPerfectPointCheck(std::int32_t px, std::int32_t py, QdrSprite& sprite,
                                        std::int32_t alphaTolerance = 1);
     // Four tile blocks (left, right, top, bottom) just outside or just inside the camera.
-    static Ref<QdrTypedGroup<QdrTileblock>>
+    static qdr::Ref<QdrTypedGroup<QdrTileblock>>
     createCameraWall(QdrCamera& camera, bool outside, std::int32_t thickness, bool setWorldBounds = false);
 };

@@ -3,15 +3,16 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObjectContainer.h"
 
-Ref<platform::BitmapData> QdrDestroyUtil::dispose(const Ref<platform::BitmapData>& bitmapData) {
+qdr::Ref<platform::BitmapData> QdrDestroyUtil::dispose(const qdr::Ref<platform::BitmapData>& bitmapData) {
     if (bitmapData) {
         bitmapData->dispose();
     }
     return nullptr;
 }
 
-Ref<platform::BitmapData> QdrDestroyUtil::disposeIfNotEqual(const Ref<platform::BitmapData>& bitmapData,
-                                                            double maxWidth, double maxHeight) {
+qdr::Ref<platform::BitmapData>
+QdrDestroyUtil::disposeIfNotEqual(const qdr::Ref<platform::BitmapData>& bitmapData, double maxWidth,
+                                  double maxHeight) {
     if (!bitmapData) {
         return nullptr;
     }

@@ -20,14 +20,14 @@ class QdrDestroyUtil {
 public:
     QdrDestroyUtil() = delete;
 
-    template <class T> static Ref<T> destroy(const Ref<T>& object) {
+    template <class T> static qdr::Ref<T> destroy(const qdr::Ref<T>& object) {
         if (object) {
             object->destroy();
         }
         return nullptr;
     }
     // The same for a field reset in place (an engine-wide slot's reset, QdrStaticSlot).
-    template <class T> static void destroyAndClear(Ref<T>& object) { object = destroy(object); }
+    template <class T> static void destroyAndClear(qdr::Ref<T>& object) { object = destroy(object); }
     template <class T> static T* destroy(T* object) {
         if (object) {
             object->destroy();
@@ -36,7 +36,7 @@ public:
     }
 
     // The object's own put (a subclass's override runs).
-    template <class T> static Ref<T> put(const Ref<T>& object) {
+    template <class T> static qdr::Ref<T> put(const qdr::Ref<T>& object) {
         if (object) {
             object->put();
         }
@@ -46,10 +46,10 @@ public:
     // Destroys every element that is destroyable (nulls and others are skipped) and empties the array in
     // place, so other holders of it see it empty. The length is re-read before each element: a destroy may
     // change the array.
-    template <class T> static std::vector<Ref<T>>* destroyArray(std::vector<Ref<T>>* array) {
+    template <class T> static std::vector<qdr::Ref<T>>* destroyArray(std::vector<qdr::Ref<T>>* array) {
         if (array) {
             for (std::size_t i = 0; i < array->size(); ++i) {
-                Ref<T> element = (*array)[i]; // keeps it alive while its destroy runs
+                qdr::Ref<T> element = (*array)[i]; // keeps it alive while its destroy runs
                 if (auto* d = as<IQdrDestroyable>(element.get())) {
                     d->destroy();
                 }
@@ -58,15 +58,15 @@ public:
         }
         return nullptr;
     }
-    template <class T> static std::vector<Ref<T>>* destroyArray(std::vector<Ref<T>>& array) {
+    template <class T> static std::vector<qdr::Ref<T>>* destroyArray(std::vector<qdr::Ref<T>>& array) {
         return destroyArray(&array);
     }
 
     // Like destroyArray, with put in place of destroy.
-    template <class T> static std::vector<Ref<T>>* putArray(std::vector<Ref<T>>* array) {
+    template <class T> static std::vector<qdr::Ref<T>>* putArray(std::vector<qdr::Ref<T>>* array) {
         if (array) {
             for (std::size_t i = 0; i < array->size(); ++i) {
-                Ref<T> element = (*array)[i];
+                qdr::Ref<T> element = (*array)[i];
                 if (auto* p = as<IQdrPooled>(element.get())) {
                     p->put();
                 }
@@ -75,26 +75,27 @@ public:
         }
         return nullptr;
     }
-    template <class T> static std::vector<Ref<T>>* putArray(std::vector<Ref<T>>& array) {
+    template <class T> static std::vector<qdr::Ref<T>>* putArray(std::vector<qdr::Ref<T>>& array) {
         return putArray(&array);
     }
 
     // Disposes a bitmap when there is one.
-    static Ref<platform::BitmapData> dispose(const Ref<platform::BitmapData>& bitmapData);
+    static qdr::Ref<platform::BitmapData> dispose(const qdr::Ref<platform::BitmapData>& bitmapData);
     // Keeps the bitmap when its size is exactly maxWidth x maxHeight (a NaN never matches); otherwise
     // disposes it and returns null.
-    static Ref<platform::BitmapData> disposeIfNotEqual(const Ref<platform::BitmapData>& bitmapData,
-                                                       double maxWidth, double maxHeight);
+    static qdr::Ref<platform::BitmapData> disposeIfNotEqual(const qdr::Ref<platform::BitmapData>& bitmapData,
+                                                            double maxWidth, double maxHeight);
 
     // Takes child off parent when parent is its direct parent; anything else (a grandchild, the parent
     // itself, an object elsewhere or on no list) is left alone, since the platform refuses to remove a
     // non-child.
-    template <class P, class C> static Ref<C> removeChild(const Ref<P>& parent, const Ref<C>& child) {
+    template <class P, class C>
+    static qdr::Ref<C> removeChild(const qdr::Ref<P>& parent, const qdr::Ref<C>& child) {
         removeDirectChild(parent.get(), child.get());
         return nullptr;
     }
     template <class C>
-    static Ref<C> removeChild(platform::DisplayObjectContainer* parent, const Ref<C>& child) {
+    static qdr::Ref<C> removeChild(platform::DisplayObjectContainer* parent, const qdr::Ref<C>& child) {
         removeDirectChild(parent, child.get());
         return nullptr;
     }

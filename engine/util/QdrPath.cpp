@@ -18,8 +18,8 @@ const QdrClass* QdrPath::get_qdrClass() const {
 }
 
 namespace {
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> pathScratchPoint{"QdrPath::scratchPoint",
-                                                             [] { return QdrPoint::get(); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrPoint>> pathScratchPoint{"QdrPath::scratchPoint",
+                                                                  [] { return QdrPoint::get(); }};
 } // namespace
 
 QdrPoint& QdrPath::scratchPoint() {
@@ -110,7 +110,7 @@ void QdrPath::update(double elapsed) {
     }
     setReferencePosition();
     QdrPoint& point = scratchPoint();
-    Ref<QdrPoint> node = _nodes[static_cast<std::size_t>(nodeIndex)];
+    qdr::Ref<QdrPoint> node = _nodes[static_cast<std::size_t>(nodeIndex)];
     double deltaX = node->get_x() - point.get_x();
     double deltaY = node->get_y() - point.get_y();
     bool horizontalOnly = (_mode & HORIZONTAL_ONLY) > 0;
@@ -177,10 +177,10 @@ void QdrPath::calculateVelocity(QdrPoint& node, bool horizontalOnly, bool vertic
     }
 }
 
-Ref<QdrPoint> QdrPath::advancePath(bool snap) {
+qdr::Ref<QdrPoint> QdrPath::advancePath(bool snap) {
     auto count = static_cast<std::int32_t>(_nodes.size());
     if (snap && object && nodeIndex >= 0 && nodeIndex < count) {
-        Ref<QdrPoint> reached = _nodes[static_cast<std::size_t>(nodeIndex)];
+        qdr::Ref<QdrPoint> reached = _nodes[static_cast<std::size_t>(nodeIndex)];
         if ((_mode & VERTICAL_ONLY) == 0) {
             object->set_x(reached->get_x() - (autoCenter ? object->get_width() * 0.5 : 0));
         }
@@ -265,7 +265,7 @@ void QdrPath::onEnd() {
 }
 
 void QdrPath::destroy() {
-    for (const Ref<QdrPoint>& node : _nodes) {
+    for (const qdr::Ref<QdrPoint>& node : _nodes) {
         if (node && _ownedNodes.count(node.get()) > 0) {
             node->put();
         }
@@ -277,7 +277,7 @@ void QdrPath::destroy() {
     onComplete = nullptr;
 }
 
-void QdrPath::insertNode(Ref<QdrPoint> node, std::int32_t index, bool owned) {
+void QdrPath::insertNode(qdr::Ref<QdrPoint> node, std::int32_t index, bool owned) {
     if (owned) {
         _ownedNodes.insert(node.get());
     }
@@ -301,7 +301,7 @@ QdrPath& QdrPath::addAt(double x, double y, std::int32_t index) {
     return *this;
 }
 
-QdrPath& QdrPath::addPoint(const Ref<QdrPoint>& node, bool asReference) {
+QdrPath& QdrPath::addPoint(const qdr::Ref<QdrPoint>& node, bool asReference) {
     if (!node) {
         return *this;
     }
@@ -313,7 +313,7 @@ QdrPath& QdrPath::addPoint(const Ref<QdrPoint>& node, bool asReference) {
     return *this;
 }
 
-QdrPath& QdrPath::addPointAt(const Ref<QdrPoint>& node, std::int32_t index, bool asReference) {
+QdrPath& QdrPath::addPointAt(const qdr::Ref<QdrPoint>& node, std::int32_t index, bool asReference) {
     if (index < 0 || !node) {
         return *this;
     }
@@ -325,10 +325,10 @@ QdrPath& QdrPath::addPointAt(const Ref<QdrPoint>& node, std::int32_t index, bool
     return *this;
 }
 
-Ref<QdrPoint> QdrPath::remove(const Ref<QdrPoint>& node) {
+qdr::Ref<QdrPoint> QdrPath::remove(const qdr::Ref<QdrPoint>& node) {
     for (std::size_t i = 0; i < _nodes.size(); ++i) {
         if (_nodes[i] == node) {
-            Ref<QdrPoint> removed = _nodes[i];
+            qdr::Ref<QdrPoint> removed = _nodes[i];
             _nodes.erase(_nodes.begin() + static_cast<std::ptrdiff_t>(i));
             disown(removed.get());
             return removed;
@@ -337,7 +337,7 @@ Ref<QdrPoint> QdrPath::remove(const Ref<QdrPoint>& node) {
     return nullptr;
 }
 
-Ref<QdrPoint> QdrPath::removeAt(std::int32_t index) {
+qdr::Ref<QdrPoint> QdrPath::removeAt(std::int32_t index) {
     if (_nodes.empty()) {
         return nullptr;
     }
@@ -350,17 +350,17 @@ Ref<QdrPoint> QdrPath::removeAt(std::int32_t index) {
             index = 0;
         }
     }
-    Ref<QdrPoint> removed = _nodes[static_cast<std::size_t>(index)];
+    qdr::Ref<QdrPoint> removed = _nodes[static_cast<std::size_t>(index)];
     _nodes.erase(_nodes.begin() + index);
     disown(removed.get());
     return removed;
 }
 
-Ref<QdrPoint> QdrPath::head() {
+qdr::Ref<QdrPoint> QdrPath::head() {
     return _nodes.empty() ? nullptr : _nodes.front();
 }
 
-Ref<QdrPoint> QdrPath::tail() {
+qdr::Ref<QdrPoint> QdrPath::tail() {
     return _nodes.empty() ? nullptr : _nodes.back();
 }
 

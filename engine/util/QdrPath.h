@@ -26,7 +26,7 @@ public:
     static constexpr std::int32_t HORIZONTAL_ONLY = 0x10000;
     static constexpr std::int32_t VERTICAL_ONLY = 0x100000;
 
-    using Nodes = std::vector<Ref<QdrPoint>>;
+    using Nodes = std::vector<qdr::Ref<QdrPoint>>;
     using Callback = std::function<void(QdrPath&)>;
 
     QdrPath() = default;
@@ -52,7 +52,7 @@ public:
     virtual QdrPath& setNode(std::int32_t nodeIndex);
     virtual void update(double elapsed);
     virtual void calculateVelocity(QdrPoint& node, bool horizontalOnly, bool verticalOnly);
-    virtual Ref<QdrPoint> advancePath(bool snap = true);
+    virtual qdr::Ref<QdrPoint> advancePath(bool snap = true);
     virtual QdrPath& cancel();
     virtual void onEnd();
     // Returns to the point pool only the nodes this path made itself; points the caller handed in stay
@@ -60,12 +60,12 @@ public:
     void destroy() override;
     virtual QdrPath& add(double x, double y);
     virtual QdrPath& addAt(double x, double y, std::int32_t index);
-    virtual QdrPath& addPoint(const Ref<QdrPoint>& node, bool asReference = false);
-    virtual QdrPath& addPointAt(const Ref<QdrPoint>& node, std::int32_t index, bool asReference = false);
-    virtual Ref<QdrPoint> remove(const Ref<QdrPoint>& node);
-    virtual Ref<QdrPoint> removeAt(std::int32_t index);
-    virtual Ref<QdrPoint> head();
-    virtual Ref<QdrPoint> tail();
+    virtual QdrPath& addPoint(const qdr::Ref<QdrPoint>& node, bool asReference = false);
+    virtual QdrPath& addPointAt(const qdr::Ref<QdrPoint>& node, std::int32_t index, bool asReference = false);
+    virtual qdr::Ref<QdrPoint> remove(const qdr::Ref<QdrPoint>& node);
+    virtual qdr::Ref<QdrPoint> removeAt(std::int32_t index);
+    virtual qdr::Ref<QdrPoint> head();
+    virtual qdr::Ref<QdrPoint> tail();
     // Null after destroy.
     Nodes* get_nodes() { return _hasNodes ? &_nodes : nullptr; }
     // The array becomes the node list itself (the caller's points); null is ignored.
@@ -77,7 +77,7 @@ public:
 private:
     static QdrPoint& scratchPoint();
     void setReferencePosition();
-    void insertNode(Ref<QdrPoint> node, std::int32_t index, bool owned);
+    void insertNode(qdr::Ref<QdrPoint> node, std::int32_t index, bool owned);
     void disown(const QdrPoint* node) { _ownedNodes.erase(node); }
 
     Nodes _nodes;

@@ -19,7 +19,7 @@
 template <class T> class QdrPool final : public IQdrPool<T> {
 public:
     // Makes a new element when the free list is empty; the element class's own no-argument creation.
-    using Factory = std::function<Ref<T>()>;
+    using Factory = std::function<qdr::Ref<T>()>;
 
     QdrPool() : _class([] { return qdr::make<T>(); }) {}
     explicit QdrPool(Factory classRef) : _class(std::move(classRef)) {}
@@ -27,7 +27,7 @@ public:
     QdrPool& operator=(const QdrPool&) = delete;
 
     // The most recently returned object, or a new one (not recorded anywhere) when none is available.
-    Ref<T> get() {
+    qdr::Ref<T> get() {
         checkOwnerThread();
         if (_count == 0) {
             return _class();
@@ -37,7 +37,7 @@ public:
     }
 
     // Guarded return: an object that is already available is ignored. Searches the whole list.
-    void put(const Ref<T>& obj) {
+    void put(const qdr::Ref<T>& obj) {
         checkOwnerThread();
         if (!obj) {
             return;
@@ -45,13 +45,13 @@ public:
         std::int32_t i = indexOf(obj.get());
         if (i == -1 || i >= _count) {
             obj->destroy();
-            store(Ref<T>(obj));
+            store(qdr::Ref<T>(obj));
         }
     }
 
     // Unguarded return: the caller guarantees the object is not available already (element classes do so
     // with their `_inPool` flag).
-    void putUnsafe(Ref<T> obj) {
+    void putUnsafe(qdr::Ref<T> obj) {
         checkOwnerThread();
         if (!obj) {
             return;
@@ -76,9 +76,9 @@ public:
     // The reset of a pool held in an engine-wide slot (QdrStaticSlot).
     static void empty(QdrPool& pool) { pool.clear(); }
 
-    std::vector<Ref<T>> clear() override {
-        std::vector<Ref<T>> old = std::move(_pool);
-        _pool = std::vector<Ref<T>>();
+    std::vector<qdr::Ref<T>> clear() override {
+        std::vector<qdr::Ref<T>> old = std::move(_pool);
+        _pool = std::vector<qdr::Ref<T>>();
         _count = 0;
         return old;
     }
@@ -108,7 +108,7 @@ private:
         return -1;
     }
 
-    void store(Ref<T>&& obj) {
+    void store(qdr::Ref<T>&& obj) {
         auto slot = static_cast<std::size_t>(_count);
         if (slot < _pool.size()) {
             _pool[slot] = std::move(obj);
@@ -118,7 +118,7 @@ private:
         ++_count;
     }
 
-    std::vector<Ref<T>> _pool;
+    std::vector<qdr::Ref<T>> _pool;
     Factory _class;
     std::int32_t _count = 0;
     const void* _owner = currentThread();

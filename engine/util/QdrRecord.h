@@ -25,7 +25,9 @@ public:
         }
     }
 
-    static Ref<QdrRecord> of(std::initializer_list<Field> fields_) { return qdr::make<QdrRecord>(fields_); }
+    static qdr::Ref<QdrRecord> of(std::initializer_list<Field> fields_) {
+        return qdr::make<QdrRecord>(fields_);
+    }
 
     // The field's value, or nullptr when the record has no such field.
     const Value* get(std::string_view name) const {

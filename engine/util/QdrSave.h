@@ -55,7 +55,7 @@ public:
 private:
     nlohmann::json* _data = nullptr;
     std::optional<std::string> _name;
-    Ref<platform::SharedObject> _sharedObject;
+    qdr::Ref<platform::SharedObject> _sharedObject;
     Callback _onComplete;
     bool _closeRequested = false;
     static void warn(const std::string& message);

@@ -18,12 +18,12 @@ namespace {
 
 // Made on first use (a platform object, which a slot's default does not make before main), again after a
 // reset.
-QDR_STATE_SLOT QdrStaticSlot<Ref<platform::Sprite>> spriteUtilCanvas{"QdrSpriteUtil::flashGfxSprite"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<platform::Sprite>> spriteUtilCanvas{"QdrSpriteUtil::flashGfxSprite"};
 
 } // namespace
 
 platform::Sprite& QdrSpriteUtil::flashGfxSprite() {
-    Ref<platform::Sprite>& canvas = spriteUtilCanvas.value;
+    qdr::Ref<platform::Sprite>& canvas = spriteUtilCanvas.value;
     if (!canvas) {
         canvas = qdr::make<platform::Sprite>();
     }
@@ -91,7 +91,7 @@ QdrSprite& QdrSpriteUtil::updateSpriteGraphic(QdrSprite& sprite, DrawStyle* draw
     if (!style.smoothing) {
         style.smoothing = false;
     }
-    if (Ref<platform::BitmapData> pixels = sprite.get_pixels()) {
+    if (qdr::Ref<platform::BitmapData> pixels = sprite.get_pixels()) {
         pixels->draw(static_cast<const platform::DisplayObject&>(flashGfxSprite()),
                      style.matrix ? &*style.matrix : nullptr,
                      style.colorTransform ? &*style.colorTransform : nullptr,
@@ -141,7 +141,7 @@ QdrSprite& QdrSpriteUtil::drawRoundRect(QdrSprite& sprite, double x, double y, d
 QdrSprite& QdrSpriteUtil::drawCircle(QdrSprite& sprite, double x, double y, double radius, QdrColor fillColor,
                                      LineStyle* lineStyle, DrawStyle* drawStyle) {
     if (x == -1 || y == -1) {
-        Ref<QdrPoint> midpoint = sprite.getGraphicMidpoint();
+        qdr::Ref<QdrPoint> midpoint = sprite.getGraphicMidpoint();
         if (x == -1) {
             x = midpoint->get_x() - sprite.get_x();
         }
@@ -176,19 +176,19 @@ QdrSprite& QdrSpriteUtil::drawTriangle(QdrSprite& sprite, double x, double y, do
     return endDraw(sprite, drawStyle);
 }
 
-QdrSprite& QdrSpriteUtil::drawPolygon(QdrSprite& sprite, std::vector<Ref<QdrPoint>>& vertices,
+QdrSprite& QdrSpriteUtil::drawPolygon(QdrSprite& sprite, std::vector<qdr::Ref<QdrPoint>>& vertices,
                                       QdrColor fillColor, LineStyle* lineStyle, DrawStyle* drawStyle) {
     // There is no first point to start from.
     if (vertices.empty()) {
         return sprite;
     }
     beginDraw(fillColor, lineStyle);
-    const Ref<QdrPoint> first = vertices.front();
+    const qdr::Ref<QdrPoint> first = vertices.front();
     if (first) {
         flashGfx().moveTo(first->get_x(), first->get_y());
     }
     for (std::size_t i = 1; i < vertices.size(); ++i) {
-        if (const Ref<QdrPoint>& p = vertices[i]) {
+        if (const qdr::Ref<QdrPoint>& p = vertices[i]) {
             flashGfx().lineTo(p->get_x(), p->get_y());
         }
     }
@@ -198,7 +198,7 @@ QdrSprite& QdrSpriteUtil::drawPolygon(QdrSprite& sprite, std::vector<Ref<QdrPoin
 // --- Fills and masks ---------------------------------------------------------------------------------
 
 QdrSprite& QdrSpriteUtil::fill(QdrSprite& sprite, QdrColor fillColor) {
-    Ref<platform::BitmapData> pixels = sprite.get_pixels();
+    qdr::Ref<platform::BitmapData> pixels = sprite.get_pixels();
     if (!pixels) {
         return sprite;
     }
@@ -211,12 +211,12 @@ QdrSprite& QdrSpriteUtil::fill(QdrSprite& sprite, QdrColor fillColor) {
 
 QdrSprite* QdrSpriteUtil::alphaMask(QdrSprite& output, const QdrBitmapSource& source,
                                     const QdrBitmapSource& mask) {
-    Ref<platform::BitmapData> data = QdrAssets::resolveBitmapData(source);
-    Ref<platform::BitmapData> maskData = QdrAssets::resolveBitmapData(mask);
+    qdr::Ref<platform::BitmapData> data = QdrAssets::resolveBitmapData(source);
+    qdr::Ref<platform::BitmapData> maskData = QdrAssets::resolveBitmapData(mask);
     if (!data || !maskData) {
         return nullptr;
     }
-    Ref<platform::BitmapData> copy = data->clone();
+    qdr::Ref<platform::BitmapData> copy = data->clone();
     copy->copyChannel(*maskData, platform::Rectangle(0, 0, copy->get_width(), copy->get_height()),
                       platform::Point(0, 0), platform::BitmapDataChannel::ALPHA,
                       platform::BitmapDataChannel::ALPHA);
@@ -226,12 +226,12 @@ QdrSprite* QdrSpriteUtil::alphaMask(QdrSprite& output, const QdrBitmapSource& so
 
 QdrSprite& QdrSpriteUtil::alphaMaskQdrSprite(QdrSprite& sprite, QdrSprite& mask, QdrSprite& output) {
     sprite.drawFrame();
-    Ref<platform::BitmapData> pixels = sprite.get_pixels();
-    Ref<platform::BitmapData> maskPixels = mask.get_pixels();
+    qdr::Ref<platform::BitmapData> pixels = sprite.get_pixels();
+    qdr::Ref<platform::BitmapData> maskPixels = mask.get_pixels();
     if (!pixels || !maskPixels) {
         return output;
     }
-    Ref<platform::BitmapData> copy = pixels->clone();
+    qdr::Ref<platform::BitmapData> copy = pixels->clone();
     // The hitbox may be larger than either bitmap: copyChannel clips to both.
     copy->copyChannel(*maskPixels, platform::Rectangle(0, 0, sprite.get_width(), sprite.get_height()),
                       platform::Point(0, 0), platform::BitmapDataChannel::ALPHA,
@@ -274,13 +274,13 @@ QdrSprite& QdrSpriteUtil::bound(QdrSprite& sprite, double minX, double maxX, dou
     return sprite;
 }
 
-void QdrSpriteUtil::space(const std::vector<Ref<QdrObject>>& objects, std::int32_t startX,
+void QdrSpriteUtil::space(const std::vector<qdr::Ref<QdrObject>>& objects, std::int32_t startX,
                           std::int32_t startY, std::optional<std::int32_t> horizontalSpacing,
                           std::optional<std::int32_t> verticalSpacing) {
     const std::int32_t h = horizontalSpacing.value_or(0);
     const std::int32_t v = verticalSpacing.value_or(0);
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        const Ref<QdrObject> object = objects[i];
+        const qdr::Ref<QdrObject> object = objects[i];
         if (!object) {
             continue;
         }
@@ -292,19 +292,19 @@ void QdrSpriteUtil::space(const std::vector<Ref<QdrObject>>& objects, std::int32
 
 // --- Flicker ---------------------------------------------------------------------------------------
 
-Ref<QdrFlicker> QdrSpriteUtil::flicker(const Ref<QdrObject>& object, double duration, double interval,
-                                       bool endVisibility, bool forceRestart,
-                                       QdrFlicker::Callback completionCallback,
-                                       QdrFlicker::Callback progressCallback) {
+qdr::Ref<QdrFlicker> QdrSpriteUtil::flicker(const qdr::Ref<QdrObject>& object, double duration,
+                                            double interval, bool endVisibility, bool forceRestart,
+                                            QdrFlicker::Callback completionCallback,
+                                            QdrFlicker::Callback progressCallback) {
     return QdrFlicker::flicker(object, duration, interval, endVisibility, forceRestart,
                                std::move(completionCallback), std::move(progressCallback));
 }
 
-bool QdrSpriteUtil::isFlickering(const Ref<QdrObject>& object) {
+bool QdrSpriteUtil::isFlickering(const qdr::Ref<QdrObject>& object) {
     return QdrFlicker::isFlickering(object.get());
 }
 
-const Ref<QdrObject>& QdrSpriteUtil::stopFlickering(const Ref<QdrObject>& object) {
+const qdr::Ref<QdrObject>& QdrSpriteUtil::stopFlickering(const qdr::Ref<QdrObject>& object) {
     QdrFlicker::stopFlickering(object.get());
     return object;
 }
@@ -324,11 +324,11 @@ QdrSprite& QdrSpriteUtil::fadeOut(QdrSprite& sprite, double duration, Callback o
 }
 
 QdrSprite& QdrSpriteUtil::fade(QdrSprite& sprite, double to, double duration, Callback onComplete) {
-    TweenOptions options;
+    qdr::TweenOptions options;
     options.onComplete = std::move(onComplete);
     // The tween holds the sprite while it runs (when the sprite is shared at all).
     QdrSprite* target = &sprite;
-    Ref<QdrSprite> keep = qdr::keepAlive(target);
+    qdr::Ref<QdrSprite> keep = qdr::keepAlive(target);
     QdrTween::num(sprite.get_alpha(), to, duration, options,
                   [target, keep](double value) { alphaTween(*target, value); });
     return sprite;

@@ -47,7 +47,7 @@ public:
         std::optional<platform::Rectangle> clipRect;
         std::optional<bool> smoothing;
     };
-    using Callback = TweenOptions::Callback;
+    using Callback = qdr::TweenOptions::Callback;
 
     QdrSpriteUtil() = delete;
 
@@ -95,7 +95,7 @@ public:
                                    QdrColor fillColor = 0xFFFFFFFFu, LineStyle* lineStyle = nullptr,
                                    DrawStyle* drawStyle = nullptr);
     // The vertices in order, without a closing segment; the array is left as it was. No vertices: nothing.
-    static QdrSprite& drawPolygon(QdrSprite& sprite, std::vector<Ref<QdrPoint>>& vertices,
+    static QdrSprite& drawPolygon(QdrSprite& sprite, std::vector<qdr::Ref<QdrPoint>>& vertices,
                                   QdrColor fillColor = 0xFFFFFFFFu, LineStyle* lineStyle = nullptr,
                                   DrawStyle* drawStyle = nullptr);
 
@@ -115,18 +115,19 @@ public:
                             double maxY = 0);
     // Object i goes to (startX + i * horizontal, startY + i * vertical); a missing spacing is 0. Null entries
     // are skipped.
-    static void space(const std::vector<Ref<QdrObject>>& objects, std::int32_t startX, std::int32_t startY,
-                      std::optional<std::int32_t> horizontalSpacing = std::nullopt,
+    static void space(const std::vector<qdr::Ref<QdrObject>>& objects, std::int32_t startX,
+                      std::int32_t startY, std::optional<std::int32_t> horizontalSpacing = std::nullopt,
                       std::optional<std::int32_t> verticalSpacing = std::nullopt);
 
     // Flicker effects, forwarded to QdrFlicker with the same defaults.
-    static Ref<QdrFlicker> flicker(const Ref<QdrObject>& object, double duration = 1, double interval = 0.04,
-                                   bool endVisibility = true, bool forceRestart = true,
-                                   QdrFlicker::Callback completionCallback = nullptr,
-                                   QdrFlicker::Callback progressCallback = nullptr);
-    static bool isFlickering(const Ref<QdrObject>& object);
+    static qdr::Ref<QdrFlicker> flicker(const qdr::Ref<QdrObject>& object, double duration = 1,
+                                        double interval = 0.04, bool endVisibility = true,
+                                        bool forceRestart = true,
+                                        QdrFlicker::Callback completionCallback = nullptr,
+                                        QdrFlicker::Callback progressCallback = nullptr);
+    static bool isFlickering(const qdr::Ref<QdrObject>& object);
     // Returns the object it was given.
-    static const Ref<QdrObject>& stopFlickering(const Ref<QdrObject>& object);
+    static const qdr::Ref<QdrObject>& stopFlickering(const qdr::Ref<QdrObject>& object);
 
     // Alpha tweens on the global tween manager; each returns the sprite.
     static QdrSprite& fadeIn(QdrSprite& sprite, double duration = 1,

@@ -384,7 +384,7 @@ std::string QdrStringUtil::imageToCSV(const QdrClass* imageClass, bool invert, s
     if (imageClass == nullptr) {
         return "";
     }
-    Ref<QdrRefCounted> instance = imageClass->createInstance();
+    qdr::Ref<QdrRefCounted> instance = imageClass->createInstance();
     if (auto* data = dynamic_cast<platform::BitmapData*>(instance.get())) {
         return bitmapToCSV(data, invert, scale, colorMap);
     }
@@ -394,7 +394,7 @@ std::string QdrStringUtil::imageToCSV(const QdrClass* imageClass, bool invert, s
     return "";
 }
 
-std::string QdrStringUtil::toText(const LabelValuePair::Value& value) {
+std::string QdrStringUtil::toText(const qdr::LabelValuePair::Value& value) {
     return std::visit(
         [](const auto& v) -> std::string {
             using V = std::decay_t<decltype(v)>;
@@ -407,19 +407,19 @@ std::string QdrStringUtil::toText(const LabelValuePair::Value& value) {
         value);
 }
 
-std::string QdrStringUtil::getDebugString(const std::vector<Ref<LabelValuePair>>& labelValuePairs) {
+std::string QdrStringUtil::getDebugString(const std::vector<qdr::Ref<qdr::LabelValuePair>>& labelValuePairs) {
     // An empty list would leave nothing to cut the trailing separator from.
     if (labelValuePairs.empty()) {
         return "()";
     }
     std::string out = "(";
-    for (const Ref<LabelValuePair>& pair : labelValuePairs) {
+    for (const qdr::Ref<qdr::LabelValuePair>& pair : labelValuePairs) {
         if (!pair) {
             continue;
         }
         out += pair->label.value_or(std::string(qdr::kNullText));
         out += ": ";
-        const LabelValuePair::Value& v = pair->value;
+        const qdr::LabelValuePair::Value& v = pair->value;
         if (const double* d = std::get_if<double>(&v)) {
             out += qdr::floatToText(QdrMath::roundDecimal(*d, get_debugPrecision()));
         } else if (const std::int32_t* i = std::get_if<std::int32_t>(&v)) {

@@ -74,7 +74,7 @@ public:
     static std::optional<std::string> getClassName(const QdrClass* type, bool simple = false);
     static std::optional<std::string> getClassName(const QdrRefCounted* object, bool simple = false);
     template <class T>
-    static std::optional<std::string> getClassName(const Ref<T>& object, bool simple = false) {
+    static std::optional<std::string> getClassName(const qdr::Ref<T>& object, bool simple = false) {
         return getClassName(static_cast<const QdrRefCounted*>(object.get()), simple);
     }
     template <class A, class B>
@@ -101,7 +101,7 @@ public:
     static std::string bitmapToCSV(const platform::BitmapData* bitmap, bool invert = false,
                                    std::int32_t scale = 1, std::vector<std::int32_t>* colorMap = nullptr);
     template <class B>
-    static std::string bitmapToCSV(const Ref<B>& bitmap, bool invert = false, std::int32_t scale = 1,
+    static std::string bitmapToCSV(const qdr::Ref<B>& bitmap, bool invert = false, std::int32_t scale = 1,
                                    std::vector<std::int32_t>* colorMap = nullptr) {
         return bitmapToCSV(static_cast<const platform::BitmapData*>(bitmap.get()), invert, scale, colorMap);
     }
@@ -113,7 +113,7 @@ public:
                                   std::vector<std::int32_t>* colorMap = nullptr);
     // "(label: value | ...)", numbers rounded to the debug precision. The pairs go back to their pool and
     // must not be used afterwards.
-    static std::string getDebugString(const std::vector<Ref<LabelValuePair>>& labelValuePairs);
+    static std::string getDebugString(const std::vector<qdr::Ref<qdr::LabelValuePair>>& labelValuePairs);
     static bool contains(std::string_view s, std::string_view part) {
         return s.find(part) != std::string_view::npos;
     }
@@ -126,7 +126,7 @@ public:
     static bool isNullOrEmpty(std::optional<std::string_view> s) { return !s || s->empty(); }
 
     // The engine's text of a value.
-    static std::string toText(const LabelValuePair::Value& value);
+    static std::string toText(const qdr::LabelValuePair::Value& value);
     template <class T> static std::string toText(const T& value) {
         if constexpr (std::is_same_v<T, bool>) {
             return value ? "true" : "false";

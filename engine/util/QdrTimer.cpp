@@ -10,7 +10,7 @@
 
 QdrTimer::~QdrTimer() = default;
 
-void QdrTimer::construct(Ref<QdrTimerManager> manager_) {
+void QdrTimer::construct(qdr::Ref<QdrTimerManager> manager_) {
     manager = manager_ ? std::move(manager_) : globalManager();
 }
 
@@ -20,12 +20,12 @@ const QdrClass* QdrTimer::get_qdrClass() const {
 
 namespace {
 // Destroyed, not only dropped: its timers' callbacks may hold what holds the manager.
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrTimerManager>> timerGlobalManager{
-    "QdrTimer::globalManager", [] { return Ref<QdrTimerManager>(); },
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrTimerManager>> timerGlobalManager{
+    "QdrTimer::globalManager", [] { return qdr::Ref<QdrTimerManager>(); },
     &QdrDestroyUtil::destroyAndClear<QdrTimerManager>};
 } // namespace
 
-Ref<QdrTimerManager>& QdrTimer::globalManager() {
+qdr::Ref<QdrTimerManager>& QdrTimer::globalManager() {
     return timerGlobalManager.value;
 }
 

@@ -18,14 +18,14 @@ public:
     QdrTimer() = default;
     ~QdrTimer() override;
     // Without a manager the global one is used (none while it is unset: the timer then never advances).
-    void construct(Ref<QdrTimerManager> manager_ = nullptr);
+    void construct(qdr::Ref<QdrTimerManager> manager_ = nullptr);
 
     const QdrClass* get_qdrClass() const override;
 
     // The global manager, set by the plugin front end.
-    static Ref<QdrTimerManager>& globalManager();
+    static qdr::Ref<QdrTimerManager>& globalManager();
 
-    Ref<QdrTimerManager> manager;
+    qdr::Ref<QdrTimerManager> manager;
     double time = 0;
     std::int32_t loops = 0;
     bool active = false;

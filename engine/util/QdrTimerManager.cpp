@@ -32,9 +32,9 @@ void QdrTimerManager::destroy() {
 
 void QdrTimerManager::update(double elapsed) {
     const auto keep = qdr::keepAlive(this);
-    std::vector<Ref<QdrTimer>> looped;
+    std::vector<qdr::Ref<QdrTimer>> looped;
     for (std::size_t i = 0; i < _timers.size(); ++i) {
-        Ref<QdrTimer> timer = _timers[i];
+        qdr::Ref<QdrTimer> timer = _timers[i];
         // A negative or NaN time is skipped (the comparison is false for NaN).
         if (timer && timer->active && !timer->finished && timer->time >= 0) {
             const std::int32_t before = timer->_loopsCounter;
@@ -44,12 +44,12 @@ void QdrTimerManager::update(double elapsed) {
             }
         }
     }
-    for (const Ref<QdrTimer>& timer : looped) {
+    for (const qdr::Ref<QdrTimer>& timer : looped) {
         timer->onLoopFinished();
     }
 }
 
-void QdrTimerManager::add(const Ref<QdrTimer>& timer) {
+void QdrTimerManager::add(const qdr::Ref<QdrTimer>& timer) {
     if (timer && !_destroyed) {
         _timers.push_back(timer);
     }
@@ -58,7 +58,7 @@ void QdrTimerManager::add(const Ref<QdrTimer>& timer) {
 void QdrTimerManager::remove(QdrTimer* timer) {
     for (std::size_t i = 0; i < _timers.size(); ++i) {
         if (_timers[i].get() == timer) {
-            Ref<QdrTimer> keep = _timers[i]; // freed (if at all) after the list is consistent
+            qdr::Ref<QdrTimer> keep = _timers[i]; // freed (if at all) after the list is consistent
             _timers[i] = _timers.back();
             _timers.pop_back();
             return;
@@ -67,13 +67,13 @@ void QdrTimerManager::remove(QdrTimer* timer) {
 }
 
 void QdrTimerManager::completeAll() {
-    std::vector<Ref<QdrTimer>> timers;
-    for (const Ref<QdrTimer>& timer : _timers) {
+    std::vector<qdr::Ref<QdrTimer>> timers;
+    for (const qdr::Ref<QdrTimer>& timer : _timers) {
         if (timer && timer->active && timer->loops > 0) {
             timers.push_back(timer);
         }
     }
-    for (const Ref<QdrTimer>& timer : timers) {
+    for (const qdr::Ref<QdrTimer>& timer : timers) {
         // A callback that pauses its timer without finishing it ends the run of that timer.
         while (!timer->finished && timer->active) {
             timer->update(timer->get_timeLeft());
@@ -84,7 +84,7 @@ void QdrTimerManager::completeAll() {
 
 void QdrTimerManager::clear() {
     while (!_timers.empty()) {
-        Ref<QdrTimer> timer = _timers.back();
+        qdr::Ref<QdrTimer> timer = _timers.back();
         _timers.pop_back();
         if (timer) {
             timer->_inManager = false;
@@ -94,7 +94,7 @@ void QdrTimerManager::clear() {
 
 void QdrTimerManager::forEach(const std::function<void(QdrTimer&)>& function) {
     for (std::size_t i = 0; i < _timers.size(); ++i) {
-        Ref<QdrTimer> timer = _timers[i];
+        qdr::Ref<QdrTimer> timer = _timers[i];
         if (timer && function) {
             function(*timer);
         }

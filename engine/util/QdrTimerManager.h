@@ -17,7 +17,7 @@ public:
 
     void destroy() override;
     void update(double elapsed) override;
-    virtual void add(const Ref<QdrTimer>& timer);
+    virtual void add(const qdr::Ref<QdrTimer>& timer);
     // Moves the last timer into the removed one's place.
     virtual void remove(QdrTimer* timer);
     virtual void completeAll();
@@ -26,9 +26,9 @@ public:
     virtual void forEach(const std::function<void(QdrTimer&)>& function);
 
     // The timers in list order (the list holds them, so none is freed while listed).
-    const std::vector<Ref<QdrTimer>>& get_timers() const { return _timers; }
+    const std::vector<qdr::Ref<QdrTimer>>& get_timers() const { return _timers; }
 
 private:
-    std::vector<Ref<QdrTimer>> _timers;
+    std::vector<qdr::Ref<QdrTimer>> _timers;
     bool _destroyed = false;
 };

@@ -18,7 +18,7 @@ public:
 
     // A handle over a new, empty signal of the matching arity.
     QdrTypedSignal() : _signal(makeSignal()) {}
-    explicit QdrTypedSignal(Ref<IQdrSignal<Args...>> signal) : _signal(std::move(signal)) {}
+    explicit QdrTypedSignal(qdr::Ref<IQdrSignal<Args...>> signal) : _signal(std::move(signal)) {}
 
     void add(const Listener& listener) { _signal->add(listener); }
     void addOnce(const Listener& listener) { _signal->addOnce(listener); }
@@ -28,30 +28,30 @@ public:
 
     // The signal's dispatch operation as a value.
     std::function<void(Args...)> get_dispatch() const {
-        Ref<IQdrSignal<Args...>> signal = _signal;
+        qdr::Ref<IQdrSignal<Args...>> signal = _signal;
         return [signal](Args... args) { signal->dispatch(args...); };
     }
-    const Ref<IQdrSignal<Args...>>& get_signal() const noexcept { return _signal; }
+    const qdr::Ref<IQdrSignal<Args...>>& get_signal() const noexcept { return _signal; }
 
     // The conversions that make the concrete signal of each arity; the argument is not used.
-    static Ref<QdrSignal0> toSignal0(std::nullptr_t = nullptr) { return qdr::make<QdrSignal0>(); }
-    template <class T1> static Ref<QdrSignal1<T1>> toSignal1(std::nullptr_t = nullptr) {
+    static qdr::Ref<QdrSignal0> toSignal0(std::nullptr_t = nullptr) { return qdr::make<QdrSignal0>(); }
+    template <class T1> static qdr::Ref<QdrSignal1<T1>> toSignal1(std::nullptr_t = nullptr) {
         return qdr::make<QdrSignal1<T1>>();
     }
-    template <class T1, class T2> static Ref<QdrSignal2<T1, T2>> toSignal2(std::nullptr_t = nullptr) {
+    template <class T1, class T2> static qdr::Ref<QdrSignal2<T1, T2>> toSignal2(std::nullptr_t = nullptr) {
         return qdr::make<QdrSignal2<T1, T2>>();
     }
     template <class T1, class T2, class T3>
-    static Ref<QdrSignal3<T1, T2, T3>> toSignal3(std::nullptr_t = nullptr) {
+    static qdr::Ref<QdrSignal3<T1, T2, T3>> toSignal3(std::nullptr_t = nullptr) {
         return qdr::make<QdrSignal3<T1, T2, T3>>();
     }
     template <class T1, class T2, class T3, class T4>
-    static Ref<QdrSignal4<T1, T2, T3, T4>> toSignal4(std::nullptr_t = nullptr) {
+    static qdr::Ref<QdrSignal4<T1, T2, T3, T4>> toSignal4(std::nullptr_t = nullptr) {
         return qdr::make<QdrSignal4<T1, T2, T3, T4>>();
     }
 
 private:
-    static Ref<IQdrSignal<Args...>> makeSignal() {
+    static qdr::Ref<IQdrSignal<Args...>> makeSignal() {
         if constexpr (sizeof...(Args) == 0) {
             return toSignal0();
         } else if constexpr (sizeof...(Args) == 1) {
@@ -65,5 +65,5 @@ private:
         }
     }
 
-    Ref<IQdrSignal<Args...>> _signal;
+    qdr::Ref<IQdrSignal<Args...>> _signal;
 };

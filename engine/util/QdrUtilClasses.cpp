@@ -10,7 +10,7 @@
 
 void qdrRegisterUtilClasses() {
     QdrClass::define<QdrSignal0>("quadrillo.util._QdrSignal.QdrSignal0");
-    QdrClass::define<LabelValuePair>("quadrillo.util.LabelValuePair");
+    QdrClass::define<qdr::LabelValuePair>("quadrillo.util.LabelValuePair");
     QdrClass::define<QdrSave>("quadrillo.util.QdrSave");
     QdrClass::define<QdrPath>("quadrillo.util.QdrPath");
     QdrClass::define<QdrTimer>("quadrillo.util.QdrTimer");

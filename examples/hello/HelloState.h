@@ -22,6 +22,6 @@ public:
 private:
     void report();
 
-    Ref<QdrSprite> _face;
-    Ref<QdrText> _text;
+    qdr::Ref<QdrSprite> _face;
+    qdr::Ref<QdrText> _text;
 };

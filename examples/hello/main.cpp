@@ -18,9 +18,9 @@ std::span<const platform::EmbeddedRecord> helloRecords();
 int main() {
     const int code = platform::Lib::runGuarded([] {
         // The engine's resources (its splash, sounds and fonts) and ours, then the asset library over them.
-        EngineAssets::registerResources();
+        qdr::EngineAssets::registerResources();
         platform::EmbeddedResources::registerResources(helloRecords());
-        DefaultAssetLibrary::install();
+        qdr::DefaultAssetLibrary::install();
         QdrClass::define<HelloState>("HelloState");
         QdrG::staticInit();
         platform::Lib::setPackage("Example", "Hello", "org.quadrillo.hello", "0.0.1");
@@ -34,6 +34,6 @@ int main() {
     });
     platform::Lib::current()->removeChildren();
     QdrG::shutdown();
-    DefaultAssetLibrary::stopLoader();
+    qdr::DefaultAssetLibrary::stopLoader();
     return code;
 }

@@ -8,22 +8,22 @@
 
 namespace physkit {
 
-PreListener::PreListener(InteractionType interactionType_, Ref<CbType> cbType1_, Ref<CbType> cbType2_,
-                         Handler handler_, std::int32_t precedence_, bool pure_)
+PreListener::PreListener(InteractionType interactionType_, qdr::Ref<CbType> cbType1_,
+                         qdr::Ref<CbType> cbType2_, Handler handler_, std::int32_t precedence_, bool pure_)
     : _interactionType(interactionType_), _cbType1(std::move(cbType1_)), _cbType2(std::move(cbType2_)),
       _handler(std::move(handler_)), _precedence(precedence_), _pure(pure_) {}
 
 PreListener::~PreListener() = default;
 
-Ref<Space> PreListener::get_space() const {
+qdr::Ref<Space> PreListener::get_space() const {
     return qdr::self<Space>(_space);
 }
 
-Ref<Space> PreListener::set_space(const Ref<Space>& value) {
+qdr::Ref<Space> PreListener::set_space(const qdr::Ref<Space>& value) {
     if (value.get() == _space) {
         return value;
     }
-    Ref<PreListener> self = qdr::self(this);
+    qdr::Ref<PreListener> self = qdr::self(this);
     if (_space) {
         _space->get_listeners().remove(self);
     }

@@ -23,20 +23,20 @@ class PreListener : public QdrRefCounted {
 public:
     using Handler = std::function<PreFlag(const PreCallback&)>;
 
-    PreListener(InteractionType interactionType_, Ref<CbType> cbType1_, Ref<CbType> cbType2_,
+    PreListener(InteractionType interactionType_, qdr::Ref<CbType> cbType1_, qdr::Ref<CbType> cbType2_,
                 Handler handler_, std::int32_t precedence_ = 0, bool pure_ = true);
     ~PreListener() override;
 
     InteractionType get_interactionType() const noexcept { return _interactionType; }
-    const Ref<CbType>& get_cbType1() const noexcept { return _cbType1; }
-    const Ref<CbType>& get_cbType2() const noexcept { return _cbType2; }
+    const qdr::Ref<CbType>& get_cbType1() const noexcept { return _cbType1; }
+    const qdr::Ref<CbType>& get_cbType2() const noexcept { return _cbType2; }
     std::int32_t get_precedence() const noexcept { return _precedence; }
     bool get_pure() const noexcept { return _pure; }
     const Handler& get_handler() const noexcept { return _handler; }
 
-    Ref<Space> get_space() const;
+    qdr::Ref<Space> get_space() const;
     // Joins `value` (leaving any other space), or no space when null.
-    Ref<Space> set_space(const Ref<Space>& value);
+    qdr::Ref<Space> set_space(const qdr::Ref<Space>& value);
 
     // Whether the pair (a, b) is one the listener hears of; `swapped` tells that a carries cbType2.
     bool matches(const Body& a, const Body& b, bool& swapped) const;
@@ -45,8 +45,8 @@ private:
     friend class Space;
 
     InteractionType _interactionType;
-    Ref<CbType> _cbType1;
-    Ref<CbType> _cbType2;
+    qdr::Ref<CbType> _cbType1;
+    qdr::Ref<CbType> _cbType2;
     Handler _handler;
     std::int32_t _precedence;
     bool _pure;

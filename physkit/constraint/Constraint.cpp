@@ -6,15 +6,15 @@ namespace physkit {
 
 Constraint::~Constraint() = default;
 
-Ref<Space> Constraint::get_space() const {
+qdr::Ref<Space> Constraint::get_space() const {
     return qdr::self<Space>(_space);
 }
 
-Ref<Space> Constraint::set_space(const Ref<Space>& value) {
+qdr::Ref<Space> Constraint::set_space(const qdr::Ref<Space>& value) {
     if (value.get() == _space) {
         return value;
     }
-    Ref<Constraint> self = qdr::self(this);
+    qdr::Ref<Constraint> self = qdr::self(this);
     if (_space) {
         _space->get_constraints().remove(self);
     }

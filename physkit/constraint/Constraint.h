@@ -14,8 +14,8 @@ class Constraint : public QdrRefCounted {
 public:
     ~Constraint() override;
 
-    Ref<Space> get_space() const;
-    Ref<Space> set_space(const Ref<Space>& value);
+    qdr::Ref<Space> get_space() const;
+    qdr::Ref<Space> set_space(const qdr::Ref<Space>& value);
 
     virtual bool involves(const Body& body) const = 0;
     // Whether the Box2D joint exists now.

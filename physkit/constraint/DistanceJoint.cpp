@@ -20,8 +20,8 @@ constexpr float kFreeMax = 1e6f;
 
 } // namespace
 
-DistanceJoint::DistanceJoint(Ref<Body> body1_, Ref<Body> body2_, const Ref<Vec2>& anchor1_,
-                             const Ref<Vec2>& anchor2_, double jointMin_, double jointMax_)
+DistanceJoint::DistanceJoint(qdr::Ref<Body> body1_, qdr::Ref<Body> body2_, const qdr::Ref<Vec2>& anchor1_,
+                             const qdr::Ref<Vec2>& anchor2_, double jointMin_, double jointMax_)
     : _body1(std::move(body1_)), _body2(std::move(body2_)), _jointMin(jointMin_), _jointMax(jointMax_) {
     Vec2::consume(anchor1_, _a1x, _a1y);
     Vec2::consume(anchor2_, _a2x, _a2y);
@@ -29,33 +29,33 @@ DistanceJoint::DistanceJoint(Ref<Body> body1_, Ref<Body> body2_, const Ref<Vec2>
 
 DistanceJoint::~DistanceJoint() = default;
 
-Ref<Body> DistanceJoint::set_body1(const Ref<Body>& value) {
+qdr::Ref<Body> DistanceJoint::set_body1(const qdr::Ref<Body>& value) {
     _body1 = value;
     rebuild();
     return value;
 }
 
-Ref<Body> DistanceJoint::set_body2(const Ref<Body>& value) {
+qdr::Ref<Body> DistanceJoint::set_body2(const qdr::Ref<Body>& value) {
     _body2 = value;
     rebuild();
     return value;
 }
 
-Ref<Vec2> DistanceJoint::get_anchor1() const {
+qdr::Ref<Vec2> DistanceJoint::get_anchor1() const {
     return qdr::make<Vec2>(_a1x, _a1y);
 }
 
-Ref<Vec2> DistanceJoint::get_anchor2() const {
+qdr::Ref<Vec2> DistanceJoint::get_anchor2() const {
     return qdr::make<Vec2>(_a2x, _a2y);
 }
 
-Ref<Vec2> DistanceJoint::set_anchor1(const Ref<Vec2>& value) {
+qdr::Ref<Vec2> DistanceJoint::set_anchor1(const qdr::Ref<Vec2>& value) {
     Vec2::consume(value, _a1x, _a1y);
     rebuild();
     return get_anchor1();
 }
 
-Ref<Vec2> DistanceJoint::set_anchor2(const Ref<Vec2>& value) {
+qdr::Ref<Vec2> DistanceJoint::set_anchor2(const qdr::Ref<Vec2>& value) {
     Vec2::consume(value, _a2x, _a2y);
     rebuild();
     return get_anchor2();

@@ -17,19 +17,19 @@ class Vec2;
 // The two bodies still collide with each other unless a listener says otherwise.
 class DistanceJoint : public Constraint {
 public:
-    DistanceJoint(Ref<Body> body1_, Ref<Body> body2_, const Ref<Vec2>& anchor1_, const Ref<Vec2>& anchor2_,
-                  double jointMin_, double jointMax_);
+    DistanceJoint(qdr::Ref<Body> body1_, qdr::Ref<Body> body2_, const qdr::Ref<Vec2>& anchor1_,
+                  const qdr::Ref<Vec2>& anchor2_, double jointMin_, double jointMax_);
     ~DistanceJoint() override;
 
-    const Ref<Body>& get_body1() const noexcept { return _body1; }
-    const Ref<Body>& get_body2() const noexcept { return _body2; }
-    Ref<Body> set_body1(const Ref<Body>& value);
-    Ref<Body> set_body2(const Ref<Body>& value);
+    const qdr::Ref<Body>& get_body1() const noexcept { return _body1; }
+    const qdr::Ref<Body>& get_body2() const noexcept { return _body2; }
+    qdr::Ref<Body> set_body1(const qdr::Ref<Body>& value);
+    qdr::Ref<Body> set_body2(const qdr::Ref<Body>& value);
     // Copies of the anchors; set them through the setters.
-    Ref<Vec2> get_anchor1() const;
-    Ref<Vec2> get_anchor2() const;
-    Ref<Vec2> set_anchor1(const Ref<Vec2>& value);
-    Ref<Vec2> set_anchor2(const Ref<Vec2>& value);
+    qdr::Ref<Vec2> get_anchor1() const;
+    qdr::Ref<Vec2> get_anchor2() const;
+    qdr::Ref<Vec2> set_anchor1(const qdr::Ref<Vec2>& value);
+    qdr::Ref<Vec2> set_anchor2(const qdr::Ref<Vec2>& value);
     double get_jointMin() const noexcept { return _jointMin; }
     double get_jointMax() const noexcept { return _jointMax; }
     double set_jointMin(double value);
@@ -55,8 +55,8 @@ protected:
 private:
     void applyLimits();
 
-    Ref<Body> _body1;
-    Ref<Body> _body2;
+    qdr::Ref<Body> _body1;
+    qdr::Ref<Body> _body2;
     double _a1x = 0;
     double _a1y = 0;
     double _a2x = 0;

@@ -11,8 +11,8 @@ namespace physkit {
 namespace {
 
 // Main thread only, like everything in the kit.
-std::vector<Ref<Vec2>>& pool() {
-    static std::vector<Ref<Vec2>> vectors;
+std::vector<qdr::Ref<Vec2>>& pool() {
+    static std::vector<qdr::Ref<Vec2>> vectors;
     return vectors;
 }
 
@@ -20,9 +20,9 @@ std::vector<Ref<Vec2>>& pool() {
 
 Vec2::~Vec2() = default;
 
-Ref<Vec2> Vec2::get(double x, double y, bool weak) {
-    Ref<Vec2> v;
-    std::vector<Ref<Vec2>>& free = pool();
+qdr::Ref<Vec2> Vec2::get(double x, double y, bool weak) {
+    qdr::Ref<Vec2> v;
+    std::vector<qdr::Ref<Vec2>>& free = pool();
     if (free.empty()) {
         v = qdr::make<Vec2>();
     } else {
@@ -102,7 +102,7 @@ void Vec2::dispose() {
     pool().push_back(qdr::self(this));
 }
 
-void Vec2::consume(const Ref<Vec2>& v, double& x, double& y, double fallbackX, double fallbackY) {
+void Vec2::consume(const qdr::Ref<Vec2>& v, double& x, double& y, double fallbackX, double fallbackY) {
     if (!v) {
         x = fallbackX;
         y = fallbackY;

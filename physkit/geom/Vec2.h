@@ -22,8 +22,8 @@ public:
     Vec2& operator=(const Vec2&) = delete;
     ~Vec2() override;
 
-    static Ref<Vec2> get(double x = 0, double y = 0, bool weak = false);
-    static Ref<Vec2> weak(double x = 0, double y = 0) { return get(x, y, true); }
+    static qdr::Ref<Vec2> get(double x = 0, double y = 0, bool weak = false);
+    static qdr::Ref<Vec2> weak(double x = 0, double y = 0) { return get(x, y, true); }
     // Vectors waiting in the pool.
     static std::int32_t poolLength();
 
@@ -41,7 +41,8 @@ public:
 
     // What a kit operation does with a vector argument: reads it and, when weak, disposes it. A null
     // argument reads as (fallbackX, fallbackY).
-    static void consume(const Ref<Vec2>& v, double& x, double& y, double fallbackX = 0, double fallbackY = 0);
+    static void consume(const qdr::Ref<Vec2>& v, double& x, double& y, double fallbackX = 0,
+                        double fallbackY = 0);
 
     // Makes this vector a view of `source`'s property `slot`, or (null) a plain vector holding the
     // property's last value.

@@ -15,15 +15,15 @@
 
 namespace physkit {
 
-Body::Body(BodyType type_, const Ref<Vec2>& position)
-    : _type(type_), _shapes([this](const Ref<Shape>& s) { onShapeAdded(s); },
-                            [this](const Ref<Shape>& s) { onShapeRemoved(s); }),
+Body::Body(BodyType type_, const qdr::Ref<Vec2>& position)
+    : _type(type_), _shapes([this](const qdr::Ref<Shape>& s) { onShapeAdded(s); },
+                            [this](const qdr::Ref<Shape>& s) { onShapeRemoved(s); }),
       _cbTypes(
-          [this](const Ref<CbType>& c) {
+          [this](const qdr::Ref<CbType>& c) {
               _cbTypes.insert(c);
               onCbTypesChanged();
           },
-          [this](const Ref<CbType>& c) {
+          [this](const qdr::Ref<CbType>& c) {
               _cbTypes.erase(c.get());
               onCbTypesChanged();
           }) {
@@ -38,7 +38,7 @@ Body::~Body() {
     if (_velocityView) {
         _velocityView->bind(nullptr, VELOCITY);
     }
-    for (const Ref<Shape>& s : _shapes) {
+    for (const qdr::Ref<Shape>& s : _shapes) {
         s->_body = nullptr;
     }
 }
@@ -79,7 +79,7 @@ void Body::applyType() {
     }
 }
 
-Ref<Vec2> Body::get_position() {
+qdr::Ref<Vec2> Body::get_position() {
     if (!_positionView) {
         _positionView = qdr::make<Vec2>();
         _positionView->bind(this, POSITION);
@@ -87,7 +87,7 @@ Ref<Vec2> Body::get_position() {
     return _positionView;
 }
 
-Ref<Vec2> Body::get_velocity() {
+qdr::Ref<Vec2> Body::get_velocity() {
     if (!_velocityView) {
         _velocityView = qdr::make<Vec2>();
         _velocityView->bind(this, VELOCITY);
@@ -95,7 +95,7 @@ Ref<Vec2> Body::get_velocity() {
     return _velocityView;
 }
 
-Ref<Vec2> Body::set_position(const Ref<Vec2>& value) {
+qdr::Ref<Vec2> Body::set_position(const qdr::Ref<Vec2>& value) {
     double x = 0;
     double y = 0;
     Vec2::consume(value, x, y, get_position()->get_x(), get_position()->get_y());
@@ -103,7 +103,7 @@ Ref<Vec2> Body::set_position(const Ref<Vec2>& value) {
     return get_position();
 }
 
-Ref<Vec2> Body::set_velocity(const Ref<Vec2>& value) {
+qdr::Ref<Vec2> Body::set_velocity(const qdr::Ref<Vec2>& value) {
     double x = 0;
     double y = 0;
     Vec2::consume(value, x, y);
@@ -187,14 +187,14 @@ bool Body::set_allowMovement(bool value) {
     return value;
 }
 
-Body& Body::setShapeMaterials(const Ref<Material>& material) {
+Body& Body::setShapeMaterials(const qdr::Ref<Material>& material) {
     for (std::int32_t i = 0; i < _shapes.get_length(); ++i) {
         _shapes.at(i)->set_material(material);
     }
     return *this;
 }
 
-void Body::onShapeAdded(const Ref<Shape>& shape) {
+void Body::onShapeAdded(const qdr::Ref<Shape>& shape) {
     requireUnlocked();
     if (Body* owner = shape->_body) {
         owner->_shapes.remove(shape);
@@ -206,9 +206,9 @@ void Body::onShapeAdded(const Ref<Shape>& shape) {
     }
 }
 
-void Body::onShapeRemoved(const Ref<Shape>& shape) {
+void Body::onShapeRemoved(const qdr::Ref<Shape>& shape) {
     requireUnlocked();
-    Ref<Shape> keep = shape;
+    qdr::Ref<Shape> keep = shape;
     shape->dematerialise();
     shape->_body = nullptr;
     _shapes.erase(shape.get());
@@ -220,11 +220,11 @@ void Body::onCbTypesChanged() {
     }
 }
 
-Ref<Space> Body::get_space() const {
+qdr::Ref<Space> Body::get_space() const {
     return qdr::self<Space>(_space);
 }
 
-Ref<Space> Body::set_space(const Ref<Space>& value) {
+qdr::Ref<Space> Body::set_space(const qdr::Ref<Space>& value) {
     if (value.get() == _space) {
         return value;
     }
@@ -233,7 +233,7 @@ Ref<Space> Body::set_space(const Ref<Space>& value) {
         throw qdr::Error("physkit: a body cannot join a space while it steps");
     }
     // Leaving the old space may drop its last reference to this body.
-    Ref<Body> self = qdr::self(this);
+    qdr::Ref<Body> self = qdr::self(this);
     if (_space) {
         _space->detachBody(*this);
     }
@@ -243,15 +243,15 @@ Ref<Space> Body::set_space(const Ref<Space>& value) {
     return value;
 }
 
-Ref<Compound> Body::get_compound() const {
+qdr::Ref<Compound> Body::get_compound() const {
     return qdr::self<Compound>(_compound);
 }
 
-Ref<Compound> Body::set_compound(const Ref<Compound>& value) {
+qdr::Ref<Compound> Body::set_compound(const qdr::Ref<Compound>& value) {
     if (value.get() == _compound) {
         return value;
     }
-    Ref<Body> self = qdr::self(this);
+    qdr::Ref<Body> self = qdr::self(this);
     if (_compound) {
         _compound->get_bodies().remove(self);
     }
@@ -261,7 +261,7 @@ Ref<Compound> Body::set_compound(const Ref<Compound>& value) {
     return value;
 }
 
-void Body::applyImpulse(const Ref<Vec2>& impulse, const Ref<Vec2>& pos, bool sleepable) {
+void Body::applyImpulse(const qdr::Ref<Vec2>& impulse, const qdr::Ref<Vec2>& pos, bool sleepable) {
     double jx = 0;
     double jy = 0;
     Vec2::consume(impulse, jx, jy);
@@ -287,7 +287,7 @@ void Body::applyImpulse(const Ref<Vec2>& impulse, const Ref<Vec2>& pos, bool sle
 
 double Body::get_mass() const {
     double m = 0;
-    for (const Ref<Shape>& s : _shapes) {
+    for (const qdr::Ref<Shape>& s : _shapes) {
         m += s->get_mass();
     }
     return m;
@@ -311,7 +311,7 @@ void Body::materialise(b2World& world) {
         def.type = b2_kinematicBody;
     }
     _b2 = world.CreateBody(&def);
-    for (const Ref<Shape>& s : _shapes) {
+    for (const qdr::Ref<Shape>& s : _shapes) {
         s->materialise(*_b2);
     }
 }
@@ -326,7 +326,7 @@ void Body::dematerialise() {
     _vy = toPixels(_b2->GetLinearVelocity().y);
     _rotation = _b2->GetAngle();
     _angularVel = _b2->GetAngularVelocity();
-    for (const Ref<Shape>& s : _shapes) {
+    for (const qdr::Ref<Shape>& s : _shapes) {
         s->dematerialise();
     }
     _b2->GetWorld()->DestroyBody(_b2);

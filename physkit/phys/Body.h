@@ -27,7 +27,7 @@ class Vec2;
 // `allowRotation` false keeps its rotation fixed.
 class Body : public QdrRefCounted, private IVec2Source {
 public:
-    explicit Body(BodyType type_ = BodyType::DYNAMIC, const Ref<Vec2>& position = nullptr);
+    explicit Body(BodyType type_ = BodyType::DYNAMIC, const qdr::Ref<Vec2>& position = nullptr);
     ~Body() override;
     Body(const Body&) = delete;
     Body& operator=(const Body&) = delete;
@@ -39,11 +39,11 @@ public:
     bool isKinematic() const noexcept { return _type == BodyType::KINEMATIC; }
 
     // Live views: writing one of their coordinates moves the body (or sets its velocity) at once.
-    Ref<Vec2> get_position();
-    Ref<Vec2> get_velocity();
+    qdr::Ref<Vec2> get_position();
+    qdr::Ref<Vec2> get_velocity();
     // Copy the argument's values (a weak argument goes back to its pool); return the live view.
-    Ref<Vec2> set_position(const Ref<Vec2>& value);
-    Ref<Vec2> set_velocity(const Ref<Vec2>& value);
+    qdr::Ref<Vec2> set_position(const qdr::Ref<Vec2>& value);
+    qdr::Ref<Vec2> set_velocity(const qdr::Ref<Vec2>& value);
     double get_angularVel() const;
     double set_angularVel(double value);
     double get_rotation() const;
@@ -58,18 +58,19 @@ public:
     KitList<CbType>& get_cbTypes() noexcept { return _cbTypes; }
     const KitList<CbType>& get_cbTypes() const noexcept { return _cbTypes; }
     // Gives every shape the material.
-    Body& setShapeMaterials(const Ref<Material>& material);
+    Body& setShapeMaterials(const qdr::Ref<Material>& material);
 
-    Ref<Space> get_space() const;
+    qdr::Ref<Space> get_space() const;
     // Leaves the current space and joins `value` (none when null); the same space changes nothing.
-    Ref<Space> set_space(const Ref<Space>& value);
-    Ref<Compound> get_compound() const;
-    Ref<Compound> set_compound(const Ref<Compound>& value);
+    qdr::Ref<Space> set_space(const qdr::Ref<Space>& value);
+    qdr::Ref<Compound> get_compound() const;
+    qdr::Ref<Compound> set_compound(const qdr::Ref<Compound>& value);
 
     // An impulse (mass x px/s) at a world point, the centre of mass when null. Only dynamic bodies that
     // may move answer; a body in no space changes its velocity only. A sleepable impulse leaves a
     // sleeping body asleep.
-    void applyImpulse(const Ref<Vec2>& impulse, const Ref<Vec2>& pos = nullptr, bool sleepable = false);
+    void applyImpulse(const qdr::Ref<Vec2>& impulse, const qdr::Ref<Vec2>& pos = nullptr,
+                      bool sleepable = false);
 
     // Sum of the shapes' masses (kit convention; 0 when every shape has no area).
     double get_mass() const;
@@ -85,8 +86,8 @@ private:
     void readVec2(int slot, double& x, double& y) const override;
     void writeVec2(int slot, double x, double y) override;
 
-    void onShapeAdded(const Ref<Shape>& shape);
-    void onShapeRemoved(const Ref<Shape>& shape);
+    void onShapeAdded(const qdr::Ref<Shape>& shape);
+    void onShapeRemoved(const qdr::Ref<Shape>& shape);
     void onCbTypesChanged();
     void applyType();
     // Box2D refuses changes while its world steps; the kit says so instead of losing them.
@@ -106,8 +107,8 @@ private:
     bool _allowMovement = true;
     KitList<Shape> _shapes;
     KitList<CbType> _cbTypes;
-    Ref<Vec2> _positionView;
-    Ref<Vec2> _velocityView;
+    qdr::Ref<Vec2> _positionView;
+    qdr::Ref<Vec2> _velocityView;
     Space* _space = nullptr;
     Compound* _compound = nullptr;
     b2Body* _b2 = nullptr;

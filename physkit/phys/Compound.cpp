@@ -7,34 +7,34 @@ namespace physkit {
 
 Compound::Compound()
     : _bodies(
-          [this](const Ref<Body>& b) {
+          [this](const qdr::Ref<Body>& b) {
               if (b->_compound) {
                   b->_compound->_bodies.remove(b);
               }
               _bodies.insert(b);
               b->_compound = this;
           },
-          [this](const Ref<Body>& b) {
-              Ref<Body> keep = b;
+          [this](const qdr::Ref<Body>& b) {
+              qdr::Ref<Body> keep = b;
               b->_compound = nullptr;
               _bodies.erase(b.get());
           }) {}
 
 Compound::~Compound() {
-    for (const Ref<Body>& b : _bodies) {
+    for (const qdr::Ref<Body>& b : _bodies) {
         b->_compound = nullptr;
     }
 }
 
-Ref<Space> Compound::get_space() const {
+qdr::Ref<Space> Compound::get_space() const {
     return qdr::self<Space>(_space);
 }
 
-Ref<Space> Compound::set_space(const Ref<Space>& value) {
+qdr::Ref<Space> Compound::set_space(const qdr::Ref<Space>& value) {
     if (value.get() == _space) {
         return value;
     }
-    Ref<Compound> self = qdr::self(this);
+    qdr::Ref<Compound> self = qdr::self(this);
     if (_space) {
         _space->get_compounds().remove(self);
     }

@@ -19,8 +19,8 @@ public:
 
     KitList<Body>& get_bodies() noexcept { return _bodies; }
 
-    Ref<Space> get_space() const;
-    Ref<Space> set_space(const Ref<Space>& value);
+    qdr::Ref<Space> get_space() const;
+    qdr::Ref<Space> set_space(const qdr::Ref<Space>& value);
 
 private:
     friend class Space;

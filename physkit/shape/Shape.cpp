@@ -13,7 +13,7 @@ Shape::Shape() : _material(qdr::make<Material>()) {}
 
 Shape::~Shape() = default;
 
-Ref<Material> Shape::set_material(const Ref<Material>& value) {
+qdr::Ref<Material> Shape::set_material(const qdr::Ref<Material>& value) {
     _material = value ? value : qdr::make<Material>();
     if (_fixture) {
         _fixture->SetDensity(static_cast<float>(_material->density * BOX2D_DENSITY_FACTOR));

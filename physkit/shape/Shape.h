@@ -18,9 +18,9 @@ class Shape : public QdrRefCounted {
 public:
     ~Shape() override;
 
-    const Ref<Material>& get_material() const noexcept { return _material; }
+    const qdr::Ref<Material>& get_material() const noexcept { return _material; }
     // Takes the material's current values; a null material means the kit's default one.
-    Ref<Material> set_material(const Ref<Material>& value);
+    qdr::Ref<Material> set_material(const qdr::Ref<Material>& value);
     // The body the shape belongs to, or null.
     Body* get_body() const noexcept { return _body; }
 
@@ -41,7 +41,7 @@ private:
     void materialise(b2Body& body);
     void dematerialise();
 
-    Ref<Material> _material;
+    qdr::Ref<Material> _material;
     Body* _body = nullptr;
     b2Fixture* _fixture = nullptr;
 };

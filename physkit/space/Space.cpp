@@ -35,13 +35,13 @@ private:
     Space& _space;
 };
 
-Space::Space(const Ref<Vec2>& gravity)
-    : _bodies([this](const Ref<Body>& b) { b->set_space(qdr::self<Space>(this)); },
-              [](const Ref<Body>& b) { b->set_space(nullptr); }),
-      _constraints([this](const Ref<Constraint>& c) { attachConstraint(c); },
-                   [this](const Ref<Constraint>& c) { detachConstraint(*c); }),
+Space::Space(const qdr::Ref<Vec2>& gravity)
+    : _bodies([this](const qdr::Ref<Body>& b) { b->set_space(qdr::self<Space>(this)); },
+              [](const qdr::Ref<Body>& b) { b->set_space(nullptr); }),
+      _constraints([this](const qdr::Ref<Constraint>& c) { attachConstraint(c); },
+                   [this](const qdr::Ref<Constraint>& c) { detachConstraint(*c); }),
       _listeners(
-          [this](const Ref<PreListener>& l) {
+          [this](const qdr::Ref<PreListener>& l) {
               if (l->_space) {
                   l->_space->_listeners.remove(l);
               }
@@ -49,22 +49,22 @@ Space::Space(const Ref<Vec2>& gravity)
               l->_space = this;
               refilter();
           },
-          [this](const Ref<PreListener>& l) {
-              Ref<PreListener> keep = l;
+          [this](const qdr::Ref<PreListener>& l) {
+              qdr::Ref<PreListener> keep = l;
               _listeners.erase(l.get());
               l->_space = nullptr;
               refilter();
           }),
       _compounds(
-          [this](const Ref<Compound>& c) {
+          [this](const qdr::Ref<Compound>& c) {
               if (c->_space) {
                   c->_space->_compounds.remove(c);
               }
               _compounds.insert(c);
               c->_space = this;
           },
-          [this](const Ref<Compound>& c) {
-              Ref<Compound> keep = c;
+          [this](const qdr::Ref<Compound>& c) {
+              qdr::Ref<Compound> keep = c;
               _compounds.erase(c.get());
               c->_space = nullptr;
           }) {
@@ -83,7 +83,7 @@ Space::~Space() {
     _world.reset();
 }
 
-Ref<Vec2> Space::get_gravity() {
+qdr::Ref<Vec2> Space::get_gravity() {
     if (!_gravityView) {
         _gravityView = qdr::make<Vec2>();
         _gravityView->bind(this, 0);
@@ -91,7 +91,7 @@ Ref<Vec2> Space::get_gravity() {
     return _gravityView;
 }
 
-Ref<Vec2> Space::set_gravity(const Ref<Vec2>& value) {
+qdr::Ref<Vec2> Space::set_gravity(const qdr::Ref<Vec2>& value) {
     double x = 0;
     double y = 0;
     Vec2::consume(value, x, y);
@@ -110,7 +110,7 @@ void Space::writeVec2(int, double x, double y) {
     _world->SetGravity(
         b2Vec2(static_cast<float>(x / PIXELS_PER_METRE), static_cast<float>(y / PIXELS_PER_METRE)));
     // Sleeping bodies would not notice the new pull.
-    for (const Ref<Body>& b : _bodies) {
+    for (const qdr::Ref<Body>& b : _bodies) {
         if (b->_b2) {
             b->_b2->SetAwake(true);
         }
@@ -148,33 +148,33 @@ void Space::clear() {
 
 void Space::removeAll() {
     // Joints before bodies: destroying a Box2D body would take its joints along unseen.
-    std::vector<Ref<Constraint>> constraints = _constraints.takeAll();
-    for (const Ref<Constraint>& c : constraints) {
+    std::vector<qdr::Ref<Constraint>> constraints = _constraints.takeAll();
+    for (const qdr::Ref<Constraint>& c : constraints) {
         c->unbuild();
         c->_space = nullptr;
     }
-    std::vector<Ref<PreListener>> listeners = _listeners.takeAll();
-    for (const Ref<PreListener>& l : listeners) {
+    std::vector<qdr::Ref<PreListener>> listeners = _listeners.takeAll();
+    for (const qdr::Ref<PreListener>& l : listeners) {
         l->_space = nullptr;
     }
-    std::vector<Ref<Compound>> compounds = _compounds.takeAll();
-    for (const Ref<Compound>& c : compounds) {
+    std::vector<qdr::Ref<Compound>> compounds = _compounds.takeAll();
+    for (const qdr::Ref<Compound>& c : compounds) {
         c->_space = nullptr;
     }
-    std::vector<Ref<Body>> bodies = _bodies.takeAll();
-    for (const Ref<Body>& b : bodies) {
+    std::vector<qdr::Ref<Body>> bodies = _bodies.takeAll();
+    for (const qdr::Ref<Body>& b : bodies) {
         b->dematerialise();
         b->_space = nullptr;
     }
 }
 
-void Space::attachBody(const Ref<Body>& body) {
+void Space::attachBody(const qdr::Ref<Body>& body) {
     requireUnlocked();
     _bodies.insert(body);
     body->_space = this;
     body->materialise(*_world);
     for (std::int32_t i = 0; i < _constraints.get_length(); ++i) {
-        const Ref<Constraint>& c = _constraints.at(i);
+        const qdr::Ref<Constraint>& c = _constraints.at(i);
         if (!c->get_isActing() && c->involves(*body) && c->bodiesIn(*this)) {
             c->build();
         }
@@ -183,9 +183,9 @@ void Space::attachBody(const Ref<Body>& body) {
 
 void Space::detachBody(Body& body) {
     requireUnlocked();
-    Ref<Body> keep = qdr::self<Body>(&body);
+    qdr::Ref<Body> keep = qdr::self<Body>(&body);
     for (std::int32_t i = 0; i < _constraints.get_length(); ++i) {
-        const Ref<Constraint>& c = _constraints.at(i);
+        const qdr::Ref<Constraint>& c = _constraints.at(i);
         if (c->involves(body)) {
             c->unbuild();
         }
@@ -195,7 +195,7 @@ void Space::detachBody(Body& body) {
     _bodies.erase(&body);
 }
 
-void Space::attachConstraint(const Ref<Constraint>& constraint) {
+void Space::attachConstraint(const qdr::Ref<Constraint>& constraint) {
     requireUnlocked();
     if (constraint->_space) {
         constraint->_space->_constraints.remove(constraint);
@@ -209,7 +209,7 @@ void Space::attachConstraint(const Ref<Constraint>& constraint) {
 
 void Space::detachConstraint(Constraint& constraint) {
     requireUnlocked();
-    Ref<Constraint> keep = qdr::self<Constraint>(&constraint);
+    qdr::Ref<Constraint> keep = qdr::self<Constraint>(&constraint);
     constraint.unbuild();
     constraint._space = nullptr;
     _constraints.erase(&constraint);
@@ -227,7 +227,7 @@ void Space::refilter() {
         return;
     }
     _refilterPending = false;
-    for (const Ref<Body>& b : _bodies) {
+    for (const qdr::Ref<Body>& b : _bodies) {
         if (!b->_b2) {
             continue;
         }
@@ -240,7 +240,7 @@ void Space::refilter() {
 bool Space::shouldCollide(Body& a, Body& b) {
     PreListener* best = nullptr;
     bool bestSwapped = false;
-    for (const Ref<PreListener>& l : _listeners) {
+    for (const qdr::Ref<PreListener>& l : _listeners) {
         bool swapped = false;
         if (l->matches(a, b, swapped) && (!best || l->get_precedence() > best->get_precedence())) {
             best = l.get();
@@ -251,7 +251,7 @@ bool Space::shouldCollide(Body& a, Body& b) {
         return true;
     }
     // The handler may take the listener out of the space.
-    Ref<PreListener> keep = qdr::self<PreListener>(best);
+    qdr::Ref<PreListener> keep = qdr::self<PreListener>(best);
     PreCallback callback(bestSwapped ? &b : &a, bestSwapped ? &a : &b, best);
     try {
         PreFlag flag = keep->get_handler()(callback);

@@ -24,14 +24,14 @@ class Vec2;
 // former member intact outside any space, holding no Box2D pointer.
 class Space : public QdrRefCounted, private IVec2Source {
 public:
-    explicit Space(const Ref<Vec2>& gravity = nullptr);
+    explicit Space(const qdr::Ref<Vec2>& gravity = nullptr);
     ~Space() override;
     Space(const Space&) = delete;
     Space& operator=(const Space&) = delete;
 
     // A live view; writing it changes the gravity.
-    Ref<Vec2> get_gravity();
-    Ref<Vec2> set_gravity(const Ref<Vec2>& value);
+    qdr::Ref<Vec2> get_gravity();
+    qdr::Ref<Vec2> set_gravity(const qdr::Ref<Vec2>& value);
 
     // Advances by deltaTime seconds (> 0). Pre-listeners run inside. A listener's error reaches the
     // caller after the step has finished.
@@ -56,9 +56,9 @@ private:
     void readVec2(int slot, double& x, double& y) const override;
     void writeVec2(int slot, double x, double y) override;
 
-    void attachBody(const Ref<Body>& body);
+    void attachBody(const qdr::Ref<Body>& body);
     void detachBody(Body& body);
-    void attachConstraint(const Ref<Constraint>& constraint);
+    void attachConstraint(const qdr::Ref<Constraint>& constraint);
     void detachConstraint(Constraint& constraint);
     void requireUnlocked() const;
     // Makes Box2D ask the contact filter again for every pair (listeners or callback types changed).
@@ -70,7 +70,7 @@ private:
     std::unique_ptr<Filter> _filter;
     double _gx = 0;
     double _gy = 0;
-    Ref<Vec2> _gravityView;
+    qdr::Ref<Vec2> _gravityView;
     KitList<Body> _bodies;
     KitList<Constraint> _constraints;
     KitList<PreListener> _listeners;

@@ -15,7 +15,7 @@ namespace physkit {
 // finish with `insert` / `erase`. Walk it by index: hooks may change it.
 template <class T> class KitList {
 public:
-    using Hook = std::function<void(const Ref<T>&)>;
+    using Hook = std::function<void(const qdr::Ref<T>&)>;
 
     KitList() = default;
     KitList(Hook onAdd, Hook onRemove) : _onAdd(std::move(onAdd)), _onRemove(std::move(onRemove)) {}
@@ -23,7 +23,7 @@ public:
     KitList& operator=(const KitList&) = delete;
 
     // Adds an item not yet listed; null and repeats are ignored.
-    void add(const Ref<T>& item) {
+    void add(const qdr::Ref<T>& item) {
         if (!item || has(item.get())) {
             return;
         }
@@ -34,7 +34,7 @@ public:
         }
     }
     // False when the item was not listed.
-    bool remove(const Ref<T>& item) {
+    bool remove(const qdr::Ref<T>& item) {
         if (!item || !has(item.get())) {
             return false;
         }
@@ -48,28 +48,28 @@ public:
     // Removes every item, last first, through the hooks.
     void clear() {
         while (!_items.empty()) {
-            Ref<T> last = _items.back();
+            qdr::Ref<T> last = _items.back();
             remove(last);
         }
     }
 
     bool has(const T* item) const {
-        for (const Ref<T>& i : _items) {
+        for (const qdr::Ref<T>& i : _items) {
             if (i.get() == item) {
                 return true;
             }
         }
         return false;
     }
-    bool has(const Ref<T>& item) const { return has(item.get()); }
+    bool has(const qdr::Ref<T>& item) const { return has(item.get()); }
     std::int32_t get_length() const noexcept { return static_cast<std::int32_t>(_items.size()); }
     bool empty() const noexcept { return _items.empty(); }
-    const Ref<T>& at(std::int32_t index) const { return _items.at(static_cast<std::size_t>(index)); }
+    const qdr::Ref<T>& at(std::int32_t index) const { return _items.at(static_cast<std::size_t>(index)); }
     auto begin() const noexcept { return _items.begin(); }
     auto end() const noexcept { return _items.end(); }
 
     // The owner's own bookkeeping, without hooks.
-    void insert(const Ref<T>& item) {
+    void insert(const qdr::Ref<T>& item) {
         if (item && !has(item.get())) {
             _items.push_back(item);
         }
@@ -83,10 +83,10 @@ public:
         }
     }
     // Hands the items over and leaves the list empty, without hooks.
-    std::vector<Ref<T>> takeAll() { return std::exchange(_items, {}); }
+    std::vector<qdr::Ref<T>> takeAll() { return std::exchange(_items, {}); }
 
 private:
-    std::vector<Ref<T>> _items;
+    std::vector<qdr::Ref<T>> _items;
     Hook _onAdd;
     Hook _onRemove;
 };

@@ -39,22 +39,22 @@ void AssetCache::removeIf(const std::function<bool(const std::string&)>& pred) {
     drop(_sound);
 }
 
-Ref<BitmapData> AssetCache::getBitmapData(const std::string& id) const {
+qdr::Ref<BitmapData> AssetCache::getBitmapData(const std::string& id) const {
     return lookUp(_bitmapData, id);
 }
-void AssetCache::setBitmapData(const std::string& id, Ref<BitmapData> bitmap) {
+void AssetCache::setBitmapData(const std::string& id, qdr::Ref<BitmapData> bitmap) {
     _bitmapData[id] = std::move(bitmap);
 }
-Ref<Font> AssetCache::getFont(const std::string& id) const {
+qdr::Ref<Font> AssetCache::getFont(const std::string& id) const {
     return lookUp(_font, id);
 }
-void AssetCache::setFont(const std::string& id, Ref<Font> font) {
+void AssetCache::setFont(const std::string& id, qdr::Ref<Font> font) {
     _font[id] = std::move(font);
 }
-Ref<Sound> AssetCache::getSound(const std::string& id) const {
+qdr::Ref<Sound> AssetCache::getSound(const std::string& id) const {
     return lookUp(_sound, id);
 }
-void AssetCache::setSound(const std::string& id, Ref<Sound> sound) {
+void AssetCache::setSound(const std::string& id, qdr::Ref<Sound> sound) {
     _sound[id] = std::move(sound);
 }
 bool AssetCache::removeBitmapData(const std::string& id) {

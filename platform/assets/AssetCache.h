@@ -29,27 +29,27 @@ public:
     // Drops every entry whose id satisfies `pred`.
     void removeIf(const std::function<bool(const std::string& id)>& pred);
 
-    Ref<BitmapData> getBitmapData(const std::string& id) const;
+    qdr::Ref<BitmapData> getBitmapData(const std::string& id) const;
     bool hasBitmapData(const std::string& id) const { return _bitmapData.contains(id); }
-    void setBitmapData(const std::string& id, Ref<BitmapData> bitmap);
+    void setBitmapData(const std::string& id, qdr::Ref<BitmapData> bitmap);
     // False when nothing was cached under id.
     bool removeBitmapData(const std::string& id);
 
-    Ref<Font> getFont(const std::string& id) const;
+    qdr::Ref<Font> getFont(const std::string& id) const;
     bool hasFont(const std::string& id) const { return _font.contains(id); }
-    void setFont(const std::string& id, Ref<Font> font);
+    void setFont(const std::string& id, qdr::Ref<Font> font);
     bool removeFont(const std::string& id);
 
-    Ref<Sound> getSound(const std::string& id) const;
+    qdr::Ref<Sound> getSound(const std::string& id) const;
     bool hasSound(const std::string& id) const { return _sound.contains(id); }
-    void setSound(const std::string& id, Ref<Sound> sound);
+    void setSound(const std::string& id, qdr::Ref<Sound> sound);
     bool removeSound(const std::string& id);
 
 private:
     bool _enabled = true;
-    std::unordered_map<std::string, Ref<BitmapData>> _bitmapData;
-    std::unordered_map<std::string, Ref<Font>> _font;
-    std::unordered_map<std::string, Ref<Sound>> _sound;
+    std::unordered_map<std::string, qdr::Ref<BitmapData>> _bitmapData;
+    std::unordered_map<std::string, qdr::Ref<Font>> _font;
+    std::unordered_map<std::string, qdr::Ref<Sound>> _sound;
 };
 
 } // namespace platform

@@ -21,30 +21,30 @@ bool AssetLibrary::kindAnswers(AssetType stored, std::optional<AssetType> reques
 bool AssetLibrary::exists(const std::string& /*id*/, std::optional<AssetType> /*type*/) {
     return false;
 }
-Ref<BitmapData> AssetLibrary::getBitmapData(const std::string& /*id*/) {
+qdr::Ref<BitmapData> AssetLibrary::getBitmapData(const std::string& /*id*/) {
     return nullptr;
 }
-Ref<ByteArray> AssetLibrary::getBytes(const std::string& /*id*/) {
+qdr::Ref<ByteArray> AssetLibrary::getBytes(const std::string& /*id*/) {
     return nullptr;
 }
-Ref<Font> AssetLibrary::getFont(const std::string& /*id*/) {
+qdr::Ref<Font> AssetLibrary::getFont(const std::string& /*id*/) {
     return nullptr;
 }
-Ref<QdrRefCounted> AssetLibrary::getMovieClip(const std::string& /*id*/) {
+qdr::Ref<QdrRefCounted> AssetLibrary::getMovieClip(const std::string& /*id*/) {
     return nullptr;
 }
-Ref<Sound> AssetLibrary::getMusic(const std::string& /*id*/) {
+qdr::Ref<Sound> AssetLibrary::getMusic(const std::string& /*id*/) {
     return nullptr;
 }
 std::optional<std::string> AssetLibrary::getPath(const std::string& /*id*/) {
     return std::nullopt;
 }
-Ref<Sound> AssetLibrary::getSound(const std::string& /*id*/) {
+qdr::Ref<Sound> AssetLibrary::getSound(const std::string& /*id*/) {
     return nullptr;
 }
 
 std::optional<std::string> AssetLibrary::getText(const std::string& id) {
-    Ref<ByteArray> bytes = getBytes(id);
+    qdr::Ref<ByteArray> bytes = getBytes(id);
     if (!bytes) {
         return std::nullopt;
     }
@@ -66,7 +66,7 @@ void AssetLibrary::load(const std::function<void(AssetLibrary*)>& handler) {
 
 namespace {
 template <class T, class Get> void answer(const AssetLibrary::Handler<T>& handler, Get&& get) {
-    Ref<T> value = get();
+    qdr::Ref<T> value = get();
     if (handler) {
         handler(value);
     }

@@ -20,7 +20,7 @@ class Sound;
 // base answers nothing: it knows no asset, loads synchronously and is always local.
 class AssetLibrary : public QdrRefCounted {
 public:
-    template <class T> using Handler = std::function<void(Ref<T>)>;
+    template <class T> using Handler = std::function<void(qdr::Ref<T>)>;
     using TextHandler = std::function<void(std::optional<std::string>)>;
     // Set by `Assets` when the library is registered; a library calls it with "change" when its assets
     // changed.
@@ -34,14 +34,14 @@ public:
     static bool kindAnswers(AssetType stored, std::optional<AssetType> requested);
 
     virtual bool exists(const std::string& id, std::optional<AssetType> type);
-    virtual Ref<BitmapData> getBitmapData(const std::string& id);
-    virtual Ref<ByteArray> getBytes(const std::string& id);
-    virtual Ref<Font> getFont(const std::string& id);
+    virtual qdr::Ref<BitmapData> getBitmapData(const std::string& id);
+    virtual qdr::Ref<ByteArray> getBytes(const std::string& id);
+    virtual qdr::Ref<Font> getFont(const std::string& id);
     // There are no movie clips in this platform: always null.
-    virtual Ref<QdrRefCounted> getMovieClip(const std::string& id);
-    virtual Ref<Sound> getMusic(const std::string& id);
+    virtual qdr::Ref<QdrRefCounted> getMovieClip(const std::string& id);
+    virtual qdr::Ref<Sound> getMusic(const std::string& id);
     virtual std::optional<std::string> getPath(const std::string& id);
-    virtual Ref<Sound> getSound(const std::string& id);
+    virtual qdr::Ref<Sound> getSound(const std::string& id);
     // The bytes of getBytes from their position to the end, as UTF-8 text as they stand; nullopt when
     // getBytes gives null.
     virtual std::optional<std::string> getText(const std::string& id);

@@ -15,11 +15,11 @@ namespace {
 
 struct State {
     bool initialized = false;
-    std::function<Ref<AssetLibrary>()> factory;
+    std::function<qdr::Ref<AssetLibrary>()> factory;
     // In registration order, which is the order of `list`.
-    std::vector<std::pair<std::string, Ref<AssetLibrary>>> libraries;
-    Ref<AssetCache> cache = qdr::make<AssetCache>();
-    Ref<EventDispatcher> dispatcher = qdr::make<EventDispatcher>();
+    std::vector<std::pair<std::string, qdr::Ref<AssetLibrary>>> libraries;
+    qdr::Ref<AssetCache> cache = qdr::make<AssetCache>();
+    qdr::Ref<EventDispatcher> dispatcher = qdr::make<EventDispatcher>();
     std::function<void()> libraryPoll;
     std::optional<FramePoll::Id> pollId;
 };
@@ -75,7 +75,7 @@ bool cacheOn(bool useCache) {
 }
 
 struct Target {
-    Ref<AssetLibrary> library;
+    qdr::Ref<AssetLibrary> library;
     std::string symbol;
     std::string name; // the library's
 };
@@ -84,7 +84,7 @@ struct Target {
 // since a queued load's handler holds the future.
 template <class T> void waitThrough(AssetFuture<T>& future, const Target& target) {
     future.set_waiter([name = target.name](const std::function<bool()>& answered) {
-        if (Ref<AssetLibrary> library = Assets::getLibrary(name)) {
+        if (qdr::Ref<AssetLibrary> library = Assets::getLibrary(name)) {
             library->finishLoads(answered);
         }
     });
@@ -94,7 +94,7 @@ template <class T> void waitThrough(AssetFuture<T>& future, const Target& target
 std::optional<Target> resolve(const std::string& id, std::optional<AssetType> kind, std::string_view what,
                               bool needLocal, std::string* why) {
     Parts parts = splitId(id);
-    Ref<AssetLibrary> library = Assets::getLibrary(parts.library);
+    qdr::Ref<AssetLibrary> library = Assets::getLibrary(parts.library);
     if (!library) {
         *why = "There is no asset library named \"" + parts.library + "\"";
         return std::nullopt;
@@ -115,10 +115,10 @@ template <class T> struct Kind {
     AssetType type;
     const char* what;
     const char* method;
-    Ref<T> (AssetLibrary::*get)(const std::string&);
+    qdr::Ref<T> (AssetLibrary::*get)(const std::string&);
     void (AssetLibrary::*load)(const std::string&, const AssetLibrary::Handler<T>&);
-    Ref<T> (AssetCache::*cached)(const std::string&) const;
-    void (AssetCache::*store)(const std::string&, Ref<T>);
+    qdr::Ref<T> (AssetCache::*cached)(const std::string&) const;
+    void (AssetCache::*store)(const std::string&, qdr::Ref<T>);
 };
 
 const Kind<BitmapData> kBitmap{AssetType::IMAGE,
@@ -150,7 +150,7 @@ const Kind<Sound> kMusic{AssetType::MUSIC,
                          &AssetCache::getSound,
                          &AssetCache::setSound};
 
-template <class T> bool usable(const Ref<T>& value) {
+template <class T> bool usable(const qdr::Ref<T>& value) {
     if constexpr (std::is_same_v<T, BitmapData>) {
         return value && !value->isDisposed();
     } else {
@@ -158,11 +158,11 @@ template <class T> bool usable(const Ref<T>& value) {
     }
 }
 
-template <class T> Ref<T> cachedGet(const Kind<T>& kind, const std::string& id, bool useCache) {
+template <class T> qdr::Ref<T> cachedGet(const Kind<T>& kind, const std::string& id, bool useCache) {
     Assets::initialize();
     AssetCache& cache = *state().cache;
     if (cacheOn(useCache)) {
-        Ref<T> hit = (cache.*kind.cached)(id);
+        qdr::Ref<T> hit = (cache.*kind.cached)(id);
         if (usable(hit)) {
             return hit;
         }
@@ -173,7 +173,8 @@ template <class T> Ref<T> cachedGet(const Kind<T>& kind, const std::string& id, 
         warn(why, kind.method);
         return nullptr;
     }
-    Ref<T> value = guarded<Ref<T>>(kind.method, [&] { return ((*t->library).*kind.get)(t->symbol); });
+    qdr::Ref<T> value =
+        guarded<qdr::Ref<T>>(kind.method, [&] { return ((*t->library).*kind.get)(t->symbol); });
     if (value && cacheOn(useCache)) {
         (cache.*kind.store)(id, value);
     }
@@ -181,17 +182,18 @@ template <class T> Ref<T> cachedGet(const Kind<T>& kind, const std::string& id, 
 }
 
 template <class T>
-Ref<AssetFuture<Ref<T>>> cachedLoad(const Kind<T>& kind, const std::string& id,
-                                    const AssetLibrary::Handler<T>& handler, bool useCache, bool cacheable) {
+qdr::Ref<AssetFuture<qdr::Ref<T>>> cachedLoad(const Kind<T>& kind, const std::string& id,
+                                              const AssetLibrary::Handler<T>& handler, bool useCache,
+                                              bool cacheable) {
     Assets::initialize();
-    auto future = qdr::make<AssetFuture<Ref<T>>>();
+    auto future = qdr::make<AssetFuture<qdr::Ref<T>>>();
     if (handler) {
-        future->onComplete([handler](const Ref<T>& v) { handler(v); });
+        future->onComplete([handler](const qdr::Ref<T>& v) { handler(v); });
         future->onError([handler](const std::string&) { handler(nullptr); });
     }
     bool caching = cacheable && cacheOn(useCache);
     if (caching) {
-        Ref<T> hit = (state().cache.get()->*kind.cached)(id);
+        qdr::Ref<T> hit = (state().cache.get()->*kind.cached)(id);
         if (usable(hit)) {
             future->complete(hit);
             return future;
@@ -206,7 +208,7 @@ Ref<AssetFuture<Ref<T>>> cachedLoad(const Kind<T>& kind, const std::string& id,
     std::string what = kind.what;
     auto store = kind.store;
     waitThrough(*future, *t);
-    ((*t->library).*kind.load)(t->symbol, [future, id, what, store, caching](const Ref<T>& value) {
+    ((*t->library).*kind.load)(t->symbol, [future, id, what, store, caching](const qdr::Ref<T>& value) {
         if (!value) {
             future->fail(what + " asset \"" + id + "\" could not be loaded");
             return;
@@ -221,7 +223,7 @@ Ref<AssetFuture<Ref<T>>> cachedLoad(const Kind<T>& kind, const std::string& id,
 
 } // namespace
 
-void Assets::set_defaultLibraryFactory(std::function<Ref<AssetLibrary>()> factory) {
+void Assets::set_defaultLibraryFactory(std::function<qdr::Ref<AssetLibrary>()> factory) {
     state().factory = std::move(factory);
 }
 
@@ -238,7 +240,7 @@ void Assets::initialize() {
     registerLibrary("default", s.factory());
 }
 
-void Assets::registerLibrary(const std::string& name, Ref<AssetLibrary> library) {
+void Assets::registerLibrary(const std::string& name, qdr::Ref<AssetLibrary> library) {
     initialize();
     State& s = state();
     auto it =
@@ -263,14 +265,14 @@ void Assets::unloadLibrary(const std::string& name) {
     if (it == s.libraries.end()) {
         return;
     }
-    Ref<AssetLibrary> library = std::move(it->second);
+    qdr::Ref<AssetLibrary> library = std::move(it->second);
     s.libraries.erase(it);
     s.cache->removeIf([&](const std::string& id) { return splitId(id).library == name; });
     library->eventCallback = nullptr;
     library->unload();
 }
 
-Ref<AssetLibrary> Assets::getLibrary(const std::string& name) {
+qdr::Ref<AssetLibrary> Assets::getLibrary(const std::string& name) {
     const State& s = state();
     std::string key = name.empty() ? "default" : name;
     for (const auto& [n, lib] : s.libraries) {
@@ -288,24 +290,24 @@ AssetCache& Assets::get_cache() {
 bool Assets::exists(const std::string& id, std::optional<AssetType> type) {
     initialize();
     Parts parts = splitId(id);
-    Ref<AssetLibrary> library = getLibrary(parts.library);
+    qdr::Ref<AssetLibrary> library = getLibrary(parts.library);
     return library && library->exists(parts.symbol, type.value_or(AssetType::BINARY));
 }
 
-Ref<BitmapData> Assets::getBitmapData(const std::string& id, bool useCache) {
+qdr::Ref<BitmapData> Assets::getBitmapData(const std::string& id, bool useCache) {
     return cachedGet(kBitmap, id, useCache);
 }
-Ref<Font> Assets::getFont(const std::string& id, bool useCache) {
+qdr::Ref<Font> Assets::getFont(const std::string& id, bool useCache) {
     return cachedGet(kFont, id, useCache);
 }
-Ref<Sound> Assets::getSound(const std::string& id, bool useCache) {
+qdr::Ref<Sound> Assets::getSound(const std::string& id, bool useCache) {
     return cachedGet(kSound, id, useCache);
 }
-Ref<Sound> Assets::getMusic(const std::string& id, bool useCache) {
+qdr::Ref<Sound> Assets::getMusic(const std::string& id, bool useCache) {
     return cachedGet(kMusic, id, useCache);
 }
 
-Ref<ByteArray> Assets::getBytes(const std::string& id) {
+qdr::Ref<ByteArray> Assets::getBytes(const std::string& id) {
     initialize();
     std::string why;
     std::optional<Target> t = resolve(id, AssetType::BINARY, "binary", true, &why);
@@ -313,7 +315,7 @@ Ref<ByteArray> Assets::getBytes(const std::string& id) {
         warn(why, "getBytes");
         return nullptr;
     }
-    return guarded<Ref<ByteArray>>("getBytes", [&] { return t->library->getBytes(t->symbol); });
+    return guarded<qdr::Ref<ByteArray>>("getBytes", [&] { return t->library->getBytes(t->symbol); });
 }
 
 std::optional<std::string> Assets::getText(const std::string& id) {
@@ -350,18 +352,18 @@ std::vector<std::string> Assets::list(std::optional<AssetType> type) {
     return out;
 }
 
-Ref<AssetFuture<Ref<BitmapData>>> Assets::loadBitmapData(const std::string& id,
-                                                         const AssetLibrary::Handler<BitmapData>& handler,
-                                                         bool useCache) {
+qdr::Ref<AssetFuture<qdr::Ref<BitmapData>>>
+Assets::loadBitmapData(const std::string& id, const AssetLibrary::Handler<BitmapData>& handler,
+                       bool useCache) {
     return cachedLoad(kBitmap, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
-                                                   const AssetLibrary::Handler<ByteArray>& handler) {
+qdr::Ref<AssetFuture<qdr::Ref<ByteArray>>>
+Assets::loadBytes(const std::string& id, const AssetLibrary::Handler<ByteArray>& handler) {
     initialize();
-    auto future = qdr::make<AssetFuture<Ref<ByteArray>>>();
+    auto future = qdr::make<AssetFuture<qdr::Ref<ByteArray>>>();
     if (handler) {
-        future->onComplete([handler](const Ref<ByteArray>& v) { handler(v); });
+        future->onComplete([handler](const qdr::Ref<ByteArray>& v) { handler(v); });
         future->onError([handler](const std::string&) { handler(nullptr); });
     }
     std::string why;
@@ -371,7 +373,7 @@ Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
         return future;
     }
     waitThrough(*future, *t);
-    t->library->loadBytes(t->symbol, [future, id](const Ref<ByteArray>& value) {
+    t->library->loadBytes(t->symbol, [future, id](const qdr::Ref<ByteArray>& value) {
         if (!value) {
             future->fail("binary asset \"" + id + "\" could not be loaded");
         } else {
@@ -381,23 +383,23 @@ Ref<AssetFuture<Ref<ByteArray>>> Assets::loadBytes(const std::string& id,
     return future;
 }
 
-Ref<AssetFuture<Ref<Font>>> Assets::loadFont(const std::string& id,
-                                             const AssetLibrary::Handler<Font>& handler, bool useCache) {
+qdr::Ref<AssetFuture<qdr::Ref<Font>>>
+Assets::loadFont(const std::string& id, const AssetLibrary::Handler<Font>& handler, bool useCache) {
     return cachedLoad(kFont, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<Ref<Sound>>> Assets::loadMusic(const std::string& id,
-                                               const AssetLibrary::Handler<Sound>& handler, bool useCache) {
+qdr::Ref<AssetFuture<qdr::Ref<Sound>>>
+Assets::loadMusic(const std::string& id, const AssetLibrary::Handler<Sound>& handler, bool useCache) {
     return cachedLoad(kMusic, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<Ref<Sound>>> Assets::loadSound(const std::string& id,
-                                               const AssetLibrary::Handler<Sound>& handler, bool useCache) {
+qdr::Ref<AssetFuture<qdr::Ref<Sound>>>
+Assets::loadSound(const std::string& id, const AssetLibrary::Handler<Sound>& handler, bool useCache) {
     return cachedLoad(kSound, id, handler, useCache, true);
 }
 
-Ref<AssetFuture<std::string>> Assets::loadText(const std::string& id,
-                                               const AssetLibrary::TextHandler& handler) {
+qdr::Ref<AssetFuture<std::string>> Assets::loadText(const std::string& id,
+                                                    const AssetLibrary::TextHandler& handler) {
     initialize();
     auto future = qdr::make<AssetFuture<std::string>>();
     if (handler) {

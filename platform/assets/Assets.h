@@ -24,17 +24,17 @@ namespace platform {
 class Assets {
 public:
     // What `initialize` registers as "default" the first time it runs (the program's asset library).
-    static void set_defaultLibraryFactory(std::function<Ref<AssetLibrary>()> factory);
+    static void set_defaultLibraryFactory(std::function<qdr::Ref<AssetLibrary>()> factory);
     // The first call with a factory set creates the default library and registers it under "default";
     // later calls do nothing. Every other operation calls it first.
     static void initialize();
 
     // Registers `library` under `name`, first unloading another library registered under that name; a
     // null library only unloads. Sets the library's eventCallback.
-    static void registerLibrary(const std::string& name, Ref<AssetLibrary> library);
+    static void registerLibrary(const std::string& name, qdr::Ref<AssetLibrary> library);
     // Unloads and drops the library under `name` and the cache entries of its ids.
     static void unloadLibrary(const std::string& name);
-    static Ref<AssetLibrary> getLibrary(const std::string& name);
+    static qdr::Ref<AssetLibrary> getLibrary(const std::string& name);
     static bool hasLibrary(const std::string& name) { return getLibrary(name) != nullptr; }
 
     static AssetCache& get_cache();
@@ -43,13 +43,13 @@ public:
     static bool exists(const std::string& id, std::optional<AssetType> type = std::nullopt);
     // With useCache and the cache enabled, a cached bitmap that is not disposed is returned without asking
     // the library, and a new one is cached.
-    static Ref<BitmapData> getBitmapData(const std::string& id, bool useCache = true);
-    static Ref<Font> getFont(const std::string& id, bool useCache = true);
+    static qdr::Ref<BitmapData> getBitmapData(const std::string& id, bool useCache = true);
+    static qdr::Ref<Font> getFont(const std::string& id, bool useCache = true);
     // Sounds and music share the cache's sound map.
-    static Ref<Sound> getSound(const std::string& id, bool useCache = true);
-    static Ref<Sound> getMusic(const std::string& id, bool useCache = true);
+    static qdr::Ref<Sound> getSound(const std::string& id, bool useCache = true);
+    static qdr::Ref<Sound> getMusic(const std::string& id, bool useCache = true);
     // Not cached: a new byte array each call.
-    static Ref<ByteArray> getBytes(const std::string& id);
+    static qdr::Ref<ByteArray> getBytes(const std::string& id);
     // Not cached: read anew each call.
     static std::optional<std::string> getText(const std::string& id);
     static std::optional<std::string> getPath(const std::string& id);
@@ -59,19 +59,19 @@ public:
     // Asynchronous loads through the library's load operations. The handler, when given, gets the result
     // when the future completes and null when it fails. The future's `wait` has the library that serves it
     // (the one registered under its name then) finish its loads up to this one (`finishLoads`).
-    static Ref<AssetFuture<Ref<BitmapData>>>
+    static qdr::Ref<AssetFuture<qdr::Ref<BitmapData>>>
     loadBitmapData(const std::string& id, const AssetLibrary::Handler<BitmapData>& handler = {},
                    bool useCache = true);
-    static Ref<AssetFuture<Ref<ByteArray>>> loadBytes(const std::string& id,
-                                                      const AssetLibrary::Handler<ByteArray>& handler = {});
-    static Ref<AssetFuture<Ref<Font>>>
+    static qdr::Ref<AssetFuture<qdr::Ref<ByteArray>>>
+    loadBytes(const std::string& id, const AssetLibrary::Handler<ByteArray>& handler = {});
+    static qdr::Ref<AssetFuture<qdr::Ref<Font>>>
     loadFont(const std::string& id, const AssetLibrary::Handler<Font>& handler = {}, bool useCache = true);
-    static Ref<AssetFuture<Ref<Sound>>>
+    static qdr::Ref<AssetFuture<qdr::Ref<Sound>>>
     loadMusic(const std::string& id, const AssetLibrary::Handler<Sound>& handler = {}, bool useCache = true);
-    static Ref<AssetFuture<Ref<Sound>>>
+    static qdr::Ref<AssetFuture<qdr::Ref<Sound>>>
     loadSound(const std::string& id, const AssetLibrary::Handler<Sound>& handler = {}, bool useCache = true);
-    static Ref<AssetFuture<std::string>> loadText(const std::string& id,
-                                                  const AssetLibrary::TextHandler& handler = {});
+    static qdr::Ref<AssetFuture<std::string>> loadText(const std::string& id,
+                                                       const AssetLibrary::TextHandler& handler = {});
 
     // The layer's "change" event (Event::CHANGE), dispatched when a library reports a change (the cache is
     // emptied first).

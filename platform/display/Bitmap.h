@@ -11,14 +11,14 @@ namespace platform {
 class Bitmap : public DisplayObject {
 public:
     Bitmap() : DisplayObject(Content::Bitmap) {}
-    void construct(Ref<BitmapData> bitmapData = nullptr, std::string pixelSnapping = "auto",
+    void construct(qdr::Ref<BitmapData> bitmapData = nullptr, std::string pixelSnapping = "auto",
                    bool smoothing = false) {
         _bitmapData = std::move(bitmapData);
         _pixelSnapping = std::move(pixelSnapping);
         _smoothing = smoothing;
     }
-    const Ref<BitmapData>& get_bitmapData() const { return _bitmapData; }
-    void set_bitmapData(Ref<BitmapData> b) { _bitmapData = std::move(b); }
+    const qdr::Ref<BitmapData>& get_bitmapData() const { return _bitmapData; }
+    void set_bitmapData(qdr::Ref<BitmapData> b) { _bitmapData = std::move(b); }
     bool get_smoothing() const { return _smoothing; }
     void set_smoothing(bool s) { _smoothing = s; }
     const std::string& get_pixelSnapping() const { return _pixelSnapping; }
@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    Ref<BitmapData> _bitmapData;
+    qdr::Ref<BitmapData> _bitmapData;
     std::string _pixelSnapping = "auto";
     bool _smoothing = false;
 };

@@ -44,8 +44,8 @@ void BitmapData::adopt(int width, int height, bool transparent, PixelBuffer pixe
     _store.assign(std::move(pixels), decoded);
 }
 
-Ref<BitmapData> BitmapData::fromBytes(std::span<const std::uint8_t> bytes,
-                                      std::optional<DecodeError>* error) {
+qdr::Ref<BitmapData> BitmapData::fromBytes(std::span<const std::uint8_t> bytes,
+                                           std::optional<DecodeError>* error) {
     auto bmp = qdr::make<BitmapData>(0, 0);
     if (!bmp->loadFromBytes(bytes, error)) {
         return nullptr;
@@ -53,13 +53,13 @@ Ref<BitmapData> BitmapData::fromBytes(std::span<const std::uint8_t> bytes,
     return bmp;
 }
 
-Ref<BitmapData> BitmapData::fromBytes(const ByteArray& bytes, std::optional<DecodeError>* error) {
+qdr::Ref<BitmapData> BitmapData::fromBytes(const ByteArray& bytes, std::optional<DecodeError>* error) {
     return fromBytes(bytes.get_bytes(), error);
 }
 
-Ref<BitmapData> BitmapData::fromKeptBytes(std::span<const std::uint8_t> bytes,
-                                          std::optional<DecodeError>* error) {
-    Ref<BitmapData> bmp = fromBytes(bytes, error);
+qdr::Ref<BitmapData> BitmapData::fromKeptBytes(std::span<const std::uint8_t> bytes,
+                                               std::optional<DecodeError>* error) {
+    qdr::Ref<BitmapData> bmp = fromBytes(bytes, error);
     if (bmp) {
         bmp->keepPixelSource(bytes);
     }
@@ -143,7 +143,7 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& tra
     }
 }
 
-Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
+qdr::Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
     PixelRect r = snapRect(rect).clippedTo(_width, _height);
     std::vector<std::uint8_t> out;
     if (r.empty()) {
@@ -163,7 +163,7 @@ Ref<ByteArray> BitmapData::getPixels(const Rectangle& rect) const {
     return ByteArray::fromBytes(std::move(out));
 }
 
-Ref<BitmapData> BitmapData::clone() const {
+qdr::Ref<BitmapData> BitmapData::clone() const {
     auto copy = qdr::make<BitmapData>();
     if (_disposed) {
         copy->dispose();

@@ -60,13 +60,14 @@ public:
     void construct(int width, int height, bool transparent = true, std::int32_t fillColor = kOpaqueWhite);
 
     // Decodes PNG or JPEG bytes. Null on failure, with the reason in `error` when given, else warned once.
-    static Ref<BitmapData> fromBytes(std::span<const std::uint8_t> bytes,
-                                     std::optional<DecodeError>* error = nullptr);
-    static Ref<BitmapData> fromBytes(const ByteArray& bytes, std::optional<DecodeError>* error = nullptr);
+    static qdr::Ref<BitmapData> fromBytes(std::span<const std::uint8_t> bytes,
+                                          std::optional<DecodeError>* error = nullptr);
+    static qdr::Ref<BitmapData> fromBytes(const ByteArray& bytes,
+                                          std::optional<DecodeError>* error = nullptr);
     // As fromBytes, from bytes that stay valid and unchanged for as long as the bitmap lives (bytes
     // embedded in the program): they become the pixels' source.
-    static Ref<BitmapData> fromKeptBytes(std::span<const std::uint8_t> bytes,
-                                         std::optional<DecodeError>* error = nullptr);
+    static qdr::Ref<BitmapData> fromKeptBytes(std::span<const std::uint8_t> bytes,
+                                              std::optional<DecodeError>* error = nullptr);
     // Replaces size and pixels with the decoded picture (transparent when the file has alpha). On failure
     // the bitmap is left as it was and false is returned, the reason reported as by fromBytes.
     bool loadFromBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error = nullptr);
@@ -106,7 +107,7 @@ public:
     void colorTransform(const Rectangle& rect, const ColorTransform& transform);
     // The pixels of `rect` (clipped to the bitmap) row by row, 4 bytes a pixel in the order A, R, G, B, in a
     // new byte array at position 0.
-    Ref<ByteArray> getPixels(const Rectangle& rect) const;
+    qdr::Ref<ByteArray> getPixels(const Rectangle& rect) const;
 
     // Draws `source` through `matrix` (identity when null) into this bitmap. A destination pixel is drawn
     // when its centre maps inside the source; without smoothing it takes the source pixel under the mapped
@@ -143,7 +144,7 @@ public:
                                 const ColorTransform* colorTransform = nullptr,
                                 BlendMode blendMode = BlendMode::NORMAL, const Rectangle* clipRect = nullptr);
 
-    Ref<BitmapData> clone() const;
+    qdr::Ref<BitmapData> clone() const;
     // Frees the pixels and the texture slot. Idempotent.
     void dispose();
     // For the engine's dump/undump cycle: frees the CPU pixels when releasePixels can (they come back at

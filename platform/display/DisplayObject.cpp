@@ -78,7 +78,7 @@ const DisplayObject* DisplayObject::get_root() const {
     return o;
 }
 
-Ref<Transform> DisplayObject::get_transform() {
+qdr::Ref<Transform> DisplayObject::get_transform() {
     return qdr::make<Transform>(qdr::self<DisplayObject>(this));
 }
 
@@ -143,7 +143,7 @@ void DisplayObject::boundsInto(const Matrix& toTarget, bool& any, double& minX, 
         addRect(own, toTarget);
     }
     if (const DisplayObjectContainer* c = asContainer()) {
-        for (const Ref<DisplayObject>& child : c->children()) {
+        for (const qdr::Ref<DisplayObject>& child : c->children()) {
             Matrix m = child->get_localMatrix();
             m.concat(toTarget);
             child->boundsInto(m, any, minX, minY, maxX, maxY);
@@ -201,7 +201,7 @@ double DisplayObject::set_height(double v) {
 
 bool DisplayObject::dispatchEvent(Event& event) {
     // The ancestors, nearest first, pinned: a listener may take the tree apart while the event runs.
-    std::vector<Ref<DisplayObject>> chain;
+    std::vector<qdr::Ref<DisplayObject>> chain;
     std::vector<DisplayObject*> raw;
     for (DisplayObject* p = _parent; p; p = p->_parent) {
         chain.push_back(qdr::keepAlive(p));

@@ -56,7 +56,7 @@ public:
     const DisplayObject* get_root() const;
 
     // A view of this object's transform: `colorTransform` reads as a copy and applies on assignment.
-    Ref<Transform> get_transform();
+    qdr::Ref<Transform> get_transform();
     const ColorTransform& colorTransform() const { return _colorTransform; }
     void setColorTransform(const ColorTransform& ct) { _colorTransform = ct; }
 
@@ -68,8 +68,8 @@ public:
     bool hasScrollRect() const { return _hasScrollRect; }
     const Rectangle& scrollRectValue() const { return _scrollRect; }
 
-    const std::vector<Ref<BitmapFilter>>& get_filters() const { return _filters; }
-    void set_filters(std::vector<Ref<BitmapFilter>> f) { _filters = std::move(f); }
+    const std::vector<qdr::Ref<BitmapFilter>>& get_filters() const { return _filters; }
+    void set_filters(std::vector<qdr::Ref<BitmapFilter>> f) { _filters = std::move(f); }
 
     // Size of the bounds in the parent's coordinates (children included, scale and rotation applied).
     double get_width() const;
@@ -138,7 +138,7 @@ private:
     ColorTransform _colorTransform;
     bool _hasScrollRect = false;
     Rectangle _scrollRect;
-    std::vector<Ref<BitmapFilter>> _filters;
+    std::vector<qdr::Ref<BitmapFilter>> _filters;
     DisplayObject* _prevLive = nullptr;
     DisplayObject* _nextLive = nullptr;
 };
@@ -146,14 +146,14 @@ private:
 // The transform of one display object, as its `transform` property hands it out.
 class Transform : public QdrRefCounted {
 public:
-    explicit Transform(Ref<DisplayObject> owner) : _owner(std::move(owner)) {}
+    explicit Transform(qdr::Ref<DisplayObject> owner) : _owner(std::move(owner)) {}
     ColorTransform get_colorTransform() const { return _owner->colorTransform(); }
     void set_colorTransform(const ColorTransform& ct) { _owner->setColorTransform(ct); }
     Matrix get_matrix() const { return _owner->get_localMatrix(); }
     Matrix get_concatenatedMatrix() const { return _owner->get_concatenatedMatrix(); }
 
 private:
-    Ref<DisplayObject> _owner;
+    qdr::Ref<DisplayObject> _owner;
 };
 
 } // namespace platform

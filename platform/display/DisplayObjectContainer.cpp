@@ -10,12 +10,12 @@
 namespace platform {
 
 DisplayObjectContainer::~DisplayObjectContainer() {
-    for (const Ref<DisplayObject>& c : _children) {
+    for (const qdr::Ref<DisplayObject>& c : _children) {
         c->setParent(nullptr);
     }
 }
 
-Ref<DisplayObject> DisplayObjectContainer::addChild(const Ref<DisplayObject>& child) {
+qdr::Ref<DisplayObject> DisplayObjectContainer::addChild(const qdr::Ref<DisplayObject>& child) {
     int n = get_numChildren();
     if (child && child->get_parent() == this) {
         --n;
@@ -23,7 +23,7 @@ Ref<DisplayObject> DisplayObjectContainer::addChild(const Ref<DisplayObject>& ch
     return addChildAt(child, n);
 }
 
-Ref<DisplayObject> DisplayObjectContainer::addChildAt(const Ref<DisplayObject>& child, int index) {
+qdr::Ref<DisplayObject> DisplayObjectContainer::addChildAt(const qdr::Ref<DisplayObject>& child, int index) {
     if (!child) {
         throw ArgumentError("addChildAt: the child is null");
     }
@@ -32,7 +32,7 @@ Ref<DisplayObject> DisplayObjectContainer::addChildAt(const Ref<DisplayObject>& 
         throw ArgumentError("addChildAt: an object cannot be added to itself or to one of its descendants");
     }
     // `child` may refer to an entry of a child list that the moves below erase.
-    Ref<DisplayObject> keep = child; // NOLINT(performance-unnecessary-copy-initialization)
+    qdr::Ref<DisplayObject> keep = child; // NOLINT(performance-unnecessary-copy-initialization)
     if (child->get_parent() == this) {
         if (index < 0 || index >= get_numChildren()) {
             throw RangeError("addChildAt: index out of range");
@@ -57,7 +57,7 @@ Ref<DisplayObject> DisplayObjectContainer::addChildAt(const Ref<DisplayObject>& 
     return child;
 }
 
-Ref<DisplayObject> DisplayObjectContainer::removeChild(const Ref<DisplayObject>& child) {
+qdr::Ref<DisplayObject> DisplayObjectContainer::removeChild(const qdr::Ref<DisplayObject>& child) {
     const int i = getChildIndex(child.get());
     if (i < 0) {
         throw ArgumentError("removeChild: the object is not a child of this container");
@@ -65,11 +65,11 @@ Ref<DisplayObject> DisplayObjectContainer::removeChild(const Ref<DisplayObject>&
     return removeChildAt(i);
 }
 
-Ref<DisplayObject> DisplayObjectContainer::removeChildAt(int index) {
+qdr::Ref<DisplayObject> DisplayObjectContainer::removeChildAt(int index) {
     if (index < 0 || index >= get_numChildren()) {
         throw RangeError("removeChildAt: index out of range");
     }
-    Ref<DisplayObject> child = _children[static_cast<std::size_t>(index)];
+    qdr::Ref<DisplayObject> child = _children[static_cast<std::size_t>(index)];
     Event removed(Event::REMOVED, true);
     child->dispatchEvent(removed);
     if (get_stage()) {
@@ -90,7 +90,7 @@ void DisplayObjectContainer::removeChildren() {
     }
 }
 
-Ref<DisplayObject> DisplayObjectContainer::getChildAt(int index) const {
+qdr::Ref<DisplayObject> DisplayObjectContainer::getChildAt(int index) const {
     if (index < 0 || index >= get_numChildren()) {
         throw RangeError("getChildAt: index out of range");
     }
@@ -106,7 +106,7 @@ int DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
     return -1;
 }
 
-void DisplayObjectContainer::setChildIndex(const Ref<DisplayObject>& child, int index) {
+void DisplayObjectContainer::setChildIndex(const qdr::Ref<DisplayObject>& child, int index) {
     const int from = getChildIndex(child.get());
     if (from < 0) {
         throw ArgumentError("setChildIndex: the object is not a child of this container");
@@ -114,7 +114,8 @@ void DisplayObjectContainer::setChildIndex(const Ref<DisplayObject>& child, int 
     if (index < 0 || index >= get_numChildren()) {
         throw RangeError("setChildIndex: index out of range");
     }
-    Ref<DisplayObject> keep = child; // NOLINT(performance-unnecessary-copy-initialization): see addChildAt
+    qdr::Ref<DisplayObject> keep =
+        child; // NOLINT(performance-unnecessary-copy-initialization): see addChildAt
     _children.erase(_children.begin() + from);
     _children.insert(_children.begin() + index, keep);
 }

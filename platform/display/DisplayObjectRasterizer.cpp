@@ -62,7 +62,7 @@ void drawContent(BitmapData& target, const DisplayObject& obj, const Matrix& m, 
         break;
     case DisplayObject::Content::Bitmap: {
         const auto& bitmap = static_cast<const Bitmap&>(obj);
-        if (const Ref<BitmapData>& data = bitmap.get_bitmapData()) {
+        if (const qdr::Ref<BitmapData>& data = bitmap.get_bitmapData()) {
             p.smoothing = smoothing || bitmap.get_smoothing();
             data->drawToBitmap(target, p);
         }
@@ -85,7 +85,7 @@ void drawContent(BitmapData& target, const DisplayObject& obj, const Matrix& m, 
         // By index, re-reading the count: nothing here should change the list, but nothing may break if it
         // does.
         for (std::size_t i = 0; i < container->children().size(); ++i) {
-            Ref<DisplayObject> child = container->children()[i];
+            qdr::Ref<DisplayObject> child = container->children()[i];
             if (!child || !child->get_visible()) {
                 continue;
             }

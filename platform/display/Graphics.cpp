@@ -36,7 +36,7 @@ void Graphics::beginFill(std::uint32_t rgb, double alpha) {
     c.alpha = alpha;
 }
 
-void Graphics::beginBitmapFill(const Ref<BitmapData>& bitmap, const Matrix* matrix, bool repeat,
+void Graphics::beginBitmapFill(const qdr::Ref<BitmapData>& bitmap, const Matrix* matrix, bool repeat,
                                bool smooth) {
     GraphicsCommand& c = add(GraphicsOp::BeginBitmapFill);
     c.bitmap = bitmap;
@@ -119,7 +119,7 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
     c.args[3] = height;
 }
 
-void Graphics::addTilesCommand(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n) {
+void Graphics::addTilesCommand(const qdr::Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n) {
     GraphicsCommand& c = add(GraphicsOp::DrawTiles);
     c.sheet = sheet;
     c.smooth = smooth;
@@ -128,15 +128,15 @@ void Graphics::addTilesCommand(const Ref<Tilesheet>& sheet, bool smooth, int fla
     c.dataCount = n;
 }
 
-float* Graphics::addTiles(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n) {
+float* Graphics::addTiles(const qdr::Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n) {
     addTilesCommand(sheet, smooth, flags, n);
     const std::size_t offset = _tileArena.size();
     _tileArena.resize(offset + n);
     return _tileArena.data() + offset;
 }
 
-void Graphics::drawTiles(const Ref<Tilesheet>& sheet, std::span<const double> data, bool smooth, int flags,
-                         int count) {
+void Graphics::drawTiles(const qdr::Ref<Tilesheet>& sheet, std::span<const double> data, bool smooth,
+                         int flags, int count) {
     const std::size_t n = count >= 0 ? std::min(data.size(), static_cast<std::size_t>(count)) : data.size();
     if (!sheet || n == 0) {
         return;
@@ -147,8 +147,8 @@ void Graphics::drawTiles(const Ref<Tilesheet>& sheet, std::span<const double> da
     }
 }
 
-void Graphics::drawTiles(const Ref<Tilesheet>& sheet, std::span<const float> data, bool smooth, int flags,
-                         int count) {
+void Graphics::drawTiles(const qdr::Ref<Tilesheet>& sheet, std::span<const float> data, bool smooth,
+                         int flags, int count) {
     const std::size_t n = count >= 0 ? std::min(data.size(), static_cast<std::size_t>(count)) : data.size();
     if (!sheet || n == 0) {
         return;
@@ -241,7 +241,7 @@ bool Graphics::bounds(Rectangle& out) const {
         case GraphicsOp::DrawTiles: {
             const std::span<const float> d = tileData(c);
             const std::size_t len = static_cast<std::size_t>(Tilesheet::recordLength(c.flags));
-            const Ref<BitmapData>& bmp = c.sheet->get_bitmapData();
+            const qdr::Ref<BitmapData>& bmp = c.sheet->get_bitmapData();
             for (std::size_t i = 0; i + len <= d.size(); i += len) {
                 double w = bmp ? bmp->get_width() : 0;
                 double h = bmp ? bmp->get_height() : 0;

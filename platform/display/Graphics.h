@@ -40,7 +40,7 @@ struct GraphicsCommand {
     std::uint32_t color = 0; // 24-bit RGB of fills and lines
     double alpha = 1;
     // beginBitmapFill
-    Ref<BitmapData> bitmap;
+    qdr::Ref<BitmapData> bitmap;
     bool hasMatrix = false;
     Matrix matrix;
     bool repeat = true;
@@ -52,7 +52,7 @@ struct GraphicsCommand {
     std::string joints;
     double miterLimit = 3;
     // drawTiles: the floats live in the owner's tile arena
-    Ref<Tilesheet> sheet;
+    qdr::Ref<Tilesheet> sheet;
     int flags = 0;
     std::size_t dataOffset = 0;
     std::size_t dataCount = 0;
@@ -79,8 +79,8 @@ public:
 
     void clear();
     void beginFill(std::uint32_t rgb, double alpha = 1);
-    void beginBitmapFill(const Ref<BitmapData>& bitmap, const Matrix* matrix = nullptr, bool repeat = true,
-                         bool smooth = false);
+    void beginBitmapFill(const qdr::Ref<BitmapData>& bitmap, const Matrix* matrix = nullptr,
+                         bool repeat = true, bool smooth = false);
     void endFill();
     // A thickness of NaN (the default) turns lines off.
     void lineStyle(double thickness = NAN, std::uint32_t color = 0, double alpha = 1,
@@ -98,9 +98,9 @@ public:
     void drawEllipse(double x, double y, double width, double height);
     // Draws the first `count` floats of `data` as tile records of `sheet` (count < 0: all of it). The
     // floats are copied (as 32-bit floats, what the GPU takes): the caller may reuse its array at once.
-    void drawTiles(const Ref<Tilesheet>& sheet, std::span<const double> data, bool smooth = false,
+    void drawTiles(const qdr::Ref<Tilesheet>& sheet, std::span<const double> data, bool smooth = false,
                    int flags = 0, int count = -1);
-    void drawTiles(const Ref<Tilesheet>& sheet, std::span<const float> data, bool smooth = false,
+    void drawTiles(const qdr::Ref<Tilesheet>& sheet, std::span<const float> data, bool smooth = false,
                    int flags = 0, int count = -1);
     // Textured (with the current bitmap fill) or solid-filled triangles. `uvtData` holds u, v (or u, v, t)
     // per vertex in 0..1; `colors` an ARGB multiplier per vertex. Triangles naming a vertex that does not
@@ -124,9 +124,9 @@ public:
 private:
     GraphicsCommand& add(GraphicsOp op);
     // A drawTiles command of the `n` floats about to be appended to the arena.
-    void addTilesCommand(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n);
+    void addTilesCommand(const qdr::Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n);
     // A drawTiles command of `n` floats; returns where they go in the arena.
-    float* addTiles(const Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n);
+    float* addTiles(const qdr::Ref<Tilesheet>& sheet, bool smooth, int flags, std::size_t n);
     static std::uint64_t nextVersion();
 
     std::vector<GraphicsCommand> _commands;

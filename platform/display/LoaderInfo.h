@@ -10,7 +10,7 @@ namespace platform {
 class LoaderInfo : public QdrRefCounted {
 public:
     // A new info with no loader behind it.
-    static Ref<LoaderInfo> create() { return qdr::make<LoaderInfo>(); }
+    static qdr::Ref<LoaderInfo> create() { return qdr::make<LoaderInfo>(); }
 };
 
 } // namespace platform

@@ -9,11 +9,11 @@ namespace platform {
 // The root movie clip (`Lib.current`): a sprite that knows how it was loaded.
 class MovieClip : public Sprite {
 public:
-    const Ref<LoaderInfo>& get_loaderInfo() const { return _loaderInfo; }
-    void set_loaderInfo(const Ref<LoaderInfo>& value) { _loaderInfo = value; }
+    const qdr::Ref<LoaderInfo>& get_loaderInfo() const { return _loaderInfo; }
+    void set_loaderInfo(const qdr::Ref<LoaderInfo>& value) { _loaderInfo = value; }
 
 private:
-    Ref<LoaderInfo> _loaderInfo;
+    qdr::Ref<LoaderInfo> _loaderInfo;
 };
 
 } // namespace platform

@@ -9,11 +9,11 @@ namespace platform {
 class Sprite : public DisplayObjectContainer {
 public:
     Sprite() : DisplayObjectContainer(Content::Sprite), _graphics(qdr::make<Graphics>()) {}
-    const Ref<Graphics>& get_graphics() const { return _graphics; }
+    const qdr::Ref<Graphics>& get_graphics() const { return _graphics; }
     bool contentBounds(Rectangle& out) const override { return _graphics->bounds(out); }
 
 private:
-    Ref<Graphics> _graphics;
+    qdr::Ref<Graphics> _graphics;
 };
 
 } // namespace platform

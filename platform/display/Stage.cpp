@@ -53,13 +53,13 @@ void Stage::hostResized(int width, int height) {
 
 void Stage::dispatchEnterFrame() {
     // Pinned snapshot: listeners create and drop display objects while the frame runs.
-    std::vector<Ref<DisplayObject>> targets{qdr::self<DisplayObject>(this)};
+    std::vector<qdr::Ref<DisplayObject>> targets{qdr::self<DisplayObject>(this)};
     forEachLive([&](DisplayObject* o) {
         if (o != this && o->hasEventListener(Event::ENTER_FRAME)) {
             targets.push_back(qdr::self(o));
         }
     });
-    for (const Ref<DisplayObject>& t : targets) {
+    for (const qdr::Ref<DisplayObject>& t : targets) {
         // The frame event neither captures nor bubbles: each object gets its own.
         Event e(Event::ENTER_FRAME);
         e.target = t.get();

@@ -22,8 +22,8 @@ public:
     static constexpr int TILE_BLEND_SCREEN = 0x00040000;
     static constexpr int TILE_BLEND_SUBTRACT = 0x00080000;
 
-    void construct(Ref<BitmapData> bitmap) { _bitmap = std::move(bitmap); }
-    const Ref<BitmapData>& get_bitmapData() const { return _bitmap; }
+    void construct(qdr::Ref<BitmapData> bitmap) { _bitmap = std::move(bitmap); }
+    const qdr::Ref<BitmapData>& get_bitmapData() const { return _bitmap; }
 
     // Floats per record for `flags`.
     static int recordLength(int flags) {
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    Ref<BitmapData> _bitmap;
+    qdr::Ref<BitmapData> _bitmap;
 };
 
 } // namespace platform

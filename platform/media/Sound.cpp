@@ -72,24 +72,24 @@ void Sound::setData(std::shared_ptr<const SoundData> data) {
     }
 }
 
-Ref<Sound> Sound::fromBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
-    Ref<Sound> sound = qdr::make<Sound>();
+qdr::Ref<Sound> Sound::fromBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
+    qdr::Ref<Sound> sound = qdr::make<Sound>();
     if (!sound->decodeFrom(bytes, error, false)) {
         return nullptr;
     }
     return sound;
 }
 
-Ref<Sound> Sound::fromKeptBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
-    Ref<Sound> sound = qdr::make<Sound>();
+qdr::Ref<Sound> Sound::fromKeptBytes(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error) {
+    qdr::Ref<Sound> sound = qdr::make<Sound>();
     if (!sound->decodeFrom(bytes, error, true)) {
         return nullptr;
     }
     return sound;
 }
 
-Ref<Sound> Sound::fromData(std::shared_ptr<const SoundData> data) {
-    Ref<Sound> sound = qdr::make<Sound>();
+qdr::Ref<Sound> Sound::fromData(std::shared_ptr<const SoundData> data) {
+    qdr::Ref<Sound> sound = qdr::make<Sound>();
     sound->setData(std::move(data));
     return sound;
 }
@@ -109,7 +109,7 @@ bool Sound::decodeFrom(std::span<const std::uint8_t> bytes, std::optional<Decode
     return true;
 }
 
-bool Sound::load(const Ref<URLRequest>& stream) {
+bool Sound::load(const qdr::Ref<URLRequest>& stream) {
     setData(nullptr);
     std::string path = stream ? stream->url : std::string();
     if (path.rfind("file://", 0) == 0) {
@@ -128,8 +128,8 @@ double Sound::get_length() const {
     return _data ? _data->lengthMs() : 0.0;
 }
 
-Ref<SoundChannel> Sound::play(double startTime, int loops, const std::optional<SoundTransform>& transform,
-                              double loopStart) {
+qdr::Ref<SoundChannel> Sound::play(double startTime, int loops,
+                                   const std::optional<SoundTransform>& transform, double loopStart) {
     if (!_data) {
         return nullptr;
     }

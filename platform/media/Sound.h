@@ -31,14 +31,14 @@ public:
 
     // Decodes `bytes`; null when they are not a sound this platform decodes, with the reason in `error`
     // when given, else warned once.
-    static Ref<Sound> fromBytes(std::span<const std::uint8_t> bytes,
-                                std::optional<DecodeError>* error = nullptr);
+    static qdr::Ref<Sound> fromBytes(std::span<const std::uint8_t> bytes,
+                                     std::optional<DecodeError>* error = nullptr);
     // As fromBytes, from bytes that stay valid and unchanged for as long as the program runs (bytes
     // embedded in it): a streamed sound decodes from them as it plays instead of from a copy.
-    static Ref<Sound> fromKeptBytes(std::span<const std::uint8_t> bytes,
-                                    std::optional<DecodeError>* error = nullptr);
+    static qdr::Ref<Sound> fromKeptBytes(std::span<const std::uint8_t> bytes,
+                                         std::optional<DecodeError>* error = nullptr);
     // Wraps data decoded elsewhere (the asset loader thread decodes without touching shared objects).
-    static Ref<Sound> fromData(std::shared_ptr<const SoundData> data);
+    static qdr::Ref<Sound> fromData(std::shared_ptr<const SoundData> data);
     // Replaces the data with the decoded `bytes`. On failure the sound is left empty and false comes back,
     // the reason reported as by fromBytes.
     bool loadCompressedData(std::span<const std::uint8_t> bytes, std::optional<DecodeError>* error = nullptr);
@@ -58,18 +58,18 @@ public:
 
     // Reads a local file (a path or a file:// URL) whole and decodes it as loadCompressedData does. On
     // failure the sound is left empty and one message is traced.
-    bool load(const Ref<URLRequest>& stream);
+    bool load(const qdr::Ref<URLRequest>& stream);
     // Always present; see ID3Info.
-    const Ref<ID3Info>& get_id3() const { return _id3; }
+    const qdr::Ref<ID3Info>& get_id3() const { return _id3; }
 
     // Length in milliseconds (0 when empty).
     double get_length() const;
     // Starts a playback `startTime` ms in (clamped to the sound), going on `loops` more times from
     // `loopStart` ms (SoundChannel::LOOP_FOREVER: until stopped), each loop in the sample after the end.
     // Null when the sound is empty or every mixer channel is in use.
-    Ref<SoundChannel> play(double startTime = 0, int loops = 0,
-                           const std::optional<SoundTransform>& transform = std::nullopt,
-                           double loopStart = 0);
+    qdr::Ref<SoundChannel> play(double startTime = 0, int loops = 0,
+                                const std::optional<SoundTransform>& transform = std::nullopt,
+                                double loopStart = 0);
 
     const std::shared_ptr<const SoundData>& get_data() const { return _data; }
 
@@ -81,7 +81,7 @@ private:
     // A streamed sound's decoder for its first play from the start, opened where the sound is loaded
     // (the asset loader's thread for the music), so that play need not open one.
     std::unique_ptr<SoundStream> _firstStream;
-    Ref<ID3Info> _id3 = qdr::make<ID3Info>();
+    qdr::Ref<ID3Info> _id3 = qdr::make<ID3Info>();
 };
 
 } // namespace platform

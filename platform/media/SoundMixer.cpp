@@ -421,7 +421,7 @@ public:
     std::uint64_t _chunkSeq = 0;                       // under _lock
     std::int64_t _chunkPlayNs = 0;                     // under _lock
     int _chunkCap = 0;                                 // under _lock
-    std::vector<Ref<SoundChannel>> _live;              // main thread only
+    std::vector<qdr::Ref<SoundChannel>> _live;         // main thread only
     bool _manual = false;
     std::atomic<std::uint64_t> _framesMixed{0};
     SDL_AudioDeviceID _device = 0;
@@ -516,7 +516,7 @@ void SoundMixer::poll() {
     c.releaseRetired();
     // Take the ended channels out first: a listener may start or stop other channels. Their flag is read
     // before their loop counts, so those are their last.
-    std::vector<Ref<SoundChannel>> ended;
+    std::vector<qdr::Ref<SoundChannel>> ended;
     for (std::size_t i = 0; i < c._live.size();) {
         if (c._live[i]->_voice->finished.load(std::memory_order_acquire)) {
             ended.push_back(std::move(c._live[i]));
@@ -527,15 +527,15 @@ void SoundMixer::poll() {
     }
     // "soundLoop" for every loop point passed, before any completion; to a channel playing on, only while
     // no listener has stopped it.
-    std::vector<Ref<SoundChannel>> looped;
+    std::vector<qdr::Ref<SoundChannel>> looped;
     for (const auto* list : {&c._live, &ended}) {
-        for (const Ref<SoundChannel>& channel : *list) {
+        for (const qdr::Ref<SoundChannel>& channel : *list) {
             if (channel->_voice->loopsDone.load(std::memory_order_acquire) != channel->_loopsSeen) {
                 looped.push_back(channel);
             }
         }
     }
-    for (const Ref<SoundChannel>& channel : looped) {
+    for (const qdr::Ref<SoundChannel>& channel : looped) {
         const std::uint64_t done = channel->_voice->loopsDone.load(std::memory_order_acquire);
         const bool hasEnded = std::find(ended.begin(), ended.end(), channel) != ended.end();
         while (channel->_loopsSeen < done &&
@@ -545,7 +545,7 @@ void SoundMixer::poll() {
             channel->dispatchEvent(event);
         }
     }
-    for (const Ref<SoundChannel>& channel : ended) {
+    for (const qdr::Ref<SoundChannel>& channel : ended) {
         Event event(Event::SOUND_COMPLETE);
         channel->dispatchEvent(event);
     }
@@ -582,9 +582,9 @@ std::uint64_t SoundMixer::get_framesMixed() {
     return core()._framesMixed.load();
 }
 
-Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data, double startMs, int loops,
-                                           const SoundTransform& transform, double loopStartMs,
-                                           std::unique_ptr<SoundStream>* ready) {
+qdr::Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data, double startMs,
+                                                int loops, const SoundTransform& transform,
+                                                double loopStartMs, std::unique_ptr<SoundStream>* ready) {
     MixerCore& c = core();
     if (!data || static_cast<int>(c._live.size()) >= MAX_CHANNELS) {
         return nullptr;
@@ -614,7 +614,7 @@ Ref<SoundChannel> SoundMixer::startChannel(std::shared_ptr<const SoundData> data
         }
     }
     voice->data = std::move(data);
-    Ref<SoundChannel> channel = qdr::make<SoundChannel>(voice, transform, loopStartMs);
+    qdr::Ref<SoundChannel> channel = qdr::make<SoundChannel>(voice, transform, loopStartMs);
     {
         std::lock_guard<std::mutex> hold(c._lock);
         voice->joined = true;
@@ -644,7 +644,7 @@ void SoundMixer::stopChannel(SoundChannel& channel) {
     }
     // A channel that already played out but was not polled yet loses its event too.
     auto it = std::find_if(c._live.begin(), c._live.end(),
-                           [&channel](const Ref<SoundChannel>& ch) { return ch.get() == &channel; });
+                           [&channel](const qdr::Ref<SoundChannel>& ch) { return ch.get() == &channel; });
     if (it != c._live.end()) {
         c._live.erase(it);
     }

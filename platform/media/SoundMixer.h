@@ -56,9 +56,10 @@ public:
 
     // For Sound::play: a new channel, or null when MAX_CHANNELS are in use. A streamed sound's voice takes
     // `ready` when it was opened at the frame the channel starts from, else opens its own stream.
-    static Ref<SoundChannel> startChannel(std::shared_ptr<const SoundData> data, double startMs, int loops,
-                                          const SoundTransform& transform, double loopStartMs = 0,
-                                          std::unique_ptr<SoundStream>* ready = nullptr);
+    static qdr::Ref<SoundChannel> startChannel(std::shared_ptr<const SoundData> data, double startMs,
+                                               int loops, const SoundTransform& transform,
+                                               double loopStartMs = 0,
+                                               std::unique_ptr<SoundStream>* ready = nullptr);
     // For SoundChannel.
     static void stopChannel(SoundChannel& channel);
     // Milliseconds into the voice's source as heard now: while a device plays, interpolated from the

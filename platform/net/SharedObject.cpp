@@ -225,14 +225,14 @@ nlohmann::json SharedObject::parseRecord(std::string_view bytes, const std::stri
     return parsed;
 }
 
-Ref<SharedObject> SharedObject::getLocal(const std::string& name) {
+qdr::Ref<SharedObject> SharedObject::getLocal(const std::string& name) {
     if (name.empty()) {
         throw SharedObjectError("a slot needs a name");
     }
     if (name.size() > kMaxNameLength) {
         throw SharedObjectError("slot name too long: " + name.substr(0, 32) + "...");
     }
-    Ref<SharedObject> slot = qdr::make<SharedObject>();
+    qdr::Ref<SharedObject> slot = qdr::make<SharedObject>();
     slot->_name = name;
     slot->_path = baseDirectory() + fileNameFor(name);
 

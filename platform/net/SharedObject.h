@@ -25,14 +25,14 @@ enum class SharedObjectFlushStatus { FLUSHED = 0, PENDING = 1 };
 
 // A named slot of persistent settings: one JSON file per slot under the store's directory (SDL's
 // preference path unless overridden). `data` is a record of numbers, booleans, strings, arrays of booleans
-// and nested records. A slot whose file is missing, unreadable, truncated or corrupt opens empty with one warning; values of
-// other JSON types are dropped on load (with one warning) and refused on flush. Writes are atomic: a
-// temporary file next to the slot's file, fsynced, then renamed over it. Main thread only.
+// and nested records. A slot whose file is missing, unreadable, truncated or corrupt opens empty with one
+// warning; values of other JSON types are dropped on load (with one warning) and refused on flush. Writes are
+// atomic: a temporary file next to the slot's file, fsynced, then renamed over it. Main thread only.
 class SharedObject : public QdrRefCounted {
 public:
     // The slot `name`, read from its file. Raises SharedObjectError when the name is empty or too long or
     // the store's directory cannot be found or made.
-    static Ref<SharedObject> getLocal(const std::string& name);
+    static qdr::Ref<SharedObject> getLocal(const std::string& name);
 
     nlohmann::json& get_data() noexcept { return _data; }
     const std::string& get_name() const noexcept { return _name; }

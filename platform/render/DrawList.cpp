@@ -243,7 +243,7 @@ void DrawList::filter(const void* program, std::uint32_t surface, int width, int
     _vertices.emplace_back(0, h, 0, 0, 1, 1, 1, 1);
 }
 
-void DrawList::callback(const Ref<DirectRenderer>& object, const Rectangle& area) {
+void DrawList::callback(const qdr::Ref<DirectRenderer>& object, const Rectangle& area) {
     Command& c = add(Op::Callback);
     c.callback = static_cast<std::uint32_t>(_callbacks.size());
     _callbacks.push_back(Direct{object, area});

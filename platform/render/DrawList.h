@@ -160,7 +160,7 @@ public:
     const std::vector<std::uint32_t>& indices() const { return _indices; }
     // The direct renderers of Callback commands, with the target area each is given.
     struct Direct {
-        Ref<DirectRenderer> object;
+        qdr::Ref<DirectRenderer> object;
         Rectangle area;
     };
     const std::vector<Direct>& callbacks() const { return _callbacks; }
@@ -202,7 +202,7 @@ public:
     void noScissor();
     // A filter pass onto the current target, of width x height pixels.
     void filter(const void* program, std::uint32_t surface, int width, int height);
-    void callback(const Ref<DirectRenderer>& object, const Rectangle& area);
+    void callback(const qdr::Ref<DirectRenderer>& object, const Rectangle& area);
 
     // Appends to `out` the indices of `quads` quads whose vertices start at `base`.
     static void appendQuadIndices(std::vector<std::uint32_t>& out, std::uint32_t base, std::size_t quads);

@@ -181,7 +181,7 @@ void DrawListBuilder::restoreClip() {
 
 void DrawListBuilder::drawFiltered(DisplayObject& obj, const Matrix& world, const ColorTransform& colour) {
     std::vector<const void*> programs;
-    for (const Ref<BitmapFilter>& filter : obj.get_filters()) {
+    for (const qdr::Ref<BitmapFilter>& filter : obj.get_filters()) {
         if (auto* shader = dynamic_cast<const ShaderFilter*>(filter.get())) {
             TextureSource::Program& p = _textures.programOf(*shader);
             if (p.status == TextureSource::Program::Status::Failed) {
@@ -311,7 +311,7 @@ void DrawListBuilder::drawContent(DisplayObject& obj, const Matrix& world, const
     }
     case DisplayObject::Content::Bitmap: {
         const auto& bmp = static_cast<const Bitmap&>(obj);
-        if (const Ref<BitmapData>& data = bmp.get_bitmapData()) {
+        if (const qdr::Ref<BitmapData>& data = bmp.get_bitmapData()) {
             drawBitmap(*data, bmp.get_smoothing(), 0);
         }
         return;
@@ -320,7 +320,7 @@ void DrawListBuilder::drawContent(DisplayObject& obj, const Matrix& world, const
         const auto& text = static_cast<const TextField&>(obj);
         Rectangle box;
         text.contentBounds(box);
-        if (Ref<BitmapData> data = text.renderedBitmap()) {
+        if (qdr::Ref<BitmapData> data = text.renderedBitmap()) {
             drawBitmap(*data, false, box.x);
         }
         return;
@@ -453,7 +453,7 @@ bool DrawListBuilder::coversClip(const Matrix& m, double x0, double y0, double x
 
 void DrawListBuilder::drawTiles(const Graphics& g, const GraphicsCommand& c, const Matrix& world,
                                 const Colour& colour) {
-    const Ref<BitmapData>& bmp = c.sheet->get_bitmapData();
+    const qdr::Ref<BitmapData>& bmp = c.sheet->get_bitmapData();
     if (!bmp) {
         return;
     }

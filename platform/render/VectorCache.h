@@ -21,7 +21,7 @@ public:
     struct Entry {
         // Straight ARGB, as any bitmap; a new one at each rasterising, so that a draw list built before
         // keeps the raster it staged.
-        Ref<BitmapData> raster;
+        qdr::Ref<BitmapData> raster;
         // The raster's area in the Graphics' local coordinates.
         double x = 0;
         double y = 0;
@@ -41,7 +41,7 @@ public:
         double originX = 0;
         double originY = 0;
         double scale = 1;
-        Ref<BitmapData> bitmap;
+        qdr::Ref<BitmapData> bitmap;
     };
     static Raster rasterise(const Graphics& g, std::size_t begin, std::size_t end, double scale);
 
@@ -55,7 +55,7 @@ public:
 
 private:
     std::map<std::pair<const Graphics*, std::size_t>, Entry> _entries;
-    std::vector<Ref<BitmapData>> _replaced;
+    std::vector<qdr::Ref<BitmapData>> _replaced;
 };
 
 } // namespace platform

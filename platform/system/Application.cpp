@@ -232,7 +232,7 @@ void Application::dispatchTo(Event& event, EventDispatcher* target) {
     (target ? target : _stage.get())->dispatchEvent(event);
 }
 
-void Application::inject(std::unique_ptr<Event> event, const Ref<EventDispatcher>& target) {
+void Application::inject(std::unique_ptr<Event> event, const qdr::Ref<EventDispatcher>& target) {
     if (event) {
         _injected.push_back({std::move(event), target});
     }

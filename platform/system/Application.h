@@ -51,7 +51,7 @@ public:
     // Translates and dispatches every pending OS event, then every injected one. SDL_QUIT ends `run`.
     void pumpEvents();
     // Queues `event` for dispatch on `target` (the stage when null) at the next pump, after OS events.
-    void inject(std::unique_ptr<Event> event, const Ref<EventDispatcher>& target = nullptr);
+    void inject(std::unique_ptr<Event> event, const qdr::Ref<EventDispatcher>& target = nullptr);
     // One frame: events, pollers, "enterFrame", then drawing and present (when `draw` and a window).
     void runFrame(bool draw = true);
     // Draws the stage into the back buffer without presenting it.
@@ -93,7 +93,7 @@ private:
     void syncSize();
 
     WindowSettings _settings;
-    Ref<Stage> _stage;
+    qdr::Ref<Stage> _stage;
     SDL_Window* _window = nullptr;
     // The window's SDL_GLContext.
     void* _context = nullptr;
@@ -102,7 +102,7 @@ private:
     std::unique_ptr<MouseInput> _mouse;
     struct Injected {
         std::unique_ptr<Event> event;
-        Ref<EventDispatcher> target;
+        qdr::Ref<EventDispatcher> target;
     };
     std::deque<Injected> _injected;
     std::function<void()> _afterDraw;

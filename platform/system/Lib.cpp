@@ -22,8 +22,8 @@ namespace platform {
 namespace {
 
 struct LibState {
-    Ref<Stage> stage;
-    Ref<MovieClip> current;
+    qdr::Ref<Stage> stage;
+    qdr::Ref<MovieClip> current;
     std::function<double()> timer;
     std::string company;
     std::string file;
@@ -54,7 +54,7 @@ Stage& Lib::stage() {
     return *s.stage;
 }
 
-const Ref<MovieClip>& Lib::current() {
+const qdr::Ref<MovieClip>& Lib::current() {
     stage();
     return state().current;
 }
@@ -118,7 +118,7 @@ void Lib::exit() {
     }
 }
 
-void Lib::injectEvent(std::unique_ptr<Event> event, const Ref<EventDispatcher>& target) {
+void Lib::injectEvent(std::unique_ptr<Event> event, const qdr::Ref<EventDispatcher>& target) {
     if (!event) {
         return;
     }

@@ -17,7 +17,7 @@ namespace platform {
 class Lib {
 public:
     // The root movie clip, a child of the stage (made on first use; headless until a window opens).
-    static const Ref<MovieClip>& current();
+    static const qdr::Ref<MovieClip>& current();
     static Stage& stage();
 
     // Milliseconds since the process's time origin (monotonic), or the replacement clock's answer.
@@ -41,7 +41,7 @@ public:
     static void exit();
 
     // Queues an event for the stage (or `target`), dispatched with the OS events before the next frame.
-    static void injectEvent(std::unique_ptr<Event> event, const Ref<EventDispatcher>& target = nullptr);
+    static void injectEvent(std::unique_ptr<Event> event, const qdr::Ref<EventDispatcher>& target = nullptr);
 
     // The start-up error: a modal box captioned "Error" with `message` and an OK button (and the same
     // text on stderr, the only place it shows without a display). The box's processes end with the

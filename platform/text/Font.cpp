@@ -16,8 +16,8 @@ namespace {
 struct Registry {
     // The library is made first so that it outlives the faces this registry holds at exit.
     Registry() { FreeTypeLibrary::get(); }
-    std::vector<Ref<Font>> fonts;
-    std::map<std::string, Ref<Font>> byName;
+    std::vector<qdr::Ref<Font>> fonts;
+    std::map<std::string, qdr::Ref<Font>> byName;
 };
 
 Registry& registry() {
@@ -73,10 +73,10 @@ const QdrClass& Font::qdrClass() {
     return c;
 }
 
-Ref<Font> Font::fromBytes(std::vector<std::uint8_t> bytes, std::optional<DecodeError>* error) {
+qdr::Ref<Font> Font::fromBytes(std::vector<std::uint8_t> bytes, std::optional<DecodeError>* error) {
     auto fail = [&](const char* why) {
         DecodeError::deliver(DecodeError("font", why), error, "Font");
-        return Ref<Font>();
+        return qdr::Ref<Font>();
     };
     FT_Library lib = FreeTypeLibrary::get();
     if (!lib) {
@@ -85,7 +85,7 @@ Ref<Font> Font::fromBytes(std::vector<std::uint8_t> bytes, std::optional<DecodeE
     if (bytes.empty()) {
         return fail("no bytes");
     }
-    Ref<Font> font = qdr::make<Font>();
+    qdr::Ref<Font> font = qdr::make<Font>();
     font->_bytes = std::move(bytes);
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(lib, font->_bytes.data(), static_cast<FT_Long>(font->_bytes.size()), 0, &face) !=
@@ -172,13 +172,13 @@ double Font::kerning(std::uint32_t left, std::uint32_t right, double size) const
     return static_cast<double>(k.x) * size / _face->units_per_EM;
 }
 
-void Font::registerFont(const Ref<Font>& font) {
+void Font::registerFont(const qdr::Ref<Font>& font) {
     if (!font) {
         return;
     }
     Registry& r = registry();
     bool known = false;
-    for (const Ref<Font>& f : r.fonts) {
+    for (const qdr::Ref<Font>& f : r.fonts) {
         known = known || f == font;
     }
     if (!known) {
@@ -186,7 +186,7 @@ void Font::registerFont(const Ref<Font>& font) {
     }
     // A family name answers with its regular face when it has one.
     if (!font->_familyName.empty()) {
-        Ref<Font>& slot = r.byName[font->_familyName];
+        qdr::Ref<Font>& slot = r.byName[font->_familyName];
         if (!slot || slot == font || (!font->_bold && !font->_italic) ||
             slot->_familyName != font->_familyName) {
             slot = font;
@@ -197,18 +197,18 @@ void Font::registerFont(const Ref<Font>& font) {
     }
 }
 
-Ref<Font> Font::find(const std::string& name) {
+qdr::Ref<Font> Font::find(const std::string& name) {
     Registry& r = registry();
     auto it = r.byName.find(name);
     return it == r.byName.end() ? nullptr : it->second;
 }
 
-Ref<Font> Font::find(const std::string& name, bool bold, bool italic) {
-    Ref<Font> base = find(name);
+qdr::Ref<Font> Font::find(const std::string& name, bool bold, bool italic) {
+    qdr::Ref<Font> base = find(name);
     if (!base || (base->_bold == bold && base->_italic == italic)) {
         return base;
     }
-    for (const Ref<Font>& f : registry().fonts) {
+    for (const qdr::Ref<Font>& f : registry().fonts) {
         if (f->_familyName == base->_familyName && f->_bold == bold && f->_italic == italic) {
             return f;
         }
@@ -216,7 +216,7 @@ Ref<Font> Font::find(const std::string& name, bool bold, bool italic) {
     return base;
 }
 
-std::vector<Ref<Font>> Font::enumerateFonts() {
+std::vector<qdr::Ref<Font>> Font::enumerateFonts() {
     return registry().fonts;
 }
 

@@ -36,7 +36,8 @@ public:
 
     // Parses `bytes`; null when they are not a usable font, with the reason in `error` when given, else
     // warned once.
-    static Ref<Font> fromBytes(std::vector<std::uint8_t> bytes, std::optional<DecodeError>* error = nullptr);
+    static qdr::Ref<Font> fromBytes(std::vector<std::uint8_t> bytes,
+                                    std::optional<DecodeError>* error = nullptr);
 
     // Family name, e.g. "Pixel" or "Debug Sans".
     const std::string& get_fontName() const { return _familyName; }
@@ -62,12 +63,12 @@ public:
     FT_FaceRec_* face() const { return _face.get(); }
 
     // Registry. A later font with the same name replaces the earlier one.
-    static void registerFont(const Ref<Font>& font);
-    static Ref<Font> find(const std::string& name);
+    static void registerFont(const qdr::Ref<Font>& font);
+    static qdr::Ref<Font> find(const std::string& name);
     // The face of `name`'s family with that style, else the face `name` itself names (styled later by
     // synthesis).
-    static Ref<Font> find(const std::string& name, bool bold, bool italic);
-    static std::vector<Ref<Font>> enumerateFonts();
+    static qdr::Ref<Font> find(const std::string& name, bool bold, bool italic);
+    static std::vector<qdr::Ref<Font>> enumerateFonts();
     static void clearRegistry();
 
 private:

@@ -11,8 +11,8 @@ namespace platform {
 
 namespace {
 
-Ref<Font>& fallbackFont() {
-    static Ref<Font> font;
+qdr::Ref<Font>& fallbackFont() {
+    static qdr::Ref<Font> font;
     return font;
 }
 
@@ -37,7 +37,7 @@ template <class T> void keepShared(std::optional<T>& acc, const std::optional<T>
 
 } // namespace
 
-void TextField::setFallbackFont(const Ref<Font>& f) {
+void TextField::setFallbackFont(const qdr::Ref<Font>& f) {
     fallbackFont() = f;
 }
 
@@ -338,7 +338,7 @@ void TextField::drawToBitmap(BitmapData& target, const BitmapDrawParams& params)
     }
 }
 
-Ref<BitmapData> TextField::renderedBitmap() const {
+qdr::Ref<BitmapData> TextField::renderedBitmap() const {
     relayout();
     // A measure that is not a number gives no bitmap; an infinite one is cut at the largest side.
     auto side = [](double v) {

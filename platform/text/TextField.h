@@ -76,14 +76,14 @@ public:
     // transform, blend mode and clip.
     void drawToBitmap(BitmapData& target, const BitmapDrawParams& params) const override;
     // The field drawn at its own size, for the display-list renderer; redrawn only after a change.
-    Ref<BitmapData> renderedBitmap() const;
+    qdr::Ref<BitmapData> renderedBitmap() const;
 
     // The layout as last computed (for renderers and tests).
     const TextLayout& layout() const;
     const std::vector<ResolvedFormat>& resolvedFormats() const;
 
     // The font used where a format names none that is registered.
-    static void setFallbackFont(const Ref<Font>& f);
+    static void setFallbackFont(const qdr::Ref<Font>& f);
 
 private:
     void invalidate() {
@@ -106,7 +106,7 @@ private:
 
     mutable bool _dirty = true;
     mutable bool _bitmapDirty = true;
-    mutable Ref<BitmapData> _rendered;
+    mutable qdr::Ref<BitmapData> _rendered;
     mutable TextLayout _layout;
     mutable std::vector<ResolvedFormat> _resolved;
     mutable double _autoWidth = 0;

@@ -15,7 +15,7 @@ double finiteOr(const std::optional<double>& v, double fallback) {
 
 } // namespace
 
-ResolvedFormat ResolvedFormat::from(const TextFormat& f, const Ref<Font>& fallbackFont) {
+ResolvedFormat ResolvedFormat::from(const TextFormat& f, const qdr::Ref<Font>& fallbackFont) {
     ResolvedFormat r;
     r.size = finiteOr(f.size, 12);
     r.color = f.color.value_or(0) & 0xFFFFFFu;

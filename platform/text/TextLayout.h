@@ -12,7 +12,7 @@ namespace platform {
 
 // A format with every field decided and its font resolved, as layout and drawing use it.
 struct ResolvedFormat {
-    Ref<Font> font; // null when no font could be found: the characters take no space
+    qdr::Ref<Font> font; // null when no font could be found: the characters take no space
     double size = 12;
     std::uint32_t color = 0;
     bool bold = false;
@@ -30,7 +30,7 @@ struct ResolvedFormat {
 
     // Decides every unset field of `f` with the text field defaults; the font name resolves through the
     // font registry, falling back to `fallbackFont` when it names no registered font.
-    static ResolvedFormat from(const TextFormat& f, const Ref<Font>& fallbackFont);
+    static ResolvedFormat from(const TextFormat& f, const qdr::Ref<Font>& fallbackFont);
 };
 
 // Lines and positioned glyphs of a text in a field of a given width. Coordinates are field pixels with

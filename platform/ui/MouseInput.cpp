@@ -15,7 +15,7 @@ DisplayObject* hitIn(DisplayObject& object, double x, double y) {
     }
     if (DisplayObjectContainer* c = object.asContainer()) {
         for (int i = c->get_numChildren() - 1; i >= 0; --i) {
-            Ref<DisplayObject> child = c->getChildAt(i);
+            qdr::Ref<DisplayObject> child = c->getChildAt(i);
             if (child) {
                 if (DisplayObject* hit = hitIn(*child, x, y)) {
                     return hit;
@@ -52,9 +52,9 @@ void MouseInput::send(const char* type, DisplayObject& target, double x, double 
 
 void MouseInput::track(double x, double y) {
     _stage->setMousePosition(x, y);
-    Ref<DisplayObject> hit = qdr::self<DisplayObject>(hitTest(*_stage, x, y));
+    qdr::Ref<DisplayObject> hit = qdr::self<DisplayObject>(hitTest(*_stage, x, y));
     if (hit != _over) {
-        Ref<DisplayObject> old = _over;
+        qdr::Ref<DisplayObject> old = _over;
         _over = hit;
         if (old) {
             send(MouseEvent::MOUSE_OUT, *old, x, y);

@@ -24,7 +24,7 @@ private:
     void send(const char* type, DisplayObject& target, double x, double y);
 
     Stage* _stage;
-    Ref<DisplayObject> _over;
+    qdr::Ref<DisplayObject> _over;
     bool _down = false;
 };
 

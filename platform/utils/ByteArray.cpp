@@ -16,17 +16,17 @@ void ByteArray::construct(int /*size*/) {
     _endian = Endian::BIG;
 }
 
-Ref<ByteArray> ByteArray::fromBytes(std::vector<std::uint8_t> bytes) {
-    Ref<ByteArray> b = qdr::make<ByteArray>();
+qdr::Ref<ByteArray> ByteArray::fromBytes(std::vector<std::uint8_t> bytes) {
+    qdr::Ref<ByteArray> b = qdr::make<ByteArray>();
     b->_bytes = std::move(bytes);
     return b;
 }
 
-Ref<ByteArray> ByteArray::fromBytes(std::span<const std::uint8_t> bytes) {
+qdr::Ref<ByteArray> ByteArray::fromBytes(std::span<const std::uint8_t> bytes) {
     return fromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
-Ref<ByteArray> ByteArray::readFile(const std::string& path) {
+qdr::Ref<ByteArray> ByteArray::readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return nullptr;

@@ -31,10 +31,10 @@ public:
     // The size argument is accepted and ignored: the array starts empty.
     void construct(int size = 0);
 
-    static Ref<ByteArray> fromBytes(std::vector<std::uint8_t> bytes);
-    static Ref<ByteArray> fromBytes(std::span<const std::uint8_t> bytes);
+    static qdr::Ref<ByteArray> fromBytes(std::vector<std::uint8_t> bytes);
+    static qdr::Ref<ByteArray> fromBytes(std::span<const std::uint8_t> bytes);
     // The whole file at `path`, or null when it cannot be read.
-    static Ref<ByteArray> readFile(const std::string& path);
+    static qdr::Ref<ByteArray> readFile(const std::string& path);
 
     static const QdrClass& qdrClass();
     const QdrClass* get_qdrClass() const override { return &qdrClass(); }

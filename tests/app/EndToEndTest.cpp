@@ -30,8 +30,8 @@ MainState* mainState() {
     return dynamic_cast<MainState*>(QdrG::get_state());
 }
 
-Ref<DefaultAssetLibrary> library() {
-    return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+qdr::Ref<qdr::DefaultAssetLibrary> library() {
+    return qdr::refCast<qdr::DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
 std::filesystem::path shotDir() {
@@ -67,7 +67,7 @@ public:
         if (!members) {
             return;
         }
-        for (const Ref<Arrow>& a : *members) {
+        for (const qdr::Ref<Arrow>& a : *members) {
             if (!a) {
                 continue;
             }
@@ -92,7 +92,7 @@ public:
         // One stick per column: hold the direction of the column's coming arrow when it is meant to hit.
         for (std::int32_t side = 0; side < 2; ++side) {
             std::int32_t hold = -1;
-            for (const Ref<Arrow>& a : *members) {
+            for (const qdr::Ref<Arrow>& a : *members) {
                 if (!a || !a->get_alive() || a->side != side) {
                     continue;
                 }
@@ -186,7 +186,7 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
             if (++*framesSeen < 3) {
                 return false;
             }
-            Ref<DefaultAssetLibrary> lib = library();
+            qdr::Ref<qdr::DefaultAssetLibrary> lib = library();
             // The deadline only ends a hang.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (lib && lib->imagesAheadDecoded() < lib->imagesAheadHeld() &&
@@ -331,7 +331,7 @@ TEST(EndToEnd, TheGameRunsFromTheIntroThroughPlayAndGameOverToQuit) {
     const int status = d.run([] { return ApplicationMain::processEntry(); });
     EXPECT_TRUE(d.finished()) << "stopped at " << d.currentStep();
     EXPECT_EQ(status, 0);
-    if (Ref<DefaultAssetLibrary> lib = library()) {
+    if (qdr::Ref<qdr::DefaultAssetLibrary> lib = library()) {
         EXPECT_EQ(lib->imagesDecodedAtGet(), 0u) << "pictures decoded on the main thread";
         EXPECT_EQ(lib->imagesAheadHeld(), 0u) << "pictures decoded ahead that the game never got";
     } else {

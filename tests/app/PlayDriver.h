@@ -180,7 +180,7 @@ private:
         const int h = app.stage().get_stageHeight();
         Shot shot{w, h, app.readPixels(0, 0, w, h)};
         if (!_shotDir.empty() && !shot.argb.empty()) {
-            Ref<platform::BitmapData> bmp = qdr::make<platform::BitmapData>(w, h, false);
+            qdr::Ref<platform::BitmapData> bmp = qdr::make<platform::BitmapData>(w, h, false);
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     bmp->setPixel32(x, y, static_cast<std::int32_t>(shot.at(x, y) | 0xFF000000u));

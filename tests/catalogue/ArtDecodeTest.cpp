@@ -14,14 +14,14 @@ using platform::BitmapData;
 using platform::DecodeError;
 using platform::EmbeddedResources;
 
-Ref<BitmapData> decode(const std::string& name) {
+qdr::Ref<BitmapData> decode(const std::string& name) {
     auto info = EmbeddedResources::find(name);
     if (!info) {
         ADD_FAILURE() << name << " is not embedded";
         return nullptr;
     }
     std::optional<DecodeError> error;
-    Ref<BitmapData> bmp = BitmapData::fromBytes(info->bytes, &error);
+    qdr::Ref<BitmapData> bmp = BitmapData::fromBytes(info->bytes, &error);
     EXPECT_TRUE(bmp) << name << ": " << error;
     return bmp;
 }
@@ -32,7 +32,7 @@ std::uint32_t alphaAt(const BitmapData& b, int x, int y) {
 
 class ArtDecodeTest : public ::testing::Test {
 protected:
-    void SetUp() override { EmbeddedCatalogue::registerResources(); }
+    void SetUp() override { qdr::EmbeddedCatalogue::registerResources(); }
 };
 
 // Every picture of the art set decodes through the platform to the size the game lays out with, whatever
@@ -72,7 +72,7 @@ TEST_F(ArtDecodeTest, EveryPictureDecodesToItsSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<BitmapData> b = decode(cat + c.name);
+        qdr::Ref<BitmapData> b = decode(cat + c.name);
         ASSERT_TRUE(b);
         EXPECT_EQ(b->get_width(), c.w);
         EXPECT_EQ(b->get_height(), c.h);
@@ -102,7 +102,7 @@ TEST_F(ArtDecodeTest, EveryPictureDecodesToItsSize) {
     };
     for (const Case& c : engine) {
         SCOPED_TRACE(c.name);
-        Ref<BitmapData> b = decode(eng + c.name);
+        qdr::Ref<BitmapData> b = decode(eng + c.name);
         ASSERT_TRUE(b);
         EXPECT_EQ(b->get_width(), c.w);
         EXPECT_EQ(b->get_height(), c.h);
@@ -111,24 +111,24 @@ TEST_F(ArtDecodeTest, EveryPictureDecodesToItsSize) {
 
 // The kinds a decoder most easily gets wrong keep their transparency once decoded.
 TEST_F(ArtDecodeTest, InterlacedAndPalettePicturesKeepTheirAlpha) {
-    Ref<BitmapData> grad = decode("__ASSET__:bitmap___ASSET__assets_images_bg_bottom_gradient_png");
+    qdr::Ref<BitmapData> grad = decode("__ASSET__:bitmap___ASSET__assets_images_bg_bottom_gradient_png");
     ASSERT_TRUE(grad);
     EXPECT_EQ(alphaAt(*grad, 600, 237), 0u);
     EXPECT_EQ(alphaAt(*grad, 639, 719), 128u);
     EXPECT_EQ(alphaAt(*grad, 0, 719), 176u);
     EXPECT_EQ(alphaAt(*grad, 1279, 719), 176u);
 
-    Ref<BitmapData> zrb = decode("__ASSET__:bitmap___ASSET__assets_images_made_in_zrb_png");
+    qdr::Ref<BitmapData> zrb = decode("__ASSET__:bitmap___ASSET__assets_images_made_in_zrb_png");
     ASSERT_TRUE(zrb);
     EXPECT_EQ(alphaAt(*zrb, 0, 0), 0u);
     EXPECT_EQ(alphaAt(*zrb, 320, 320), 255u);
 
-    Ref<BitmapData> tiles = decode("__ASSET__:bitmap_quadrillo_tile_GraphicAuto");
+    qdr::Ref<BitmapData> tiles = decode("__ASSET__:bitmap_quadrillo_tile_GraphicAuto");
     ASSERT_TRUE(tiles);
     EXPECT_EQ(alphaAt(*tiles, 0, 0), 0u);        // tile 0: an isolated block with rounded corners
     EXPECT_EQ(alphaAt(*tiles, 15 * 8, 0), 255u); // tile 15: solid interior
 
-    Ref<BitmapData> cross =
+    qdr::Ref<BitmapData> cross =
         decode("__ASSET__:bitmap_quadrillo_system_debug_interaction_tools_GraphicCursorCross");
     ASSERT_TRUE(cross);
     EXPECT_EQ(static_cast<std::uint32_t>(cross->getPixel32(5, 0)), 0xFFFFFFFFu);

@@ -29,8 +29,8 @@ constexpr int kH = 160;
 class DebugOverlayScreenshotTest : public testing::Test {
 protected:
     void SetUp() override {
-        EmbeddedCatalogue::registerResources();
-        DefaultAssetLibrary::install();
+        qdr::EmbeddedCatalogue::registerResources();
+        qdr::DefaultAssetLibrary::install();
         // As the program's stage-ready step does: making the default library registers the embedded fonts.
         platform::Assets::initialize();
         QdrG::staticInit();
@@ -39,11 +39,11 @@ protected:
         platform::Lib::stage().set_color(0x0000FF);
     }
     void TearDown() override {
-        Tooltip::reset();
+        qdr::Tooltip::reset();
         platform::Lib::current()->removeChildren();
         QdrG::shutdown();
         platform::Assets::shutdown();
-        DefaultAssetLibrary::stopLoader();
+        qdr::DefaultAssetLibrary::stopLoader();
     }
     void shoot() {
         testWindow(kW, kH).renderStage();
@@ -92,9 +92,9 @@ protected:
 
 TEST_F(DebugOverlayScreenshotTest, WindowBodyHeaderTitleAndCloseButtonAreDrawn) {
     ASSERT_NE(platform::Font::find("Debug Sans"), nullptr);
-    Ref<Window> w =
-        qdr::make<Window>("Debug Sans", DebuggerUtil::createIcon("quadrillo.system.debug.GraphicLog"), 200,
-                          100, true, std::nullopt, true);
+    qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>(
+        "Debug Sans", qdr::DebuggerUtil::createIcon("quadrillo.system.debug.GraphicLog"), 200, 100, true,
+        std::nullopt, true);
     ASSERT_NE(w->get_iconBitmap(), nullptr);
     ASSERT_NE(w->get_closeButton(), nullptr);
     EXPECT_EQ(w->get_closeButton()->get_width(), 8);
@@ -132,7 +132,8 @@ TEST_F(DebugOverlayScreenshotTest, WindowBodyHeaderTitleAndCloseButtonAreDrawn) 
 }
 
 TEST_F(DebugOverlayScreenshotTest, TitleIsDrawnInDebugSans) {
-    Ref<Window> w = qdr::make<Window>("Debug Sans", nullptr, 200, 100, true, std::nullopt, true);
+    qdr::Ref<qdr::Window> w =
+        qdr::make<qdr::Window>("Debug Sans", nullptr, 200, 100, true, std::nullopt, true);
     w->reposition(20, 20);
     platform::Lib::current()->addChild(w);
     const double titleX = w->get_title()->get_x();
@@ -144,11 +145,11 @@ TEST_F(DebugOverlayScreenshotTest, TitleIsDrawnInDebugSans) {
     // The same header strip with a text field in a named font at the title's place.
     auto drawn = [&](const char* font) {
         platform::Lib::current()->removeChildren();
-        Ref<platform::Sprite> standIn = qdr::make<platform::Sprite>();
+        qdr::Ref<platform::Sprite> standIn = qdr::make<platform::Sprite>();
         standIn->set_x(20);
         standIn->set_y(20);
-        standIn->addChild(DebuggerUtil::filledBitmap(200, 15, 0xBB000000u));
-        Ref<platform::TextField> text = qdr::make<platform::TextField>();
+        standIn->addChild(qdr::DebuggerUtil::filledBitmap(200, 15, 0xBB000000u));
+        qdr::Ref<platform::TextField> text = qdr::make<platform::TextField>();
         text->set_x(titleX);
         text->set_y(-1);
         text->set_embedFonts(true);
@@ -169,15 +170,15 @@ TEST_F(DebugOverlayScreenshotTest, TitleIsDrawnInDebugSans) {
 }
 
 TEST_F(DebugOverlayScreenshotTest, ToolsWindowButtonsAndAHoveredTooltipAreDrawn) {
-    Ref<platform::Sprite> tips = qdr::make<platform::Sprite>();
-    Tooltip::init(tips);
-    Ref<Interaction> tools = qdr::make<Interaction>();
+    qdr::Ref<platform::Sprite> tips = qdr::make<platform::Sprite>();
+    qdr::Tooltip::init(tips);
+    qdr::Ref<qdr::Interaction> tools = qdr::make<qdr::Interaction>();
     platform::Lib::current()->addChild(tools);
     platform::Lib::current()->addChild(tips);
     ASSERT_EQ(tools->get_windowWidth(), 55);
     ASSERT_EQ(tools->get_windowHeight(), 35);
-    ASSERT_EQ(Tooltip::get_tooltips().size(), 2U);
-    Ref<TooltipOverlay> tip = Tooltip::get_tooltips()[0];
+    ASSERT_EQ(qdr::Tooltip::get_tooltips().size(), 2U);
+    qdr::Ref<qdr::TooltipOverlay> tip = qdr::Tooltip::get_tooltips()[0];
 
     // The pointer over the first tool's button (window point (10, 20), at (2, 100) on the stage).
     platform::MouseInput mouse(platform::Lib::stage());

@@ -44,7 +44,7 @@ std::string sourceText(const char* rel) {
 }
 
 // Every picture decoded ahead handed to `upload` as it decodes, with no budget; how many went.
-int uploadAll(DefaultAssetLibrary& lib, const DefaultAssetLibrary::Upload& upload) {
+int uploadAll(qdr::DefaultAssetLibrary& lib, const qdr::DefaultAssetLibrary::Upload& upload) {
     int count = 0;
     while (lib.imagesAheadToUpload() > 0) {
         count += lib.uploadImagesAhead(upload, 1e12);
@@ -56,12 +56,12 @@ int uploadAll(DefaultAssetLibrary& lib, const DefaultAssetLibrary::Upload& uploa
 class DefaultAssetLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EmbeddedCatalogue::registerResources();
+        qdr::EmbeddedCatalogue::registerResources();
         platform::Trace::set_function([this](const std::string& v, const platform::PosInfos& at) {
             warnings.push_back(v);
             positions.push_back(at.className + "." + at.methodName);
         });
-        library = qdr::make<DefaultAssetLibrary>();
+        library = qdr::make<qdr::DefaultAssetLibrary>();
         warnings.clear();
         positions.clear();
     }
@@ -70,7 +70,7 @@ protected:
         for (const std::shared_ptr<Gate>& g : gates) {
             g->open();
         }
-        DefaultAssetLibrary::stopLoader();
+        qdr::DefaultAssetLibrary::stopLoader();
         platform::Assets::unloadLibrary("default");
         platform::Trace::set_function(nullptr);
     }
@@ -92,10 +92,10 @@ protected:
         library->internalLoad(
             [at](const std::string&) {
                 at->latch.wait();
-                return Ref<QdrRefCounted>();
+                return qdr::Ref<QdrRefCounted>();
             },
             name,
-            [&handled, name, then](Ref<QdrRefCounted>) {
+            [&handled, name, then](qdr::Ref<QdrRefCounted>) {
                 handled.push_back(name);
                 if (then) {
                     then();
@@ -106,7 +106,7 @@ protected:
     // Polls as the frame loop does until `done` holds (the loader thread works meanwhile).
     template <class F> void pollUntil(F done) {
         for (int i = 0; i < 120000 && !done(); ++i) {
-            DefaultAssetLibrary::poll();
+            qdr::DefaultAssetLibrary::poll();
             if (!done()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -114,7 +114,7 @@ protected:
         ASSERT_TRUE(done());
     }
 
-    Ref<DefaultAssetLibrary> library;
+    qdr::Ref<qdr::DefaultAssetLibrary> library;
     std::vector<std::shared_ptr<Gate>> gates;
     std::vector<std::string> warnings;
     std::vector<std::string> positions;
@@ -186,8 +186,8 @@ TEST_F(DefaultAssetLibraryTest, TextComesBackAsEmbeddedEachTimeFromItsOwnBytes) 
     EXPECT_EQ(*left, sourceText("assets/data/LEFT_CHANNEL.txt"));
     EXPECT_EQ(library->getText("assets/images/arrows.xml"), sourceText("assets/images/arrows.xml"));
 
-    Ref<platform::ByteArray> a = library->getBytes("assets/data/LEFT_CHANNEL.txt");
-    Ref<platform::ByteArray> b = library->getBytes("assets/data/LEFT_CHANNEL.txt");
+    qdr::Ref<platform::ByteArray> a = library->getBytes("assets/data/LEFT_CHANNEL.txt");
+    qdr::Ref<platform::ByteArray> b = library->getBytes("assets/data/LEFT_CHANNEL.txt");
     ASSERT_TRUE(a && b);
     EXPECT_NE(a.get(), b.get());
     EXPECT_EQ(a->get_position(), 0u);
@@ -198,21 +198,21 @@ TEST_F(DefaultAssetLibraryTest, TextComesBackAsEmbeddedEachTimeFromItsOwnBytes) 
 }
 
 TEST_F(DefaultAssetLibraryTest, GettersMakeNewObjectsOfTheirKind) {
-    Ref<platform::BitmapData> arrows = library->getBitmapData("assets/images/arrows.png");
+    qdr::Ref<platform::BitmapData> arrows = library->getBitmapData("assets/images/arrows.png");
     ASSERT_TRUE(arrows);
     EXPECT_EQ(arrows->get_width(), 194);
     EXPECT_EQ(arrows->get_height(), 291);
     EXPECT_NE(library->getBitmapData("assets/images/arrows.png").get(), arrows.get());
-    Ref<platform::BitmapData> bg = library->getBitmapData("assets/images/bg.jpg");
+    qdr::Ref<platform::BitmapData> bg = library->getBitmapData("assets/images/bg.jpg");
     ASSERT_TRUE(bg);
     EXPECT_GT(bg->get_width(), 0);
 
-    Ref<platform::Sound> meow = library->getSound("assets/sounds/shortmeow1.wav");
+    qdr::Ref<platform::Sound> meow = library->getSound("assets/sounds/shortmeow1.wav");
     ASSERT_TRUE(meow);
     EXPECT_GT(meow->get_length(), 0);
     EXPECT_TRUE(library->getMusic("quadrillo/sounds/beep.ogg"));
 
-    Ref<platform::Font> debug = library->getFont("quadrillo/fonts/debugsans.ttf");
+    qdr::Ref<platform::Font> debug = library->getFont("quadrillo/fonts/debugsans.ttf");
     ASSERT_TRUE(debug);
     EXPECT_EQ(debug->get_fontName(), "Debug Sans");
     EXPECT_EQ(debug->get_fontStyle(), "regular");
@@ -222,13 +222,13 @@ TEST_F(DefaultAssetLibraryTest, GettersMakeNewObjectsOfTheirKind) {
 // The music is long enough to stream: it decodes from its resource in the program, not from a copy.
 TEST_F(DefaultAssetLibraryTest, EmbeddedMusicStreamsFromItsResource) {
     const char* id = "assets/music/sonivark-dubstep.ogg";
-    Ref<platform::Sound> music = library->getMusic(id);
+    qdr::Ref<platform::Sound> music = library->getMusic(id);
     ASSERT_TRUE(music);
     const platform::SoundData& d = *music->get_data();
     ASSERT_TRUE(d.streamed());
     std::optional<platform::ResourceInfo> resource =
-        platform::EmbeddedResources::find(EmbeddedAssetClasses::resourceNameFor(
-            EmbeddedAssetKind::SOUND, EmbeddedAssetClasses::classNameForId(id)));
+        platform::EmbeddedResources::find(qdr::EmbeddedAssetClasses::resourceNameFor(
+            qdr::EmbeddedAssetKind::SOUND, qdr::EmbeddedAssetClasses::classNameForId(id)));
     ASSERT_TRUE(resource);
     EXPECT_FALSE(d.vorbisCopy);
     EXPECT_EQ(d.vorbis.data(), resource->bytes.data());
@@ -247,7 +247,7 @@ TEST_F(DefaultAssetLibraryTest, WrongKindsAndUnknownIdsGiveNullWithOneWarning) {
     EXPECT_FALSE(library->getMovieClip("assets/images/bg.jpg"));
     EXPECT_EQ(warnings.size(), 5u);
     bool called = false;
-    library->loadMovieClip("assets/images/bg.jpg", [&](Ref<QdrRefCounted> clip) {
+    library->loadMovieClip("assets/images/bg.jpg", [&](qdr::Ref<QdrRefCounted> clip) {
         called = true;
         EXPECT_FALSE(clip);
     });
@@ -261,12 +261,12 @@ TEST_F(DefaultAssetLibraryTest, TheEmbeddedFontsAreRegisteredByFamilyAndFullName
 }
 
 TEST_F(DefaultAssetLibraryTest, AssetClassesFollowTheNamingRules) {
-    std::vector<EmbeddedAssetClass> classes = EmbeddedAssetClasses::all();
+    std::vector<qdr::EmbeddedAssetClass> classes = qdr::EmbeddedAssetClasses::all();
     EXPECT_EQ(classes.size(), 69u);
-    EXPECT_EQ(EmbeddedAssetClasses::classNameForId("assets/sounds/vroomcade-15-game-over-yeah1.wav"),
+    EXPECT_EQ(qdr::EmbeddedAssetClasses::classNameForId("assets/sounds/vroomcade-15-game-over-yeah1.wav"),
               "__ASSET__assets_sounds_vroomcade_15_game_over_yeah1_wav");
-    EXPECT_EQ(EmbeddedAssetClasses::resourceNameFor(EmbeddedAssetKind::FONT,
-                                                    "__ASSET__quadrillo_fonts_pixelsmall_ttf"),
+    EXPECT_EQ(qdr::EmbeddedAssetClasses::resourceNameFor(qdr::EmbeddedAssetKind::FONT,
+                                                         "__ASSET__quadrillo_fonts_pixelsmall_ttf"),
               "PLATFORM_font___ASSET__quadrillo_fonts_pixelsmall_ttf");
 
     struct Case {
@@ -302,24 +302,24 @@ TEST_F(DefaultAssetLibraryTest, AssetClassesIgnoreTheirArgumentsAndCopyTheirReso
     const QdrClass* arrows = QdrClass::find("__ASSET__assets_images_arrows_png");
     ASSERT_TRUE(arrows);
     for (const QdrClass::Args& args : {QdrClass::Args{}, QdrClass::Args{0, 0}, QdrClass::Args{5, 7, false}}) {
-        Ref<platform::BitmapData> bmp = refCast<platform::BitmapData>(arrows->createInstance(args));
+        qdr::Ref<platform::BitmapData> bmp = qdr::refCast<platform::BitmapData>(arrows->createInstance(args));
         ASSERT_TRUE(bmp);
         EXPECT_EQ(bmp->get_width(), 194);
         EXPECT_EQ(bmp->get_height(), 291);
     }
     const QdrClass* left = QdrClass::find("__ASSET__assets_data_left_channel_txt");
     ASSERT_TRUE(left);
-    Ref<platform::ByteArray> a = refCast<platform::ByteArray>(left->createInstance({100}));
+    qdr::Ref<platform::ByteArray> a = qdr::refCast<platform::ByteArray>(left->createInstance({100}));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->get_length(), 8720u);
     EXPECT_EQ(a->readUTFBytes(8), "5.057000");
     const QdrClass* logo = QdrClass::find("quadrillo.system.GraphicLogo");
     ASSERT_TRUE(logo);
-    EXPECT_TRUE(refCast<platform::BitmapData>(logo->createInstance({0, 0})));
+    EXPECT_TRUE(qdr::refCast<platform::BitmapData>(logo->createInstance({0, 0})));
 
     // The creator reads its resource name when it runs.
     ASSERT_TRUE(left->setStatic("resourceName", std::string("__ASSET__:file_nothing")));
-    Ref<platform::ByteArray> empty = refCast<platform::ByteArray>(left->createInstance());
+    qdr::Ref<platform::ByteArray> empty = qdr::refCast<platform::ByteArray>(left->createInstance());
     ASSERT_TRUE(
         left->setStatic("resourceName", std::string("__ASSET__:file___ASSET__assets_data_left_channel_txt")));
     ASSERT_TRUE(empty);
@@ -327,18 +327,18 @@ TEST_F(DefaultAssetLibraryTest, AssetClassesIgnoreTheirArgumentsAndCopyTheirReso
 }
 
 TEST_F(DefaultAssetLibraryTest, PathConstants) {
-    EXPECT_EQ(AssetPaths::LEFT_CHANNEL__txt, "assets/data/LEFT_CHANNEL.txt");
-    EXPECT_EQ(AssetPaths::vroomcade_15_game_over_yeah1__wav,
+    EXPECT_EQ(qdr::AssetPaths::LEFT_CHANNEL__txt, "assets/data/LEFT_CHANNEL.txt");
+    EXPECT_EQ(qdr::AssetPaths::vroomcade_15_game_over_yeah1__wav,
               "assets/sounds/vroomcade-15-game-over-yeah1.wav");
-    EXPECT_FALSE(library->exists(AssetPaths::sonivark_dubstep__mp3, std::nullopt));
-    EXPECT_TRUE(library->exists(AssetPaths::sonivark_dubstep__ogg, T::MUSIC));
-    AssetPaths::registerClass();
+    EXPECT_FALSE(library->exists(qdr::AssetPaths::sonivark_dubstep__mp3, std::nullopt));
+    EXPECT_TRUE(library->exists(qdr::AssetPaths::sonivark_dubstep__ogg, T::MUSIC));
+    qdr::AssetPaths::registerClass();
     const QdrClass* cls = QdrClass::find("AssetPaths");
     ASSERT_TRUE(cls);
     std::vector<std::string> names = cls->get_staticNames();
     EXPECT_EQ(names.size(), 45u);
     int inTable = 0;
-    for (std::string_view name : AssetPaths::names()) {
+    for (std::string_view name : qdr::AssetPaths::names()) {
         std::optional<QdrClass::Value> v = cls->getStatic(name);
         ASSERT_TRUE(v) << name;
         const std::string& value = std::get<std::string>(*v);
@@ -394,36 +394,36 @@ TEST_F(DefaultAssetLibraryTest, ManifestReadsOnlyValidatedRecords) {
 
 TEST_F(DefaultAssetLibraryTest, AnIdlePollStartsNoThread) {
     for (int i = 0; i < 3; ++i) {
-        DefaultAssetLibrary::poll();
-        EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+        qdr::DefaultAssetLibrary::poll();
+        EXPECT_FALSE(qdr::DefaultAssetLibrary::hasWorkerThread());
     }
 }
 
 TEST_F(DefaultAssetLibraryTest, ALoadIsAnsweredOnTheMainThreadThenTheThreadStops) {
     const std::thread::id mainThread = std::this_thread::get_id();
     int calls = 0;
-    Ref<platform::BitmapData> got;
-    library->loadBitmapData("assets/images/bg.jpg", [&](Ref<platform::BitmapData> bmp) {
+    qdr::Ref<platform::BitmapData> got;
+    library->loadBitmapData("assets/images/bg.jpg", [&](qdr::Ref<platform::BitmapData> bmp) {
         ++calls;
         got = bmp;
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
     });
-    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread()); // queued only; the poll starts the thread
-    DefaultAssetLibrary::poll();
-    EXPECT_TRUE(DefaultAssetLibrary::hasWorkerThread() || calls == 1);
+    EXPECT_FALSE(qdr::DefaultAssetLibrary::hasWorkerThread()); // queued only; the poll starts the thread
+    qdr::DefaultAssetLibrary::poll();
+    EXPECT_TRUE(qdr::DefaultAssetLibrary::hasWorkerThread() || calls == 1);
     pollUntil([&] { return calls == 1; });
     ASSERT_TRUE(got);
     EXPECT_EQ(got->get_width(), library->getBitmapData("assets/images/bg.jpg")->get_width());
-    DefaultAssetLibrary::poll();
-    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    qdr::DefaultAssetLibrary::poll();
+    EXPECT_FALSE(qdr::DefaultAssetLibrary::hasWorkerThread());
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(DefaultAssetLibrary::loaded, DefaultAssetLibrary::loading);
+    EXPECT_EQ(qdr::DefaultAssetLibrary::loaded, qdr::DefaultAssetLibrary::loading);
 }
 
 TEST_F(DefaultAssetLibraryTest, RequestsAreAnsweredInOrderAndHandlersMayQueueMore) {
     std::vector<std::string> order;
     std::optional<std::string> text;
-    library->loadSound("assets/sounds/shortmeow2.wav", [&](Ref<platform::Sound> s) {
+    library->loadSound("assets/sounds/shortmeow2.wav", [&](qdr::Ref<platform::Sound> s) {
         order.push_back(s ? "sound" : "null sound");
         // A request queued from a handler keeps the thread going and comes in a later poll.
         library->loadText("assets/images/head.xml", [&](std::optional<std::string> t) {
@@ -432,35 +432,36 @@ TEST_F(DefaultAssetLibraryTest, RequestsAreAnsweredInOrderAndHandlersMayQueueMor
         });
     });
     library->loadBytes("assets/images/arrows.xml",
-                       [&](Ref<platform::ByteArray> b) { order.push_back(b ? "bytes" : "null bytes"); });
+                       [&](qdr::Ref<platform::ByteArray> b) { order.push_back(b ? "bytes" : "null bytes"); });
     library->loadFont("quadrillo/fonts/pixelsmall.ttf",
-                      [&](Ref<platform::Font> f) { order.push_back(f ? "font" : "null font"); });
+                      [&](qdr::Ref<platform::Font> f) { order.push_back(f ? "font" : "null font"); });
     pollUntil([&] { return order.size() == 4; });
     EXPECT_EQ(order, (std::vector<std::string>{"sound", "bytes", "font", "queued text"}));
     EXPECT_EQ(text, library->getText("assets/images/head.xml"));
-    DefaultAssetLibrary::poll();
-    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    qdr::DefaultAssetLibrary::poll();
+    EXPECT_FALSE(qdr::DefaultAssetLibrary::hasWorkerThread());
 
     // After the stop, a new request starts a new thread.
     int calls = 0;
-    library->loadMusic("quadrillo/sounds/beep.ogg", [&](Ref<platform::Sound> s) { calls += s ? 1 : 100; });
+    library->loadMusic("quadrillo/sounds/beep.ogg",
+                       [&](qdr::Ref<platform::Sound> s) { calls += s ? 1 : 100; });
     pollUntil([&] { return calls == 1; });
 }
 
 TEST_F(DefaultAssetLibraryTest, FailingGettersAnswerNullAndTheThreadGoesOn) {
     std::vector<std::string> got;
     library->internalLoad(
-        [](const std::string&) -> Ref<QdrRefCounted> { throw std::runtime_error("broken"); }, "x",
-        [&](Ref<QdrRefCounted> d) { got.push_back(d ? "data" : "null"); });
-    library->internalLoad([](const std::string&) { return Ref<QdrRefCounted>(); }, "y",
-                          [&](Ref<QdrRefCounted> d) { got.push_back(d ? "data" : "null"); });
-    library->internalLoad([](const std::string&) { return Ref<QdrRefCounted>(); }, "z", nullptr);
+        [](const std::string&) -> qdr::Ref<QdrRefCounted> { throw std::runtime_error("broken"); }, "x",
+        [&](qdr::Ref<QdrRefCounted> d) { got.push_back(d ? "data" : "null"); });
+    library->internalLoad([](const std::string&) { return qdr::Ref<QdrRefCounted>(); }, "y",
+                          [&](qdr::Ref<QdrRefCounted> d) { got.push_back(d ? "data" : "null"); });
+    library->internalLoad([](const std::string&) { return qdr::Ref<QdrRefCounted>(); }, "z", nullptr);
     library->loadText("assets/sounds/shortmeow1.wav",
                       [&](std::optional<std::string> t) { got.push_back(t ? "text" : "null text"); });
     library->loadText("assets/images/nothing.xml", nullptr);
     library->loadBytes("assets/data/RIGHT_CHANNEL.txt",
-                       [&](Ref<platform::ByteArray> b) { got.push_back(b ? "bytes" : "null"); });
-    pollUntil([&] { return DefaultAssetLibrary::loaded == DefaultAssetLibrary::loading; });
+                       [&](qdr::Ref<platform::ByteArray> b) { got.push_back(b ? "bytes" : "null"); });
+    pollUntil([&] { return qdr::DefaultAssetLibrary::loaded == qdr::DefaultAssetLibrary::loading; });
     EXPECT_EQ(got, (std::vector<std::string>{"null", "null", "null text", "bytes"}));
     // One warning each for the throwing getter, the wrong kind and the unknown id, written on this thread.
     EXPECT_EQ(warnings.size(), 3u);
@@ -469,13 +470,13 @@ TEST_F(DefaultAssetLibraryTest, FailingGettersAnswerNullAndTheThreadGoesOn) {
 TEST_F(DefaultAssetLibraryTest, StoppingWithRequestsInFlightEndsCleanly) {
     int calls = 0;
     for (int i = 0; i < 4; ++i) {
-        library->loadMusic("assets/music/sonivark-dubstep.ogg", [&](Ref<platform::Sound>) { ++calls; });
+        library->loadMusic("assets/music/sonivark-dubstep.ogg", [&](qdr::Ref<platform::Sound>) { ++calls; });
     }
-    DefaultAssetLibrary::poll();
-    DefaultAssetLibrary::stopLoader();
-    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
-    DefaultAssetLibrary::poll();
-    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    qdr::DefaultAssetLibrary::poll();
+    qdr::DefaultAssetLibrary::stopLoader();
+    EXPECT_FALSE(qdr::DefaultAssetLibrary::hasWorkerThread());
+    qdr::DefaultAssetLibrary::poll();
+    EXPECT_FALSE(qdr::DefaultAssetLibrary::hasWorkerThread());
     EXPECT_LE(calls, 4);
 }
 
@@ -485,21 +486,21 @@ TEST_F(DefaultAssetLibraryTest, AWaitWithoutALoaderThreadServesTheRequestsUpToIt
     platform::Assets::registerLibrary("default", library);
     const std::thread::id mainThread = std::this_thread::get_id();
     std::vector<std::string> order;
-    library->loadBytes("assets/images/arrows.xml", [&](Ref<platform::ByteArray> b) {
+    library->loadBytes("assets/images/arrows.xml", [&](qdr::Ref<platform::ByteArray> b) {
         order.push_back(b ? "bytes" : "null bytes");
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
     });
-    const auto music = platform::Assets::loadMusic(AssetPaths::sonivark_dubstep__ogg, {}, false);
+    const auto music = platform::Assets::loadMusic(qdr::AssetPaths::sonivark_dubstep__ogg, {}, false);
     library->loadText("assets/images/head.xml", [&](std::optional<std::string>) { order.push_back("text"); });
     EXPECT_FALSE(music->get_isComplete());
-    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
+    EXPECT_FALSE(qdr::DefaultAssetLibrary::hasWorkerThread());
     ASSERT_TRUE(music->wait());
     ASSERT_TRUE(music->get_value());
     EXPECT_DOUBLE_EQ(music->get_value()->get_length(),
-                     library->getMusic(AssetPaths::sonivark_dubstep__ogg)->get_length());
+                     library->getMusic(qdr::AssetPaths::sonivark_dubstep__ogg)->get_length());
     EXPECT_EQ(order, (std::vector<std::string>{"bytes"}));
-    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread());
-    EXPECT_EQ(DefaultAssetLibrary::loaded, DefaultAssetLibrary::loading - 1);
+    EXPECT_FALSE(qdr::DefaultAssetLibrary::hasWorkerThread());
+    EXPECT_EQ(qdr::DefaultAssetLibrary::loaded, qdr::DefaultAssetLibrary::loading - 1);
     EXPECT_TRUE(music->wait()) << "answered: at once";
     pollUntil([&] { return order.size() == 2; });
     EXPECT_EQ(order.back(), "text");
@@ -516,17 +517,17 @@ TEST_F(DefaultAssetLibraryTest, AWaitBlocksOnTheLoaderThreadForWhatIsLeftOfItsWo
     const std::shared_ptr<Gate> second = gate();
     gatedLoad(first, "first", handled, [&] { second->open(); });
     gatedLoad(second, "second", handled);
-    const auto music = platform::Assets::loadMusic(AssetPaths::sonivark_dubstep__ogg, {}, false);
-    DefaultAssetLibrary::poll();
-    ASSERT_TRUE(DefaultAssetLibrary::hasWorkerThread());
+    const auto music = platform::Assets::loadMusic(qdr::AssetPaths::sonivark_dubstep__ogg, {}, false);
+    qdr::DefaultAssetLibrary::poll();
+    ASSERT_TRUE(qdr::DefaultAssetLibrary::hasWorkerThread());
     EXPECT_TRUE(handled.empty());
     first->open();
     ASSERT_TRUE(music->wait());
     EXPECT_TRUE(music->get_value());
     EXPECT_EQ(handled, (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(DefaultAssetLibrary::loaded, DefaultAssetLibrary::loading);
-    DefaultAssetLibrary::poll();
-    EXPECT_FALSE(DefaultAssetLibrary::hasWorkerThread()) << "the poll stops the idle thread as before";
+    EXPECT_EQ(qdr::DefaultAssetLibrary::loaded, qdr::DefaultAssetLibrary::loading);
+    qdr::DefaultAssetLibrary::poll();
+    EXPECT_FALSE(qdr::DefaultAssetLibrary::hasWorkerThread()) << "the poll stops the idle thread as before";
 }
 
 // A wait that nothing can answer returns at once: a load that failed, and one whose library is gone.
@@ -535,7 +536,7 @@ TEST_F(DefaultAssetLibraryTest, AWaitNothingCanAnswerReturnsAtOnce) {
     const auto missing = platform::Assets::loadMusic("assets/music/none.ogg", {}, false);
     EXPECT_FALSE(missing->wait());
     EXPECT_TRUE(missing->get_isError());
-    const auto orphan = platform::Assets::loadMusic(AssetPaths::sonivark_dubstep__ogg, {}, false);
+    const auto orphan = platform::Assets::loadMusic(qdr::AssetPaths::sonivark_dubstep__ogg, {}, false);
     platform::Assets::unloadLibrary("default");
     EXPECT_FALSE(orphan->wait());
     EXPECT_FALSE(orphan->get_isComplete());
@@ -544,7 +545,7 @@ TEST_F(DefaultAssetLibraryTest, AWaitNothingCanAnswerReturnsAtOnce) {
 
 // Every image decoded ahead is what a get would have decoded, handed out once; later gets decode anew.
 TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheFirstGetOnly) {
-    Ref<DefaultAssetLibrary> plain = qdr::make<DefaultAssetLibrary>();
+    qdr::Ref<qdr::DefaultAssetLibrary> plain = qdr::make<qdr::DefaultAssetLibrary>();
     library->decodeImagesAhead(library->list(AssetType::IMAGE));
     std::set<const platform::BitmapData*> uploaded;
     int matching = 0;
@@ -559,8 +560,8 @@ TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheF
     EXPECT_EQ(library->imagesAheadHeld(), ids.size()) << "uploaded pictures wait for their get";
     for (std::size_t i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(ids[i]);
-        Ref<platform::BitmapData> first = library->getBitmapData(ids[i]);
-        Ref<platform::BitmapData> want = plain->getBitmapData(ids[i]);
+        qdr::Ref<platform::BitmapData> first = library->getBitmapData(ids[i]);
+        qdr::Ref<platform::BitmapData> want = plain->getBitmapData(ids[i]);
         ASSERT_TRUE(first);
         ASSERT_TRUE(want);
         // The bitmap handed to the upload, served as is.
@@ -570,7 +571,7 @@ TEST_F(DefaultAssetLibraryTest, ImagesDecodedAheadAreWhatAGetDecodesAndServeTheF
         EXPECT_EQ(first->get_transparent(), want->get_transparent());
         EXPECT_TRUE(first->pixels() == want->pixels());
         EXPECT_EQ(library->imagesDecodedAtGet(), i) << "the first get decoded nothing";
-        Ref<platform::BitmapData> second = library->getBitmapData(ids[i]);
+        qdr::Ref<platform::BitmapData> second = library->getBitmapData(ids[i]);
         ASSERT_TRUE(second);
         EXPECT_NE(second.get(), first.get());
         EXPECT_EQ(library->imagesDecodedAtGet(), i + 1) << "the second get decoded its own";
@@ -591,13 +592,13 @@ TEST_F(DefaultAssetLibraryTest, UploadStepsFollowTheOrderAndTheBudgetAndAGetDeco
                                  "assets/images/head.png", "assets/images/LOGO.png", "assets/images/pvx.png"};
     const std::vector<std::string> listed = library->list(AssetType::IMAGE);
     ids.insert(ids.end(), listed.rbegin(), listed.rend());
-    const auto held = std::make_shared<ImageDecodeThread::Gate>();
+    const auto held = std::make_shared<qdr::ImageDecodeThread::Gate>();
     library->decodeImagesAhead(ids, held);
     const std::size_t all = listed.size();
     ASSERT_EQ(library->imagesAheadHeld(), all);
     EXPECT_EQ(library->uploadImagesAhead([](platform::BitmapData&, platform::TexturePixels&&) {}, 1e12), 0);
     EXPECT_EQ(library->imagesAheadDecoded(), 0u);
-    Ref<platform::BitmapData> head = library->getBitmapData("assets/images/head.png");
+    qdr::Ref<platform::BitmapData> head = library->getBitmapData("assets/images/head.png");
     ASSERT_TRUE(head);
     EXPECT_GT(head->get_width(), 0);
     EXPECT_EQ(library->imagesAheadDecoded(), 1u) << "the get decoded its picture alone";
@@ -634,7 +635,7 @@ TEST_F(DefaultAssetLibraryTest, UploadStepsFollowTheOrderAndTheBudgetAndAGetDeco
     });
     ASSERT_EQ(order.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
-        Ref<platform::BitmapData> b = library->getBitmapData(want[i]);
+        qdr::Ref<platform::BitmapData> b = library->getBitmapData(want[i]);
         EXPECT_EQ(b.get(), order[i]) << want[i] << ": every get took the bitmap that went up, in order";
     }
     EXPECT_EQ(library->imagesAheadHeld(), 0u);
@@ -644,7 +645,7 @@ TEST_F(DefaultAssetLibraryTest, UploadStepsFollowTheOrderAndTheBudgetAndAGetDeco
 
 // Dropped while held back, the decoding ends without decoding anything.
 TEST_F(DefaultAssetLibraryTest, DroppingTheDecodingHeldBackEndsIt) {
-    const auto held = std::make_shared<ImageDecodeThread::Gate>();
+    const auto held = std::make_shared<qdr::ImageDecodeThread::Gate>();
     library->decodeImagesAhead(library->list(AssetType::IMAGE), held);
     EXPECT_GT(library->imagesAheadHeld(), 20u);
     library->dropImagesAhead();
@@ -660,7 +661,7 @@ TEST_F(DefaultAssetLibraryTest, DroppingTheImagesDecodedAheadLeavesGetsAsWithout
     library->dropImagesAhead();
     library->dropImagesAhead();
     EXPECT_EQ(uploadAll(*library, nullptr), 0);
-    Ref<platform::BitmapData> got = library->getBitmapData("assets/images/head.png");
+    qdr::Ref<platform::BitmapData> got = library->getBitmapData("assets/images/head.png");
     ASSERT_TRUE(got);
     EXPECT_GT(got->get_width(), 0);
     library->decodeImagesAhead(ids);
@@ -679,16 +680,16 @@ TEST_F(DefaultAssetLibraryTest, ADamagedImageDecodedAheadWarnsAsAGetDoes) {
     damaged[damaged.size() / 2] ^= 0x5A;
     static unsigned long long damagedSize = 0;
     damagedSize = damaged.size();
-    static const std::string name = EmbeddedAssetClasses::resourceNameFor(
-        EmbeddedAssetKind::IMAGE, EmbeddedAssetClasses::classNameForId(kBroken));
+    static const std::string name = qdr::EmbeddedAssetClasses::resourceNameFor(
+        qdr::EmbeddedAssetKind::IMAGE, qdr::EmbeddedAssetClasses::classNameForId(kBroken));
     const platform::EmbeddedRecord records[] = {{name.c_str(), kBroken, damaged.data(), &damagedSize}};
     platform::EmbeddedResources::registerResources(records);
-    EmbeddedAssetClasses::registerClasses();
-    const QdrClass* cls = EmbeddedAssetClasses::classForId(kBroken);
+    qdr::EmbeddedAssetClasses::registerClasses();
+    const QdrClass* cls = qdr::EmbeddedAssetClasses::classForId(kBroken);
     ASSERT_TRUE(cls);
 
     auto getWithWarnings = [&](bool ahead) {
-        Ref<DefaultAssetLibrary> lib = qdr::make<DefaultAssetLibrary>();
+        qdr::Ref<qdr::DefaultAssetLibrary> lib = qdr::make<qdr::DefaultAssetLibrary>();
         lib->className[kBroken] = cls;
         lib->type[kBroken] = AssetType::IMAGE;
         warnings.clear();

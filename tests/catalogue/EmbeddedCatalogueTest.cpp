@@ -149,12 +149,12 @@ std::string engineFile(const char* stemPath) {
 
 class EmbeddedCatalogueTest : public ::testing::Test {
 protected:
-    void SetUp() override { EmbeddedCatalogue::registerResources(); }
+    void SetUp() override { qdr::EmbeddedCatalogue::registerResources(); }
 };
 
 TEST_F(EmbeddedCatalogueTest, EveryFilePresentAtBuildTimeIsEmbeddedByteIdentical) {
     std::set<std::string> embedded;
-    for (const auto& r : EmbeddedCatalogue::records()) {
+    for (const auto& r : qdr::EmbeddedCatalogue::records()) {
         embedded.insert(r.path);
         auto bytes = EmbeddedResources::getBytes(r.name);
         ASSERT_TRUE(bytes) << r.name;
@@ -193,11 +193,11 @@ TEST_F(EmbeddedCatalogueTest, TheFullSetIsSixtyNineResources) {
         named.insert(engineFile(c.path));
     }
     std::set<std::string> embedded;
-    for (const auto& r : EmbeddedCatalogue::records()) {
+    for (const auto& r : qdr::EmbeddedCatalogue::records()) {
         embedded.insert(r.path);
     }
     EXPECT_EQ(embedded, named);
-    EXPECT_EQ(EmbeddedCatalogue::records().size(), 69u);
+    EXPECT_EQ(qdr::EmbeddedCatalogue::records().size(), 69u);
 }
 
 } // namespace

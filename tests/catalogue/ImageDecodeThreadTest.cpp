@@ -26,7 +26,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes embedded(const char* path) {
-    EmbeddedCatalogue::registerResources();
+    qdr::EmbeddedCatalogue::registerResources();
     std::optional<platform::ResourceInfo> info = platform::EmbeddedResources::findByPath(path);
     EXPECT_TRUE(info) << path;
     return info ? Bytes(info->bytes.begin(), info->bytes.end()) : Bytes{};
@@ -66,25 +66,25 @@ std::vector<std::span<const std::uint8_t>> spans(const std::vector<Source>& s) {
 
 // The sources kept alive for the thread, which may outlive the decoder.
 struct Decoding {
-    Decoding() : Decoding(ImageDecodeThread::Options{}) {}
-    explicit Decoding(ImageDecodeThread::Options options)
+    Decoding() : Decoding(qdr::ImageDecodeThread::Options{}) {}
+    explicit Decoding(qdr::ImageDecodeThread::Options options)
         : s(std::make_shared<const std::vector<Source>>(sources())),
           decoder(spans(*s), withOwner(std::move(options), s)) {}
-    static ImageDecodeThread::Options withOwner(ImageDecodeThread::Options options,
-                                                std::shared_ptr<const void> owner) {
+    static qdr::ImageDecodeThread::Options withOwner(qdr::ImageDecodeThread::Options options,
+                                                     std::shared_ptr<const void> owner) {
         options.sourceOwner = std::move(owner);
         return options;
     }
     const std::vector<Source>& src() const { return *s; }
 
     std::shared_ptr<const std::vector<Source>> s;
-    ImageDecodeThread decoder;
+    qdr::ImageDecodeThread decoder;
 };
 
 // Each result is what a decode on this thread gives: the same pixels, or the same error.
-void expectAsDecodedHere(const Source& src, ImageDecodeThread::Result& got) {
+void expectAsDecodedHere(const Source& src, qdr::ImageDecodeThread::Result& got) {
     std::optional<platform::DecodeError> error;
-    Ref<platform::BitmapData> want = platform::BitmapData::fromBytes(src.bytes, &error);
+    qdr::Ref<platform::BitmapData> want = platform::BitmapData::fromBytes(src.bytes, &error);
     EXPECT_FALSE(got.exception) << src.name;
     EXPECT_EQ(platform::text(got.error), platform::text(error)) << src.name;
     ASSERT_EQ(got.bitmap != nullptr, want != nullptr) << src.name;
@@ -110,7 +110,7 @@ TEST(ImageDecodeThread, EveryResultIsTheSequentialDecodeWhateverTheOrderTaken) {
     Decoding d;
     // Backwards, so some results wait for their taker and some takers decode their own.
     for (std::size_t i = d.src().size(); i-- > 0;) {
-        ImageDecodeThread::Result r = d.decoder.take(i);
+        qdr::ImageDecodeThread::Result r = d.decoder.take(i);
         expectAsDecodedHere(d.src()[i], r);
     }
 }
@@ -134,10 +134,10 @@ TEST(ImageDecodeThread, DamagedPicturesReportTheirDecodeErrors) {
 TEST(ImageDecodeThread, ATakeGivesItsResultOnceAndOutOfRangeGivesNothing) {
     Decoding d;
     EXPECT_TRUE(d.decoder.take(0).bitmap);
-    ImageDecodeThread::Result again = d.decoder.take(0);
+    qdr::ImageDecodeThread::Result again = d.decoder.take(0);
     EXPECT_FALSE(again.bitmap);
     EXPECT_FALSE(again.error);
-    ImageDecodeThread::Result beyond = d.decoder.take(d.src().size());
+    qdr::ImageDecodeThread::Result beyond = d.decoder.take(d.src().size());
     EXPECT_FALSE(beyond.bitmap);
     EXPECT_FALSE(beyond.error);
 }
@@ -149,7 +149,7 @@ TEST(ImageDecodeThread, DroppingItWithUntakenWorkEndsCleanly) {
             EXPECT_TRUE(d.decoder.take(2).bitmap);
         }
     }
-    ImageDecodeThread none({});
+    qdr::ImageDecodeThread none({});
     EXPECT_EQ(none.size(), 0u);
 }
 
@@ -158,12 +158,12 @@ TEST(ImageDecodeThread, DroppingItWithUntakenWorkEndsCleanly) {
 // while held ends at once.
 TEST(ImageDecodeThread, AGateHoldsTheThreadWhileTakesDecodeTheirOwn) {
     {
-        const auto gate = std::make_shared<ImageDecodeThread::Gate>();
+        const auto gate = std::make_shared<qdr::ImageDecodeThread::Gate>();
         Decoding d({.gate = gate});
         for (std::size_t i = 0; i < d.src().size(); ++i) {
             EXPECT_FALSE(d.decoder.ready(i)) << i;
         }
-        ImageDecodeThread::Result jpeg = d.decoder.take(2);
+        qdr::ImageDecodeThread::Result jpeg = d.decoder.take(2);
         expectAsDecodedHere(d.src()[2], jpeg);
         EXPECT_TRUE(jpeg.decodedHere);
         for (std::size_t i : {0u, 1u, 3u, 7u}) {
@@ -178,12 +178,12 @@ TEST(ImageDecodeThread, AGateHoldsTheThreadWhileTakesDecodeTheirOwn) {
         }
         EXPECT_FALSE(d.decoder.take(2).bitmap) << "taken once";
         for (std::size_t i : {0u, 1u, 7u}) {
-            ImageDecodeThread::Result r = d.decoder.take(i);
+            qdr::ImageDecodeThread::Result r = d.decoder.take(i);
             expectAsDecodedHere(d.src()[i], r);
             EXPECT_FALSE(r.decodedHere) << i;
         }
     }
-    Decoding never({.gate = std::make_shared<ImageDecodeThread::Gate>()});
+    Decoding never({.gate = std::make_shared<qdr::ImageDecodeThread::Gate>()});
     EXPECT_FALSE(never.decoder.ready(0));
 }
 
@@ -202,11 +202,11 @@ TEST(ImageDecodeThread, AThreadHeldInADecodeKeepsNeitherATakeNorTheDropWaiting) 
         }});
         sourcesHeld = d.s;
         entered.wait();
-        ImageDecodeThread::Result png = d.decoder.take(0);
+        qdr::ImageDecodeThread::Result png = d.decoder.take(0);
         EXPECT_TRUE(png.decodedHere);
         expectAsDecodedHere(d.src()[0], png);
         EXPECT_FALSE(d.decoder.ready(0));
-        ImageDecodeThread::Result next = d.decoder.take(2);
+        qdr::ImageDecodeThread::Result next = d.decoder.take(2);
         expectAsDecodedHere(d.src()[2], next);
     } // dropped while the thread is held
     EXPECT_FALSE(sourcesHeld.expired()) << "the held thread still has its sources";
@@ -223,10 +223,10 @@ TEST(ImageDecodeThread, AThreadHeldInADecodeKeepsNeitherATakeNorTheDropWaiting) 
 // order. A result the owner holds while the thread is still inside that decode is the owner's own, which the
 // thread's late copy, let go, leaves as it is.
 TEST(ImageDecodeThread, TheOwnersStepsFollowTheThreadsAndAHeldResultIsTheOwners) {
-    using Status = ImageDecodeThread::Status;
+    using Status = qdr::ImageDecodeThread::Status;
     std::latch entered(1);
     auto release = std::make_shared<std::binary_semaphore>(0);
-    auto gate = std::make_shared<ImageDecodeThread::Gate>();
+    auto gate = std::make_shared<qdr::ImageDecodeThread::Gate>();
     Decoding d({.gate = gate, .beforeDecode = [&entered, release](std::size_t index) {
                     if (index == 0) {
                         entered.count_down();
@@ -235,7 +235,7 @@ TEST(ImageDecodeThread, TheOwnersStepsFollowTheThreadsAndAHeldResultIsTheOwners)
                 }});
     EXPECT_EQ(d.decoder.status(0), Status::Waiting);
     // Held before the thread starts: decoded here, then handed on and taken.
-    ImageDecodeThread::Result& last = d.decoder.hold(7);
+    qdr::ImageDecodeThread::Result& last = d.decoder.hold(7);
     EXPECT_EQ(d.decoder.status(7), Status::Held);
     EXPECT_TRUE(last.decodedHere);
     expectAsDecodedHere(d.src()[7], last);
@@ -247,9 +247,9 @@ TEST(ImageDecodeThread, TheOwnersStepsFollowTheThreadsAndAHeldResultIsTheOwners)
     gate->open();
     entered.wait();
     EXPECT_EQ(d.decoder.status(0), Status::Claimed);
-    ImageDecodeThread::Result& first = d.decoder.hold(0);
+    qdr::ImageDecodeThread::Result& first = d.decoder.hold(0);
     EXPECT_TRUE(first.decodedHere);
-    const Ref<platform::BitmapData> bitmap = first.bitmap;
+    const qdr::Ref<platform::BitmapData> bitmap = first.bitmap;
     release->release();
     // The thread goes on to the others; the deadline only ends a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -264,12 +264,12 @@ TEST(ImageDecodeThread, TheOwnersStepsFollowTheThreadsAndAHeldResultIsTheOwners)
     // Ready, then held without a decode here, then taken whole.
     EXPECT_EQ(d.decoder.status(2), Status::Ready);
     EXPECT_FALSE(d.decoder.hold(2).decodedHere);
-    ImageDecodeThread::Result jpeg = d.decoder.take(2);
+    qdr::ImageDecodeThread::Result jpeg = d.decoder.take(2);
     EXPECT_EQ(d.decoder.status(2), Status::Taken);
     expectAsDecodedHere(d.src()[2], jpeg);
     EXPECT_FALSE(d.decoder.hold(2).bitmap) << "nothing held once taken";
     EXPECT_FALSE(d.decoder.take(2).bitmap);
-    ImageDecodeThread::Result taken = d.decoder.take(7);
+    qdr::ImageDecodeThread::Result taken = d.decoder.take(7);
     EXPECT_TRUE(taken.bitmap) << "taken after its upload";
     EXPECT_EQ(d.decoder.status(7), Status::Taken);
 }

@@ -13,17 +13,17 @@ namespace {
 class SharesItselfTooEarly : public QdrRefCounted {
 public:
     SharesItselfTooEarly() { kept = qdr::self(this); }
-    Ref<SharesItselfTooEarly> kept;
+    qdr::Ref<SharesItselfTooEarly> kept;
 };
 
 class Node : public QdrRefCounted {
 public:
-    Ref<Node> again() { return qdr::self(this); }
+    qdr::Ref<Node> again() { return qdr::self(this); }
 };
 
 TEST(CallerMistake, SelfSharesAMadeObject) {
-    Ref<Node> n = qdr::make<Node>();
-    Ref<Node> same = n->again();
+    qdr::Ref<Node> n = qdr::make<Node>();
+    qdr::Ref<Node> same = n->again();
     EXPECT_EQ(same, n);
     EXPECT_EQ(n->refCount(), 2u);
     EXPECT_EQ(qdr::self<Node>(nullptr), nullptr);

@@ -30,8 +30,8 @@ const QdrClass& blobClass() {
 }
 
 // Builds a Blob of class `c`: (width, height, transparent = true), omitted sizes are 0.
-Ref<QdrRefCounted> makeBlob(const QdrClass& c, const QdrClass::Args& args) {
-    Ref<Blob> b =
+qdr::Ref<QdrRefCounted> makeBlob(const QdrClass& c, const QdrClass::Args& args) {
+    qdr::Ref<Blob> b =
         qdr::make<Blob>(QdrClass::argAs<int>(args, 0).value_or(0), QdrClass::argAs<int>(args, 1).value_or(0),
                         QdrClass::argAs<bool>(args, 2).value_or(true));
     b->cls = &c;
@@ -41,7 +41,7 @@ Ref<QdrRefCounted> makeBlob(const QdrClass& c, const QdrClass::Args& args) {
 const QdrClass& assetClass(const std::string& name) {
     return QdrClass::defineNamed(name, &blobClass(), makeBlob,
                                  {{"resourceName", std::string("__ASSET__:x_" + name)}},
-                                 [] { return Ref<QdrRefCounted>(qdr::makeEmpty<Blob>()); });
+                                 [] { return qdr::Ref<QdrRefCounted>(qdr::makeEmpty<Blob>()); });
 }
 
 TEST(QdrClassNamed, CreatesFromArgumentListsWithOmittedPositions) {
@@ -61,7 +61,7 @@ TEST(QdrClassNamed, CreatesFromArgumentListsWithOmittedPositions) {
         {{1, 2, std::monostate{}, std::string("extra")}, 1, 2, true},
     };
     for (const Case& k : cases) {
-        Ref<QdrRefCounted> obj = c.createInstance(k.args);
+        qdr::Ref<QdrRefCounted> obj = c.createInstance(k.args);
         auto* b = dynamic_cast<Blob*>(obj.get());
         ASSERT_TRUE(b);
         EXPECT_EQ(b->width, k.width);
@@ -70,7 +70,7 @@ TEST(QdrClassNamed, CreatesFromArgumentListsWithOmittedPositions) {
         EXPECT_EQ(QdrClass::of(obj.get()), &c);
     }
     // The empty instance runs no constructor of the class.
-    Ref<QdrRefCounted> empty = c.createEmptyInstance();
+    qdr::Ref<QdrRefCounted> empty = c.createEmptyInstance();
     auto* e = dynamic_cast<Blob*>(empty.get());
     ASSERT_TRUE(e);
     EXPECT_EQ(e->width, -1);
@@ -79,11 +79,11 @@ TEST(QdrClassNamed, CreatesFromArgumentListsWithOmittedPositions) {
 TEST(QdrClassNamed, InstanceTestsFollowTheClassChain) {
     const QdrClass& a = assetClass("__ASSET__test_a_png");
     const QdrClass& b = assetClass("__ASSET__test_b_png");
-    Ref<QdrRefCounted> objA = a.createInstance();
+    qdr::Ref<QdrRefCounted> objA = a.createInstance();
     EXPECT_TRUE(a.isInstance(objA.get()));
     EXPECT_FALSE(b.isInstance(objA.get()));
     EXPECT_TRUE(blobClass().isInstance(objA.get()));
-    Ref<Blob> plain = qdr::make<Blob>();
+    qdr::Ref<Blob> plain = qdr::make<Blob>();
     EXPECT_FALSE(a.isInstance(plain.get()));
     EXPECT_FALSE(a.isInstance(nullptr));
 }

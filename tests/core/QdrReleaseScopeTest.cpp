@@ -26,14 +26,14 @@ public:
     }
     std::vector<std::string>* log = nullptr;
     std::string name;
-    Ref<Tracked> child;
+    qdr::Ref<Tracked> child;
     std::function<void()> onDelete;
 };
 
 TEST(QdrReleaseScope, OutsideAScopeTheLastReleaseDeletesAtOnce) {
     std::vector<std::string> log;
     EXPECT_FALSE(QdrReleaseScope::isOpen());
-    Ref<Tracked> a = qdr::make<Tracked>(&log, "a");
+    qdr::Ref<Tracked> a = qdr::make<Tracked>(&log, "a");
     a = nullptr;
     EXPECT_EQ(log, std::vector<std::string>{"a"});
     EXPECT_EQ(QdrReleaseScope::parkedCount(), 0u);
@@ -43,7 +43,7 @@ TEST(QdrReleaseScope, DeletionWaitsForTheOutermostScope) {
     std::vector<std::string> log;
     {
         const QdrReleaseScope outer;
-        Ref<Tracked> a = qdr::make<Tracked>(&log, "a");
+        qdr::Ref<Tracked> a = qdr::make<Tracked>(&log, "a");
         Tracked* raw = a.get();
         {
             const QdrReleaseScope inner;
@@ -70,10 +70,10 @@ TEST(QdrReleaseScope, ReferencedAgainWhileParked) {
     };
     for (const Case c : {Case{"kept past the scope", false}, Case{"dropped again inside", true}}) {
         std::vector<std::string> log;
-        Ref<Tracked> again;
+        qdr::Ref<Tracked> again;
         {
             const QdrReleaseScope scope;
-            Ref<Tracked> a = qdr::make<Tracked>(&log, "a");
+            qdr::Ref<Tracked> a = qdr::make<Tracked>(&log, "a");
             Tracked* raw = a.get();
             a = nullptr;
             again = qdr::self(raw);
@@ -101,9 +101,9 @@ TEST(QdrReleaseScope, DeletionsThatReleaseMoreAreDrainedToo) {
     std::vector<std::string> log;
     {
         const QdrReleaseScope scope;
-        Ref<Tracked> parent = qdr::make<Tracked>(&log, "parent");
+        qdr::Ref<Tracked> parent = qdr::make<Tracked>(&log, "parent");
         parent->child = qdr::make<Tracked>(&log, "child");
-        Ref<Tracked> other = qdr::make<Tracked>(&log, "other");
+        qdr::Ref<Tracked> other = qdr::make<Tracked>(&log, "other");
         Tracked* rawParent = parent.get();
         Tracked* rawOther = other.get();
         rawOther->child = qdr::make<Tracked>(&log, "grandchild");
@@ -131,7 +131,7 @@ TEST(QdrReleaseScope, AScopeHoldsOnlyItsOwnThreadsObjects) {
     bool openThere = true;
     std::thread worker([&] {
         openThere = QdrReleaseScope::isOpen();
-        Ref<Tracked> a = qdr::make<Tracked>(&log, "worker");
+        qdr::Ref<Tracked> a = qdr::make<Tracked>(&log, "worker");
         a = nullptr;
     });
     worker.join();

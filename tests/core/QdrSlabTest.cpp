@@ -218,13 +218,13 @@ public:
 // next object's, a subclass of another size goes to the ordinary heap both ways, and the chunks double.
 // Under AddressSanitizer every object is an ordinary heap block instead, freed when dropped.
 TEST(QdrSlab, AClassesOperatorsPoolItsOwnSizeAndLeaveOthersToTheHeap) {
-    std::vector<Ref<Pooled>> objects;
+    std::vector<qdr::Ref<Pooled>> objects;
     std::vector<std::uintptr_t> at;
     for (int i = 0; i < 1024 + 2048 + 100; ++i) {
         objects.push_back(qdr::make<Pooled>());
         at.push_back(address(objects.back().get()));
     }
-    Ref<Pooled> wider = qdr::make<WiderPooled>();
+    qdr::Ref<Pooled> wider = qdr::make<WiderPooled>();
     const std::uintptr_t widerAt = address(wider.get());
     const std::uintptr_t dropped = at[10];
     objects[10] = nullptr;
@@ -247,12 +247,12 @@ TEST(QdrSlab, AClassesOperatorsPoolItsOwnSizeAndLeaveOthersToTheHeap) {
     EXPECT_FALSE(std::any_of(at.begin(), at.end(),
                              [&](std::uintptr_t b) { return widerAt + block > b && widerAt < b + block; }));
     // The wider object neither takes the freed block nor gives its own to the slab.
-    const Ref<Pooled> widerToo = qdr::make<WiderPooled>();
+    const qdr::Ref<Pooled> widerToo = qdr::make<WiderPooled>();
     EXPECT_NE(address(widerToo.get()), dropped);
     wider = nullptr;
     objects[10] = qdr::make<Pooled>();
     EXPECT_EQ(address(objects[10].get()), dropped);
-    const Ref<Pooled> next = qdr::make<Pooled>();
+    const qdr::Ref<Pooled> next = qdr::make<Pooled>();
     EXPECT_NE(address(next.get()), widerAt);
     EXPECT_EQ(address(next.get()), at.back() + block);
 #endif
@@ -278,12 +278,12 @@ public:
 };
 
 TEST(QdrSlab, AnObjectCountedThroughASecondBaseGoesBackByItsOwnAddress) {
-    Ref<CountedSecond> first = qdr::make<CountedSecond>();
+    qdr::Ref<CountedSecond> first = qdr::make<CountedSecond>();
     const void* block = first.get();
     ASSERT_NE(static_cast<const void*>(static_cast<const QdrRefCounted*>(first.get())), block);
-    Ref<QdrRefCounted> counted = std::move(first);
+    qdr::Ref<QdrRefCounted> counted = std::move(first);
     counted = nullptr;
-    const Ref<CountedSecond> second = qdr::make<CountedSecond>();
+    const qdr::Ref<CountedSecond> second = qdr::make<CountedSecond>();
     EXPECT_EQ(static_cast<const void*>(second.get()), block);
 }
 

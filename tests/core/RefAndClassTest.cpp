@@ -49,10 +49,10 @@ public:
 };
 
 TEST(Ref, MakeRunsConstructWithVirtualDispatch) {
-    Ref<Base> d = qdr::make<Derived>("d");
+    qdr::Ref<Base> d = qdr::make<Derived>("d");
     EXPECT_EQ(d->kind, "derived");
     EXPECT_EQ(d->name, "d");
-    Ref<Plain> p = qdr::make<Plain>(7);
+    qdr::Ref<Plain> p = qdr::make<Plain>(7);
     EXPECT_EQ(p->value, 7);
 }
 
@@ -60,16 +60,16 @@ TEST(Ref, CountsAndDeletesOnLastRelease) {
     std::vector<std::string> log;
     gLog = &log;
     {
-        Ref<Base> a = qdr::make<Base>("a");
+        qdr::Ref<Base> a = qdr::make<Base>("a");
         EXPECT_EQ(a->refCount(), 1u);
-        Ref<Base> b = a;
+        qdr::Ref<Base> b = a;
         EXPECT_EQ(a->refCount(), 2u);
-        Ref<QdrRefCounted> up = b;
+        qdr::Ref<QdrRefCounted> up = b;
         EXPECT_EQ(a->refCount(), 3u);
         b = nullptr;
         up.reset();
         EXPECT_TRUE(log.empty());
-        Ref<Base> moved = std::move(a);
+        qdr::Ref<Base> moved = std::move(a);
         EXPECT_FALSE(a);
         EXPECT_EQ(moved->refCount(), 1u);
         moved = moved; // self-assignment keeps the object
@@ -80,11 +80,11 @@ TEST(Ref, CountsAndDeletesOnLastRelease) {
 }
 
 TEST(Ref, CastAndCompare) {
-    Ref<QdrRefCounted> any = qdr::make<Derived>("x");
-    EXPECT_TRUE(refCast<Derived>(any));
-    EXPECT_FALSE(refCast<Plain>(any));
-    EXPECT_TRUE(refCast<Base>(any) == any);
-    EXPECT_TRUE(Ref<Base>() == nullptr);
+    qdr::Ref<QdrRefCounted> any = qdr::make<Derived>("x");
+    EXPECT_TRUE(qdr::refCast<Derived>(any));
+    EXPECT_FALSE(qdr::refCast<Plain>(any));
+    EXPECT_TRUE(qdr::refCast<Base>(any) == any);
+    EXPECT_TRUE(qdr::Ref<Base>() == nullptr);
 }
 
 TEST(QdrClass, RegistryNamesCreatesAndTests) {
@@ -95,12 +95,12 @@ TEST(QdrClass, RegistryNamesCreatesAndTests) {
     EXPECT_EQ(QdrClass::find("test.pkg.Nope"), nullptr);
     EXPECT_EQ(base.get_shortName(), "Base");
 
-    Ref<QdrRefCounted> made = derived.createInstance();
+    qdr::Ref<QdrRefCounted> made = derived.createInstance();
     ASSERT_TRUE(made);
     EXPECT_EQ(QdrClass::of(made.get()), &derived);
     EXPECT_TRUE(base.isInstance(made.get()));
     EXPECT_TRUE(derived.isInstance(made.get()));
-    Ref<QdrRefCounted> b = base.createInstance();
+    qdr::Ref<QdrRefCounted> b = base.createInstance();
     EXPECT_FALSE(derived.isInstance(b.get()));
     EXPECT_FALSE(base.isInstance(nullptr));
     EXPECT_EQ(QdrClass::of(nullptr), nullptr);
@@ -114,7 +114,7 @@ TEST(Ref, KeepAliveHoldsSharedObjectsAndLeavesOthersAlone) {
     std::vector<std::string> log;
     gLog = &log;
     {
-        Ref<Base> owner = qdr::make<Base>("shared");
+        qdr::Ref<Base> owner = qdr::make<Base>("shared");
         const auto keep = qdr::keepAlive(owner.get());
         owner = nullptr; // what a listener dropping the last reference does
         EXPECT_TRUE(log.empty());
@@ -124,7 +124,7 @@ TEST(Ref, KeepAliveHoldsSharedObjectsAndLeavesOthersAlone) {
     log.clear();
     {
         // In its destructor no Ref holds the object any more: keeping it alive would free it twice.
-        Ref<Base> dying = qdr::make<KeepsItselfWhileDying>();
+        qdr::Ref<Base> dying = qdr::make<KeepsItselfWhileDying>();
         dying->name = "dying";
     }
     EXPECT_FALSE(gKeptWhileDying);

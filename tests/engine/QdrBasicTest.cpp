@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(QdrBasicTest, KillAndReviveTouchOnlyAliveAndExists) {
-    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    qdr::Ref<QdrBasic> basic = qdr::make<QdrBasic>();
     EXPECT_EQ(basic->ID, -1);
     EXPECT_EQ(basic->quadrilloType, 0);
     basic->set_active(false);
@@ -36,23 +36,23 @@ TEST_F(QdrBasicTest, KillAndReviveTouchOnlyAliveAndExists) {
 }
 
 TEST_F(QdrBasicTest, CamerasFallBackToTheDefaultList) {
-    Ref<QdrCamera> defaultCamera = qdr::make<QdrCamera>(0, 0, 640, 480);
+    qdr::Ref<QdrCamera> defaultCamera = qdr::make<QdrCamera>(0, 0, 640, 480);
     QdrCamera::defaultCameras()->push_back(defaultCamera);
-    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    qdr::Ref<QdrBasic> basic = qdr::make<QdrBasic>();
     EXPECT_EQ(basic->get_cameras(), QdrCamera::defaultCameras()); // the same list object
     EXPECT_EQ(basic->get_camera(), defaultCamera);
 
     // An empty own list: the camera falls back, the list does not.
-    basic->set_cameras(std::make_shared<std::vector<Ref<QdrCamera>>>());
+    basic->set_cameras(std::make_shared<std::vector<qdr::Ref<QdrCamera>>>());
     EXPECT_EQ(basic->get_camera(), defaultCamera);
     EXPECT_TRUE(basic->get_cameras()->empty());
 }
 
 TEST_F(QdrBasicTest, SetCameraReplacesOnlyTheFirst) {
-    Ref<QdrCamera> a = qdr::make<QdrCamera>();
-    Ref<QdrCamera> b = qdr::make<QdrCamera>();
-    Ref<QdrCamera> c = qdr::make<QdrCamera>();
-    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    qdr::Ref<QdrCamera> a = qdr::make<QdrCamera>();
+    qdr::Ref<QdrCamera> b = qdr::make<QdrCamera>();
+    qdr::Ref<QdrCamera> c = qdr::make<QdrCamera>();
+    qdr::Ref<QdrBasic> basic = qdr::make<QdrBasic>();
     basic->set_camera(a);
     ASSERT_EQ(basic->get_cameras()->size(), 1u);
     basic->get_cameras()->push_back(b);
@@ -63,12 +63,12 @@ TEST_F(QdrBasicTest, SetCameraReplacesOnlyTheFirst) {
 }
 
 TEST_F(QdrBasicTest, NoCameraAnywhereAnswersNull) {
-    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    qdr::Ref<QdrBasic> basic = qdr::make<QdrBasic>();
     EXPECT_EQ(basic->get_camera(), nullptr);
 }
 
 TEST_F(QdrBasicTest, DestroyTwiceIsHarmless) {
-    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    qdr::Ref<QdrBasic> basic = qdr::make<QdrBasic>();
     basic->set_camera(qdr::make<QdrCamera>());
     basic->destroy();
     basic->destroy();
@@ -77,7 +77,7 @@ TEST_F(QdrBasicTest, DestroyTwiceIsHarmless) {
 }
 
 TEST_F(QdrBasicTest, TextFormListsTheFlags) {
-    Ref<QdrBasic> basic = qdr::make<QdrBasic>();
+    qdr::Ref<QdrBasic> basic = qdr::make<QdrBasic>();
     basic->set_visible(false);
     EXPECT_EQ(basic->toString(), "(active: true | visible: false | alive: true | exists: true)");
 }
@@ -87,7 +87,7 @@ TEST_F(QdrBasicTest, RegisteredClassesMakeAndTestInstances) {
     const QdrClass* objectClass = QdrClass::find("quadrillo.QdrObject");
     ASSERT_NE(basicClass, nullptr);
     ASSERT_NE(objectClass, nullptr);
-    Ref<QdrRefCounted> made = objectClass->createInstance();
+    qdr::Ref<QdrRefCounted> made = objectClass->createInstance();
     EXPECT_TRUE(basicClass->isInstance(made.get()));
     EXPECT_EQ(QdrClass::of(made.get()), objectClass);
     ASSERT_NE(QdrClass::find("quadrillo.group.QdrTypedGroup"), nullptr);

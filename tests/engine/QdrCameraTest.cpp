@@ -21,7 +21,7 @@ protected:
     void SetUp() override { setUpFacade(640, 480); }
     void TearDown() override { tearDownFacade(); }
 
-    static Ref<QdrCamera> camera(std::int32_t w = 640, std::int32_t h = 480) {
+    static qdr::Ref<QdrCamera> camera(std::int32_t w = 640, std::int32_t h = 480) {
         return qdr::make<QdrCamera>(0, 0, w, h, 1);
     }
     // Steps the camera once by one 60 Hz step.
@@ -33,10 +33,10 @@ protected:
 };
 
 TEST_F(QdrCameraTest, DisplayTreePlacesTheViewAndZoomsAboutItsCentre) {
-    Ref<QdrCamera> cam = qdr::make<QdrCamera>(10, 20, 100, 50, 1);
+    qdr::Ref<QdrCamera> cam = qdr::make<QdrCamera>(10, 20, 100, 50, 1);
     EXPECT_DOUBLE_EQ(cam->flashSprite->get_x(), 60);
     EXPECT_DOUBLE_EQ(cam->flashSprite->get_y(), 45);
-    const Ref<platform::Sprite>& clip = cam->get_scrollRectSprite();
+    const qdr::Ref<platform::Sprite>& clip = cam->get_scrollRectSprite();
     EXPECT_DOUBLE_EQ(clip->get_x(), -50);
     EXPECT_DOUBLE_EQ(clip->get_y(), -25);
     EXPECT_DOUBLE_EQ(clip->scrollRectValue().width, 100);
@@ -59,9 +59,9 @@ TEST_F(QdrCameraTest, DisplayTreePlacesTheViewAndZoomsAboutItsCentre) {
 }
 
 TEST_F(QdrCameraTest, SettersRefuseBadSizesAndKeepUnclampedAlphaOnTheCanvas) {
-    Ref<QdrCamera> cam = camera(100, 100);
+    qdr::Ref<QdrCamera> cam = camera(100, 100);
     int resized = 0;
-    QdrG::cameras->cameraResized->add([&resized](Ref<QdrCamera>) { ++resized; });
+    QdrG::cameras->cameraResized->add([&resized](qdr::Ref<QdrCamera>) { ++resized; });
     EXPECT_EQ(cam->set_width(0), 0);
     EXPECT_EQ(cam->set_width(-5), -5);
     EXPECT_EQ(cam->set_width(100), 100);
@@ -82,7 +82,7 @@ TEST_F(QdrCameraTest, SettersRefuseBadSizesAndKeepUnclampedAlphaOnTheCanvas) {
     cam->set_visible(false);
     EXPECT_FALSE(cam->flashSprite->get_visible());
 
-    Ref<QdrPoint> p = QdrPoint::get(-3, 5);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(-3, 5);
     EXPECT_TRUE(cam->containsPoint(*p, 4));
     p->set(120, 5);
     EXPECT_FALSE(cam->containsPoint(*p));
@@ -104,7 +104,7 @@ TEST_F(QdrCameraTest, FollowStylesMakeTheirDeadZones) {
         {QdrCameraFollowStyle::SCREEN_BY_SCREEN, true, 0, 0, 640, 480},
     };
     for (const DeadZoneCase& c : cases) {
-        Ref<QdrCamera> cam = camera();
+        qdr::Ref<QdrCamera> cam = camera();
         cam->follow(c.withTarget ? qdr::make<QdrObject>(0, 0, 32, 32) : nullptr, c.style);
         ASSERT_TRUE(cam->deadzone);
         EXPECT_DOUBLE_EQ(cam->deadzone->x, c.x) << static_cast<int>(c.style);
@@ -112,14 +112,14 @@ TEST_F(QdrCameraTest, FollowStylesMakeTheirDeadZones) {
         EXPECT_DOUBLE_EQ(cam->deadzone->width, c.w) << static_cast<int>(c.style);
         EXPECT_DOUBLE_EQ(cam->deadzone->height, c.h) << static_cast<int>(c.style);
     }
-    Ref<QdrCamera> cam = camera();
+    qdr::Ref<QdrCamera> cam = camera();
     cam->follow(qdr::make<QdrObject>(), QdrCameraFollowStyle::NO_DEAD_ZONE);
     EXPECT_FALSE(cam->deadzone);
 }
 
 TEST_F(QdrCameraTest, FollowCentresSnapsScreensAndSmooths) {
-    Ref<QdrCamera> cam = camera();
-    Ref<QdrObject> target = qdr::make<QdrObject>(100, 100, 10, 10);
+    qdr::Ref<QdrCamera> cam = camera();
+    qdr::Ref<QdrObject> target = qdr::make<QdrObject>(100, 100, 10, 10);
     cam->follow(target, QdrCameraFollowStyle::NO_DEAD_ZONE, 0.01);
     step(*cam);
     EXPECT_DOUBLE_EQ(cam->scroll->get_x(), -215);
@@ -130,14 +130,14 @@ TEST_F(QdrCameraTest, FollowCentresSnapsScreensAndSmooths) {
         double expected;
     };
     for (Screen s : {Screen{640, 640}, Screen{639, 0}, Screen{-1, -640}}) {
-        Ref<QdrCamera> screens = camera();
+        qdr::Ref<QdrCamera> screens = camera();
         screens->follow(qdr::make<QdrObject>(s.targetX, 0, 1, 1), QdrCameraFollowStyle::SCREEN_BY_SCREEN);
         screens->updateFollow();
         EXPECT_DOUBLE_EQ(screens->get_scrollTarget()->get_x(), s.expected) << s.targetX;
     }
 
     // A lerp of 0.1 at 60 steps a second closes a tenth of the gap per step.
-    Ref<QdrCamera> smooth = camera();
+    qdr::Ref<QdrCamera> smooth = camera();
     smooth->follow(qdr::make<QdrObject>(0, 0, 1, 1), QdrCameraFollowStyle::TOPDOWN, 0.1);
     smooth->get_scrollTarget()->set(100, 0);
     smooth->deadzone->set(-1000, -1000, 5000, 5000); // keeps the target inside, so only the lerp acts
@@ -149,8 +149,8 @@ TEST_F(QdrCameraTest, FollowCentresSnapsScreensAndSmooths) {
 }
 
 TEST_F(QdrCameraTest, FollowLeadAppliesOnlyToSprites) {
-    Ref<QdrCamera> cam = camera();
-    Ref<QdrSprite> sprite = qdr::make<QdrSprite>(0, 0);
+    qdr::Ref<QdrCamera> cam = camera();
+    qdr::Ref<QdrSprite> sprite = qdr::make<QdrSprite>(0, 0);
     cam->follow(sprite, QdrCameraFollowStyle::SCREEN_BY_SCREEN);
     cam->followLead->set(2, 0);
     cam->updateFollow();
@@ -160,7 +160,7 @@ TEST_F(QdrCameraTest, FollowLeadAppliesOnlyToSprites) {
 }
 
 TEST_F(QdrCameraTest, ScrollBoundsWidenWithZoomAndTheMaximumWins) {
-    Ref<QdrCamera> cam = camera();
+    qdr::Ref<QdrCamera> cam = camera();
     cam->setScrollBounds(0, 1000, std::nullopt, std::nullopt);
     cam->scroll->set(-50, 0);
     cam->updateScroll();
@@ -188,7 +188,7 @@ TEST_F(QdrCameraTest, ScrollBoundsWidenWithZoomAndTheMaximumWins) {
 }
 
 TEST_F(QdrCameraTest, FlashFadesOutOnceAndRefusesAnotherUnlessForced) {
-    Ref<QdrCamera> cam = camera();
+    qdr::Ref<QdrCamera> cam = camera();
     int done = 0;
     cam->flash(static_cast<std::int32_t>(0xFFFFFFFFu), 0.5, [&done] { ++done; });
     EXPECT_DOUBLE_EQ(cam->get_fxFlashAlpha(), 1);
@@ -209,7 +209,7 @@ TEST_F(QdrCameraTest, FlashFadesOutOnceAndRefusesAnotherUnlessForced) {
 }
 
 TEST_F(QdrCameraTest, FadeInAndOutCompleteOnceAndAFadeOutStaysPainted) {
-    Ref<QdrCamera> cam = camera();
+    qdr::Ref<QdrCamera> cam = camera();
     int done = 0;
     cam->fade(0, 0.5, true, [&done] { ++done; });
     EXPECT_DOUBLE_EQ(cam->get_fxFadeAlpha(), 0.999999);
@@ -230,7 +230,7 @@ TEST_F(QdrCameraTest, FadeInAndOutCompleteOnceAndAFadeOutStaysPainted) {
 }
 
 TEST_F(QdrCameraTest, EffectOverlaysUseTheColourAlphaOrOpaque) {
-    Ref<QdrCamera> cam = camera(100, 50);
+    qdr::Ref<QdrCamera> cam = camera(100, 50);
     cam->flash(static_cast<std::int32_t>(0x80FF0000u), 1);
     cam->fade(0x0000FF, 1, true); // alpha byte 0 counts as opaque
     cam->drawFX();
@@ -252,7 +252,7 @@ TEST_F(QdrCameraTest, EffectOverlaysUseTheColourAlphaOrOpaque) {
 }
 
 TEST_F(QdrCameraTest, ShakeMovesTheViewOnlyAlongItsAxesWithoutAccumulating) {
-    Ref<QdrCamera> cam = camera(100, 100);
+    qdr::Ref<QdrCamera> cam = camera(100, 100);
     const double baseX = cam->flashSprite->get_x();
     const double baseY = cam->flashSprite->get_y();
     int done = 0;
@@ -279,8 +279,8 @@ TEST_F(QdrCameraTest, ShakeMovesTheViewOnlyAlongItsAxesWithoutAccumulating) {
 }
 
 TEST_F(QdrCameraTest, CopyFromTakesBoundsTargetAndDeadZoneOnly) {
-    Ref<QdrCamera> a = camera();
-    Ref<QdrCamera> b = camera();
+    qdr::Ref<QdrCamera> a = camera();
+    qdr::Ref<QdrCamera> b = camera();
     a->follow(qdr::make<QdrObject>(0, 0, 32, 32), QdrCameraFollowStyle::TOPDOWN);
     a->setScrollBounds(1, 2, 3, 4);
     a->scroll->set(9, 9);
@@ -296,41 +296,41 @@ TEST_F(QdrCameraTest, CopyFromTakesBoundsTargetAndDeadZoneOnly) {
 // --- Front end ---------------------------------------------------------------------------------------
 
 TEST_F(QdrCameraTest, ResetLeavesOneDefaultCameraAndKeepsTheBackground) {
-    CameraFrontEnd& fe = *QdrG::cameras;
+    qdr::CameraFrontEnd& fe = *QdrG::cameras;
     fe.reset();
     fe.set_bgColor(0x11223344);
     fe.add(camera(10, 10));
     int removed = 0;
     int added = 0;
-    std::vector<Ref<QdrCamera>> gone;
-    fe.cameraRemoved->add([&](Ref<QdrCamera> c) {
+    std::vector<qdr::Ref<QdrCamera>> gone;
+    fe.cameraRemoved->add([&](qdr::Ref<QdrCamera> c) {
         ++removed;
         gone.push_back(c);
     });
-    fe.cameraAdded->add([&added](Ref<QdrCamera>) { ++added; });
+    fe.cameraAdded->add([&added](qdr::Ref<QdrCamera>) { ++added; });
     fe.reset();
     EXPECT_EQ(removed, 2);
     EXPECT_EQ(added, 1);
     ASSERT_EQ(fe.list->size(), 1u);
-    const Ref<QdrCamera>& cam = fe.list->front();
+    const qdr::Ref<QdrCamera>& cam = fe.list->front();
     EXPECT_EQ(cam->ID, 0);
     EXPECT_EQ(cam, QdrG::camera);
     EXPECT_EQ(cam->width, 640);
     EXPECT_EQ(cam->height, 480);
     EXPECT_EQ(cam->bgColor, 0x11223344);
     EXPECT_EQ(fe.list, QdrCamera::defaultCameras());
-    for (const Ref<QdrCamera>& old : gone) {
+    for (const qdr::Ref<QdrCamera>& old : gone) {
         EXPECT_FALSE(old->get_exists());
         EXPECT_FALSE(old->flashSprite); // destroyed: its display tree is gone
     }
 }
 
 TEST_F(QdrCameraTest, RemoveRenumbersAndAKeptCameraCanComeBack) {
-    CameraFrontEnd& fe = *QdrG::cameras;
+    qdr::CameraFrontEnd& fe = *QdrG::cameras;
     fe.reset();
-    Ref<QdrCamera> second = fe.add(camera());
-    Ref<QdrCamera> third = fe.add(camera());
-    Ref<QdrCamera> first = QdrG::camera;
+    qdr::Ref<QdrCamera> second = fe.add(camera());
+    qdr::Ref<QdrCamera> third = fe.add(camera());
+    qdr::Ref<QdrCamera> first = QdrG::camera;
     fe.remove(first);
     EXPECT_EQ(second->ID, 0);
     EXPECT_EQ(third->ID, 1);
@@ -343,26 +343,26 @@ TEST_F(QdrCameraTest, RemoveRenumbersAndAKeptCameraCanComeBack) {
     fe.add(second);
     EXPECT_EQ(second->ID, 1);
     int removed = 0;
-    fe.cameraRemoved->add([&removed](Ref<QdrCamera>) { ++removed; });
+    fe.cameraRemoved->add([&removed](qdr::Ref<QdrCamera>) { ++removed; });
     fe.remove(first); // not listed any more
     fe.remove(nullptr);
     EXPECT_EQ(removed, 0);
 }
 
 TEST_F(QdrCameraTest, BackgroundColourGoesToListedCamerasAndNewOnesTakeIt) {
-    CameraFrontEnd& fe = *QdrG::cameras;
+    qdr::CameraFrontEnd& fe = *QdrG::cameras;
     EXPECT_EQ(fe.get_bgColor(), static_cast<std::int32_t>(0xFF000000u));
     fe.reset();
-    Ref<QdrCamera> other = fe.add(camera());
+    qdr::Ref<QdrCamera> other = fe.add(camera());
     fe.set_bgColor(0x00ABCDEF);
     EXPECT_EQ(other->bgColor, 0x00ABCDEF);
     EXPECT_EQ(camera()->bgColor, 0x00ABCDEF);
 }
 
 TEST_F(QdrCameraTest, LockClearsAndFillsVisibleCamerasWithTheBackgroundAlpha) {
-    CameraFrontEnd& fe = *QdrG::cameras;
+    qdr::CameraFrontEnd& fe = *QdrG::cameras;
     fe.reset();
-    Ref<QdrCamera> hidden = fe.add(camera(100, 100));
+    qdr::Ref<QdrCamera> hidden = fe.add(camera(100, 100));
     fe.set_bgColor(static_cast<std::int32_t>(0x80FF0000u));
     hidden->set_visible(false);
     hidden->canvas->get_graphics()->drawRect(0, 0, 1, 1);
@@ -380,14 +380,14 @@ TEST_F(QdrCameraTest, LockClearsAndFillsVisibleCamerasWithTheBackgroundAlpha) {
 }
 
 TEST_F(QdrCameraTest, GroupEffectsReachEveryCamera) {
-    CameraFrontEnd& fe = *QdrG::cameras;
+    qdr::CameraFrontEnd& fe = *QdrG::cameras;
     fe.reset();
     fe.add(camera());
     int done = 0;
     fe.flash();
     fe.shake();
     fe.fade(0, 0.1, false, [&done] { ++done; });
-    for (const Ref<QdrCamera>& cam : *fe.list) {
+    for (const qdr::Ref<QdrCamera>& cam : *fe.list) {
         EXPECT_DOUBLE_EQ(cam->get_fxFlashAlpha(), 1);
         EXPECT_DOUBLE_EQ(cam->get_fxShakeDuration(), 0.5);
     }

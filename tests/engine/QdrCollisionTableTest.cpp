@@ -23,11 +23,11 @@ protected:
 };
 
 TEST_F(QdrCollisionTableTest, EachSideResolvesOnceToItsKind) {
-    Ref<QdrBasic> plain = qdr::make<QdrBasic>();
-    Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
-    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
-    Ref<QdrTypedSpriteGroup<QdrSprite>> spriteGroup = qdr::make<QdrTypedSpriteGroup<QdrSprite>>();
+    qdr::Ref<QdrBasic> plain = qdr::make<QdrBasic>();
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrTypedSpriteGroup<QdrSprite>> spriteGroup = qdr::make<QdrTypedSpriteGroup<QdrSprite>>();
     struct Case {
         std::string name;
         QdrBasic* basic;
@@ -57,14 +57,14 @@ TEST_F(QdrCollisionTableTest, EachSideResolvesOnceToItsKind) {
 // A group's members resolve one after another with the cast made once per run of one class: each member,
 // whether its class repeats the last one's or not, resolves as it does on its own.
 TEST_F(QdrCollisionTableTest, MembersResolveAsEachDoesOnItsOwn) {
-    Ref<QdrBasic> plain = qdr::make<QdrBasic>();
-    Ref<QdrBasic> plain2 = qdr::make<QdrBasic>();
-    Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
-    Ref<QdrObject> object2 = qdr::make<QdrObject>(5, 0, 10, 10);
-    Ref<QdrSprite> sprite = qdr::make<QdrSprite>();
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
-    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
-    Ref<QdrTypedSpriteGroup<QdrSprite>> spriteGroup = qdr::make<QdrTypedSpriteGroup<QdrSprite>>();
+    qdr::Ref<QdrBasic> plain = qdr::make<QdrBasic>();
+    qdr::Ref<QdrBasic> plain2 = qdr::make<QdrBasic>();
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
+    qdr::Ref<QdrObject> object2 = qdr::make<QdrObject>(5, 0, 10, 10);
+    qdr::Ref<QdrSprite> sprite = qdr::make<QdrSprite>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrTypedSpriteGroup<QdrSprite>> spriteGroup = qdr::make<QdrTypedSpriteGroup<QdrSprite>>();
     const std::vector<QdrBasic*> runs = {
         object.get(), object2.get(), plain.get(),  plain2.get(), object.get(),  sprite.get(),
         object.get(), nullptr,       object.get(), group.get(),  object2.get(), map.get(),
@@ -92,9 +92,9 @@ TEST_F(QdrCollisionTableTest, MembersResolveAsEachDoesOnItsOwn) {
 
 // Separation sees a sprite group as the object it is, not as its members: a tile map takes it over whole.
 TEST_F(QdrCollisionTableTest, ASpriteGroupSeparatesAsOneObject) {
-    Ref<QdrTypedSpriteGroup<QdrSprite>> spriteGroup = qdr::make<QdrTypedSpriteGroup<QdrSprite>>();
-    Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTypedSpriteGroup<QdrSprite>> spriteGroup = qdr::make<QdrTypedSpriteGroup<QdrSprite>>();
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     auto never = [](QdrObject&, QdrObject&) { return false; };
     EXPECT_EQ(QdrCollisionTable::handOff(*spriteGroup, *object, never), std::nullopt);
     EXPECT_EQ(QdrCollisionTable::handOff(*object, *object, never), std::nullopt);

@@ -90,7 +90,7 @@ const ClassCase kEngineClasses[] = {
     {"quadrillo.text.QdrTextFormat", descriptorOf<QdrTextFormat>},
     {"quadrillo.text.QdrTextFormatMarkerPair", descriptorOf<QdrTextFormatMarkerPair>},
     {"quadrillo.util._QdrSignal.QdrSignal0", descriptorOf<QdrSignal0>},
-    {"quadrillo.util.LabelValuePair", descriptorOf<LabelValuePair>},
+    {"quadrillo.util.LabelValuePair", descriptorOf<qdr::LabelValuePair>},
     {"quadrillo.util.QdrSave", descriptorOf<QdrSave>},
     {"quadrillo.util.QdrPath", descriptorOf<QdrPath>},
     {"quadrillo.util.QdrTimer", descriptorOf<QdrTimer>},
@@ -119,7 +119,7 @@ TEST_F(QdrEngineClassesTest, StartUpRegistersEveryEngineClass) {
         EXPECT_EQ(c.descriptor(), byName);
         EXPECT_EQ(byName->get_name(), c.name);
         if (byName->canCreate()) {
-            Ref<QdrRefCounted> made = byName->createInstance();
+            qdr::Ref<QdrRefCounted> made = byName->createInstance();
             ASSERT_TRUE(made);
             EXPECT_EQ(QdrClass::of(made.get()), byName);
             EXPECT_TRUE(byName->isInstance(made.get()));
@@ -131,7 +131,7 @@ TEST_F(QdrEngineClassesTest, ObjectsMadeDirectlyKnowTheirClass) {
     // The by-class paths start from an object, not a name.
     const struct {
         const char* name;
-        Ref<QdrRefCounted> object;
+        qdr::Ref<QdrRefCounted> object;
     } cases[] = {
         {"quadrillo.math.QdrPoint", QdrPoint::get()},   {"quadrillo.math.QdrRect", QdrRect::get()},
         {"quadrillo.math.QdrRandom", QdrG::random},     {"quadrillo.util.QdrSave", QdrG::save},

@@ -187,8 +187,8 @@ TEST_F(GameTest, SwitchRunsInOrderAndTakesEffectAtTheNextStep) {
     start(QdrClass::of<CountingState>());
     listenToSignals();
     frame(0);
-    Ref<QdrState> first = game->get_state();
-    Ref<CountingState> next = qdr::make<CountingState>();
+    qdr::Ref<QdrState> first = game->get_state();
+    qdr::Ref<CountingState> next = qdr::make<CountingState>();
     state()->onUpdate = [next] { QdrG::switchState(next); };
     frame(17);
     // Requested during the update: still the old state until the next step.
@@ -206,12 +206,12 @@ TEST_F(GameTest, StateSwitchKeepsPersistentAndUsedGraphicsAndDestroysTheRest) {
     auto cached = [](const char* key) {
         return QdrG::bitmap->add(qdr::make<platform::BitmapData>(1, 1, true, 0), false, std::string(key));
     };
-    Ref<QdrGraphic> persistent = cached("persistent");
+    qdr::Ref<QdrGraphic> persistent = cached("persistent");
     persistent->persist = true;
-    Ref<QdrGraphic> used = cached("used");
+    qdr::Ref<QdrGraphic> used = cached("used");
     used->set_useCount(1);
-    Ref<QdrGraphic> unused = cached("unused");
-    Ref<CountingState> next = qdr::make<CountingState>();
+    qdr::Ref<QdrGraphic> unused = cached("unused");
+    qdr::Ref<CountingState> next = qdr::make<CountingState>();
     state()->onUpdate = [next] { QdrG::switchState(next); };
     frame(17);
     EXPECT_TRUE(QdrG::bitmap->checkCache("unused")) << "only the switch itself clears the cache";
@@ -252,14 +252,14 @@ TEST_F(GameTest, ResetRunsBetweenItsSignalsAndStartsTheInitialState) {
 TEST_F(GameTest, SplashHandsOverAndRaisesGameStartedOnce) {
     start(QdrClass::of<CountingState>(), 60, 60, false);
     listenToSignals();
-    ASSERT_NE(refCast<QdrSplash>(game->get_state()), nullptr);
+    ASSERT_NE(qdr::refCast<QdrSplash>(game->get_state()), nullptr);
     frame(0);
     // The splash runs its course (about 3.64 s) before it hands over.
-    for (int i = 0; i < 400 && refCast<QdrSplash>(game->get_state()); ++i) {
+    for (int i = 0; i < 400 && qdr::refCast<QdrSplash>(game->get_state()); ++i) {
         frame(17);
     }
     frame(17);
-    ASSERT_EQ(refCast<QdrSplash>(game->get_state()), nullptr);
+    ASSERT_EQ(qdr::refCast<QdrSplash>(game->get_state()), nullptr);
     ASSERT_NE(state(), nullptr);
     EXPECT_EQ(std::count(journal().begin(), journal().end(), "gameStarted"), 1);
     QdrG::resetGame();
@@ -270,7 +270,7 @@ TEST_F(GameTest, SplashHandsOverAndRaisesGameStartedOnce) {
 TEST_F(GameTest, SwitchBeforeAnyStateIsAccepted) {
     start(QdrClass::of<CountingState>());
     QdrG::resetState();
-    Ref<CountingState> next = qdr::make<CountingState>();
+    qdr::Ref<CountingState> next = qdr::make<CountingState>();
     QdrG::switchState(next);
     EXPECT_EQ(game->get_requestedState(), next);
 }
@@ -291,7 +291,7 @@ TEST_F(GameTest, InactiveStateNeitherStepsNorSwitches) {
 TEST_F(GameTest, SubStateOpenAndCloseHappenAtTheNextStepInOrder) {
     start(QdrClass::of<CountingState>());
     frame(0);
-    Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
+    qdr::Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
     sub->closeCallback = [] { journal().push_back("sub.closeCallback"); };
     journal().clear();
     state()->openSubState(sub);
@@ -312,7 +312,7 @@ TEST_F(GameTest, SubStateOpenAndCloseHappenAtTheNextStepInOrder) {
 TEST_F(GameTest, ReopeningTheOpenSubStateKeepsItAlive) {
     start(QdrClass::of<CountingState>());
     frame(0);
-    Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
+    qdr::Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
     state()->openSubState(sub);
     frame(17);
     state()->openSubState(sub);
@@ -326,7 +326,7 @@ TEST_F(GameTest, KeptSubStateIsNotCreatedTwice) {
     start(QdrClass::of<CountingState>());
     frame(0);
     state()->destroySubStates = false;
-    Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
+    qdr::Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
     for (int i = 0; i < 2; ++i) {
         state()->openSubState(sub);
         frame(17);
@@ -382,7 +382,7 @@ TEST_F(GameTest, VcrPauseHoldsFramesUnlessAStepOrSwitchIsPending) {
     frame(17);
     EXPECT_EQ(state()->steps, steps + 1);
     EXPECT_FALSE(QdrG::vcr->stepRequested);
-    Ref<CountingState> next = qdr::make<CountingState>();
+    qdr::Ref<CountingState> next = qdr::make<CountingState>();
     QdrG::switchState(next);
     frame(17);
     EXPECT_EQ(game->get_state(), next);
@@ -390,9 +390,9 @@ TEST_F(GameTest, VcrPauseHoldsFramesUnlessAStepOrSwitchIsPending) {
 
 TEST_F(GameTest, FallingBoxSettlesOnAnImmovableFloor) {
     start(QdrClass::of<CountingState>());
-    Ref<QdrObject> floor = qdr::make<QdrObject>(0, 400, 600, 20);
+    qdr::Ref<QdrObject> floor = qdr::make<QdrObject>(0, 400, 600, 20);
     floor->set_immovable(true);
-    Ref<QdrObject> box = qdr::make<QdrObject>(100, 300, 20, 20);
+    qdr::Ref<QdrObject> box = qdr::make<QdrObject>(100, 300, 20, 20);
     box->acceleration->set_y(600);
     frame(0);
     state()->add(floor);
@@ -421,7 +421,7 @@ TEST_F(GameTest, PluginsStartWithTimerThenTweenManagerAndDedupByClass) {
     ASSERT_EQ(QdrG::plugins->list.size(), 2u);
     EXPECT_EQ(QdrG::plugins->list[0]->get_qdrClass()->get_name(), "quadrillo.util.QdrTimerManager");
     EXPECT_EQ(QdrG::plugins->list[1]->get_qdrClass()->get_name(), "quadrillo.tweens.QdrTweenManager");
-    Ref<QdrTimerManager> another = qdr::make<QdrTimerManager>();
+    qdr::Ref<QdrTimerManager> another = qdr::make<QdrTimerManager>();
     EXPECT_EQ(QdrG::plugins->add(another), another);
     EXPECT_EQ(QdrG::plugins->list.size(), 2u);
     another->destroy();
@@ -444,13 +444,13 @@ TEST_F(GameTest, ErrorEscapingAFramePrintsItsStackAndExitsWithOne) {
 TEST_F(GameTest, OpenThenCloseInOneStepStillOpensAndDrawsOnlyTheSubStateWhenNotPersistent) {
     start(QdrClass::of<CountingState>());
     frame(0);
-    Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
+    qdr::Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
     state()->openSubState(sub);
     state()->closeSubState();
     frame(17);
     EXPECT_EQ(state()->subState, sub);
-    Ref<CountingDrawer> parentMember = qdr::make<CountingDrawer>();
-    Ref<CountingDrawer> subMember = qdr::make<CountingDrawer>();
+    qdr::Ref<CountingDrawer> parentMember = qdr::make<CountingDrawer>();
+    qdr::Ref<CountingDrawer> subMember = qdr::make<CountingDrawer>();
     state()->add(parentMember);
     sub->add(subMember);
     state()->persistentDraw = false;
@@ -464,7 +464,7 @@ TEST_F(GameTest, StateBackgroundIsTheCamerasButASubStatesIsItsOwn) {
     frame(0);
     state()->set_bgColor(0x11223344);
     EXPECT_EQ(QdrG::cameras->get_bgColor(), 0x11223344);
-    Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
+    qdr::Ref<RecordingSub> sub = qdr::make<RecordingSub>("sub");
     sub->set_bgColor(static_cast<std::int32_t>(0x80000000u));
     EXPECT_EQ(QdrG::cameras->get_bgColor(), 0x11223344);
     EXPECT_EQ(sub->get_bgSprite()->get_pixels()->getPixel32(0, 0), static_cast<std::int32_t>(0x80000000u));
@@ -475,27 +475,27 @@ TEST_F(GameTest, StateBackgroundIsTheCamerasButASubStatesIsItsOwn) {
 namespace {
 
 // Made without a shader (no construct): only the game's calls on it are recorded.
-class RecordingPass : public PostProcess {
+class RecordingPass : public qdr::PostProcess {
 public:
     void update(double) override { journal().push_back("pass.update"); }
     void capture() override { journal().push_back("pass.capture"); }
     void rebuild() override { journal().push_back("pass.rebuild"); }
-    Ref<PostProcess> set_to(const Ref<PostProcess>& next) override {
+    qdr::Ref<qdr::PostProcess> set_to(const qdr::Ref<qdr::PostProcess>& next) override {
         to = next;
-        return PostProcess::set_to(next);
+        return qdr::PostProcess::set_to(next);
     }
-    const Ref<PostProcess>& get_to() const { return to; }
+    const qdr::Ref<qdr::PostProcess>& get_to() const { return to; }
 
-    Ref<PostProcess> to;
+    qdr::Ref<qdr::PostProcess> to;
 };
 
 } // namespace
 
 TEST_F(GameTest, PostProcessChainIsKeptLinkedAndRunsInTheLoop) {
     start(QdrClass::of<CountingState>());
-    Ref<RecordingPass> a = qdr::make<RecordingPass>();
-    Ref<RecordingPass> b = qdr::make<RecordingPass>();
-    Ref<RecordingPass> c = qdr::make<RecordingPass>();
+    qdr::Ref<RecordingPass> a = qdr::make<RecordingPass>();
+    qdr::Ref<RecordingPass> b = qdr::make<RecordingPass>();
+    qdr::Ref<RecordingPass> c = qdr::make<RecordingPass>();
     QdrG::addPostProcess(a);
     QdrG::addPostProcess(b);
     QdrG::addPostProcess(c);
@@ -516,7 +516,7 @@ TEST_F(GameTest, PostProcessChainIsKeptLinkedAndRunsInTheLoop) {
 // it traces why its shader failed, and only a uniform by name raises.
 TEST_F(GameTest, APassWithoutAGLContextIsHarmless) {
     start(QdrClass::of<CountingState>());
-    Ref<PostProcess> p = qdr::make<PostProcess>("no:such-shader");
+    qdr::Ref<qdr::PostProcess> p = qdr::make<qdr::PostProcess>("no:such-shader");
     EXPECT_EQ(p->framebuffer, 0u);
     EXPECT_EQ(p->vertexSlot, -1);
     QdrG::addPostProcess(p);

@@ -50,7 +50,7 @@ TEST_F(QdrObjectTest, MotionIsAMidpointStepPerAxis) {
     };
     for (const MotionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<QdrObject> object = qdr::make<QdrObject>(5, 7, 10, 10);
+        qdr::Ref<QdrObject> object = qdr::make<QdrObject>(5, 7, 10, 10);
         object->velocity->set(c.velocity, c.velocity);
         object->acceleration->set(c.acceleration, c.acceleration);
         object->drag->set(c.drag, c.drag);
@@ -81,9 +81,9 @@ public:
 // A step writes a plain point's coordinates directly; a point that reacts to writes (a subclass, a callback
 // point) still sees each of them, in order, with the values of the midpoint step.
 TEST_F(QdrObjectTest, StepWritesReachPointsThatWatchThem) {
-    Ref<QdrObject> object = qdr::make<QdrObject>(5, 7, 10, 10);
-    Ref<LoggingPoint> velocity = qdr::make<LoggingPoint>(20, 40);
-    Ref<LoggingPoint> last = qdr::make<LoggingPoint>();
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(5, 7, 10, 10);
+    qdr::Ref<LoggingPoint> velocity = qdr::make<LoggingPoint>(20, 40);
+    qdr::Ref<LoggingPoint> last = qdr::make<LoggingPoint>();
     velocity->log.clear();
     last->log.clear();
     object->velocity = velocity;
@@ -108,7 +108,7 @@ TEST_F(QdrObjectTest, StepWritesReachPointsThatWatchThem) {
 }
 
 TEST_F(QdrObjectTest, RotationFollowsTheSameStep) {
-    Ref<QdrObject> object = qdr::make<QdrObject>();
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>();
     object->angularVelocity = 90;
     object->angularAcceleration = 1000;
     object->maxAngular = 100;
@@ -118,7 +118,7 @@ TEST_F(QdrObjectTest, RotationFollowsTheSameStep) {
 }
 
 TEST_F(QdrObjectTest, WithoutMovesOnlyTheHistoryRollsOver) {
-    Ref<QdrObject> object = qdr::make<QdrObject>(1, 2, 3, 4);
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(1, 2, 3, 4);
     object->set_moves(false);
     object->velocity->set(100, 100);
     object->touching = QdrObject::FLOOR;
@@ -133,8 +133,8 @@ TEST_F(QdrObjectTest, WithoutMovesOnlyTheHistoryRollsOver) {
 }
 
 TEST_F(QdrObjectTest, OverlapEdgesAreOpen) {
-    Ref<QdrObject> a = qdr::make<QdrObject>(0, 0, 10, 10);
-    Ref<QdrObject> b = qdr::make<QdrObject>(10, 0, 10, 10);
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>(0, 0, 10, 10);
+    qdr::Ref<QdrObject> b = qdr::make<QdrObject>(10, 0, 10, 10);
     EXPECT_FALSE(a->overlaps(b.get()));
     b->set_x(9.5);
     EXPECT_TRUE(a->overlaps(b.get()));
@@ -143,33 +143,33 @@ TEST_F(QdrObjectTest, OverlapEdgesAreOpen) {
 }
 
 TEST_F(QdrObjectTest, OverlapsAGroupWhenAnyMemberOverlaps) {
-    Ref<QdrObject> a = qdr::make<QdrObject>(0, 0, 10, 10);
-    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>(0, 0, 10, 10);
+    qdr::Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
     group->add(qdr::make<QdrObject>(50, 50, 5, 5));
     EXPECT_FALSE(a->overlaps(group.get()));
     group->add(qdr::make<QdrObject>(5, 5, 5, 5));
     EXPECT_TRUE(a->overlaps(group.get()));
     EXPECT_TRUE(a->overlapsAt(45, 45, group.get()));
-    Ref<QdrBasic> plain = qdr::make<QdrBasic>();
+    qdr::Ref<QdrBasic> plain = qdr::make<QdrBasic>();
     EXPECT_FALSE(a->overlaps(plain.get()));
 }
 
 TEST_F(QdrObjectTest, OverlapsPointIsClosedTopLeftOpenBottomRight) {
-    Ref<QdrObject> a = qdr::make<QdrObject>(10, 20, 30, 40);
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>(10, 20, 30, 40);
     EXPECT_TRUE(a->overlapsPoint(*QdrPoint::get(10, 20)));
     EXPECT_FALSE(a->overlapsPoint(*QdrPoint::get(40, 20)));
     EXPECT_FALSE(a->overlapsPoint(*QdrPoint::get(10, 60)));
-    Ref<QdrPoint> weak = QdrPoint::weak(15, 25);
+    qdr::Ref<QdrPoint> weak = QdrPoint::weak(15, 25);
     EXPECT_TRUE(a->overlapsPoint(*weak));
     EXPECT_TRUE(weak->get_inPool()); // a weak point goes back after its use
 }
 
 TEST_F(QdrObjectTest, ScreenPositionFloorsBeforeTheScroll) {
-    Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, 100, 100);
+    qdr::Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, 100, 100);
     camera->scroll->set(0.5, 0);
-    Ref<QdrObject> a = qdr::make<QdrObject>(10.7, 3, 5, 5);
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>(10.7, 3, 5, 5);
     a->pixelPerfectPosition = true;
-    Ref<QdrPoint> p = a->getScreenPosition(nullptr, camera.get());
+    qdr::Ref<QdrPoint> p = a->getScreenPosition(nullptr, camera.get());
     EXPECT_DOUBLE_EQ(p->get_x(), 9.5);
     a->scrollFactor->set(0, 0);
     EXPECT_DOUBLE_EQ(a->getScreenPosition(p, camera.get())->get_x(), 10);
@@ -179,12 +179,12 @@ TEST_F(QdrObjectTest, ScreenPositionFloorsBeforeTheScroll) {
 }
 
 TEST_F(QdrObjectTest, ScreenSpaceOverlapUsesTheDefaultCamera) {
-    Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, 100, 100);
+    qdr::Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, 100, 100);
     camera->scroll->set(50, 0);
     QdrEngineState::camera() = camera;
-    Ref<QdrObject> hud = qdr::make<QdrObject>(0, 0, 10, 10);
+    qdr::Ref<QdrObject> hud = qdr::make<QdrObject>(0, 0, 10, 10);
     hud->scrollFactor->set(0, 0);
-    Ref<QdrObject> world = qdr::make<QdrObject>(50, 0, 10, 10);
+    qdr::Ref<QdrObject> world = qdr::make<QdrObject>(50, 0, 10, 10);
     EXPECT_FALSE(hud->overlaps(world.get()));
     EXPECT_TRUE(hud->overlaps(world.get(), true));
     // The point is moved into the view by the scroll alone.
@@ -192,7 +192,7 @@ TEST_F(QdrObjectTest, ScreenSpaceOverlapUsesTheDefaultCamera) {
 }
 
 TEST_F(QdrObjectTest, JustTouchedOnlyInTheFirstStep) {
-    Ref<QdrObject> a = qdr::make<QdrObject>();
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>();
     a->touching = QdrObject::FLOOR;
     EXPECT_TRUE(a->isTouching(QdrObject::FLOOR));
     EXPECT_TRUE(a->justTouched(QdrObject::FLOOR));
@@ -203,7 +203,7 @@ TEST_F(QdrObjectTest, JustTouchedOnlyInTheFirstStep) {
 }
 
 TEST_F(QdrObjectTest, HurtKillsAtZero) {
-    Ref<QdrObject> a = qdr::make<QdrObject>();
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>();
     a->hurt(1);
     EXPECT_DOUBLE_EQ(a->health, 0);
     EXPECT_FALSE(a->get_alive());
@@ -213,7 +213,7 @@ TEST_F(QdrObjectTest, HurtKillsAtZero) {
 TEST_F(QdrObjectTest, ScreenCenterByAxis) {
     QdrEngineState::width() = 101;
     QdrEngineState::height() = 200;
-    Ref<QdrObject> a = qdr::make<QdrObject>(3, 4, 10, 20);
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>(3, 4, 10, 20);
     a->screenCenter(QdrAxes::Y);
     EXPECT_DOUBLE_EQ(a->get_x(), 3);
     EXPECT_DOUBLE_EQ(a->get_y(), 90);
@@ -222,7 +222,7 @@ TEST_F(QdrObjectTest, ScreenCenterByAxis) {
 }
 
 TEST_F(QdrObjectTest, ResetClearsMotionAndRevives) {
-    Ref<QdrObject> a = qdr::make<QdrObject>(0, 0, 1, 1);
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>(0, 0, 1, 1);
     a->velocity->set(5, 5);
     a->touching = QdrObject::ANY;
     a->kill();
@@ -234,7 +234,7 @@ TEST_F(QdrObjectTest, ResetClearsMotionAndRevives) {
 }
 
 TEST_F(QdrObjectTest, SolidFollowsAllowCollisions) {
-    Ref<QdrObject> a = qdr::make<QdrObject>();
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>();
     EXPECT_TRUE(a->get_solid());
     a->set_solid(false);
     EXPECT_EQ(a->get_allowCollisions(), QdrObject::NONE);
@@ -243,9 +243,9 @@ TEST_F(QdrObjectTest, SolidFollowsAllowCollisions) {
 }
 
 TEST_F(QdrObjectTest, PathBindingMovesWithTheProperty) {
-    Ref<QdrObject> a = qdr::make<QdrObject>();
-    Ref<QdrPath> first = qdr::make<QdrPath>();
-    Ref<QdrPath> second = qdr::make<QdrPath>();
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>();
+    qdr::Ref<QdrPath> first = qdr::make<QdrPath>();
+    qdr::Ref<QdrPath> second = qdr::make<QdrPath>();
     a->set_path(first);
     EXPECT_EQ(first->object, a.get());
     a->set_path(first);
@@ -258,9 +258,9 @@ TEST_F(QdrObjectTest, PathBindingMovesWithTheProperty) {
 }
 
 TEST_F(QdrObjectTest, DestroyDetachesThePathAndLeavesASafeObject) {
-    Ref<QdrObject> a = qdr::make<QdrObject>(0, 0, 10, 10);
-    Ref<QdrObject> b = qdr::make<QdrObject>(5, 0, 10, 10);
-    Ref<QdrPath> path = qdr::make<QdrPath>();
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>(0, 0, 10, 10);
+    qdr::Ref<QdrObject> b = qdr::make<QdrObject>(5, 0, 10, 10);
+    qdr::Ref<QdrPath> path = qdr::make<QdrPath>();
     path->add(100, 100);
     path->start();
     a->set_path(path);
@@ -277,9 +277,9 @@ TEST_F(QdrObjectTest, DestroyDetachesThePathAndLeavesASafeObject) {
 }
 
 TEST_F(QdrObjectTest, FreedObjectClearsThePathBackLink) {
-    Ref<QdrPath> path = qdr::make<QdrPath>();
+    qdr::Ref<QdrPath> path = qdr::make<QdrPath>();
     {
-        Ref<QdrObject> a = qdr::make<QdrObject>();
+        qdr::Ref<QdrObject> a = qdr::make<QdrObject>();
         a->set_path(path);
     }
     EXPECT_EQ(path->object, nullptr);
@@ -300,7 +300,7 @@ public:
 };
 
 TEST_F(QdrObjectTest, ConstructionReachesTheOverrides) {
-    Ref<CountingObject> a = qdr::make<CountingObject>(4, 5, 6, 7);
+    qdr::Ref<CountingObject> a = qdr::make<CountingObject>(4, 5, 6, 7);
     EXPECT_EQ(a->initCalls, 1);
     EXPECT_EQ(a->xWrites, 1);
     EXPECT_EQ(a->quadrilloType, QdrBasic::TYPE_OBJECT);
@@ -309,10 +309,10 @@ TEST_F(QdrObjectTest, ConstructionReachesTheOverrides) {
 }
 
 TEST_F(QdrObjectTest, BoundingBoxAndWorldBounds) {
-    Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, 100, 100);
+    qdr::Ref<QdrCamera> camera = qdr::make<QdrCamera>(0, 0, 100, 100);
     camera->pixelPerfectRender = true;
-    Ref<QdrObject> a = qdr::make<QdrObject>(1.5, 2.5, 3.5, 4.5);
-    Ref<QdrRect> box = a->getBoundingBox(camera.get());
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>(1.5, 2.5, 3.5, 4.5);
+    qdr::Ref<QdrRect> box = a->getBoundingBox(camera.get());
     EXPECT_DOUBLE_EQ(box->x, 1);
     EXPECT_DOUBLE_EQ(box->width, 3);
     a->set_pixelPerfectRender(false);
@@ -324,13 +324,13 @@ TEST_F(QdrObjectTest, BoundingBoxAndWorldBounds) {
 }
 
 TEST_F(QdrObjectTest, TextForm) {
-    Ref<QdrObject> a = qdr::make<QdrObject>(1, 2.25, 3, 4);
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>(1, 2.25, 3, 4);
     a->velocity->set(5, -6);
     EXPECT_EQ(a->toString(), "(x: 1 | y: 2.25 | w: 3 | h: 4 | visible: true | velocity: (x: 5 | y: -6))");
 }
 
 TEST_F(QdrObjectTest, AccelerateFromAngle) {
-    Ref<QdrObject> a = qdr::make<QdrObject>();
+    qdr::Ref<QdrObject> a = qdr::make<QdrObject>();
     a->velocity->set(3, 3);
     QdrVelocity::accelerateFromAngle(*a, 0, 50, 200);
     EXPECT_DOUBLE_EQ(a->velocity->get_x(), 0);

@@ -12,18 +12,18 @@
 namespace {
 
 // An object that moved from (fromX, fromY) to (toX, toY) during the step.
-Ref<QdrObject> movedBox(double fromX, double fromY, double toX, double toY, double w, double h) {
-    Ref<QdrObject> o = qdr::make<QdrObject>(toX, toY, w, h);
+qdr::Ref<QdrObject> movedBox(double fromX, double fromY, double toX, double toY, double w, double h) {
+    qdr::Ref<QdrObject> o = qdr::make<QdrObject>(toX, toY, w, h);
     o->last->set(fromX, fromY);
     return o;
 }
 
 TEST(QdrSeparationTest, ObjectsThatDidNotMoveApartAreNeverSeparated) {
-    Ref<QdrObject> a = movedBox(0, 0, 0, 0, 20, 20);
-    Ref<QdrObject> b = movedBox(5, 5, 5, 5, 20, 20);
+    qdr::Ref<QdrObject> a = movedBox(0, 0, 0, 0, 20, 20);
+    qdr::Ref<QdrObject> b = movedBox(5, 5, 5, 5, 20, 20);
     EXPECT_FALSE(QdrObject::separate(*a, *b));
-    Ref<QdrObject> c = movedBox(0, 0, 3, 0, 20, 20);
-    Ref<QdrObject> d = movedBox(5, 5, 8, 5, 20, 20); // the same delta
+    qdr::Ref<QdrObject> c = movedBox(0, 0, 3, 0, 20, 20);
+    qdr::Ref<QdrObject> d = movedBox(5, 5, 8, 5, 20, 20); // the same delta
     EXPECT_FALSE(QdrObject::separateX(*c, *d));
     EXPECT_EQ(c->touching, QdrObject::NONE);
 }
@@ -35,8 +35,8 @@ TEST(QdrSeparationTest, OverlapBeyondTheStepAndBiasIsLeftAlone) {
     };
     for (Case c : {Case{16, true}, Case{15, false}}) {
         SCOPED_TRACE(c.wallX);
-        Ref<QdrObject> mover = movedBox(0, 0, 10, 0, 20, 20);
-        Ref<QdrObject> wall = movedBox(c.wallX, 0, c.wallX, 0, 50, 50);
+        qdr::Ref<QdrObject> mover = movedBox(0, 0, 10, 0, 20, 20);
+        qdr::Ref<QdrObject> wall = movedBox(c.wallX, 0, c.wallX, 0, 50, 50);
         wall->set_immovable(true);
         EXPECT_EQ(QdrObject::separateX(*mover, *wall), c.pushed);
         if (c.pushed) {
@@ -50,8 +50,8 @@ TEST(QdrSeparationTest, OverlapBeyondTheStepAndBiasIsLeftAlone) {
 }
 
 TEST(QdrSeparationTest, ASideThatDoesNotCollideLetsObjectsThrough) {
-    Ref<QdrObject> mover = movedBox(0, 0, 10, 0, 20, 20);
-    Ref<QdrObject> wall = movedBox(25, 0, 25, 0, 50, 50);
+    qdr::Ref<QdrObject> mover = movedBox(0, 0, 10, 0, 20, 20);
+    qdr::Ref<QdrObject> wall = movedBox(25, 0, 25, 0, 50, 50);
     wall->set_immovable(true);
     wall->set_allowCollisions(QdrObject::ANY & ~QdrObject::LEFT);
     EXPECT_FALSE(QdrObject::separate(*mover, *wall));
@@ -67,8 +67,8 @@ TEST(QdrSeparationTest, EqualMassesExchangeVelocities) {
     };
     for (Case c : {Case{0, 100, -100, 0, 0}, Case{1, 100, 0, 0, 100}}) {
         SCOPED_TRACE(c.elasticity);
-        Ref<QdrObject> a = movedBox(0, 0, 10, 0, 20, 10);
-        Ref<QdrObject> b = movedBox(24, 0, c.v2 == 0 ? 24 : 20, 0, 20, 10);
+        qdr::Ref<QdrObject> a = movedBox(0, 0, 10, 0, 20, 10);
+        qdr::Ref<QdrObject> b = movedBox(24, 0, c.v2 == 0 ? 24 : 20, 0, 20, 10);
         a->elasticity = b->elasticity = c.elasticity;
         a->velocity->set_x(c.v1);
         b->velocity->set_x(c.v2);
@@ -84,8 +84,8 @@ TEST(QdrSeparationTest, EqualMassesExchangeVelocities) {
 }
 
 TEST(QdrSeparationTest, MassOfZeroStillPushesApartWithoutNaN) {
-    Ref<QdrObject> a = movedBox(0, 0, 10, 0, 20, 10);
-    Ref<QdrObject> b = movedBox(20, 0, 20, 0, 20, 10);
+    qdr::Ref<QdrObject> a = movedBox(0, 0, 10, 0, 20, 10);
+    qdr::Ref<QdrObject> b = movedBox(20, 0, 20, 0, 20, 10);
     a->mass = 0;
     a->velocity->set_x(100);
     ASSERT_TRUE(QdrObject::separateX(*a, *b));
@@ -95,28 +95,28 @@ TEST(QdrSeparationTest, MassOfZeroStillPushesApartWithoutNaN) {
 }
 
 TEST(QdrSeparationTest, AMovingPlatformCarriesItsRider) {
-    Ref<QdrObject> platform = movedBox(0, 50, 3, 50, 100, 10);
+    qdr::Ref<QdrObject> platform = movedBox(0, 50, 3, 50, 100, 10);
     platform->set_immovable(true);
-    Ref<QdrObject> rider = movedBox(20, 38, 20, 42, 10, 10); // came down 4 px, 2 px into the platform
+    qdr::Ref<QdrObject> rider = movedBox(20, 38, 20, 42, 10, 10); // came down 4 px, 2 px into the platform
     ASSERT_TRUE(QdrObject::separateY(*rider, *platform));
     EXPECT_DOUBLE_EQ(rider->get_y(), 40);
     EXPECT_DOUBLE_EQ(rider->get_x(), 23);
     EXPECT_TRUE(rider->isTouching(QdrObject::FLOOR));
     // The same with the platform as the first object.
-    Ref<QdrObject> rider2 = movedBox(20, 38, 20, 42, 10, 10);
+    qdr::Ref<QdrObject> rider2 = movedBox(20, 38, 20, 42, 10, 10);
     ASSERT_TRUE(QdrObject::separateY(*platform, *rider2));
     EXPECT_DOUBLE_EQ(rider2->get_x(), 23);
 }
 
 TEST(QdrSeparationTest, SeparateIsTrueWhenOnlyYSeparates) {
-    Ref<QdrObject> a = movedBox(0, 0, 0, 5, 10, 10);
-    Ref<QdrObject> b = movedBox(0, 12, 0, 12, 10, 10);
+    qdr::Ref<QdrObject> a = movedBox(0, 0, 0, 5, 10, 10);
+    qdr::Ref<QdrObject> b = movedBox(0, 12, 0, 12, 10, 10);
     EXPECT_TRUE(QdrObject::separate(*a, *b));
 }
 
 TEST(QdrSeparationTest, TouchFlagsOfTwoImmovableObjects) {
-    Ref<QdrObject> a = movedBox(0, 0, 10, 0, 20, 20);
-    Ref<QdrObject> b = movedBox(25, 0, 25, 0, 20, 20);
+    qdr::Ref<QdrObject> a = movedBox(0, 0, 10, 0, 20, 20);
+    qdr::Ref<QdrObject> b = movedBox(25, 0, 25, 0, 20, 20);
     a->set_immovable(true);
     b->set_immovable(true);
     EXPECT_FALSE(QdrObject::separate(*a, *b));
@@ -146,9 +146,9 @@ protected:
         return QdrQuadTree::overlap(*bounds, 6, first, second, nullptr, &QdrObject::separate);
     }
 
-    Ref<QdrObject> floor;
-    Ref<QdrObject> box;
-    Ref<QdrRect> bounds;
+    qdr::Ref<QdrObject> floor;
+    qdr::Ref<QdrObject> box;
+    qdr::Ref<QdrRect> bounds;
 };
 
 TEST_F(FallingBoxTest, SettlesOnTheFloorAndReportsTouchingFloor) {
@@ -175,7 +175,7 @@ TEST_F(FallingBoxTest, SettlesOnTheFloorAndReportsTouchingFloor) {
 }
 
 TEST_F(FallingBoxTest, SettlesWhenBothShareOneGroup) {
-    Ref<QdrTypedGroup<QdrBasic>> state = qdr::make<QdrTypedGroup<QdrBasic>>();
+    qdr::Ref<QdrTypedGroup<QdrBasic>> state = qdr::make<QdrTypedGroup<QdrBasic>>();
     state->add(floor);
     state->add(box);
     int notified = 0;
@@ -216,7 +216,7 @@ public:
         atY = y_;
         return false;
     }
-    Ref<QdrObject> tile;
+    qdr::Ref<QdrObject> tile;
     std::vector<bool> flips;
     int overlapQueries = 0;
     double atX = 0;
@@ -224,8 +224,8 @@ public:
 };
 
 TEST(QdrSeparationTest, TileMapsTakeTheWorkOverInTheCallersOrder) {
-    Ref<FakeTilemap> map = qdr::make<FakeTilemap>();
-    Ref<QdrObject> mover = movedBox(0, 0, 12, 0, 10, 10);
+    qdr::Ref<FakeTilemap> map = qdr::make<FakeTilemap>();
+    qdr::Ref<QdrObject> mover = movedBox(0, 0, 12, 0, 10, 10);
     EXPECT_TRUE(QdrObject::separateX(*mover, *map));
     EXPECT_DOUBLE_EQ(mover->get_x(), 10);
     mover->set_x(12);

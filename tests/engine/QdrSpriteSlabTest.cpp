@@ -33,7 +33,7 @@ protected:
     }
     return ::testing::AssertionFailure() << "the heap still holds the sprite's memory";
 #else
-    const Ref<QdrSprite> next = qdr::make<QdrSprite>();
+    const qdr::Ref<QdrSprite> next = qdr::make<QdrSprite>();
     if (next.get() == at) {
         return ::testing::AssertionSuccess();
     }
@@ -42,7 +42,7 @@ protected:
 }
 
 TEST_F(QdrSpriteSlabTest, ADroppedSpritesMemoryIsFreed) {
-    Ref<QdrSprite> sprite = qdr::make<QdrSprite>(3, 4);
+    qdr::Ref<QdrSprite> sprite = qdr::make<QdrSprite>(3, 4);
     const void* at = sprite.get();
     sprite = nullptr;
 #if !QDR_ADDRESS_SANITIZER
@@ -68,15 +68,15 @@ TEST_F(QdrSpriteSlabTest, ASubclassOfAnotherSizeGoesToTheHeap) {
     if (!QdrSlab::kPools) {
         GTEST_SKIP() << "every sprite is a heap block under AddressSanitizer";
     }
-    Ref<QdrSprite> sprite = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> sprite = qdr::make<QdrSprite>();
     const void* freed = sprite.get();
     sprite = nullptr;
-    Ref<QdrSprite> wider = qdr::make<WiderSprite>();
+    qdr::Ref<QdrSprite> wider = qdr::make<WiderSprite>();
     const void* widerAt = wider.get();
     EXPECT_NE(widerAt, freed) << "a wider sprite took a sprite's block";
     wider = nullptr;
-    const Ref<QdrSprite> first = qdr::make<QdrSprite>();
-    const Ref<QdrSprite> second = qdr::make<QdrSprite>();
+    const qdr::Ref<QdrSprite> first = qdr::make<QdrSprite>();
+    const qdr::Ref<QdrSprite> second = qdr::make<QdrSprite>();
     EXPECT_EQ(first.get(), freed);
     EXPECT_NE(second.get(), widerAt) << "a wider sprite's memory went into the sprite slab";
 }
@@ -86,7 +86,7 @@ TEST_F(QdrSpriteSlabTest, ASubclassOfAnotherSizeGoesToTheHeap) {
 class LeavingSprite : public QdrSprite {
 public:
     static inline QdrTypedGroup<QdrSprite>* group = nullptr;
-    static inline Ref<QdrSprite> madeDuringWalk;
+    static inline qdr::Ref<QdrSprite> madeDuringWalk;
     static inline bool stillThere = false;
 
     void update(double) override {
@@ -99,7 +99,7 @@ public:
 static_assert(sizeof(LeavingSprite) == sizeof(QdrSprite));
 
 TEST_F(QdrSpriteSlabTest, ASpriteDroppedDuringAGroupWalkIsFreedWhenTheWalkEnds) {
-    const Ref<QdrTypedGroup<QdrSprite>> group = qdr::make<QdrTypedGroup<QdrSprite>>();
+    const qdr::Ref<QdrTypedGroup<QdrSprite>> group = qdr::make<QdrTypedGroup<QdrSprite>>();
     LeavingSprite::group = group.get();
     group->add(qdr::make<QdrSprite>());
     const void* leaving = group->add(qdr::make<LeavingSprite>(7, 0)).get();

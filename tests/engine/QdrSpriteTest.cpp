@@ -33,13 +33,13 @@ protected:
     }
     void TearDown() override { tearDownFacade(); }
 
-    static Ref<platform::BitmapData> bitmap(int w, int h, std::int32_t argb = kWhite) {
+    static qdr::Ref<platform::BitmapData> bitmap(int w, int h, std::int32_t argb = kWhite) {
         return qdr::make<platform::BitmapData>(w, h, true, argb);
     }
     // The records the default camera batched since its last clear.
     static std::vector<double> quads(QdrCamera& cam) {
         std::vector<double> out;
-        for (Ref<QdrDrawBaseItem> item = cam.get_headOfDrawStack(); item; item = item->next) {
+        for (qdr::Ref<QdrDrawBaseItem> item = cam.get_headOfDrawStack(); item; item = item->next) {
             auto* tiles = dynamic_cast<QdrDrawTilesItem*>(item.get());
             if (tiles) {
                 out.insert(out.end(), tiles->drawData.begin(), tiles->drawData.begin() + tiles->position);
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(QdrSpriteTest, AnimatedLoadCutsSquareFramesAsTallAsThePicture) {
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->loadGraphic(bitmap(64, 16), true);
     EXPECT_EQ(s->numFrames, 4);
     EXPECT_EQ(s->frameWidth, 16);
@@ -60,7 +60,7 @@ TEST_F(QdrSpriteTest, AnimatedLoadCutsSquareFramesAsTallAsThePicture) {
     EXPECT_DOUBLE_EQ(s->origin->get_y(), 8);
     EXPECT_EQ(s->get_graphic()->get_useCount(), 1);
 
-    Ref<QdrSprite> whole = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> whole = qdr::make<QdrSprite>();
     whole->loadGraphic(bitmap(64, 16), false, 8, 8);
     EXPECT_EQ(whole->numFrames, 1);
     EXPECT_EQ(whole->frameWidth, 64);
@@ -68,7 +68,7 @@ TEST_F(QdrSpriteTest, AnimatedLoadCutsSquareFramesAsTallAsThePicture) {
 }
 
 TEST_F(QdrSpriteTest, GraphicSizeHitboxAndOffsets) {
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->makeGraphic(16, 8);
     s->setGraphicSize(32, 0);
     EXPECT_DOUBLE_EQ(s->scale->get_x(), 2);
@@ -77,7 +77,7 @@ TEST_F(QdrSpriteTest, GraphicSizeHitboxAndOffsets) {
     s->setGraphicSize(0, 0);
     EXPECT_DOUBLE_EQ(s->scale->get_x(), 3);
 
-    Ref<QdrSprite> t = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> t = qdr::make<QdrSprite>();
     t->makeGraphic(10, 10);
     t->scale->set(-2, 1);
     t->updateHitbox();
@@ -88,20 +88,20 @@ TEST_F(QdrSpriteTest, GraphicSizeHitboxAndOffsets) {
     t->centerOffsets(true);
     EXPECT_DOUBLE_EQ(t->offset->get_x(), 3);
     EXPECT_DOUBLE_EQ(t->get_x(), 3);
-    Ref<QdrPoint> mid = t->getGraphicMidpoint();
+    qdr::Ref<QdrPoint> mid = t->getGraphicMidpoint();
     EXPECT_DOUBLE_EQ(mid->get_x(), 8);
 }
 
 TEST_F(QdrSpriteTest, ClipRectIsRoundedInPlaceAndFramesNullReleasesOneUse) {
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
-    Ref<QdrSprite> other = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> other = qdr::make<QdrSprite>();
     s->makeGraphic(16, 16, kWhite);
     other->makeGraphic(16, 16, kWhite); // the same cached rectangle
-    Ref<QdrGraphic> g = s->get_graphic();
+    qdr::Ref<QdrGraphic> g = s->get_graphic();
     ASSERT_EQ(g, other->get_graphic());
     EXPECT_EQ(g->get_useCount(), 2);
 
-    Ref<QdrRect> clip = QdrRect::get(0.5, 1.49, 2.5, 3);
+    qdr::Ref<QdrRect> clip = QdrRect::get(0.5, 1.49, 2.5, 3);
     s->set_clipRect(clip);
     EXPECT_EQ(s->get_clipRect(), clip);
     EXPECT_DOUBLE_EQ(clip->x, 1);
@@ -121,7 +121,7 @@ TEST_F(QdrSpriteTest, ClipRectIsRoundedInPlaceAndFramesNullReleasesOneUse) {
 }
 
 TEST_F(QdrSpriteTest, FacingFlipsAndColourTransform) {
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->setFacingFlip(QdrObject::LEFT, true, false);
     s->set_facing(QdrObject::LEFT);
     EXPECT_TRUE(s->get_flipX());
@@ -158,8 +158,8 @@ TEST_F(QdrSpriteTest, FacingFlipsAndColourTransform) {
 }
 
 TEST_F(QdrSpriteTest, OnScreenTestsTouchEdgesAndUseACircleWhenTurned) {
-    Ref<QdrCamera> cam = QdrG::camera;
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrCamera> cam = QdrG::camera;
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->makeGraphic(10, 10);
     s->set_x(200); // left edge on the camera's right edge
     EXPECT_TRUE(s->isOnScreen());
@@ -175,10 +175,10 @@ TEST_F(QdrSpriteTest, OnScreenTestsTouchEdgesAndUseACircleWhenTurned) {
 }
 
 TEST_F(QdrSpriteTest, DrawHandsEachCameraOneQuadPlacedByTheMatrix) {
-    Ref<QdrCamera> cam = QdrG::camera;
-    Ref<QdrCamera> second = QdrG::cameras->add(qdr::make<QdrCamera>(0, 0, 200, 100, 1));
+    qdr::Ref<QdrCamera> cam = QdrG::camera;
+    qdr::Ref<QdrCamera> second = QdrG::cameras->add(qdr::make<QdrCamera>(0, 0, 200, 100, 1));
     second->scroll->set(10, 0);
-    Ref<QdrSprite> s = qdr::make<QdrSprite>(20, 30);
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(20, 30);
     s->makeGraphic(10, 20);
     s->draw();
     std::vector<double> q = quads(*cam);
@@ -226,9 +226,9 @@ TEST_F(QdrSpriteTest, DrawHandsEachCameraOneQuadPlacedByTheMatrix) {
 // Sprites drawing the same frame: one clipped leaves the other whole, unclipped it is whole again, and a
 // graphic destroyed under both leaves them nothing to draw (and nothing to crash on).
 TEST_F(QdrSpriteTest, SpritesSharingAFrameClipApartAndSurviveTheirGraphic) {
-    Ref<QdrCamera> cam = QdrG::camera;
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
-    Ref<QdrSprite> other = qdr::make<QdrSprite>();
+    qdr::Ref<QdrCamera> cam = QdrG::camera;
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> other = qdr::make<QdrSprite>();
     s->makeGraphic(16, 16, kWhite);
     other->makeGraphic(16, 16, kWhite);
     ASSERT_EQ(s->get_frame(), other->get_frame());
@@ -257,8 +257,8 @@ TEST_F(QdrSpriteTest, SpritesSharingAFrameClipApartAndSurviveTheirGraphic) {
 }
 
 TEST_F(QdrSpriteTest, PixelPerfectRenderFloorsTheFinalTranslation) {
-    Ref<QdrCamera> cam = QdrG::camera;
-    Ref<QdrSprite> s = qdr::make<QdrSprite>(10.7, -0.5);
+    qdr::Ref<QdrCamera> cam = QdrG::camera;
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(10.7, -0.5);
     s->makeGraphic(4, 4);
     s->set_pixelPerfectRender(true);
     s->draw();
@@ -273,10 +273,10 @@ TEST_F(QdrSpriteTest, PixelPerfectRenderFloorsTheFinalTranslation) {
 }
 
 TEST_F(QdrSpriteTest, StampWritesIntoTheSharedGraphicAtTheFrameOffset) {
-    Ref<QdrSprite> canvas = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> canvas = qdr::make<QdrSprite>();
     canvas->loadGraphic(bitmap(32, 16, 0), true, 16, 16);
     canvas->set_frame(canvas->get_frames()->getByIndex(1)); // starts at (16, 0)
-    Ref<QdrSprite> brush = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> brush = qdr::make<QdrSprite>();
     brush->makeGraphic(2, 2, static_cast<std::int32_t>(0xFFFF0000u));
     canvas->stamp(*brush, 2, 3);
     const platform::BitmapData& px = *canvas->get_pixels();
@@ -284,9 +284,9 @@ TEST_F(QdrSpriteTest, StampWritesIntoTheSharedGraphicAtTheFrameOffset) {
     EXPECT_EQ(px.getPixel32(17, 3), 0);
 
     // A shared rectangle changes for every sprite on it; a unique one only for its owner.
-    Ref<QdrSprite> a = qdr::make<QdrSprite>();
-    Ref<QdrSprite> b = qdr::make<QdrSprite>();
-    Ref<QdrSprite> c = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> a = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> b = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> c = qdr::make<QdrSprite>();
     a->makeGraphic(8, 8, 0);
     b->makeGraphic(8, 8, 0);
     c->makeGraphic(8, 8, 0, true);
@@ -296,7 +296,7 @@ TEST_F(QdrSpriteTest, StampWritesIntoTheSharedGraphicAtTheFrameOffset) {
     EXPECT_EQ(b->get_pixels()->getPixel32(4, 4), 0);
     EXPECT_NE(c->get_pixels()->getPixel32(4, 4), 0);
 
-    Ref<QdrSprite> empty = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> empty = qdr::make<QdrSprite>();
     empty->set_frames(nullptr);
     QdrG::bitmap->add(bitmap(1, 1));
     try {
@@ -309,7 +309,7 @@ TEST_F(QdrSpriteTest, StampWritesIntoTheSharedGraphicAtTheFrameOffset) {
 }
 
 TEST_F(QdrSpriteTest, PixelsOverlapPointReadsFramePixelsWithInclusiveBounds) {
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->makeGraphic(4, 4, static_cast<std::int32_t>(0x80FFFFFFu), true);
     struct Case {
         double x, y;
@@ -333,7 +333,7 @@ TEST_F(QdrSpriteTest, PixelsOverlapPointReadsFramePixelsWithInclusiveBounds) {
 }
 
 TEST_F(QdrSpriteTest, FramePixelsFollowUseFramePixelsAndColour) {
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->makeGraphic(2, 2, kWhite, true);
     EXPECT_FALSE(s->get_useFramePixels());
     s->set_color(0xff0000);
@@ -361,12 +361,12 @@ TEST_F(QdrSpriteTest, FramePixelsFollowUseFramePixelsAndColour) {
 }
 
 TEST_F(QdrSpriteTest, PixelsReuseACachedBitmapAndReplaceColorReportsPositions) {
-    Ref<platform::BitmapData> b = bitmap(3, 3, 0);
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<platform::BitmapData> b = bitmap(3, 3, 0);
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->set_pixels(b);
-    Ref<QdrGraphic> g = s->get_graphic();
+    qdr::Ref<QdrGraphic> g = s->get_graphic();
     ASSERT_TRUE(g);
-    Ref<QdrSprite> t = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> t = qdr::make<QdrSprite>();
     t->set_pixels(b);
     EXPECT_EQ(t->get_graphic(), g);
 
@@ -384,10 +384,10 @@ TEST_F(QdrSpriteTest, PixelsReuseACachedBitmapAndReplaceColorReportsPositions) {
 TEST_F(QdrSpriteTest, PointsACallerHoldsOutliveTheirSprite) {
     for (const bool destroyFirst : {true, false}) {
         SCOPED_TRACE(destroyFirst ? "destroyed, then released" : "released only");
-        Ref<QdrSprite> s = qdr::make<QdrSprite>(5, 6);
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(5, 6);
         s->makeGraphic(4, 4);
-        const std::vector<Ref<QdrPoint>> held = {s->velocity, s->scrollFactor, s->offset,
-                                                 s->origin,   s->scale,        s->last};
+        const std::vector<qdr::Ref<QdrPoint>> held = {s->velocity, s->scrollFactor, s->offset,
+                                                      s->origin,   s->scale,        s->last};
         for (std::size_t i = 0; i < held.size(); ++i) {
             held[i]->set(10.0 + static_cast<double>(i), -20.0 - static_cast<double>(i));
         }
@@ -395,14 +395,14 @@ TEST_F(QdrSpriteTest, PointsACallerHoldsOutliveTheirSprite) {
             s->destroy();
         }
         s = nullptr;
-        std::vector<Ref<QdrPoint>> fresh;
+        std::vector<qdr::Ref<QdrPoint>> fresh;
         for (int i = 0; i < 200; ++i) {
             fresh.push_back(qdr::make<QdrPoint>(-1, -1));
         }
         for (std::size_t i = 0; i < held.size(); ++i) {
             EXPECT_EQ(held[i]->get_x(), 10.0 + static_cast<double>(i)) << i;
             EXPECT_EQ(held[i]->get_y(), -20.0 - static_cast<double>(i)) << i;
-            for (const Ref<QdrPoint>& f : fresh) {
+            for (const qdr::Ref<QdrPoint>& f : fresh) {
                 ASSERT_NE(f.get(), held[i].get());
             }
         }
@@ -410,14 +410,14 @@ TEST_F(QdrSpriteTest, PointsACallerHoldsOutliveTheirSprite) {
 }
 
 TEST_F(QdrSpriteTest, DrawWithoutAnyGraphicDrawsNothing) {
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->draw(); // the default picture is not in this program's asset layer
     EXPECT_TRUE(quads(*QdrG::camera).empty());
 }
 
 TEST_F(QdrSpriteTest, PivotDistancesAnglesAndAiming) {
-    Ref<QdrSprite> a = qdr::make<QdrSprite>(0, 0);
-    Ref<QdrSprite> b = qdr::make<QdrSprite>(0, 0);
+    qdr::Ref<QdrSprite> a = qdr::make<QdrSprite>(0, 0);
+    qdr::Ref<QdrSprite> b = qdr::make<QdrSprite>(0, 0);
     a->origin->set(5, 5);
     b->origin->set(5, 5);
     b->set_x(3);
@@ -425,7 +425,7 @@ TEST_F(QdrSpriteTest, PivotDistancesAnglesAndAiming) {
     EXPECT_EQ(QdrMath::distanceBetween(*a, *b), 5);
     EXPECT_FALSE(QdrMath::isDistanceWithin(*a, *b, 5));
     EXPECT_TRUE(QdrMath::isDistanceWithin(*a, *b, 5, true));
-    Ref<QdrPoint> weak = QdrPoint::weak(5, 15.9);
+    qdr::Ref<QdrPoint> weak = QdrPoint::weak(5, 15.9);
     EXPECT_EQ(QdrMath::distanceToPoint(*a, *weak), 10);
     EXPECT_TRUE(weak->get_inPool());
     EXPECT_TRUE(QdrMath::isDistanceToPointWithin(*a, *QdrPoint::get(5, 15), 10.5));
@@ -444,7 +444,7 @@ TEST_F(QdrSpriteTest, PivotDistancesAnglesAndAiming) {
     QdrVelocity::moveTowardsPoint(*a, *QdrPoint::get(5, -95), 60);
     EXPECT_NEAR(a->velocity->get_y(), -60, 1e-9);
     a->set_facing(QdrObject::LEFT);
-    Ref<QdrPoint> v = QdrVelocity::velocityFromFacing(*a, 10);
+    qdr::Ref<QdrPoint> v = QdrVelocity::velocityFromFacing(*a, 10);
     EXPECT_NEAR(v->get_x(), -10, 1e-9);
     EXPECT_NEAR(v->get_y(), 0, 1e-9);
 }
@@ -454,30 +454,30 @@ TEST_F(QdrSpriteTest, PivotDistancesAnglesAndAiming) {
 namespace {
 
 TEST_F(QdrSpriteTest, RotatedSheetsAreCachedByFrameCountAndRoom) {
-    Ref<QdrGraphic> strip = QdrG::bitmap->add(bitmap(64, 16), false, std::string("strip"));
-    Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    qdr::Ref<QdrGraphic> strip = QdrG::bitmap->add(bitmap(64, 16), false, std::string("strip"));
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
     s->loadRotatedGraphic(strip, 16, 5); // frame 5 of 4 squares is frame 1
-    Ref<QdrGraphic> sheet = QdrG::bitmap->get("strip:1:16:false");
+    qdr::Ref<QdrGraphic> sheet = QdrG::bitmap->get("strip:1:16:false");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(s->get_graphic(), sheet);
     EXPECT_DOUBLE_EQ(s->bakedRotationAngle, 22.5);
     EXPECT_EQ(s->frameWidth, 16);
-    Ref<QdrSprite> again = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> again = qdr::make<QdrSprite>();
     again->loadRotatedGraphic(strip, 16, 1);
     EXPECT_EQ(again->get_graphic(), sheet);
 
     // Corner room: tiles of 1.5 times the larger side, the hitbox keeps the picture's size.
-    Ref<QdrSprite> roomy = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> roomy = qdr::make<QdrSprite>();
     roomy->loadRotatedGraphic(bitmap(20, 10), 4, -1, false, true);
     EXPECT_EQ(roomy->frameWidth, 30);
     EXPECT_DOUBLE_EQ(roomy->get_width(), 20);
     EXPECT_DOUBLE_EQ(roomy->offset->get_x(), 5);
 
     // No rotations: nothing changes (no division by zero); a strip narrower than tall is its own brush.
-    Ref<QdrSprite> none = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> none = qdr::make<QdrSprite>();
     none->loadRotatedGraphic(strip, 0);
     EXPECT_FALSE(none->get_graphic());
-    Ref<QdrSprite> narrow = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> narrow = qdr::make<QdrSprite>();
     narrow->loadRotatedGraphic(bitmap(10, 20), 2, 0);
     EXPECT_EQ(narrow->frameWidth, 20);
 }

@@ -59,7 +59,7 @@ protected:
         pads.back()->plug();
         return *pads.back();
     }
-    static bool listed(const Ref<QdrTween>& t) {
+    static bool listed(const qdr::Ref<QdrTween>& t) {
         const auto& all = QdrTween::globalManager()->get_tweens();
         return t && std::find(all.begin(), all.end(), t) != all.end();
     }

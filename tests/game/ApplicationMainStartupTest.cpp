@@ -35,25 +35,25 @@
 
 namespace {
 
-Ref<DefaultAssetLibrary> startedLibrary() {
-    return refCast<DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
+qdr::Ref<qdr::DefaultAssetLibrary> startedLibrary() {
+    return qdr::refCast<qdr::DefaultAssetLibrary>(platform::Assets::getLibrary("default"));
 }
 
 // The catalogue started as the program starts it: every picture the game gets is decoded ahead, and its first
 // get takes it and gives what a library that decodes at the get gives, pixel for pixel.
 TEST(ApplicationMainStartup, PicturesDecodedAheadEqualThoseDecodedAtTheGet) {
     ApplicationMain::startCatalogue();
-    Ref<DefaultAssetLibrary> library = startedLibrary();
+    qdr::Ref<qdr::DefaultAssetLibrary> library = startedLibrary();
     ASSERT_TRUE(library);
     const std::size_t all = library->imagesAheadHeld();
-    Ref<DefaultAssetLibrary> atTheGet = qdr::make<DefaultAssetLibrary>();
+    qdr::Ref<qdr::DefaultAssetLibrary> atTheGet = qdr::make<qdr::DefaultAssetLibrary>();
     const std::vector<std::string> ids = ApplicationMain::picturesAhead();
     EXPECT_GT(ids.size(), 20u);
     EXPECT_EQ(all, ids.size()) << "each an image of the catalogue, once";
     for (const std::string& id : ids) {
         SCOPED_TRACE(id);
-        Ref<platform::BitmapData> ahead = library->getBitmapData(id);
-        Ref<platform::BitmapData> want = atTheGet->getBitmapData(id);
+        qdr::Ref<platform::BitmapData> ahead = library->getBitmapData(id);
+        qdr::Ref<platform::BitmapData> want = atTheGet->getBitmapData(id);
         ASSERT_TRUE(ahead);
         ASSERT_TRUE(want);
         EXPECT_GT(ahead->get_width(), 0);
@@ -66,13 +66,13 @@ TEST(ApplicationMainStartup, PicturesDecodedAheadEqualThoseDecodedAtTheGet) {
 }
 
 // Records the first get of each image id, in order.
-class RecordingLibrary : public DefaultAssetLibrary {
+class RecordingLibrary : public qdr::DefaultAssetLibrary {
 public:
-    Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
+    qdr::Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
         if (exists(id, platform::AssetType::IMAGE) && std::find(got.begin(), got.end(), id) == got.end()) {
             got.push_back(id);
         }
-        return DefaultAssetLibrary::getBitmapData(id);
+        return qdr::DefaultAssetLibrary::getBitmapData(id);
     }
     std::vector<std::string> got;
 };
@@ -84,7 +84,7 @@ class StatePicturesTest : public MainStateFixture {};
 TEST_F(StatePicturesTest, AreThoseTheIntroAndTheMainStateGetInTheirOrder) {
     GraphicsCache::init(); // nothing kept from another test
     platform::Assets::get_cache().clear();
-    Ref<RecordingLibrary> recording = qdr::make<RecordingLibrary>();
+    qdr::Ref<RecordingLibrary> recording = qdr::make<RecordingLibrary>();
     platform::Assets::registerLibrary("default", recording);
     start(QdrClass::of<IntroState>());
     step();
@@ -93,7 +93,7 @@ TEST_F(StatePicturesTest, AreThoseTheIntroAndTheMainStateGetInTheirOrder) {
     QdrG::shutdown();
     QdrG::staticInit();
     startMain();
-    platform::Assets::registerLibrary("default", qdr::make<DefaultAssetLibrary>());
+    platform::Assets::registerLibrary("default", qdr::make<qdr::DefaultAssetLibrary>());
     std::vector<std::string> declared = IntroState::pictures();
     declared.insert(declared.end(), MainState::pictures().begin(), MainState::pictures().end());
     EXPECT_EQ(recording->got, declared);
@@ -142,8 +142,9 @@ protected:
     }
     // processEntry's start-up in this program's window: the catalogue held at `held`, the frame polls
     // opening `opened` after the first frame.
-    static Ref<DefaultAssetLibrary> startGame(std::shared_ptr<ImageDecodeThread::Gate> held,
-                                              std::shared_ptr<ImageDecodeThread::Gate> opened) {
+    static qdr::Ref<qdr::DefaultAssetLibrary>
+    startGame(std::shared_ptr<qdr::ImageDecodeThread::Gate> held,
+              std::shared_ptr<qdr::ImageDecodeThread::Gate> opened) {
         ApplicationMain::start(std::move(held), std::move(opened),
                                [](const std::function<void()>& onReady) { onReady(); });
         return startedLibrary();
@@ -160,8 +161,8 @@ protected:
 // nothing else; once the decoding goes on, the frames' uploads bring every other picture up, and from the
 // main state's first frame only what the credits and play take waits for them.
 TEST_F(StartupWindowTest, TheSplashDrawsWhileTheDecodingIsHeldAndTheIntroDecodesOnlyItsOwn) {
-    const auto gate = std::make_shared<ImageDecodeThread::Gate>();
-    Ref<DefaultAssetLibrary> library = startGame(gate, nullptr);
+    const auto gate = std::make_shared<qdr::ImageDecodeThread::Gate>();
+    qdr::Ref<qdr::DefaultAssetLibrary> library = startGame(gate, nullptr);
     ASSERT_TRUE(library);
     const std::size_t all = library->imagesAheadHeld();
     ASSERT_GT(all, 20u);
@@ -206,8 +207,8 @@ TEST_F(StartupWindowTest, TheSplashDrawsWhileTheDecodingIsHeldAndTheIntroDecodes
 
 // As the game starts: the decoding waits for the first frame drawn and goes on after it.
 TEST_F(StartupWindowTest, TheDecodingBeginsOnceTheFirstFrameIsDrawn) {
-    const auto afterFirstFrame = std::make_shared<ImageDecodeThread::Gate>();
-    Ref<DefaultAssetLibrary> library = startGame(afterFirstFrame, afterFirstFrame);
+    const auto afterFirstFrame = std::make_shared<qdr::ImageDecodeThread::Gate>();
+    qdr::Ref<qdr::DefaultAssetLibrary> library = startGame(afterFirstFrame, afterFirstFrame);
     ASSERT_TRUE(library);
     const std::size_t all = library->imagesAheadHeld();
     frame(false);

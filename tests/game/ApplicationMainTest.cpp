@@ -72,10 +72,10 @@ TEST_F(ApplicationMainTest, StageReadyRunsThroughMainAndTheSplashIntoTheIntro) {
 }
 
 TEST_F(ApplicationMainTest, StageReadyGivesTheRootClipALoaderInfoOfItsOwn) {
-    const Ref<platform::MovieClip>& root = platform::Lib::current();
+    const qdr::Ref<platform::MovieClip>& root = platform::Lib::current();
     root->set_loaderInfo(nullptr);
     ApplicationMain::onStageReady();
-    const Ref<platform::LoaderInfo> info = root->get_loaderInfo();
+    const qdr::Ref<platform::LoaderInfo> info = root->get_loaderInfo();
     ASSERT_TRUE(info);
     EXPECT_NE(platform::LoaderInfo::create(), info);
 }
@@ -114,7 +114,7 @@ TEST_F(ApplicationMainTest, AFirstStartSaysNothing) {
 }
 
 TEST_F(ApplicationMainTest, DocumentClassAnswersTheStageBeforeItIsOnTheList) {
-    Ref<DocumentClass> doc = qdr::make<DocumentClass>();
+    qdr::Ref<DocumentClass> doc = qdr::make<DocumentClass>();
     EXPECT_EQ(doc->get_stage(), &platform::Lib::stage());
 }
 
@@ -152,10 +152,10 @@ TEST(ApplicationMainDeathTest, StartUpErrorShowsTheBoxAndExitsWithMinusOne) {
 TEST(ApplicationMainDeathTest, TheGameQuitsBesideADecodeHeldInProgress) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto quitBesideAHeldDecode = [] {
-        std::unique_ptr<ImageDecodeThread> held;
+        std::unique_ptr<qdr::ImageDecodeThread> held;
         const int code = ApplicationMain::processEntry([&held] {
             testsupport::pinLoadedLibraries();
-            EmbeddedCatalogue::registerResources();
+            qdr::EmbeddedCatalogue::registerResources();
             const std::optional<platform::ResourceInfo> picture =
                 platform::EmbeddedResources::findByPath(MainState::BACKGROUND);
             if (!picture) {
@@ -163,9 +163,9 @@ TEST(ApplicationMainDeathTest, TheGameQuitsBesideADecodeHeldInProgress) {
             }
             auto inside = std::make_shared<std::binary_semaphore>(0);
             auto never = std::make_shared<std::binary_semaphore>(0);
-            held = std::make_unique<ImageDecodeThread>(
+            held = std::make_unique<qdr::ImageDecodeThread>(
                 std::vector<std::span<const std::uint8_t>>{picture->bytes},
-                ImageDecodeThread::Options{.beforeDecode = [inside, never](std::size_t) {
+                qdr::ImageDecodeThread::Options{.beforeDecode = [inside, never](std::size_t) {
                     inside->release();
                     never->acquire();
                 }});

@@ -74,28 +74,28 @@ protected:
         ActorsFixture::TearDown();
     }
     // An arrow of lane (button, side) with its top at y, moving down by `perStep` pixels each step.
-    Ref<Arrow> arrowAt(std::int32_t button_, std::int32_t side_, double y, double perStep = 0) {
-        Ref<Arrow> a = qdr::make<Arrow>(main.get());
+    qdr::Ref<Arrow> arrowAt(std::int32_t button_, std::int32_t side_, double y, double perStep = 0) {
+        qdr::Ref<Arrow> a = qdr::make<Arrow>(main.get());
         a->spawn(button_, side_);
         a->set_y(y);
         a->velocity->set_y(perStep / STEP);
         arrows->add(a);
         return a;
     }
-    Ref<ArrowGlow> glowOn(const Ref<Arrow>& a) {
-        Ref<ArrowGlow> g = qdr::make<ArrowGlow>();
+    qdr::Ref<ArrowGlow> glowOn(const qdr::Ref<Arrow>& a) {
+        qdr::Ref<ArrowGlow> g = qdr::make<ArrowGlow>();
         g->spawn(a);
         glows->add(g);
         return g;
     }
 
-    Ref<RecordingMain> main;
-    Ref<QdrTypedGroup<Arrow>> arrows;
-    Ref<QdrTypedGroup<ArrowGlow>> glows;
+    qdr::Ref<RecordingMain> main;
+    qdr::Ref<QdrTypedGroup<Arrow>> arrows;
+    qdr::Ref<QdrTypedGroup<ArrowGlow>> glows;
 };
 
 TEST_F(ArrowTest, BuiltDeadAndSpawnedAboveTheScreenInItsLane) {
-    Ref<Arrow> a = qdr::make<Arrow>(main.get());
+    qdr::Ref<Arrow> a = qdr::make<Arrow>(main.get());
     EXPECT_FALSE(a->get_alive());
     EXPECT_FALSE(a->get_exists());
     EXPECT_EQ(a->side, -1);
@@ -124,7 +124,7 @@ TEST_F(ArrowTest, BuiltDeadAndSpawnedAboveTheScreenInItsLane) {
         {-1, 1, 0, std::nullopt},
     };
     for (const Case& c : cases) {
-        Ref<Arrow> b = qdr::make<Arrow>(main.get());
+        qdr::Ref<Arrow> b = qdr::make<Arrow>(main.get());
         b->velocity->set(5, 7);
         b->didBad = true;
         b->spawn(c.button, c.side);
@@ -139,7 +139,7 @@ TEST_F(ArrowTest, BuiltDeadAndSpawnedAboveTheScreenInItsLane) {
         EXPECT_EQ(b->side, c.side);
     }
     // The right column mirrors the left: its last arrow ends 48 pixels from the right edge.
-    Ref<Arrow> last = qdr::make<Arrow>(main.get());
+    qdr::Ref<Arrow> last = qdr::make<Arrow>(main.get());
     last->spawn(3, 1);
     EXPECT_EQ(last->get_x() + last->get_width(), W - 48);
 }
@@ -159,7 +159,7 @@ TEST_F(ArrowTest, TheRowIncludesBothEndsAndAHeldDirectionScoresAtOnce) {
     for (const Case& c : cases) {
         main->hits.clear();
         main->misses = 0;
-        Ref<Arrow> a = arrowAt(1, 0, c.y);
+        qdr::Ref<Arrow> a = arrowAt(1, 0, c.y);
         step();
         EXPECT_EQ(static_cast<int>(main->hits.size()), c.hits) << c.y;
         EXPECT_EQ(main->misses, c.misses) << c.y;
@@ -175,7 +175,7 @@ TEST_F(ArrowTest, HeldBeforeArrivalScoresOnTheFirstStepInside) {
     VirtualPad& pad = plug();
     pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 0.9); // right stick right
     step(3);
-    Ref<Arrow> a = arrowAt(3, 1, 284, 2);
+    qdr::Ref<Arrow> a = arrowAt(3, 1, 284, 2);
     step(2); // judged at 284 and 286: outside
     EXPECT_TRUE(main->hits.empty());
     EXPECT_EQ(a->get_y(), 288);
@@ -191,7 +191,7 @@ TEST_F(ArrowTest, HeldBeforeArrivalScoresOnTheFirstStepInside) {
 
 TEST_F(ArrowTest, APushOnTheLastStepInsideCountsTooLateAndTheMissIsReported) {
     VirtualPad& pad = plug();
-    Ref<Arrow> a = arrowAt(2, 0, 384, 10);
+    qdr::Ref<Arrow> a = arrowAt(2, 0, 384, 10);
     pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0.9); // left stick down, arriving with this step
     step();
     EXPECT_TRUE(main->hits.empty());
@@ -207,7 +207,7 @@ TEST_F(ArrowTest, OtherDirectionsAndTheOtherStickNeverScoreAndAMissReportsOnce) 
     pad.axis(SDL_CONTROLLER_AXIS_RIGHTY, -0.9); // right stick up: the other column's "up"
     pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0.9);   // left stick right: another direction
     step(2);
-    Ref<Arrow> a = arrowAt(1, 0, 280, 4);
+    qdr::Ref<Arrow> a = arrowAt(1, 0, 280, 4);
     step(200); // through the row and far below the screen
     EXPECT_TRUE(main->hits.empty());
     EXPECT_EQ(main->misses, 1);
@@ -240,8 +240,8 @@ TEST_F(ArrowTest, EitherOfTwoGamepadsScores) {
 }
 
 TEST_F(ArrowTest, AGlowBlinksTurnedAlongItsArrowThenTurnsSolidPastTheMiddle) {
-    Ref<Arrow> a = arrowAt(1, 1, 100, 20);
-    Ref<ArrowGlow> g = glowOn(a);
+    qdr::Ref<Arrow> a = arrowAt(1, 1, 100, 20);
+    qdr::Ref<ArrowGlow> g = glowOn(a);
     EXPECT_EQ(g->parent, a);
     EXPECT_TRUE(g->get_alive());
     EXPECT_EQ(g->get_x(), a->get_x());
@@ -268,7 +268,7 @@ TEST_F(ArrowTest, AGlowBlinksTurnedAlongItsArrowThenTurnsSolidPastTheMiddle) {
     EXPECT_EQ(g->get_angle(), -90);
 
     a->set_y(QdrG::height * 0.5 + 1);
-    Ref<QdrTween> blink = g->tween;
+    qdr::Ref<QdrTween> blink = g->tween;
     step();
     EXPECT_EQ(g->tween, nullptr);
     EXPECT_FALSE(listed(blink));
@@ -284,13 +284,13 @@ TEST_F(ArrowTest, AGlowDiesAtItsFirstUpdateAfterItsArrowIsHit) {
     VirtualPad& pad = plug();
     pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -0.9);
     step(2);
-    Ref<Arrow> a = arrowAt(0, 0, 250, 10);
-    Ref<ArrowGlow> g = glowOn(a);
+    qdr::Ref<Arrow> a = arrowAt(0, 0, 250, 10);
+    qdr::Ref<ArrowGlow> g = glowOn(a);
     EXPECT_EQ(g->get_angle(), 180);
     step(3); // 250, 260, 270: outside; alpha mid-blink
     EXPECT_TRUE(g->get_alive());
     EXPECT_LT(g->get_alpha(), 1);
-    Ref<QdrTween> blink = g->tween;
+    qdr::Ref<QdrTween> blink = g->tween;
     ASSERT_TRUE(listed(blink));
     step(2); // 280 outside, 290 inside: hit, and the glow (updated after the arrows) dies in that step
     ASSERT_EQ(main->hits.size(), 1u);
@@ -302,7 +302,7 @@ TEST_F(ArrowTest, AGlowDiesAtItsFirstUpdateAfterItsArrowIsHit) {
     EXPECT_EQ(g->get_alpha(), 1);
 
     // Kill with no blink running leaves the alpha alone.
-    Ref<ArrowGlow> solid = glowOn(arrowAt(0, 0, 0));
+    qdr::Ref<ArrowGlow> solid = glowOn(arrowAt(0, 0, 0));
     solid->tween->cancel();
     solid->tween = nullptr;
     solid->set_alpha(0.25);
@@ -311,12 +311,12 @@ TEST_F(ArrowTest, AGlowDiesAtItsFirstUpdateAfterItsArrowIsHit) {
 }
 
 TEST_F(ArrowTest, AGlowSpawnedAgainWhileBlinkingKeepsOneBlink) {
-    Ref<Arrow> a = arrowAt(2, 0, 0);
-    Ref<ArrowGlow> g = glowOn(a);
+    qdr::Ref<Arrow> a = arrowAt(2, 0, 0);
+    qdr::Ref<ArrowGlow> g = glowOn(a);
     EXPECT_EQ(g->get_angle(), 90);
-    Ref<QdrTween> first = g->tween;
+    qdr::Ref<QdrTween> first = g->tween;
     step(2);
-    Ref<Arrow> b = arrowAt(3, 0, 40);
+    qdr::Ref<Arrow> b = arrowAt(3, 0, 40);
     g->spawn(b);
     EXPECT_FALSE(listed(first));
     EXPECT_TRUE(listed(g->tween));
@@ -325,7 +325,7 @@ TEST_F(ArrowTest, AGlowSpawnedAgainWhileBlinkingKeepsOneBlink) {
     EXPECT_EQ(g->get_x(), b->get_x());
     // An arrow without an animation name keeps the glow's angle.
     g->set_angle(33);
-    Ref<Arrow> c = arrowAt(9, 0, 40);
+    qdr::Ref<Arrow> c = arrowAt(9, 0, 40);
     g->spawn(c);
     EXPECT_EQ(g->get_angle(), 33);
 }

@@ -27,13 +27,13 @@ protected:
         audience = nullptr;
         ActorsFixture::TearDown();
     }
-    Ref<Cat> cat() {
-        Ref<Cat> c = audience->recycle(QdrClass::of<Cat>());
+    qdr::Ref<Cat> cat() {
+        qdr::Ref<Cat> c = audience->recycle(QdrClass::of<Cat>());
         EXPECT_NE(c, nullptr);
         return c;
     }
     // Steps until the cat is at rest (or the step budget runs out); returns the steps taken.
-    int settle(const Ref<Cat>& c, int budget = 100) {
+    int settle(const qdr::Ref<Cat>& c, int budget = 100) {
         int n = 0;
         while (c->tween && n < budget) {
             step();
@@ -45,11 +45,11 @@ protected:
     // so none of them completes.
     static int sounds() { return std::max(0, QdrG::sound->list->countLiving()); }
 
-    Ref<QdrTypedGroup<Cat>> audience;
+    qdr::Ref<QdrTypedGroup<Cat>> audience;
 };
 
 TEST_F(CatTest, RisesFromTheBottomEdgeToBetweenAThirdAndFourFifthsInView) {
-    const Ref<Cat> fresh = qdr::make<Cat>();
+    const qdr::Ref<Cat> fresh = qdr::make<Cat>();
     EXPECT_FALSE(fresh->get_alive());
     EXPECT_FALSE(fresh->get_exists());
     EXPECT_EQ(fresh->tween, nullptr);
@@ -59,7 +59,7 @@ TEST_F(CatTest, RisesFromTheBottomEdgeToBetweenAThirdAndFourFifthsInView) {
     int meows = 0;
     const int spawns = 200;
     for (int i = 0; i < spawns; ++i) {
-        Ref<Cat> c = cat();
+        qdr::Ref<Cat> c = cat();
         const int before = sounds();
         c->spawn();
         const double w = c->get_width();
@@ -70,7 +70,7 @@ TEST_F(CatTest, RisesFromTheBottomEdgeToBetweenAThirdAndFourFifthsInView) {
         EXPECT_TRUE(c->get_alive());
         ASSERT_NE(c->tween, nullptr);
         // The meow comes only with the step in which the rise starts, once its delay has passed.
-        const Ref<QdrTween> rise = c->tween;
+        const qdr::Ref<QdrTween> rise = c->tween;
         bool moved = false;
         int steps = 0;
         while (c->tween && steps < 60) {
@@ -99,19 +99,19 @@ TEST_F(CatTest, RisesFromTheBottomEdgeToBetweenAThirdAndFourFifthsInView) {
 }
 
 TEST_F(CatTest, AHopGoesUpAndComesBackAndBlocksOtherHops) {
-    Ref<Cat> c = cat();
+    qdr::Ref<Cat> c = cat();
     c->spawn();
     step();
     // Ignored while rising.
     c->bounce(15);
-    Ref<QdrTween> rise = c->tween;
+    qdr::Ref<QdrTween> rise = c->tween;
     EXPECT_EQ(c->tween, rise);
     settle(c);
     const double rest = c->get_y();
 
     c->bounce(15);
     EXPECT_EQ(c->tmpY, rest);
-    Ref<QdrTween> up = c->tween;
+    qdr::Ref<QdrTween> up = c->tween;
     ASSERT_NE(up, nullptr);
     double top = rest;
     int steps = 0;
@@ -137,7 +137,7 @@ TEST_F(CatTest, AHopGoesUpAndComesBackAndBlocksOtherHops) {
 
     // A hop of 0 pixels still runs and blocks others meanwhile.
     c->bounce(0);
-    Ref<QdrTween> zero = c->tween;
+    qdr::Ref<QdrTween> zero = c->tween;
     ASSERT_NE(zero, nullptr);
     step();
     c->bounce(30);
@@ -146,11 +146,11 @@ TEST_F(CatTest, AHopGoesUpAndComesBackAndBlocksOtherHops) {
 }
 
 TEST_F(CatTest, LeavingCancelsAHopSinksFromThereAndDies) {
-    Ref<Cat> c = cat();
+    qdr::Ref<Cat> c = cat();
     c->spawn();
     settle(c);
     c->bounce(15);
-    Ref<QdrTween> hop = c->tween;
+    qdr::Ref<QdrTween> hop = c->tween;
     step(8); // past any start delay and partway up
     const double from = c->get_y();
     c->leave();
@@ -185,7 +185,7 @@ TEST_F(CatTest, KillingCancelsTheRunningTweenSoNoCallbackComesLater) {
     };
     const Case cases[] = {{"rise", 0}, {"hop", 1}, {"leave", 2}};
     for (const Case& k : cases) {
-        Ref<Cat> c = cat();
+        qdr::Ref<Cat> c = cat();
         c->spawn();
         if (k.settleFirst > 0) {
             settle(c);
@@ -196,7 +196,7 @@ TEST_F(CatTest, KillingCancelsTheRunningTweenSoNoCallbackComesLater) {
             }
         }
         step(2);
-        Ref<QdrTween> running = c->tween;
+        qdr::Ref<QdrTween> running = c->tween;
         ASSERT_NE(running, nullptr) << k.what;
         c->kill();
         EXPECT_EQ(c->tween, nullptr) << k.what;
@@ -210,10 +210,10 @@ TEST_F(CatTest, KillingCancelsTheRunningTweenSoNoCallbackComesLater) {
 }
 
 TEST_F(CatTest, ASpawnOfAMovingCatReplacesItsTween) {
-    Ref<Cat> c = cat();
+    qdr::Ref<Cat> c = cat();
     c->spawn();
     step(3);
-    Ref<QdrTween> first = c->tween;
+    qdr::Ref<QdrTween> first = c->tween;
     c->spawn();
     EXPECT_FALSE(listed(first));
     EXPECT_TRUE(listed(c->tween));

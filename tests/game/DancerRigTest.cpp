@@ -27,7 +27,7 @@ TEST(DancerRig, HangsStillForAMinuteFromItsSpawnPoint) {
         DancerRig::followHead(*p.face, *p.torso.back());
         ASSERT_EQ(p.torso[0]->get_position()->get_x(), baseX) << step;
         ASSERT_EQ(p.torso[0]->get_position()->get_y(), baseY) << step;
-        for (const Ref<physkit::Body>& b : p.segments()) {
+        for (const qdr::Ref<physkit::Body>& b : p.segments()) {
             double x = b->get_position()->get_x();
             double y = b->get_position()->get_y();
             double v = b->get_velocity()->get_length();
@@ -43,7 +43,7 @@ TEST(DancerRig, HangsStillForAMinuteFromItsSpawnPoint) {
     }
     std::printf("ragdoll: largest speed in the last 10 s: %.4f px/s\n", settledMax);
     EXPECT_LT(settledMax, 5.0);
-    for (const Ref<physkit::DistanceJoint>& j : p.joints) {
+    for (const qdr::Ref<physkit::DistanceJoint>& j : p.joints) {
         EXPECT_LT(j->currentDistance(), j->get_jointMax() + 4);
     }
 }
@@ -54,7 +54,7 @@ class DancerRigGameTest : public MainStateFixture {};
 TEST_F(DancerRigGameTest, TheGamesPuppetIsTheRig) {
     MainState& m = startMain();
     DancerRig bare = DancerRig::standalone(QdrG::width, QdrG::height);
-    const Ref<physkit::Space>& space = QdrPhysSpace::space;
+    const qdr::Ref<physkit::Space>& space = QdrPhysSpace::space;
     ASSERT_TRUE(space);
     EXPECT_EQ(space->get_constraints().get_length(), static_cast<std::int32_t>(bare.joints.size()));
     EXPECT_EQ(space->get_listeners().get_length(), static_cast<std::int32_t>(bare.listeners.size()));
@@ -75,7 +75,7 @@ TEST_F(DancerRigGameTest, TheGamesPuppetIsTheRig) {
     played.push_back(m.bound_right->body.get());
     played.push_back(m.face->body.get());
     std::vector<physkit::Body*> rig;
-    for (const Ref<physkit::Body>& b : bare.segments()) {
+    for (const qdr::Ref<physkit::Body>& b : bare.segments()) {
         rig.push_back(b.get());
     }
     rig.push_back(bare.boundLeft.get());
@@ -87,8 +87,8 @@ TEST_F(DancerRigGameTest, TheGamesPuppetIsTheRig) {
         EXPECT_EQ(played[i]->get_type(), rig[i]->get_type());
         EXPECT_EQ(played[i]->get_allowRotation(), rig[i]->get_allowRotation());
         EXPECT_EQ(played[i]->get_allowMovement(), rig[i]->get_allowMovement());
-        const Ref<physkit::Material>& a = played[i]->get_shapes().at(0)->get_material();
-        const Ref<physkit::Material>& b = rig[i]->get_shapes().at(0)->get_material();
+        const qdr::Ref<physkit::Material>& a = played[i]->get_shapes().at(0)->get_material();
+        const qdr::Ref<physkit::Material>& b = rig[i]->get_shapes().at(0)->get_material();
         EXPECT_DOUBLE_EQ(a->elasticity, b->elasticity);
         EXPECT_DOUBLE_EQ(a->dynamicFriction, b->dynamicFriction);
         EXPECT_DOUBLE_EQ(a->staticFriction, b->staticFriction);

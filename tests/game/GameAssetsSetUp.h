@@ -8,8 +8,8 @@
 // What the program's start-up and stage-ready step do before the first state: the embedded files, the
 // default library (which registers the embedded fonts) and the game's classes.
 inline void setUpGameAssetsAndClasses() {
-    EmbeddedCatalogue::registerResources();
-    DefaultAssetLibrary::install();
+    qdr::EmbeddedCatalogue::registerResources();
+    qdr::DefaultAssetLibrary::install();
     platform::Assets::initialize();
     ApplicationMain::registerClasses();
 }

@@ -96,8 +96,8 @@ TEST_F(GameStatesTest, IntroFadesTheLogosInTurnThenSwitchesOnce) {
     step();
     auto* intro = dynamic_cast<IntroState*>(QdrG::get_state());
     ASSERT_NE(intro, nullptr);
-    Ref<QdrSprite> madeIn = intro->madeIn;
-    Ref<QdrSprite> pvx = intro->pvx;
+    qdr::Ref<QdrSprite> madeIn = intro->madeIn;
+    qdr::Ref<QdrSprite> pvx = intro->pvx;
     ASSERT_TRUE(madeIn && pvx);
     const double jingle = platform::Assets::getSound(IntroState::JINGLE)->get_length() / 1000.0;
     ASSERT_GT(jingle, 0);
@@ -130,19 +130,19 @@ TEST_F(GameStatesTest, IntroFadesTheLogosInTurnThenSwitchesOnce) {
 }
 
 // The program's library, counting the gets and loads of the music that reach it.
-class MusicCountingLibrary : public DefaultAssetLibrary {
+class MusicCountingLibrary : public qdr::DefaultAssetLibrary {
 public:
-    Ref<platform::Sound> getMusic(const std::string& id) override {
+    qdr::Ref<platform::Sound> getMusic(const std::string& id) override {
         count(id); // getSound comes here too
-        return DefaultAssetLibrary::getMusic(id);
+        return qdr::DefaultAssetLibrary::getMusic(id);
     }
     void loadMusic(const std::string& id, const Handler<platform::Sound>& handler) override {
         count(id);
-        DefaultAssetLibrary::loadMusic(id, handler);
+        qdr::DefaultAssetLibrary::loadMusic(id, handler);
     }
     void loadSound(const std::string& id, const Handler<platform::Sound>& handler) override {
         count(id);
-        DefaultAssetLibrary::loadSound(id, handler);
+        qdr::DefaultAssetLibrary::loadSound(id, handler);
     }
     int musicLoads = 0;
 
@@ -160,7 +160,7 @@ TEST_F(GameStatesTest, TwoRetriesLoadTheMusicOnce) {
         platform::Assets::registerLibrary("default", library); // drops what the cache held of the old one
         start(QdrClass::of<MainState>());
         step();
-        std::vector<Ref<platform::Sound>> played;
+        std::vector<qdr::Ref<platform::Sound>> played;
         for (int play = 0; play < 3; ++play) {
             SCOPED_TRACE(play);
             MainState* main = current();
@@ -190,9 +190,9 @@ TEST_F(GameStatesTest, TwoRetriesLoadTheMusicOnce) {
         QdrG::shutdown();
         QdrPhysSpace::onStateSwitch();
         QdrG::staticInit();
-        DefaultAssetLibrary::stopLoader();
+        qdr::DefaultAssetLibrary::stopLoader();
     }
-    platform::Assets::registerLibrary("default", qdr::make<DefaultAssetLibrary>());
+    platform::Assets::registerLibrary("default", qdr::make<qdr::DefaultAssetLibrary>());
 }
 
 } // namespace

@@ -23,20 +23,20 @@ protected:
 
 TEST_F(GraphicsCacheTest, EachAtlasIsParsedOnceAndSurvivesAStateSwitch) {
     EXPECT_EQ(GraphicsCache::graphics, nullptr);
-    Ref<QdrGraphic> head =
+    qdr::Ref<QdrGraphic> head =
         GraphicsCache::loadGraphicFromAtlas("head", "assets/images/head.png", "assets/images/head.xml");
     ASSERT_NE(head, nullptr);
     ASSERT_NE(GraphicsCache::graphics, nullptr);
     EXPECT_TRUE(head->persist);
     EXPECT_FALSE(head->get_destroyOnNoUse());
-    Ref<QdrAtlasFrames> frames = head->get_atlasFrames();
+    qdr::Ref<QdrAtlasFrames> frames = head->get_atlasFrames();
     ASSERT_NE(frames, nullptr);
     EXPECT_NE(frames->getByName("head_GREEN.png"), nullptr);
 
     // A present key reads nothing, whatever paths come with it.
     EXPECT_EQ(GraphicsCache::loadGraphicFromAtlas("head", "missing.png", "missing.xml"), head);
     // Another key on the same files shares the cached image and its frames.
-    Ref<QdrGraphic> again =
+    qdr::Ref<QdrGraphic> again =
         GraphicsCache::loadGraphicFromAtlas("head2", "assets/images/head.png", "assets/images/head.xml");
     EXPECT_EQ(again, head);
     EXPECT_EQ(again->get_atlasFrames(), frames);
@@ -62,7 +62,7 @@ TEST_F(GraphicsCacheTest, AMissingAtlasGivesNullAndStoresNothing) {
 
 // The play state's pictures: a retry takes the very bitmap decoded for the first state.
 TEST_F(GraphicsCacheTest, EachPictureIsKeptAcrossStateSwitchesAndAMissingOneStoresNothing) {
-    Ref<QdrGraphic> cone = GraphicsCache::loadGraphic("assets/images/strobe_blue.png");
+    qdr::Ref<QdrGraphic> cone = GraphicsCache::loadGraphic("assets/images/strobe_blue.png");
     ASSERT_NE(cone, nullptr);
     ASSERT_NE(cone->bitmap, nullptr);
     EXPECT_EQ(cone->bitmap->get_width(), 3178);

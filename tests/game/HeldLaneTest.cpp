@@ -35,7 +35,7 @@ public:
         ratingValue = 50;
     }
     void badButton() override {
-        for (const Ref<Arrow>& a : *arrowGroup->get_members()) {
+        for (const qdr::Ref<Arrow>& a : *arrowGroup->get_members()) {
             if (a && a->didBad && reported.insert(a.get()).second) {
                 ++misses[lane(a->side, a->button)];
             }
@@ -46,7 +46,7 @@ public:
     void spawnArrow(std::int32_t side) override {
         MainState::spawnArrow(side);
         // A respawned arrow may miss again.
-        for (const Ref<Arrow>& a : *arrowGroup->get_members()) {
+        for (const qdr::Ref<Arrow>& a : *arrowGroup->get_members()) {
             if (a && !a->didBad) {
                 reported.erase(a.get());
             }

@@ -84,10 +84,10 @@ protected:
     }
     // How many sounds of the asset id play now.
     static int playing(const char* id) {
-        Ref<platform::Sound> sound = platform::Assets::getSound(id);
+        qdr::Ref<platform::Sound> sound = platform::Assets::getSound(id);
         int n = 0;
         auto& list = *QdrG::sound->list->get_members();
-        for (const Ref<QdrSound>& s : list) {
+        for (const qdr::Ref<QdrSound>& s : list) {
             if (s && s->get_exists() && s->get_playing() && s->get_sound() == sound) {
                 ++n;
             }
@@ -210,7 +210,9 @@ TEST_F(MainPlayTest, MenuNavigatesOnReleasesOnlyOnceItHasFadedIn) {
             tap(k);
         }
         EXPECT_EQ(m.selected, c.selected) << c.taps.size();
-        const Ref<QdrText>& item = c.selected == 0 ? m.txtBegin : c.selected == 1 ? m.txtCredits : m.txtExit;
+        const qdr::Ref<QdrText>& item = c.selected == 0   ? m.txtBegin
+                                        : c.selected == 1 ? m.txtCredits
+                                                          : m.txtExit;
         EXPECT_DOUBLE_EQ(m.cursor->get_y(),
                          item->get_y() + item->get_height() * 0.5 - m.cursor->get_height() * 0.5);
     }
@@ -306,8 +308,8 @@ TEST_F(MainPlayTest, TheMusicDecodedWhileTheMenuShowsStartsPlayAsADecodeAtItsSta
     struct Start {
         int steps = 0;
         double timeAfterASecond = 0;
-        Ref<platform::Sound> sound;
-        Ref<platform::Sound> loaded;
+        qdr::Ref<platform::Sound> sound;
+        qdr::Ref<platform::Sound> loaded;
     };
     const auto begin = [&](Polls polls) {
         Start out;
@@ -349,7 +351,7 @@ TEST_F(MainPlayTest, TheMusicDecodedWhileTheMenuShowsStartsPlayAsADecodeAtItsSta
         QdrG::shutdown();
         QdrPhysSpace::onStateSwitch();
         QdrG::staticInit();
-        DefaultAssetLibrary::stopLoader();
+        qdr::DefaultAssetLibrary::stopLoader();
         return out;
     };
     const Start atStart = begin(Polls::NONE);
@@ -530,7 +532,7 @@ TEST_F(MainPlayTest, TheAudienceFollowsTheRating) {
 
 TEST_F(MainPlayTest, BeatsSpawnArrowsTwoSecondsAheadAndRefillWhenTheMusicWraps) {
     MainState& m = toPlay();
-    const Ref<QdrSound> music = QdrG::sound->music;
+    const qdr::Ref<QdrSound> music = QdrG::sound->music;
     EXPECT_EQ(m.PreLeftBeats.size(), 66u);
     EXPECT_EQ(m.RightBeats.size(), 66u);
     // No arrow before 3.057 s; the first of both columns by the step after it.
@@ -546,7 +548,7 @@ TEST_F(MainPlayTest, BeatsSpawnArrowsTwoSecondsAheadAndRefillWhenTheMusicWraps) 
     EXPECT_EQ(m.arrowGlows->length, 2);
     EXPECT_EQ(m.PreLeftBeats.size(), 65u);
     EXPECT_EQ(m.LeftBeats.size(), 66u);
-    const Ref<Arrow> first = (*m.arrowGroup->get_members())[0];
+    const qdr::Ref<Arrow> first = (*m.arrowGroup->get_members())[0];
     EXPECT_DOUBLE_EQ(first->velocity->get_y(), 180);
     EXPECT_TRUE(first->side == 0 || first->side == 1);
     EXPECT_TRUE(first->button >= 0 && first->button <= 3);
@@ -649,7 +651,7 @@ TEST_F(MainPlayTest, APlayStepDrawsItsRandomNumbersInOrder) {
 
 TEST_F(MainPlayTest, AMissAtTheBottomEndsTheGameAndARetryStartsAfresh) {
     MainState& m = toPlay();
-    const Ref<QdrSound> music = QdrG::sound->music;
+    const qdr::Ref<QdrSound> music = QdrG::sound->music;
     steps(30);
     m.ratingValue = 3;
     m.multiValue = 4;
@@ -709,11 +711,11 @@ TEST_F(MainPlayTest, AMissAtTheBottomEndsTheGameAndARetryStartsAfresh) {
 TEST_F(MainPlayTest, GameOverFadesTheMusicOutByItsOwnFadeOverOneStillRunning) {
     MainState& m = toPlay();
     noBeats(m);
-    const Ref<QdrSound> music = QdrG::sound->music;
+    const qdr::Ref<QdrSound> music = QdrG::sound->music;
     ASSERT_TRUE(music);
     // A slow fade-in is still lifting the music when the game ends.
     music->fadeIn(5, 0, 1);
-    const Ref<QdrTween> rising = music->fadeTween;
+    const qdr::Ref<QdrTween> rising = music->fadeTween;
     ASSERT_TRUE(rising);
     steps(30);
     const double atEnd = music->get_volume();
@@ -795,7 +797,7 @@ TEST_F(MainPlayWindowTest, ThePicturesShownInPlayAreUploadedOnceAsTheirPartsWith
     }
     std::map<platform::BitmapData*, std::string> shown;
     m.forEachExists(
-        [&](const Ref<QdrBasic>& b) {
+        [&](const qdr::Ref<QdrBasic>& b) {
             auto* s = dynamic_cast<QdrSprite*>(b.get());
             const QdrGraphic* g = s ? s->get_graphic().get() : nullptr;
             if (s && s->get_visible() && s->get_alpha() > 0 && g && g->bitmap &&

@@ -71,7 +71,7 @@ TEST_F(PuppetTest, SegmentsWearTheColourOfRegOnABoxOfTheirKind) {
     struct Case {
         const char* what;
         std::int32_t colour;
-        std::function<Ref<QdrPhysSprite>()> make;
+        std::function<qdr::Ref<QdrPhysSprite>()> make;
         const char* frame;
         Box box;
         physkit::BodyType type;
@@ -117,7 +117,7 @@ TEST_F(PuppetTest, SegmentsWearTheColourOfRegOnABoxOfTheirKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.colour));
         Reg::djColorID = c.colour;
-        Ref<QdrPhysSprite> s = c.make();
+        qdr::Ref<QdrPhysSprite> s = c.make();
         EXPECT_EQ(frameName(*s), c.frame);
         EXPECT_EQ(s->animation->get_name(), std::optional<std::string>(Reg::djColors[c.colour]));
         ASSERT_TRUE(s->body);
@@ -128,7 +128,7 @@ TEST_F(PuppetTest, SegmentsWearTheColourOfRegOnABoxOfTheirKind) {
         EXPECT_DOUBLE_EQ(b.height, c.box.height);
         // Only the box: the first, empty body left the space.
         EXPECT_EQ(s->body->get_shapes().get_length(), 1);
-        const Ref<physkit::Material>& m = s->body->get_shapes().at(0)->get_material();
+        const qdr::Ref<physkit::Material>& m = s->body->get_shapes().at(0)->get_material();
         ASSERT_TRUE(m);
         EXPECT_DOUBLE_EQ(m->elasticity, 0.2);
         EXPECT_DOUBLE_EQ(m->dynamicFriction, 1);
@@ -139,8 +139,8 @@ TEST_F(PuppetTest, SegmentsWearTheColourOfRegOnABoxOfTheirKind) {
     }
     // Every segment of a kind shares its atlas, and changeColor follows Reg, restarting each time.
     Reg::djColorID = 0;
-    Ref<HandSegment> a = qdr::make<HandSegment>();
-    Ref<HandSegment> b = qdr::make<HandSegment>();
+    qdr::Ref<HandSegment> a = qdr::make<HandSegment>();
+    qdr::Ref<HandSegment> b = qdr::make<HandSegment>();
     EXPECT_EQ(a->get_frames(), b->get_frames());
     Reg::djColorID = 2;
     a->changeColor(0);
@@ -186,7 +186,7 @@ TEST_F(PuppetTest, CreateBuildsTheRagdollInTheDrawingOrder) {
         EXPECT_EQ(members[i + 1].get(), expected[i]) << i;
     }
 
-    const Ref<physkit::Space>& space = QdrPhysSpace::space;
+    const qdr::Ref<physkit::Space>& space = QdrPhysSpace::space;
     ASSERT_TRUE(space);
     EXPECT_DOUBLE_EQ(space->get_gravity()->get_y(), 500);
     std::int32_t joints = 0;
@@ -239,7 +239,7 @@ TEST_F(PuppetTest, TheRagdollHangsStableWithTheFaceOnTheHead) {
             ASSERT_TRUE(std::isfinite(s->get_x()) && std::isfinite(s->get_y())) << i;
         }
     }
-    const Ref<physkit::Vec2> head = m.torso[9]->body->get_position();
+    const qdr::Ref<physkit::Vec2> head = m.torso[9]->body->get_position();
     EXPECT_DOUBLE_EQ(m.face->body->get_position()->get_x(), head->get_x());
     EXPECT_DOUBLE_EQ(m.face->body->get_position()->get_y(), head->get_y());
     // Without wind the torso slumps from its base onto the floor between the inner walls; the hands hang
@@ -258,11 +258,11 @@ TEST_F(PuppetTest, TheRagdollHangsStableWithTheFaceOnTheHead) {
 
 TEST_F(PuppetTest, OnlyTheTorsoMeetsTheInnerWalls) {
     MainState& m = startMain();
-    const Ref<physkit::Space>& space = QdrPhysSpace::space;
+    const qdr::Ref<physkit::Space>& space = QdrPhysSpace::space;
     auto ignored = [&](const physkit::Body& a, const physkit::Body& b) {
         for (std::int32_t i = 0; i < space->get_listeners().get_length(); ++i) {
             bool swapped = false;
-            const Ref<physkit::PreListener>& l = space->get_listeners().at(i);
+            const qdr::Ref<physkit::PreListener>& l = space->get_listeners().at(i);
             if (l->matches(a, b, swapped)) {
                 physkit::PreCallback cb(nullptr, nullptr, l.get());
                 return l->get_handler()(cb) == physkit::PreFlag::IGNORE;
@@ -450,11 +450,11 @@ TEST_F(PuppetPlayTest, ChangeColorCyclesEverySegmentButTheFace) {
 TEST_F(PuppetPlayTest, EachStateReturnsItsPooledValues) {
     // Full pools, so a value taken and never returned shows as a shorter pool.
     QdrPoint::get_pool().preAllocate(8);
-    std::vector<Ref<physkit::Vec2>> spare;
+    std::vector<qdr::Ref<physkit::Vec2>> spare;
     for (int i = 0; i < 8; ++i) {
         spare.push_back(physkit::Vec2::get());
     }
-    for (const Ref<physkit::Vec2>& v : spare) {
+    for (const qdr::Ref<physkit::Vec2>& v : spare) {
         v->dispose();
     }
     startMain();

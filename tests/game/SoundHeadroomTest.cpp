@@ -67,8 +67,8 @@ protected:
         SoundMixer::set_manualMode(false);
         platform::Font::clearRegistry();
     }
-    static Ref<platform::Sound> sound(const char* id) {
-        Ref<platform::Sound> s = platform::Assets::getSound(id);
+    static qdr::Ref<platform::Sound> sound(const char* id) {
+        qdr::Ref<platform::Sound> s = platform::Assets::getSound(id);
         EXPECT_TRUE(s && s->get_data()) << id;
         return s;
     }
@@ -78,7 +78,7 @@ TEST_F(SoundHeadroomTest, EveryGameSoundIsMasteredBelowFullScale) {
     std::vector<const char*> all(std::begin(kEffects), std::end(kEffects));
     all.push_back(kMusic);
     for (const char* id : all) {
-        Ref<platform::Sound> s = sound(id);
+        qdr::Ref<platform::Sound> s = sound(id);
         ASSERT_TRUE(s && s->get_data());
         const double level = peakOf(*s->get_data()).level;
         EXPECT_LE(level, 0.708) << id << " peaks less than 3 dB below full scale";
@@ -90,11 +90,11 @@ TEST_F(SoundHeadroomTest, EveryGameSoundIsMasteredBelowFullScale) {
 // of cats rising), the three rating voices, the game-over voice and the studio jingle, all lined up so
 // their own peaks land together. The sum goes far past full scale; what comes out never reaches it.
 TEST_F(SoundHeadroomTest, TheLoudestSoundsTogetherNeverReachFullScale) {
-    Ref<platform::Sound> music = sound(kMusic);
+    qdr::Ref<platform::Sound> music = sound(kMusic);
     ASSERT_TRUE(music && music->get_data());
     const Peak musicPeak = peakOf(*music->get_data());
     struct Start {
-        Ref<platform::Sound> sound;
+        qdr::Ref<platform::Sound> sound;
         int atFrame; // into the mix
         double offsetMs;
     };
@@ -110,7 +110,7 @@ TEST_F(SoundHeadroomTest, TheLoudestSoundsTogetherNeverReachFullScale) {
             if (round == 1 && !meow) {
                 continue;
             }
-            Ref<platform::Sound> s = sound(id);
+            qdr::Ref<platform::Sound> s = sound(id);
             ASSERT_TRUE(s && s->get_data());
             const Peak p = peakOf(*s->get_data());
             // Started so that its peak lands on the music's (a second meow 30 ms later), or from inside

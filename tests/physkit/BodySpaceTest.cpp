@@ -25,26 +25,26 @@ using physkit::Vec2;
 using physkit_test::boxBody;
 using physkit_test::kDt;
 
-Ref<Space> spaceWithGravity(double gy) {
+qdr::Ref<Space> spaceWithGravity(double gy) {
     return qdr::make<Space>(Vec2::weak(0, gy));
 }
 
 TEST(Vec2, PoolReusesDisposedVectorsAndWeakOnesGoBackAfterOneUse) {
-    Ref<Vec2> a = Vec2::get(1, 2);
+    qdr::Ref<Vec2> a = Vec2::get(1, 2);
     Vec2* raw = a.get();
     std::int32_t before = Vec2::poolLength();
     a->dispose();
     EXPECT_EQ(Vec2::poolLength(), before + 1);
     a->dispose(); // twice is harmless
     EXPECT_EQ(Vec2::poolLength(), before + 1);
-    Ref<Vec2> b = Vec2::get(3, 4);
+    qdr::Ref<Vec2> b = Vec2::get(3, 4);
     EXPECT_EQ(b.get(), raw);
     EXPECT_EQ(b->get_x(), 3);
     EXPECT_FALSE(b->get_weak());
 
     // A weak argument is read, then returned; a non-weak one stays with its holder.
-    Ref<Body> body = qdr::make<Body>();
-    Ref<Vec2> w = Vec2::weak(10, 20);
+    qdr::Ref<Body> body = qdr::make<Body>();
+    qdr::Ref<Vec2> w = Vec2::weak(10, 20);
     before = Vec2::poolLength();
     body->set_velocity(w);
     EXPECT_TRUE(w->get_disposed());
@@ -56,9 +56,9 @@ TEST(Vec2, PoolReusesDisposedVectorsAndWeakOnesGoBackAfterOneUse) {
 }
 
 TEST(Vec2, BodyViewsWriteThroughAndOutliveTheBody) {
-    Ref<Space> space = spaceWithGravity(0);
-    Ref<Body> body = boxBody(BodyType::DYNAMIC, 5, 6);
-    Ref<Vec2> pos = body->get_position();
+    qdr::Ref<Space> space = spaceWithGravity(0);
+    qdr::Ref<Body> body = boxBody(BodyType::DYNAMIC, 5, 6);
+    qdr::Ref<Vec2> pos = body->get_position();
     pos->set_x(100); // a teleport, out of any space
     EXPECT_EQ(body->get_position()->get_x(), 100);
     body->set_space(space);
@@ -77,9 +77,9 @@ TEST(Vec2, BodyViewsWriteThroughAndOutliveTheBody) {
 }
 
 TEST(Body, KeepsItsStateWhenLeavingAndRejoiningSpaces) {
-    Ref<Space> first = spaceWithGravity(500);
-    Ref<Space> second = spaceWithGravity(0);
-    Ref<Body> body = boxBody(BodyType::DYNAMIC, 100, 100);
+    qdr::Ref<Space> first = spaceWithGravity(500);
+    qdr::Ref<Space> second = spaceWithGravity(0);
+    qdr::Ref<Body> body = boxBody(BodyType::DYNAMIC, 100, 100);
     body->set_velocity(Vec2::weak(120, -30));
     body->set_angularVel(2);
     body->set_space(first);
@@ -118,12 +118,12 @@ TEST(Body, KeepsItsStateWhenLeavingAndRejoiningSpaces) {
 }
 
 TEST(Body, GravityMovesOnlyDynamicBodiesAndKinematicOnesFollowTheirVelocity) {
-    Ref<Space> space = spaceWithGravity(500);
-    Ref<Body> dyn = boxBody(BodyType::DYNAMIC, 0, 0);
-    Ref<Body> kin = boxBody(BodyType::KINEMATIC, 200, 0);
-    Ref<Body> stat = boxBody(BodyType::STATIC, 400, 0);
+    qdr::Ref<Space> space = spaceWithGravity(500);
+    qdr::Ref<Body> dyn = boxBody(BodyType::DYNAMIC, 0, 0);
+    qdr::Ref<Body> kin = boxBody(BodyType::KINEMATIC, 200, 0);
+    qdr::Ref<Body> stat = boxBody(BodyType::STATIC, 400, 0);
     kin->set_velocity(Vec2::weak(60, 0));
-    for (const Ref<Body>& b : {dyn, kin, stat}) {
+    for (const qdr::Ref<Body>& b : {dyn, kin, stat}) {
         b->set_space(space);
     }
     for (int i = 0; i < 60; ++i) {
@@ -136,8 +136,8 @@ TEST(Body, GravityMovesOnlyDynamicBodiesAndKinematicOnesFollowTheirVelocity) {
 }
 
 TEST(Body, FastBodiesAreNotCappedByBox2DsStepLimit) {
-    Ref<Space> space = spaceWithGravity(0);
-    Ref<Body> hand = boxBody(BodyType::DYNAMIC, 0, 0, 32, 32);
+    qdr::Ref<Space> space = spaceWithGravity(0);
+    qdr::Ref<Body> hand = boxBody(BodyType::DYNAMIC, 0, 0, 32, 32);
     hand->set_space(space);
     hand->set_velocity(Vec2::weak(2000, 0));
     space->step(kDt);
@@ -147,22 +147,22 @@ TEST(Body, FastBodiesAreNotCappedByBox2DsStepLimit) {
 TEST(Body, ImpulsesFollowTheMassConvention) {
     // 96 x 96 at density 0.1: mass 0.9216.
     auto head = [] {
-        Ref<Body> b = boxBody(BodyType::DYNAMIC, 0, 0, 96, 96);
+        qdr::Ref<Body> b = boxBody(BodyType::DYNAMIC, 0, 0, 96, 96);
         b->setShapeMaterials(qdr::make<physkit::Material>(0.2, 1, 1.4, 0.1, 0.01));
         return b;
     };
-    Ref<Body> outside = head();
+    qdr::Ref<Body> outside = head();
     EXPECT_NEAR(outside->get_mass(), 0.9216, 1e-9);
     outside->applyImpulse(Vec2::weak(0, -180));
     EXPECT_NEAR(outside->get_velocity()->get_y(), -180 / 0.9216, 1e-6);
 
-    Ref<Space> space = spaceWithGravity(0);
-    Ref<Body> inside = head();
+    qdr::Ref<Space> space = spaceWithGravity(0);
+    qdr::Ref<Body> inside = head();
     inside->set_space(space);
     inside->applyImpulse(Vec2::weak(0, -180));
     EXPECT_NEAR(inside->get_velocity()->get_y(), -180 / 0.9216, 0.05);
 
-    Ref<Body> pinned = head();
+    qdr::Ref<Body> pinned = head();
     pinned->set_allowMovement(false);
     pinned->set_space(space);
     pinned->applyImpulse(Vec2::weak(500, 500));
@@ -170,10 +170,10 @@ TEST(Body, ImpulsesFollowTheMassConvention) {
 }
 
 TEST(Body, ZeroAreaShapesAreAcceptedWithoutFixtures) {
-    Ref<Space> space = spaceWithGravity(500);
+    qdr::Ref<Space> space = spaceWithGravity(500);
     struct Case {
         const char* what;
-        Ref<physkit::Shape> shape;
+        qdr::Ref<physkit::Shape> shape;
     };
     const Case cases[] = {
         {"0 x 0 box", qdr::make<Polygon>(Polygon::box(0, 0))},
@@ -193,7 +193,7 @@ TEST(Body, ZeroAreaShapesAreAcceptedWithoutFixtures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Ref<Body> b = qdr::make<Body>(BodyType::DYNAMIC, Vec2::weak(0, 0));
+        qdr::Ref<Body> b = qdr::make<Body>(BodyType::DYNAMIC, Vec2::weak(0, 0));
         b->get_shapes().add(c.shape);
         b->set_velocity(Vec2::weak(60, 0));
         b->set_space(space);
@@ -206,20 +206,20 @@ TEST(Body, ZeroAreaShapesAreAcceptedWithoutFixtures) {
         b->set_space(nullptr);
     }
     // The game's segments start that way and then get their real box.
-    Ref<Body> seg = boxBody(BodyType::DYNAMIC, 0, 0, 0, 0);
+    qdr::Ref<Body> seg = boxBody(BodyType::DYNAMIC, 0, 0, 0, 0);
     seg->set_space(space);
     EXPECT_EQ(seg->get_mass(), 0);
-    Ref<physkit::Shape> real = qdr::make<Polygon>(Polygon::box(32, 32));
+    qdr::Ref<physkit::Shape> real = qdr::make<Polygon>(Polygon::box(32, 32));
     seg->get_shapes().add(real);
     EXPECT_TRUE(real->get_isSolid());
     EXPECT_NEAR(seg->get_mass(), 1.024, 1e-9);
 }
 
 TEST(Space, ClearLeavesEveryMemberWholeAndOutside) {
-    Ref<Space> space = spaceWithGravity(500);
-    Ref<Body> a = boxBody(BodyType::DYNAMIC, 0, 0);
-    Ref<Body> b = boxBody(BodyType::DYNAMIC, 0, 50);
-    Ref<physkit::Compound> group = qdr::make<physkit::Compound>();
+    qdr::Ref<Space> space = spaceWithGravity(500);
+    qdr::Ref<Body> a = boxBody(BodyType::DYNAMIC, 0, 0);
+    qdr::Ref<Body> b = boxBody(BodyType::DYNAMIC, 0, 50);
+    qdr::Ref<physkit::Compound> group = qdr::make<physkit::Compound>();
     group->set_space(space);
     a->set_compound(group);
     a->set_space(space);
@@ -237,7 +237,7 @@ TEST(Space, ClearLeavesEveryMemberWholeAndOutside) {
     EXPECT_NEAR(a->get_position()->get_y(), y, 1e-3);
     space->step(kDt);
     space = nullptr; // the world goes; the bodies must not point into it
-    Ref<Space> next = spaceWithGravity(500);
+    qdr::Ref<Space> next = spaceWithGravity(500);
     a->set_space(next);
     b->set_space(next);
     next->step(kDt);
@@ -245,9 +245,9 @@ TEST(Space, ClearLeavesEveryMemberWholeAndOutside) {
 }
 
 TEST(Space, DroppingASpaceWithMembersReleasesThem) {
-    Ref<Body> body = boxBody(BodyType::DYNAMIC, 0, 0);
+    qdr::Ref<Body> body = boxBody(BodyType::DYNAMIC, 0, 0);
     {
-        Ref<Space> space = spaceWithGravity(500);
+        qdr::Ref<Space> space = spaceWithGravity(500);
         body->set_space(space);
         space->step(kDt);
     }
@@ -257,7 +257,7 @@ TEST(Space, DroppingASpaceWithMembersReleasesThem) {
 }
 
 TEST(Space, StepRefusesNonPositiveTimes) {
-    Ref<Space> space = spaceWithGravity(500);
+    qdr::Ref<Space> space = spaceWithGravity(500);
     for (double dt : {0.0, -1.0, double(NAN), double(INFINITY)}) {
         EXPECT_THROW(space->step(dt), qdr::Error) << dt;
     }
@@ -266,17 +266,17 @@ TEST(Space, StepRefusesNonPositiveTimes) {
 }
 
 TEST(Space, BoxesDroppedBetweenWallsSettle) {
-    Ref<Space> space = spaceWithGravity(500);
-    Ref<Body> walls = qdr::make<Body>(BodyType::STATIC, Vec2::weak(0, 0));
+    qdr::Ref<Space> space = spaceWithGravity(500);
+    qdr::Ref<Body> walls = qdr::make<Body>(BodyType::STATIC, Vec2::weak(0, 0));
     for (const Polygon::Vertices& v :
          {Polygon::rect(-10, 0, 10, 400), Polygon::rect(300, 0, 10, 400), Polygon::rect(0, 400, 300, 10)}) {
         walls->get_shapes().add(qdr::make<Polygon>(v));
     }
     walls->setShapeMaterials(qdr::make<physkit::Material>(0.4, 0.2, 0.38, 0.7));
     walls->set_space(space);
-    std::vector<Ref<Body>> boxes;
+    std::vector<qdr::Ref<Body>> boxes;
     for (int i = 0; i < 20; ++i) {
-        Ref<Body> b = boxBody(BodyType::DYNAMIC, 30 + (i % 5) * 55, 20 + (i / 5) * 45, 40, 40);
+        qdr::Ref<Body> b = boxBody(BodyType::DYNAMIC, 30 + (i % 5) * 55, 20 + (i / 5) * 45, 40, 40);
         b->setShapeMaterials(qdr::make<physkit::Material>(0.2, 0.5, 0.8, 1));
         b->set_space(space);
         boxes.push_back(b);
@@ -284,7 +284,7 @@ TEST(Space, BoxesDroppedBetweenWallsSettle) {
     for (int i = 0; i < 600; ++i) {
         space->step(kDt);
     }
-    for (const Ref<Body>& b : boxes) {
+    for (const qdr::Ref<Body>& b : boxes) {
         EXPECT_LT(b->get_velocity()->get_length(), 1.0);
         EXPECT_LT(b->get_position()->get_y(), 400);
         EXPECT_GT(b->get_position()->get_x(), 0);

@@ -31,9 +31,9 @@ using physkit_test::boxBody;
 using physkit_test::kDt;
 
 // Two boxes sliding head-on; returns whether they got past each other.
-bool passThrough(const Ref<Space>& space, const Ref<CbType>& left, const Ref<CbType>& right) {
-    Ref<Body> a = boxBody(BodyType::DYNAMIC, 0, 0);
-    Ref<Body> b = boxBody(BodyType::DYNAMIC, 100, 0);
+bool passThrough(const qdr::Ref<Space>& space, const qdr::Ref<CbType>& left, const qdr::Ref<CbType>& right) {
+    qdr::Ref<Body> a = boxBody(BodyType::DYNAMIC, 0, 0);
+    qdr::Ref<Body> b = boxBody(BodyType::DYNAMIC, 100, 0);
     a->get_cbTypes().add(left);
     b->get_cbTypes().add(right);
     a->set_velocity(Vec2::weak(300, 0));
@@ -50,13 +50,13 @@ bool passThrough(const Ref<Space>& space, const Ref<CbType>& left, const Ref<CbT
 }
 
 TEST(PreListener, IgnoredCallbackTypePairsPassThroughEachOther) {
-    Ref<Space> space = qdr::make<Space>();
-    Ref<CbType> ghost = qdr::make<CbType>();
-    Ref<CbType> wall = qdr::make<CbType>();
-    Ref<CbType> solid = qdr::make<CbType>();
+    qdr::Ref<Space> space = qdr::make<Space>();
+    qdr::Ref<CbType> ghost = qdr::make<CbType>();
+    qdr::Ref<CbType> wall = qdr::make<CbType>();
+    qdr::Ref<CbType> solid = qdr::make<CbType>();
     int calls = 0;
     bool firstIsGhost = false;
-    Ref<PreListener> l =
+    qdr::Ref<PreListener> l =
         qdr::make<PreListener>(InteractionType::COLLISION, ghost, wall, [&](const PreCallback& cb) {
             ++calls;
             firstIsGhost = cb.get_int1()->get_cbTypes().has(ghost) && cb.get_int2()->get_cbTypes().has(wall);
@@ -71,7 +71,7 @@ TEST(PreListener, IgnoredCallbackTypePairsPassThroughEachOther) {
     EXPECT_TRUE(firstIsGhost); // int1 carries the listener's first type
 
     // A higher precedence answer wins; a listener out of the space no longer acts.
-    Ref<PreListener> accept = qdr::make<PreListener>(
+    qdr::Ref<PreListener> accept = qdr::make<PreListener>(
         InteractionType::ANY, ghost, wall, [](const PreCallback&) { return PreFlag::ACCEPT; }, 5);
     accept->set_space(space);
     EXPECT_FALSE(passThrough(space, ghost, wall));
@@ -87,14 +87,14 @@ TEST(PreListener, IgnoredCallbackTypePairsPassThroughEachOther) {
 }
 
 TEST(PreListener, AHandlersErrorReachesTheCallerAfterTheStep) {
-    Ref<Space> space = qdr::make<Space>();
-    Ref<CbType> t = qdr::make<CbType>();
-    Ref<Body> victim;
+    qdr::Ref<Space> space = qdr::make<Space>();
+    qdr::Ref<CbType> t = qdr::make<CbType>();
+    qdr::Ref<Body> victim;
     qdr::make<PreListener>(InteractionType::COLLISION, t, t, [&](const PreCallback&) -> PreFlag {
         victim->set_space(nullptr); // the world is locked: refused
         return PreFlag::IGNORE;
     })->set_space(space);
-    Ref<Body> a = boxBody(BodyType::DYNAMIC, 0, 0);
+    qdr::Ref<Body> a = boxBody(BodyType::DYNAMIC, 0, 0);
     victim = boxBody(BodyType::DYNAMIC, 5, 0);
     a->get_cbTypes().add(t);
     victim->get_cbTypes().add(t);
@@ -110,12 +110,12 @@ TEST(PreListener, AHandlersErrorReachesTheCallerAfterTheStep) {
 TEST(DistanceJoint, StiffAndSoftJointsHoldTheirMaximumAndComeBackWithTheirBodies) {
     for (bool stiff : {true, false}) {
         SCOPED_TRACE(stiff ? "stiff" : "soft");
-        Ref<Space> space = qdr::make<Space>(Vec2::weak(0, 500));
-        Ref<Body> anchor = boxBody(BodyType::STATIC, 0, 0);
-        Ref<Body> bob = boxBody(BodyType::DYNAMIC, 0, 10);
+        qdr::Ref<Space> space = qdr::make<Space>(Vec2::weak(0, 500));
+        qdr::Ref<Body> anchor = boxBody(BodyType::STATIC, 0, 0);
+        qdr::Ref<Body> bob = boxBody(BodyType::DYNAMIC, 0, 10);
         anchor->set_space(space);
         bob->set_space(space);
-        Ref<DistanceJoint> j =
+        qdr::Ref<DistanceJoint> j =
             qdr::make<DistanceJoint>(anchor, bob, Vec2::weak(0, 0), Vec2::weak(0, 0), 0, 40);
         j->set_stiff(stiff);
         j->set_frequency(60);
@@ -143,13 +143,14 @@ TEST(DistanceJoint, StiffAndSoftJointsHoldTheirMaximumAndComeBackWithTheirBodies
 }
 
 TEST(DistanceJoint, AJointOnAPinnedBodyNeverMovesIt) {
-    Ref<Space> space = qdr::make<Space>(Vec2::weak(0, 500));
-    Ref<Body> base = boxBody(BodyType::DYNAMIC, 50, 50);
+    qdr::Ref<Space> space = qdr::make<Space>(Vec2::weak(0, 500));
+    qdr::Ref<Body> base = boxBody(BodyType::DYNAMIC, 50, 50);
     base->set_allowMovement(false);
-    Ref<Body> weight = boxBody(BodyType::DYNAMIC, 50, 50, 60, 60);
+    qdr::Ref<Body> weight = boxBody(BodyType::DYNAMIC, 50, 50, 60, 60);
     base->set_space(space);
     weight->set_space(space);
-    Ref<DistanceJoint> j = qdr::make<DistanceJoint>(base, weight, Vec2::weak(0, 0), Vec2::weak(0, 0), 0, 80);
+    qdr::Ref<DistanceJoint> j =
+        qdr::make<DistanceJoint>(base, weight, Vec2::weak(0, 0), Vec2::weak(0, 0), 0, 80);
     j->set_stiff(false);
     j->set_frequency(60);
     j->set_space(space);

@@ -40,7 +40,7 @@ inline double musicPositionMs() {
     if (!QdrG::sound || !QdrG::sound->music) {
         return -1;
     }
-    const Ref<platform::SoundChannel>& ch = QdrG::sound->music->get_channel();
+    const qdr::Ref<platform::SoundChannel>& ch = QdrG::sound->music->get_channel();
     return ch ? ch->get_position() : QdrG::sound->music->get_time();
 }
 

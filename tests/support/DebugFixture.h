@@ -51,7 +51,7 @@ protected:
             path += ".png";
             QdrClass::defineNamed(name, &base, [path](const QdrClass&, const QdrClass::Args&) {
                 std::vector<std::uint8_t> bytes = readFile(path);
-                return Ref<QdrRefCounted>(platform::BitmapData::fromBytes(bytes));
+                return qdr::Ref<QdrRefCounted>(platform::BitmapData::fromBytes(bytes));
             });
         }
     }
@@ -61,13 +61,13 @@ protected:
         QdrG::staticInit();
         ASSERT_TRUE(QdrG::save->bind("debug-overlay-test"));
         QdrG::save->erase();
-        Window::WINDOW_AMOUNT = 0;
-        Tooltip::reset();
+        qdr::Window::WINDOW_AMOUNT = 0;
+        qdr::Tooltip::reset();
         stage().hostResized(1280, 720);
         mouse = std::make_unique<platform::MouseInput>(stage());
     }
     void TearDown() override {
-        Tooltip::reset();
+        qdr::Tooltip::reset();
         mouse.reset();
         platform::Lib::current()->removeChildren();
         QdrG::shutdown();
@@ -75,7 +75,7 @@ protected:
 
     static platform::Stage& stage() { return platform::Lib::stage(); }
     // Puts `object` on the stage (under the root clip) and lets windows finish their set-up.
-    template <class T> Ref<T> onStage(const Ref<T>& object) {
+    template <class T> qdr::Ref<T> onStage(const qdr::Ref<T>& object) {
         platform::Lib::current()->addChild(object);
         stage().dispatchEnterFrame();
         return object;

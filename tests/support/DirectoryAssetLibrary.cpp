@@ -50,7 +50,7 @@ bool DirectoryAssetLibrary::exists(const std::string& id, std::optional<platform
     return kindAnswers(stored, type);
 }
 
-Ref<platform::BitmapData> DirectoryAssetLibrary::getBitmapData(const std::string& id) {
+qdr::Ref<platform::BitmapData> DirectoryAssetLibrary::getBitmapData(const std::string& id) {
     if (!isImage(id)) {
         return nullptr;
     }
@@ -62,7 +62,7 @@ Ref<platform::BitmapData> DirectoryAssetLibrary::getBitmapData(const std::string
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
 }
 
-Ref<platform::ByteArray> DirectoryAssetLibrary::getBytes(const std::string& id) {
+qdr::Ref<platform::ByteArray> DirectoryAssetLibrary::getBytes(const std::string& id) {
     std::optional<std::string> bytes = read(id);
     if (!bytes) {
         return nullptr;

@@ -17,8 +17,8 @@ public:
     static void registerRepository();
 
     bool exists(const std::string& id, std::optional<platform::AssetType> type) override;
-    Ref<platform::BitmapData> getBitmapData(const std::string& id) override;
-    Ref<platform::ByteArray> getBytes(const std::string& id) override;
+    qdr::Ref<platform::BitmapData> getBitmapData(const std::string& id) override;
+    qdr::Ref<platform::ByteArray> getBytes(const std::string& id) override;
     std::optional<std::string> getText(const std::string& id) override;
 
     std::string root;

@@ -43,6 +43,6 @@ protected:
         game->onEnterFrame(e);
     }
 
-    Ref<QdrGame> game;
+    qdr::Ref<QdrGame> game;
     double now = 1000;
 };

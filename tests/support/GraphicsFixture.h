@@ -31,7 +31,7 @@ protected:
     static std::int32_t argb(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
     // A bitmap of w x h whose pixels are given row by row.
-    static Ref<platform::BitmapData> pixels(int w, int h, const std::vector<std::uint32_t>& values) {
+    static qdr::Ref<platform::BitmapData> pixels(int w, int h, const std::vector<std::uint32_t>& values) {
         auto b = qdr::make<platform::BitmapData>(w, h, true, 0);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {

@@ -20,7 +20,8 @@ namespace soundfix {
 constexpr double kFrameMs = 1000.0 / platform::SoundMixer::SAMPLE_RATE;
 
 // `frames` frames of one constant level per channel, so mixed output shows gains directly.
-inline Ref<platform::Sound> constantSound(int frames, std::int16_t left = 16384, std::int16_t right = 16384) {
+inline qdr::Ref<platform::Sound> constantSound(int frames, std::int16_t left = 16384,
+                                               std::int16_t right = 16384) {
     auto data = std::make_shared<platform::SoundData>();
     data->channels = 2;
     data->sampleRate = platform::SoundMixer::SAMPLE_RATE;
@@ -35,17 +36,17 @@ inline Ref<platform::Sound> constantSound(int frames, std::int16_t left = 16384,
 // Ids the asset layer answers from a small table.
 class SoundLibrary : public platform::AssetLibrary {
 public:
-    std::map<std::string, std::pair<platform::AssetType, Ref<platform::Sound>>> sounds;
+    std::map<std::string, std::pair<platform::AssetType, qdr::Ref<platform::Sound>>> sounds;
 
     bool exists(const std::string& id, std::optional<platform::AssetType> type) override {
         auto it = sounds.find(id);
         return it != sounds.end() && kindAnswers(it->second.first, type);
     }
-    Ref<platform::Sound> getSound(const std::string& id) override {
+    qdr::Ref<platform::Sound> getSound(const std::string& id) override {
         auto it = sounds.find(id);
         return it != sounds.end() ? it->second.second : nullptr;
     }
-    Ref<platform::Sound> getMusic(const std::string& id) override { return getSound(id); }
+    qdr::Ref<platform::Sound> getMusic(const std::string& id) override { return getSound(id); }
     std::vector<std::string> list(std::optional<platform::AssetType> type) override {
         std::vector<std::string> out;
         for (const auto& [id, entry] : sounds) {
@@ -71,7 +72,7 @@ protected:
         platform::Assets::shutdown();
         library = nullptr;
     }
-    void addSound(const std::string& id, Ref<platform::Sound> sound,
+    void addSound(const std::string& id, qdr::Ref<platform::Sound> sound,
                   platform::AssetType type = platform::AssetType::SOUND) {
         library->sounds[id] = {type, std::move(sound)};
     }
@@ -82,7 +83,7 @@ protected:
         return out;
     }
 
-    Ref<SoundLibrary> library;
+    qdr::Ref<SoundLibrary> library;
 };
 
 } // namespace soundfix

@@ -29,14 +29,14 @@ protected:
         }
     }
     // Options whose callbacks write "<tag>.start" and so on into the journal.
-    TweenOptions recording(const std::string& tag, TweenOptions base = {}) {
+    qdr::TweenOptions recording(const std::string& tag, qdr::TweenOptions base = {}) {
         base.onStart = [this, tag](QdrTween&) { journal.push_back(tag + ".start"); };
         base.onUpdate = [this, tag](QdrTween&) { journal.push_back(tag + ".update"); };
         base.onComplete = [this, tag](QdrTween&) { journal.push_back(tag + ".complete"); };
         return base;
     }
-    bool listed(const Ref<QdrTween>& t) const {
-        for (const Ref<QdrTween>& x : manager->get_tweens()) {
+    bool listed(const qdr::Ref<QdrTween>& t) const {
+        for (const qdr::Ref<QdrTween>& x : manager->get_tweens()) {
             if (x == t) {
                 return true;
             }
@@ -44,6 +44,6 @@ protected:
         return false;
     }
 
-    Ref<QdrTweenManager> manager;
+    qdr::Ref<QdrTweenManager> manager;
     std::vector<std::string> journal;
 };

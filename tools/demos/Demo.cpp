@@ -29,7 +29,7 @@ int Demo::run(const Settings& settings) {
     const long frames_ = frames();
     stepBudget() = std::max(frames_, 0L);
     double simulated = 0;
-    Ref<QdrGame> game;
+    qdr::Ref<QdrGame> game;
     int code = platform::Lib::runGuarded([&] {
         const QdrClass* initialState = settings.setUp();
         QdrG::staticInit();

@@ -41,7 +41,7 @@ public:
 
     void create() override {
         for (int i = 0; i < 6; ++i) {
-            Ref<QdrSprite> s = qdr::make<QdrSprite>(100 + i * 150, 300);
+            qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(100 + i * 150, 300);
             s->makeGraphic(40, 40,
                            static_cast<std::int32_t>(
                                0xFF000000u | (0x3060C0u + static_cast<std::uint32_t>(i) * 0x201008u)));
@@ -66,32 +66,33 @@ private:
 
 // What the demo opens over the game.
 struct Overlay {
-    Ref<QdrDebugger> shell;
-    Ref<platform::Sprite> tooltips;
-    Ref<Interaction> tools;
-    Ref<Watch> watch;
-    Ref<Window> closable;
-    Ref<CompletionList> list;
+    qdr::Ref<QdrDebugger> shell;
+    qdr::Ref<platform::Sprite> tooltips;
+    qdr::Ref<qdr::Interaction> tools;
+    qdr::Ref<qdr::Watch> watch;
+    qdr::Ref<qdr::Window> closable;
+    qdr::Ref<qdr::CompletionList> list;
 
     void open() {
         shell = qdr::make<QdrDebugger>();
         platform::Lib::current()->addChild(shell);
         tooltips = qdr::make<platform::Sprite>();
-        Tooltip::init(tooltips);
+        qdr::Tooltip::init(tooltips);
         QdrG::debugger->set_visible(true);
-        tools = qdr::make<Interaction>(shell);
+        tools = qdr::make<qdr::Interaction>(shell);
         shell->addChild(tools);
-        watch = qdr::make<Watch>("Watch", DebuggerUtil::createIcon("quadrillo.system.debug.GraphicWatch"),
-                                 260, 140, true, platform::Rectangle(0, 0, 1280, 720));
+        watch = qdr::make<qdr::Watch>("Watch",
+                                      qdr::DebuggerUtil::createIcon("quadrillo.system.debug.GraphicWatch"),
+                                      260, 140, true, platform::Rectangle(0, 0, 1280, 720));
         watch->reposition(80, 20);
         shell->addChild(watch);
-        closable = qdr::make<Window>("Debug Sans: drag me",
-                                     DebuggerUtil::createIcon("quadrillo.system.debug.GraphicLog"), 300, 120,
-                                     true, platform::Rectangle(0, 0, 1280, 720), true);
+        closable = qdr::make<qdr::Window>("Debug Sans: drag me",
+                                          qdr::DebuggerUtil::createIcon("quadrillo.system.debug.GraphicLog"),
+                                          300, 120, true, platform::Rectangle(0, 0, 1280, 720), true);
         closable->reposition(400, 40);
         shell->addChild(closable);
-        list = qdr::make<CompletionList>(6);
-        list->completed = [](const CompletionList::Item& item) {
+        list = qdr::make<qdr::CompletionList>(6);
+        list->completed = [](const qdr::CompletionList::Item& item) {
             std::printf("completed: %s\n", item.value_or("(nothing)").c_str());
         };
         shell->addChild(list);
@@ -112,7 +113,7 @@ struct Overlay {
         if (tools) {
             tools->destroy();
         }
-        Tooltip::reset();
+        qdr::Tooltip::reset();
         tools = nullptr;
         watch = nullptr;
         closable = nullptr;
@@ -121,14 +122,14 @@ struct Overlay {
         shell = nullptr;
     }
     // The game state below has run, the overlay's shell lies above the game, and its windows are set up.
-    bool inPlace(const Ref<QdrGame>& game) const {
+    bool inPlace(const qdr::Ref<QdrGame>& game) const {
         auto* state = dynamic_cast<OverlayDemoState*>(QdrG::get_state());
         platform::DisplayObjectContainer& root = *platform::Lib::current();
         return state && state->get_time() > 0 && game && shell &&
                root.getChildIndex(shell) > root.getChildIndex(game) && platform::Font::find("Debug Sans") &&
                tools && tools->get_windowWidth() == 55 && tools->get_windowHeight() == 35 && watch &&
                watch->get_windowWidth() == 260 && closable->get_closeButton() && list->get_visible() &&
-               list->items && !list->items->empty() && Tooltip::get_tooltips().size() == 2;
+               list->items && !list->items->empty() && qdr::Tooltip::get_tooltips().size() == 2;
     }
 };
 
@@ -139,12 +140,12 @@ int main(int, char**) {
     const long frames = framesEnv ? std::max(std::atol(framesEnv), 0L) : 0;
     double simulated = 0;
     long counted = 0;
-    Ref<QdrGame> game;
+    qdr::Ref<QdrGame> game;
     Overlay overlay;
     int result = 0;
     int code = platform::Lib::runGuarded([&] {
-        EmbeddedCatalogue::registerResources();
-        DefaultAssetLibrary::install();
+        qdr::EmbeddedCatalogue::registerResources();
+        qdr::DefaultAssetLibrary::install();
         QdrClass::define<OverlayDemoState>("OverlayDemoState");
         QdrG::staticInit();
         platform::Lib::create(
@@ -191,7 +192,7 @@ int main(int, char**) {
     platform::Lib::current()->removeChildren();
     game = nullptr;
     QdrG::shutdown();
-    DefaultAssetLibrary::stopLoader();
+    qdr::DefaultAssetLibrary::stopLoader();
     DemoExit::quitSdl();
     return code != 0 ? code : result;
 }

@@ -73,7 +73,7 @@ public:
         g.beginFill(0x303848);
         g.drawRect(0, 0, QdrG::width, QdrG::height);
         g.endFill();
-        for (const Ref<physkit::Body>& b : _boxes) {
+        for (const qdr::Ref<physkit::Body>& b : _boxes) {
             outline(g, *b, b == _boxes.back() ? 0xF0A030 : 0x40C0E0);
         }
     }
@@ -85,7 +85,7 @@ private:
         double w = 24 + (i * 7) % 30;
         double h = 24 + (i * 11) % 26;
         double x = 200 + (i * 137) % 880;
-        Ref<physkit::Body> b =
+        qdr::Ref<physkit::Body> b =
             qdr::make<physkit::Body>(physkit::BodyType::DYNAMIC, physkit::Vec2::weak(x, 40));
         b->get_shapes().add(qdr::make<physkit::Polygon>(physkit::Polygon::box(w, h)));
         b->setShapeMaterials(qdr::make<physkit::Material>(0.2, 0.6, 0.9, 1));
@@ -97,7 +97,7 @@ private:
     void report() {
         double fastest = 0;
         bool inside = true;
-        for (const Ref<physkit::Body>& b : _boxes) {
+        for (const qdr::Ref<physkit::Body>& b : _boxes) {
             fastest = std::max(fastest, b->get_velocity()->get_length());
             double x = b->get_position()->get_x();
             double y = b->get_position()->get_y();
@@ -129,8 +129,8 @@ private:
         g.endFill();
     }
 
-    Ref<platform::Shape> _canvas;
-    std::vector<Ref<physkit::Body>> _boxes;
+    qdr::Ref<platform::Shape> _canvas;
+    std::vector<qdr::Ref<physkit::Body>> _boxes;
     int _steps = 0;
     int _afterLast = 0;
 };

@@ -34,7 +34,7 @@ namespace {
 constexpr int kFlags = Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_RECT | Tilesheet::TILE_ALPHA;
 
 // A 64 x 64 sheet of four 32 x 32 cells: white, orange, cyan and a framed magenta square.
-Ref<BitmapData> makeSheet() {
+qdr::Ref<BitmapData> makeSheet() {
     auto b = qdr::make<BitmapData>(64, 64, true, 0);
     b->fillRect(Rectangle(0, 0, 32, 32), static_cast<std::int32_t>(0xFFFFFFFFu));
     b->fillRect(Rectangle(32, 0, 32, 32), static_cast<std::int32_t>(0xFFFF9020u));

@@ -62,7 +62,7 @@ public:
         _hidden->set_visible(false);
         QdrG::cameras->add(_follower);
         QdrG::cameras->add(_hidden);
-        Ref<QdrGraphic> sheet = QdrGraphic::fromClass(QdrClass::find("quadrillo.tile.GraphicAuto"));
+        qdr::Ref<QdrGraphic> sheet = QdrGraphic::fromClass(QdrClass::find("quadrillo.tile.GraphicAuto"));
         _map = qdr::make<QdrTilemap>();
         _map->loadMapFromArray(level(), kSide, kSide, sheet, 0, 0, QdrTilemapAutoTiling::AUTO);
         _map->scale->set(2, 2);
@@ -159,7 +159,8 @@ private:
         QdrCameraList cams = _map->get_cameras();
         for (std::size_t i = 0; cams && i < cams->size(); ++i) {
             std::int32_t quads = 0;
-            for (Ref<QdrDrawBaseItem> item = (*cams)[i]->get_headOfDrawStack(); item; item = item->next) {
+            for (qdr::Ref<QdrDrawBaseItem> item = (*cams)[i]->get_headOfDrawStack(); item;
+                 item = item->next) {
                 auto* tiles = dynamic_cast<QdrDrawTilesItem*>(item.get());
                 if (tiles && tiles->graphics == _map->graphic) {
                     quads += tiles->get_numTiles();
@@ -196,10 +197,10 @@ private:
         Demo::exitCode() = ok ? 0 : 1;
     }
 
-    Ref<QdrTilemap> _map;
-    Ref<QdrSprite> _box;
-    Ref<QdrCamera> _follower;
-    Ref<QdrCamera> _hidden;
+    qdr::Ref<QdrTilemap> _map;
+    qdr::Ref<QdrSprite> _box;
+    qdr::Ref<QdrCamera> _follower;
+    qdr::Ref<QdrCamera> _hidden;
     long _steps = 0;
     bool _landed = false;
     bool _wasOnFloor = false;
@@ -218,10 +219,10 @@ private:
 int main(int, char**) {
     return Demo::run({640, 360, "Tilemap demo",
                       [] {
-                          EmbeddedCatalogue::registerResources();
-                          DefaultAssetLibrary::install();
+                          qdr::EmbeddedCatalogue::registerResources();
+                          qdr::DefaultAssetLibrary::install();
                           QdrClass::define<TilemapDemoState>("TilemapDemoState");
                           return QdrClass::of<TilemapDemoState>();
                       },
-                      [] {}, [] {}, [] { DefaultAssetLibrary::stopLoader(); }});
+                      [] {}, [] {}, [] { qdr::DefaultAssetLibrary::stopLoader(); }});
 }

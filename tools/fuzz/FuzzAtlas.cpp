@@ -18,15 +18,15 @@
 
 namespace {
 
-using Reader = Ref<QdrAtlasFrames> (*)(const QdrGraphicAsset&, const std::optional<std::string>&,
-                                       std::string*);
+using Reader = qdr::Ref<QdrAtlasFrames> (*)(const QdrGraphicAsset&, const std::optional<std::string>&,
+                                            std::string*);
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 300;
 
 void checkFrames(const QdrAtlasFrames& frames, const QdrGraphic& g) {
     int painted = 0;
-    for (const Ref<QdrFrame>& f : frames.frames) {
+    for (const qdr::Ref<QdrFrame>& f : frames.frames) {
         fuzz::check(f && f->frame && f->uv && f->offset && f->sourceSize, "every frame is complete");
         const QdrRect& r = *f->frame;
         fuzz::check(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               &QdrAtlasFrames::fromTexturePackerXml, &QdrAtlasFrames::fromLibGdx,
                               &QdrAtlasFrames::fromSpriteSheetPacker};
     for (Reader read : readers) {
-        Ref<QdrGraphic> g = QdrG::bitmap->add(qdr::make<platform::BitmapData>(kWidth, kHeight, true, 0));
+        qdr::Ref<QdrGraphic> g = QdrG::bitmap->add(qdr::make<platform::BitmapData>(kWidth, kHeight, true, 0));
         std::string error;
-        Ref<QdrAtlasFrames> frames = read(g, text, &error);
+        qdr::Ref<QdrAtlasFrames> frames = read(g, text, &error);
         const auto& registered = g->getFramesCollections(QdrFrameCollectionType::ATLAS);
         if (!frames) {
             fuzz::check(!error.empty(), "a refusal says why");

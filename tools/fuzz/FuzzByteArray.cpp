@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t script =
         std::min<std::size_t>(ops * (1 + sizeof(std::size_t)), static_cast<std::size_t>(end - p));
     const std::uint8_t* content = p + script;
-    Ref<platform::ByteArray> b = platform::ByteArray::fromBytes(std::vector<std::uint8_t>(content, end));
-    Ref<platform::ByteArray> other = qdr::make<platform::ByteArray>();
+    qdr::Ref<platform::ByteArray> b = platform::ByteArray::fromBytes(std::vector<std::uint8_t>(content, end));
+    qdr::Ref<platform::ByteArray> other = qdr::make<platform::ByteArray>();
     const std::uint8_t* scriptEnd = content;
     for (std::size_t i = 0; i < ops && p < scriptEnd; ++i) {
         const std::uint8_t op = *p++;

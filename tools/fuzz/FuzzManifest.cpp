@@ -18,10 +18,10 @@
 
 namespace {
 
-DefaultAssetLibrary& library() {
-    static Ref<DefaultAssetLibrary> lib = [] {
+qdr::DefaultAssetLibrary& library() {
+    static qdr::Ref<qdr::DefaultAssetLibrary> lib = [] {
         fuzz::takeTraces();
-        return qdr::make<DefaultAssetLibrary>();
+        return qdr::make<qdr::DefaultAssetLibrary>();
     }();
     return *lib;
 }
@@ -38,7 +38,7 @@ std::string manifestFile() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    DefaultAssetLibrary& lib = library();
+    qdr::DefaultAssetLibrary& lib = library();
     const auto classes = lib.className;
     const auto paths = lib.path;
     const auto types = lib.type;

@@ -30,7 +30,7 @@ void registerFonts() {
             std::ifstream in(std::string(QDR_SOURCE_DIR) + file, std::ios::binary);
             std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                             std::istreambuf_iterator<char>());
-            if (Ref<platform::Font> font = platform::Font::fromBytes(std::move(bytes))) {
+            if (qdr::Ref<platform::Font> font = platform::Font::fromBytes(std::move(bytes))) {
                 platform::Font::registerFont(font);
             }
         }
@@ -84,25 +84,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     const std::size_t count = lines.size() - 1;
-    std::vector<Ref<QdrTextFormatMarkerPair>> rules;
+    std::vector<qdr::Ref<QdrTextFormatMarkerPair>> rules;
     std::vector<bool> formatted;
     for (std::size_t i = 0; i < count; ++i) {
         const bool hasFormat = count == 1 || i % 2 == 1;
-        Ref<QdrTextFormat> format =
+        qdr::Ref<QdrTextFormat> format =
             hasFormat
                 ? qdr::make<QdrTextFormat>(QdrColor(static_cast<std::uint32_t>(0xFF0000u + i)), i % 4 == 1)
                 : nullptr;
         rules.push_back(qdr::make<QdrTextFormatMarkerPair>(format, lines[i + 1]));
         formatted.push_back(hasFormat);
     }
-    Ref<QdrText> text = qdr::make<QdrText>(0, 0, 0, std::string("old"), 8 + static_cast<int>(size % 17));
+    qdr::Ref<QdrText> text = qdr::make<QdrText>(0, 0, 0, std::string("old"), 8 + static_cast<int>(size % 17));
     text->applyMarkup(lines[0], rules);
 
     const std::int32_t length = text->textField->get_length();
     fuzz::check(length == static_cast<std::int32_t>(platform::Utf8::decode(text->get_text()).size()),
                 "the field shows the text");
     Ranges got;
-    for (const Ref<QdrTextFormatRange>& r : text->get_formatRanges()) {
+    for (const qdr::Ref<QdrTextFormatRange>& r : text->get_formatRanges()) {
         const std::int32_t s = r->get_start();
         const std::int32_t e = r->get_end();
         fuzz::check(s >= 0 && s <= length, "a range starts inside the shown text");

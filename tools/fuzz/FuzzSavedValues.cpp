@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kSlot = "fuzzslot";
 
 struct Windows {
-    std::vector<Ref<Window>> windows;
+    std::vector<qdr::Ref<qdr::Window>> windows;
     std::vector<std::size_t> ids;
 };
 
@@ -37,8 +37,8 @@ Windows& windows() {
     static Windows w = [] {
         Windows made;
         for (int i = 0; i < 3; ++i) {
-            made.ids.push_back(static_cast<std::size_t>(Window::WINDOW_AMOUNT));
-            made.windows.push_back(qdr::make<Window>("w", nullptr, 60, 40, false, std::nullopt, false));
+            made.ids.push_back(static_cast<std::size_t>(qdr::Window::WINDOW_AMOUNT));
+            made.windows.push_back(qdr::make<qdr::Window>("w", nullptr, 60, 40, false, std::nullopt, false));
         }
         return made;
     }();
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(record && record->is_object(), "the slot opens as a record");
     const nlohmann::json before = *record;
 
-    Ref<SoundFrontEnd> sound = qdr::make<SoundFrontEnd>();
+    qdr::Ref<qdr::SoundFrontEnd> sound = qdr::make<qdr::SoundFrontEnd>();
     const double volume = sound->get_volume();
     fuzz::check(std::isfinite(volume) && volume >= 0 && volume <= 1, "the volume is a number in [0, 1]");
     const auto mute = before.find("mute");

@@ -28,7 +28,7 @@ constexpr int kTile = 8;
 constexpr int kSheetTiles = 17;
 
 // A sheet of 17 tiles in one row.
-Ref<platform::BitmapData> sheet() {
+qdr::Ref<platform::BitmapData> sheet() {
     auto b = qdr::make<platform::BitmapData>(kSheetTiles * kTile, kTile, true, 0);
     for (int k = 0; k < kSheetTiles; ++k) {
         b->fillRect(platform::Rectangle(k * kTile, 0, kTile, kTile),
@@ -86,7 +86,7 @@ void queries(QdrTilemap& map, const Settings& s) {
     const double ex = coord(s.at(7), w);
     const double ey = coord(s.at(8), h);
 
-    Ref<QdrPoint> hit = QdrPoint::get();
+    qdr::Ref<QdrPoint> hit = QdrPoint::get();
     map.ray(*QdrPoint::get(sx, sy), *QdrPoint::get(ex, ey), hit.get(), 1 + s.at(9) % 3);
     fuzz::check(finitePoint(*hit), "a ray writes a finite point");
 
@@ -98,7 +98,7 @@ void queries(QdrTilemap& map, const Settings& s) {
         fuzz::check(path->size() == 1 || (path->front()->get_x() == sx && path->front()->get_y() == sy),
                     "a path starts at the start");
         fuzz::check(path->back()->get_x() == ex && path->back()->get_y() == ey, "a path ends at the end");
-        for (const Ref<QdrPoint>& p : *path) {
+        for (const qdr::Ref<QdrPoint>& p : *path) {
             fuzz::check(p && finitePoint(*p) && p->get_x() >= map.get_x() && p->get_x() <= map.get_x() + w &&
                             p->get_y() >= map.get_y() && p->get_y() <= map.get_y() + h,
                         "path points lie on the map");
@@ -117,7 +117,7 @@ void queries(QdrTilemap& map, const Settings& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::startEngine();
     const Settings s(data, size);
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     // A first, good load: a refused one must leave exactly this.
     map->loadMapFromCSV("1,2\n3,4", sheet(), kTile, kTile, std::nullopt, 2);
     const Snapshot before = snapshot(*map);

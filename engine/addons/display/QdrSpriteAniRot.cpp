@@ -25,13 +25,13 @@ void QdrSpriteAniRot::construct(const QdrGraphicAsset& graphic_, std::int32_t ro
     rotations = count;
     framesCache.clear();
 
-    Ref<QdrSprite> scratch = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> scratch = qdr::make<QdrSprite>();
     const std::int32_t total = numFrames;
     for (std::int32_t i = 0; i < total; ++i) {
-        Ref<QdrFrame> source = frames ? frames->getByIndex(i) : nullptr;
-        const Ref<QdrFramesCollection> before = scratch->get_frames();
+        qdr::Ref<QdrFrame> source = frames ? frames->getByIndex(i) : nullptr;
+        const qdr::Ref<QdrFramesCollection> before = scratch->get_frames();
         scratch->loadRotatedFrame(source, count, antialiasing_, autoBuffer);
-        const Ref<QdrFramesCollection>& baked = scratch->get_frames();
+        const qdr::Ref<QdrFramesCollection>& baked = scratch->get_frames();
         if (baked == before) {
             // Nothing was baked for this frame: it shows the unrotated sheet.
             framesCache.push_back(nullptr);
@@ -46,8 +46,8 @@ void QdrSpriteAniRot::construct(const QdrGraphicAsset& graphic_, std::int32_t ro
 
     // A sheet without frames has no first or last frame to size the buffer by.
     if (autoBuffer && frames && numFrames > 0 && !framesCache.empty() && framesCache.front()) {
-        Ref<QdrFrame> lastFrame = frames->getByIndex(numFrames - 1);
-        Ref<QdrFrame> firstBaked = framesCache.front()->getByIndex(0);
+        qdr::Ref<QdrFrame> lastFrame = frames->getByIndex(numFrames - 1);
+        qdr::Ref<QdrFrame> firstBaked = framesCache.front()->getByIndex(0);
         if (lastFrame && lastFrame->sourceSize && firstBaked && firstBaked->sourceSize) {
             set_width(lastFrame->sourceSize->get_x());
             set_height(lastFrame->sourceSize->get_y());
@@ -93,9 +93,9 @@ void QdrSpriteAniRot::calcFrame(bool runOnCpp) {
         if (f < 0) {
             f = 0;
         }
-        Ref<QdrFramesCollection> turned = static_cast<std::size_t>(f) < framesCache.size()
-                                              ? framesCache[static_cast<std::size_t>(f)]
-                                              : nullptr;
+        qdr::Ref<QdrFramesCollection> turned = static_cast<std::size_t>(f) < framesCache.size()
+                                                   ? framesCache[static_cast<std::size_t>(f)]
+                                                   : nullptr;
         set_frame(turned ? turned->getByIndex(angleIndex) : nullptr);
     }
     if (!QdrEngineState::renderTile || runOnCpp) {

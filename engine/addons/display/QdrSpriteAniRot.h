@@ -23,7 +23,7 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // Per frame of the sheet, the collection of its turned copies in rotation order.
-    std::vector<Ref<QdrFramesCollection>> framesCache;
+    std::vector<qdr::Ref<QdrFramesCollection>> framesCache;
     double rotations = 0;
     std::int32_t angleIndex = -1;
 

@@ -12,14 +12,14 @@
 namespace {
 
 // Cleared before it is dropped, as at a state switch: bodies and joints hold their space.
-QDR_STATE_SLOT QdrStaticSlot<Ref<physkit::Space>> physSpace{"QdrPhysSpace::space",
-                                                            [] { return Ref<physkit::Space>(); },
-                                                            [](Ref<physkit::Space>& space) {
-                                                                if (space) {
-                                                                    space->clear();
-                                                                    space = nullptr;
-                                                                }
-                                                            }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<physkit::Space>> physSpace{"QdrPhysSpace::space",
+                                                                 [] { return qdr::Ref<physkit::Space>(); },
+                                                                 [](qdr::Ref<physkit::Space>& space) {
+                                                                     if (space) {
+                                                                         space->clear();
+                                                                         space = nullptr;
+                                                                     }
+                                                                 }};
 
 // One listener value, so registering it again at the next init finds the first registration.
 const QdrListener<>& stateSwitchListener() {
@@ -29,7 +29,7 @@ const QdrListener<>& stateSwitchListener() {
 
 } // namespace
 
-Ref<physkit::Space>& QdrPhysSpace::space = physSpace.value;
+qdr::Ref<physkit::Space>& QdrPhysSpace::space = physSpace.value;
 
 const QdrClass* QdrPhysSpace::get_qdrClass() const {
     return QdrClass::of<QdrPhysSpace>();
@@ -47,16 +47,18 @@ void QdrPhysSpace::init() {
     }
 }
 
-Ref<physkit::Body> QdrPhysSpace::createWalls(double minX, double minY, double maxX, double maxY,
-                                             double thickness, const Ref<physkit::Material>& material) {
+qdr::Ref<physkit::Body> QdrPhysSpace::createWalls(double minX, double minY, double maxX, double maxY,
+                                                  double thickness,
+                                                  const qdr::Ref<physkit::Material>& material) {
     if (maxX == 0) {
         maxX = QdrG::width;
     }
     if (maxY == 0) {
         maxY = QdrG::height;
     }
-    Ref<physkit::Material> m = material ? material : qdr::make<physkit::Material>(0.4, 0.2, 0.38, 0.7);
-    Ref<physkit::Body> walls = qdr::make<physkit::Body>(physkit::BodyType::STATIC, physkit::Vec2::weak(0, 0));
+    qdr::Ref<physkit::Material> m = material ? material : qdr::make<physkit::Material>(0.4, 0.2, 0.38, 0.7);
+    qdr::Ref<physkit::Body> walls =
+        qdr::make<physkit::Body>(physkit::BodyType::STATIC, physkit::Vec2::weak(0, 0));
     // The spans add the minima's absolute values rather than subtracting them: with minima of 0, as the
     // game uses it, both agree, and callers rely on this form.
     const double spanY = maxY + std::abs(minY);

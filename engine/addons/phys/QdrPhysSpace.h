@@ -17,7 +17,7 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // Null until `init`, and again after a state switch.
-    static Ref<physkit::Space>& space;
+    static qdr::Ref<physkit::Space>& space;
     QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> velocityIterationsSlot{
         "QdrPhysSpace::velocityIterations", [] { return 10; }};
     QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> positionIterationsSlot{
@@ -30,9 +30,9 @@ public:
     static void init();
     // A static body of four wall boxes `thickness` wide just outside (minX, minY)-(maxX, maxY), in the
     // space when there is one. A max of 0 means the game's size.
-    static Ref<physkit::Body> createWalls(double minX = 0, double minY = 0, double maxX = 0, double maxY = 0,
-                                          double thickness = 10,
-                                          const Ref<physkit::Material>& material = nullptr);
+    static qdr::Ref<physkit::Body> createWalls(double minX = 0, double minY = 0, double maxX = 0,
+                                               double maxY = 0, double thickness = 10,
+                                               const qdr::Ref<physkit::Material>& material = nullptr);
     // Stored only: nothing draws the physics shapes.
     static bool get_drawDebug() noexcept { return _drawDebug; }
     static bool set_drawDebug(bool value);

@@ -60,7 +60,7 @@ void QdrPhysSprite::setPosition(double x_, double y_) {
     updatePosition();
 }
 
-void QdrPhysSprite::addPremadeBody(const Ref<physkit::Body>& newBody) {
+void QdrPhysSprite::addPremadeBody(const qdr::Ref<physkit::Body>& newBody) {
     if (body) {
         destroyPhysObjects();
     }
@@ -123,7 +123,7 @@ void QdrPhysSprite::setDrag(double linearDrag, double angularDrag_) {
     _angularDrag = angularDrag_;
 }
 
-void QdrPhysSprite::setBody(const Ref<physkit::Body>& newBody) {
+void QdrPhysSprite::setBody(const qdr::Ref<physkit::Body>& newBody) {
     body = newBody;
     if (body) {
         body->set_space(physicsEnabled ? QdrPhysSpace::space : nullptr);
@@ -140,7 +140,7 @@ void QdrPhysSprite::updatePhysObjects() {
     }
     if (_linearDrag < 1 || _angularDrag < 1) {
         body->set_angularVel(body->get_angularVel() * _angularDrag);
-        Ref<physkit::Vec2> v = body->get_velocity();
+        qdr::Ref<physkit::Vec2> v = body->get_velocity();
         v->set_x(v->get_x() * _linearDrag);
         v->set_y(v->get_y() * _linearDrag);
     }

@@ -19,7 +19,7 @@ public:
     const QdrClass* get_qdrClass() const override;
 
     // Null when the sprite has none.
-    Ref<physkit::Body> body;
+    qdr::Ref<physkit::Body> body;
 
     void destroy() override;
     void kill() override;
@@ -28,7 +28,7 @@ public:
     // Moves the body and the sprite onto it; without a body only the sprite moves.
     void setPosition(double x_ = 0, double y_ = 0) override;
 
-    virtual void addPremadeBody(const Ref<physkit::Body>& newBody);
+    virtual void addPremadeBody(const qdr::Ref<physkit::Body>& newBody);
     virtual void createCircularBody(double radius = 16, std::optional<physkit::BodyType> type = std::nullopt);
     // A non-positive size takes the frame's.
     virtual void createRectangularBody(double width_ = 0, double height_ = 0,
@@ -38,7 +38,7 @@ public:
                                  double rollingFriction = 0.001);
     virtual void destroyPhysObjects();
     virtual void setDrag(double linearDrag = 1, double angularDrag_ = 1);
-    virtual void setBody(const Ref<physkit::Body>& newBody);
+    virtual void setBody(const qdr::Ref<physkit::Body>& newBody);
     virtual void updatePhysObjects();
     // The sprite's position follows the body's, less the origin; nothing without a body.
     virtual void updatePosition();

@@ -8,12 +8,12 @@
 
 namespace {
 
-Ref<QdrRange<Ref<QdrPoint>>> pointRange(double x, double y) {
-    return qdr::make<QdrRange<Ref<QdrPoint>>>(QdrPoint::get(x, y), QdrPoint::get(x, y));
+qdr::Ref<QdrRange<qdr::Ref<QdrPoint>>> pointRange(double x, double y) {
+    return qdr::make<QdrRange<qdr::Ref<QdrPoint>>>(QdrPoint::get(x, y), QdrPoint::get(x, y));
 }
 
 // Each coordinate of the point grows by the range's share of this step, x first.
-void step(const QdrRange<Ref<QdrPoint>>& range, QdrPoint* point, double delta) {
+void step(const QdrRange<qdr::Ref<QdrPoint>>& range, QdrPoint* point, double delta) {
     if (!point || !range.start || !range.end) {
         return;
     }
@@ -52,7 +52,8 @@ const QdrClass* QdrParticle::get_qdrClass() const {
 }
 
 void QdrParticle::destroy() {
-    for (Ref<QdrRange<Ref<QdrPoint>>>* r : {&velocityRange, &scaleRange, &dragRange, &accelerationRange}) {
+    for (qdr::Ref<QdrRange<qdr::Ref<QdrPoint>>>* r :
+         {&velocityRange, &scaleRange, &dragRange, &accelerationRange}) {
         if (*r) {
             (*r)->start = QdrDestroyUtil::put((*r)->start);
             (*r)->end = QdrDestroyUtil::put((*r)->end);

@@ -23,14 +23,14 @@ public:
     double percent = 0;
     bool autoUpdateHitbox = false;
     // Owned records; their points come from the point pool and go back in `destroy` (then all are null).
-    Ref<QdrRange<Ref<QdrPoint>>> velocityRange;
-    Ref<QdrRange<double>> angularVelocityRange;
-    Ref<QdrRange<Ref<QdrPoint>>> scaleRange;
-    Ref<QdrRange<double>> alphaRange;
-    Ref<QdrRange<QdrColor>> colorRange;
-    Ref<QdrRange<Ref<QdrPoint>>> dragRange;
-    Ref<QdrRange<Ref<QdrPoint>>> accelerationRange;
-    Ref<QdrRange<double>> elasticityRange;
+    qdr::Ref<QdrRange<qdr::Ref<QdrPoint>>> velocityRange;
+    qdr::Ref<QdrRange<double>> angularVelocityRange;
+    qdr::Ref<QdrRange<qdr::Ref<QdrPoint>>> scaleRange;
+    qdr::Ref<QdrRange<double>> alphaRange;
+    qdr::Ref<QdrRange<QdrColor>> colorRange;
+    qdr::Ref<QdrRange<qdr::Ref<QdrPoint>>> dragRange;
+    qdr::Ref<QdrRange<qdr::Ref<QdrPoint>>> accelerationRange;
+    qdr::Ref<QdrRange<double>> elasticityRange;
 
     void destroy() override;
     void update(double elapsed) override;

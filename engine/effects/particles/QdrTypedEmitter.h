@@ -77,21 +77,21 @@ public:
     double height = 0;
     QdrEmitterMode launchMode = QdrEmitterMode::CIRCLE;
     bool keepScaleRatio = false;
-    Ref<QdrPointRangeBounds> velocity;
-    Ref<QdrRangeBounds<double>> speed;
-    Ref<QdrRangeBounds<double>> angularAcceleration;
-    Ref<QdrRangeBounds<double>> angularDrag;
-    Ref<QdrRangeBounds<double>> angularVelocity;
-    Ref<QdrRangeBounds<double>> angle;
+    qdr::Ref<QdrPointRangeBounds> velocity;
+    qdr::Ref<QdrRangeBounds<double>> speed;
+    qdr::Ref<QdrRangeBounds<double>> angularAcceleration;
+    qdr::Ref<QdrRangeBounds<double>> angularDrag;
+    qdr::Ref<QdrRangeBounds<double>> angularVelocity;
+    qdr::Ref<QdrRangeBounds<double>> angle;
     bool ignoreAngularVelocity = false;
-    Ref<QdrBounds<double>> launchAngle;
-    Ref<QdrBounds<double>> lifespan;
-    Ref<QdrPointRangeBounds> scale;
-    Ref<QdrRangeBounds<double>> alpha;
-    Ref<QdrRangeBounds<QdrColor>> color;
-    Ref<QdrPointRangeBounds> drag;
-    Ref<QdrPointRangeBounds> acceleration;
-    Ref<QdrRangeBounds<double>> elasticity;
+    qdr::Ref<QdrBounds<double>> launchAngle;
+    qdr::Ref<QdrBounds<double>> lifespan;
+    qdr::Ref<QdrPointRangeBounds> scale;
+    qdr::Ref<QdrRangeBounds<double>> alpha;
+    qdr::Ref<QdrRangeBounds<QdrColor>> color;
+    qdr::Ref<QdrPointRangeBounds> drag;
+    qdr::Ref<QdrPointRangeBounds> acceleration;
+    qdr::Ref<QdrRangeBounds<double>> elasticity;
     bool immovable = false;
     bool autoUpdateHitbox = false;
     std::int32_t allowCollisions = QdrObject::NONE;
@@ -126,7 +126,7 @@ public:
     }
 
     void update(double elapsed) override {
-        Ref<QdrTypedEmitter> self = qdr::self(this);
+        qdr::Ref<QdrTypedEmitter> self = qdr::self(this);
         if (emitting) {
             if (_explode) {
                 explode();
@@ -157,7 +157,7 @@ public:
                                            bool autoBuffer = false) {
         this->set_maxSize(quantity);
         std::int32_t totalFrames = 1;
-        Ref<QdrSprite> sprite;
+        qdr::Ref<QdrSprite> sprite;
         if (multipleFrames) {
             sprite = qdr::make<QdrSprite>();
             sprite->loadGraphic(graphic, true);
@@ -176,10 +176,10 @@ public:
     }
 
     // One particle, not added.
-    virtual Ref<T> loadParticle(const QdrGraphicAsset& graphic, std::int32_t /*quantity*/,
-                                std::int32_t bakedRotationAngles, bool multipleFrames = false,
-                                bool autoBuffer = false, std::int32_t totalFrames = 1) {
-        Ref<T> particle = newParticle();
+    virtual qdr::Ref<T> loadParticle(const QdrGraphicAsset& graphic, std::int32_t /*quantity*/,
+                                     std::int32_t bakedRotationAngles, bool multipleFrames = false,
+                                     bool autoBuffer = false, std::int32_t totalFrames = 1) {
+        qdr::Ref<T> particle = newParticle();
         const std::int32_t frame = multipleFrames ? QdrEngineState::random()->int_(0, totalFrames - 1) : -1;
         if (QdrEngineState::renderBlit && bakedRotationAngles > 0) {
             particle->loadRotatedGraphic(graphic, bakedRotationAngles, frame, false, autoBuffer);
@@ -196,7 +196,7 @@ public:
     virtual QdrTypedEmitter& makeParticles(std::int32_t width_ = 2, std::int32_t height_ = 2,
                                            QdrColor color_ = QdrColor::WHITE, std::int32_t quantity = 50) {
         for (std::int32_t i = 0; i < quantity; ++i) {
-            Ref<T> particle = newParticle();
+            qdr::Ref<T> particle = newParticle();
             particle->makeGraphic(width_, height_, color_.get_value());
             this->add(particle);
         }
@@ -259,12 +259,12 @@ public:
     // drag (or the spin from angle and lifespan), angle, lifespan, scale, alpha, colour, drag,
     // acceleration, elasticity, then x and y. A record that is inactive makes no draw. Null when the group
     // has nothing to give (a destroyed emitter, or a full ring slot left empty).
-    virtual Ref<T> emitParticle() {
+    virtual qdr::Ref<T> emitParticle() {
         if (!velocity || !lifespan) {
             return nullptr;
         }
-        Ref<T> p = particleClass ? this->recycle(particleClass)
-                                 : this->recycle(nullptr, [] { return qdr::make<T>(); });
+        qdr::Ref<T> p = particleClass ? this->recycle(particleClass)
+                                      : this->recycle(nullptr, [] { return qdr::make<T>(); });
         if (!p || !p->velocityRange) {
             return nullptr;
         }
@@ -384,7 +384,7 @@ public:
         p->set_y(random.float_(y, y + height) - p->get_height() * 0.5);
 
         if (p->animation && p->animation->get_curAnim()) {
-            Ref<QdrAnimation> anim = p->animation->get_curAnim();
+            qdr::Ref<QdrAnimation> anim = p->animation->get_curAnim();
             anim->restart();
         }
         p->onEmit();
@@ -417,10 +417,10 @@ public:
     }
 
 private:
-    Ref<T> newParticle() {
-        Ref<T> particle;
+    qdr::Ref<T> newParticle() {
+        qdr::Ref<T> particle;
         if (particleClass) {
-            particle = refCast<T>(particleClass->createInstance());
+            particle = qdr::refCast<T>(particleClass->createInstance());
         }
         return particle ? particle : qdr::make<T>();
     }
@@ -429,8 +429,8 @@ private:
     // without a draw.
     static void drawPoints(QdrRandom& random, const QdrPointRangeBounds& bounds, QdrPoint& start_,
                            QdrPoint& end_, bool sameRatio) {
-        const QdrBounds<Ref<QdrPoint>>& s = *bounds.start;
-        const QdrBounds<Ref<QdrPoint>>& e = *bounds.end;
+        const QdrBounds<qdr::Ref<QdrPoint>>& s = *bounds.start;
+        const QdrBounds<qdr::Ref<QdrPoint>>& e = *bounds.end;
         start_.set_x(random.float_(s.min->get_x(), s.max->get_x()));
         start_.set_y(sameRatio ? start_.get_x() : random.float_(s.min->get_y(), s.max->get_y()));
         end_.set_x(random.float_(e.min->get_x(), e.max->get_x()));
@@ -439,7 +439,7 @@ private:
 
     // Drag and acceleration: the range drawn, switched on when its ends differ, the property at its start.
     static void launchPoint(QdrRandom& random, const QdrPointRangeBounds& bounds,
-                            QdrRange<Ref<QdrPoint>>& range, QdrPoint& property) {
+                            QdrRange<qdr::Ref<QdrPoint>>& range, QdrPoint& property) {
         if (!bounds.active) {
             range.active = false;
             return;
@@ -453,6 +453,6 @@ private:
     bool _explode = true;
     double _timer = 0;
     std::int32_t _counter = 0;
-    Ref<QdrPoint> _point;
+    qdr::Ref<QdrPoint> _point;
     bool _waitForKill = false;
 };

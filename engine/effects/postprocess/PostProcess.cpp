@@ -11,6 +11,8 @@
 
 using platform::GL;
 
+namespace qdr {
+
 const std::string PostProcess::VERTEX_SHADER = "\r\n"
                                                "#ifdef GL_ES\r\n"
                                                "\tprecision mediump float;\r\n"
@@ -174,3 +176,5 @@ void PostProcess::render(const platform::Rectangle& /*area*/) {
         platform::Trace::trace("INVALID_FRAMEBUFFER_OPERATION!!");
     }
 }
+
+} // namespace qdr

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace qdr {
+
 // A full-screen shader pass over the rendered frame. It owns a framebuffer of the stage's size (colour
 // texture and depth buffer) and a quad covering the screen. The first pass of a chain captures the frame
 // into its framebuffer; where the display list reaches a pass, it draws its texture through its fragment
@@ -63,3 +65,5 @@ public:
     int timeUniform = -1;
     std::map<std::string, Uniform> uniforms;
 };
+
+} // namespace qdr

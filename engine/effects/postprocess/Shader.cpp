@@ -7,6 +7,8 @@
 
 using platform::GL;
 
+namespace qdr {
+
 void Shader::construct(const std::vector<ShaderSource>& sources) {
     program = GL::createProgram();
     for (const ShaderSource& source : sources) {
@@ -49,3 +51,5 @@ int Shader::uniform(const std::string& name) {
 void Shader::bind() {
     GL::useProgram(program);
 }
+
+} // namespace qdr

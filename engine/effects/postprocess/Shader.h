@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace qdr {
+
 // One source of a shader program.
 struct ShaderSource {
     std::string src;
@@ -30,3 +32,5 @@ public:
 
     platform::GLProgram program = 0;
 };
+
+} // namespace qdr

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace qdr {
+
 // An extra float uniform of a post-processing pass: its location and the value it gets at each draw.
 class Uniform {
 public:
@@ -8,3 +10,5 @@ public:
     int id = -1;
     double value = 0;
 };
+
+} // namespace qdr

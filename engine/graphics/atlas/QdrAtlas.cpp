@@ -69,9 +69,9 @@ namespace {
 QDR_STATE_SLOT QdrStaticSlot<platform::Point> atlasPoint{"QdrAtlas::point",
                                                          [] { return platform::Point(0, 0); }};
 QDR_STATE_SLOT QdrStaticSlot<platform::Matrix> atlasMatrix{"QdrAtlas::matrix"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> atlasDefaultMinSize{"QdrAtlas::defaultMinSize",
-                                                                [] { return qdr::make<QdrPoint>(128, 128); }};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> atlasDefaultMaxSize{
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrPoint>> atlasDefaultMinSize{
+    "QdrAtlas::defaultMinSize", [] { return qdr::make<QdrPoint>(128, 128); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrPoint>> atlasDefaultMaxSize{
     "QdrAtlas::defaultMaxSize", [] { return qdr::make<QdrPoint>(1024, 1024); }};
 } // namespace
 
@@ -83,11 +83,11 @@ platform::Matrix& QdrAtlas::matrix() {
     return atlasMatrix.value;
 }
 
-const Ref<QdrPoint>& QdrAtlas::defaultMinSize() {
+const qdr::Ref<QdrPoint>& QdrAtlas::defaultMinSize() {
     return atlasDefaultMinSize.value;
 }
 
-const Ref<QdrPoint>& QdrAtlas::defaultMaxSize() {
+const qdr::Ref<QdrPoint>& QdrAtlas::defaultMaxSize() {
     return atlasDefaultMaxSize.value;
 }
 
@@ -104,8 +104,9 @@ void QdrAtlas::subscribe(bool on) {
     _subscribed = on;
 }
 
-Ref<QdrNode> QdrAtlas::makeNode(std::int32_t x, std::int32_t y, std::int32_t width_, std::int32_t height_,
-                                bool filled, const std::optional<std::string>& key, bool rotated) {
+qdr::Ref<QdrNode> QdrAtlas::makeNode(std::int32_t x, std::int32_t y, std::int32_t width_,
+                                     std::int32_t height_, bool filled, const std::optional<std::string>& key,
+                                     bool rotated) {
     return qdr::make<QdrNode>(QdrRect::get(x, y, width_, height_), this, filled, key, rotated);
 }
 
@@ -121,7 +122,7 @@ void QdrAtlas::initRoot() {
 
 // --- Placing images ----------------------------------------------------------------------------------
 
-Ref<QdrNode> QdrAtlas::addNode(const QdrBitmapSource& graphic, const std::optional<std::string>& key) {
+qdr::Ref<QdrNode> QdrAtlas::addNode(const QdrBitmapSource& graphic, const std::optional<std::string>& key) {
     if (_destroyed || !root) {
         return nullptr;
     }
@@ -129,10 +130,10 @@ Ref<QdrNode> QdrAtlas::addNode(const QdrBitmapSource& graphic, const std::option
     if (!resolved) {
         return nullptr;
     }
-    if (Ref<QdrNode> existing = getNode(*resolved)) {
+    if (qdr::Ref<QdrNode> existing = getNode(*resolved)) {
         return existing;
     }
-    Ref<platform::BitmapData> image = QdrAssets::resolveBitmapData(graphic);
+    qdr::Ref<platform::BitmapData> image = QdrAssets::resolveBitmapData(graphic);
     // A padded size below one pixel would give the tree empty or negative areas.
     if (!image || image->get_width() + border < 1 || image->get_height() + border < 1) {
         return nullptr;
@@ -143,7 +144,7 @@ Ref<QdrNode> QdrAtlas::addNode(const QdrBitmapSource& graphic, const std::option
     if (!root->right) {
         return expand(image, *resolved);
     }
-    Ref<QdrNode> node = tryInsert(image, *resolved);
+    qdr::Ref<QdrNode> node = tryInsert(image, *resolved);
     if (!node) {
         wrapRoot();
         node = expand(image, *resolved);
@@ -155,21 +156,21 @@ void QdrAtlas::wrapRoot() {
     if (!root) {
         return;
     }
-    Ref<QdrNode> wrapped = makeNode(0, 0, root->get_width(), root->get_height());
+    qdr::Ref<QdrNode> wrapped = makeNode(0, 0, root->get_width(), root->get_height());
     wrapped->left = root;
     root = wrapped;
 }
 
-Ref<QdrNode> QdrAtlas::tryInsert(const Ref<platform::BitmapData>& image, const std::string& key) {
+qdr::Ref<QdrNode> QdrAtlas::tryInsert(const qdr::Ref<platform::BitmapData>& image, const std::string& key) {
     if (!image) {
         return nullptr;
     }
     std::int32_t w = image->get_width() + border;
     std::int32_t h = image->get_height() + border;
-    Ref<QdrNode> node = findNodeToInsert(w, h);
+    qdr::Ref<QdrNode> node = findNodeToInsert(w, h);
     bool rotated = false;
     if (allowRotation) {
-        Ref<QdrNode> turned = findNodeToInsert(h, w);
+        qdr::Ref<QdrNode> turned = findNodeToInsert(h, w);
         if (turned && (!node || node->area() > turned->area())) {
             node = turned;
             std::swap(w, h);
@@ -187,9 +188,10 @@ bool QdrAtlas::needToDivideHorizontally(const QdrNode& node, std::int32_t width_
     return std::int64_t{node.get_width()} - width_ > std::int64_t{node.get_height()} - height_;
 }
 
-Ref<QdrNode> QdrAtlas::divideNode(const Ref<QdrNode>& node, std::int32_t width_, std::int32_t height_,
-                                  bool divideHorizontally, const Ref<platform::BitmapData>& image,
-                                  const std::optional<std::string>& key, bool rotated) {
+qdr::Ref<QdrNode> QdrAtlas::divideNode(const qdr::Ref<QdrNode>& node, std::int32_t width_,
+                                       std::int32_t height_, bool divideHorizontally,
+                                       const qdr::Ref<platform::BitmapData>& image,
+                                       const std::optional<std::string>& key, bool rotated) {
     if (!node) {
         return nullptr;
     }
@@ -198,10 +200,10 @@ Ref<QdrNode> QdrAtlas::divideNode(const Ref<QdrNode>& node, std::int32_t width_,
     const std::int32_t y = node->get_y();
     const std::int32_t w = node->get_width();
     const std::int32_t h = node->get_height();
-    Ref<QdrNode> first;
-    Ref<QdrNode> second;
-    Ref<QdrNode> leaf = makeNode(x, y, width_, height_, filled, key, rotated);
-    Ref<QdrNode> rest;
+    qdr::Ref<QdrNode> first;
+    qdr::Ref<QdrNode> second;
+    qdr::Ref<QdrNode> leaf = makeNode(x, y, width_, height_, filled, key, rotated);
+    qdr::Ref<QdrNode> rest;
     if (divideHorizontally) {
         first = makeNode(x, y, width_, h);
         if (w - width_ > 0) {
@@ -250,7 +252,8 @@ Ref<QdrNode> QdrAtlas::divideNode(const Ref<QdrNode>& node, std::int32_t width_,
     return leaf;
 }
 
-Ref<QdrNode> QdrAtlas::insertFirstNodeInRoot(const Ref<platform::BitmapData>& image, const std::string& key) {
+qdr::Ref<QdrNode> QdrAtlas::insertFirstNodeInRoot(const qdr::Ref<platform::BitmapData>& image,
+                                                  const std::string& key) {
     if (!root || root->left || !image) {
         return nullptr;
     }
@@ -272,7 +275,7 @@ Ref<QdrNode> QdrAtlas::insertFirstNodeInRoot(const Ref<platform::BitmapData>& im
     return divideNode(root, w, h, needToDivideHorizontally(*root, w, h), image, key, false);
 }
 
-Ref<QdrNode> QdrAtlas::expand(const Ref<platform::BitmapData>& image, const std::string& key) {
+qdr::Ref<QdrNode> QdrAtlas::expand(const qdr::Ref<platform::BitmapData>& image, const std::string& key) {
     if (!root || root->right || !image) {
         return nullptr;
     }
@@ -327,7 +330,7 @@ Ref<QdrNode> QdrAtlas::expand(const Ref<platform::BitmapData>& image, const std:
 
     std::int32_t iw = w;
     std::int32_t ih = h;
-    Ref<QdrNode> node;
+    qdr::Ref<QdrNode> node;
     if (below.area >= right.area) {
         if (rotateRight) {
             std::swap(iw, ih);
@@ -346,13 +349,13 @@ Ref<QdrNode> QdrAtlas::expand(const Ref<platform::BitmapData>& image, const std:
     return node;
 }
 
-void QdrAtlas::replaceRoot(const Ref<QdrNode>& newRoot, std::int32_t oldWidth, std::int32_t oldHeight,
+void QdrAtlas::replaceRoot(const qdr::Ref<QdrNode>& newRoot, std::int32_t oldWidth, std::int32_t oldHeight,
                            bool divideHorizontally) {
-    Ref<QdrNode> old = root;
+    qdr::Ref<QdrNode> old = root;
     root = newRoot;
     divideNode(root, oldWidth, oldHeight, divideHorizontally);
     // The placeholder of the old size gives way to the old tree itself.
-    Ref<QdrNode> placeholder = root->left->left;
+    qdr::Ref<QdrNode> placeholder = root->left->left;
     root->left->left = old;
     if (placeholder) {
         placeholder->destroy();
@@ -366,7 +369,7 @@ void QdrAtlas::expandRoot(std::int32_t newWidth, std::int32_t newHeight, bool di
     }
     const std::int32_t oldWidth = root->get_width();
     const std::int32_t oldHeight = root->get_height();
-    Ref<QdrNode> grown = makeNode(0, 0, newWidth, newHeight);
+    qdr::Ref<QdrNode> grown = makeNode(0, 0, newWidth, newHeight);
     if (decideHowToDivide) {
         divideHorizontally = needToDivideHorizontally(*grown, oldWidth, oldHeight);
     }
@@ -382,7 +385,7 @@ void QdrAtlas::expandBitmapData() {
     if (bitmapData && bitmapData->get_width() == w && bitmapData->get_height() == h) {
         return;
     }
-    Ref<platform::BitmapData> grown = qdr::make<platform::BitmapData>(w, h, true, 0x00000000);
+    qdr::Ref<platform::BitmapData> grown = qdr::make<platform::BitmapData>(w, h, true, 0x00000000);
     if (bitmapData) {
         point().setTo(0, 0);
         grown->copyPixels(*bitmapData, bitmapData->get_rect(), point());
@@ -403,10 +406,12 @@ std::int32_t QdrAtlas::getNextPowerOfTwo(double number) {
 
 // --- Frames ------------------------------------------------------------------------------------------
 
-Ref<QdrTileFrames>
-QdrAtlas::addNodeWithSpacesAndBorders(const QdrBitmapSource& graphic, const std::optional<std::string>& key,
-                                      const Ref<QdrPoint>& tileSize, const Ref<QdrPoint>& tileSpacing,
-                                      const Ref<QdrPoint>& tileBorder, const Ref<QdrRect>& region) {
+qdr::Ref<QdrTileFrames> QdrAtlas::addNodeWithSpacesAndBorders(const QdrBitmapSource& graphic,
+                                                              const std::optional<std::string>& key,
+                                                              const qdr::Ref<QdrPoint>& tileSize,
+                                                              const qdr::Ref<QdrPoint>& tileSpacing,
+                                                              const qdr::Ref<QdrPoint>& tileBorder,
+                                                              const qdr::Ref<QdrRect>& region) {
     if (_destroyed || !QdrG::bitmap) {
         return nullptr;
     }
@@ -416,10 +421,10 @@ QdrAtlas::addNodeWithSpacesAndBorders(const QdrBitmapSource& graphic, const std:
     }
     const std::string spacedKey = QdrG::bitmap->getKeyWithSpacesAndBorders(
         *resolved, tileSize.get(), tileSpacing.get(), tileBorder.get(), region.get());
-    if (Ref<QdrNode> existing = getNode(spacedKey)) {
+    if (qdr::Ref<QdrNode> existing = getNode(spacedKey)) {
         return existing->getTileFrames(tileSize, tileSpacing, tileBorder);
     }
-    Ref<platform::BitmapData> image = QdrAssets::resolveBitmapData(graphic);
+    qdr::Ref<platform::BitmapData> image = QdrAssets::resolveBitmapData(graphic);
     if (!image) {
         return nullptr;
     }
@@ -428,7 +433,7 @@ QdrAtlas::addNodeWithSpacesAndBorders(const QdrBitmapSource& graphic, const std:
     if (!image) {
         return nullptr;
     }
-    Ref<QdrNode> node = addNode(image, spacedKey);
+    qdr::Ref<QdrNode> node = addNode(image, spacedKey);
     if (!node) {
         return nullptr;
     }
@@ -439,12 +444,12 @@ QdrAtlas::addNodeWithSpacesAndBorders(const QdrBitmapSource& graphic, const std:
     return node->getTileFrames(tileSize, tileSpacing, tileBorder);
 }
 
-Ref<QdrAtlasFrames> QdrAtlas::getAtlasFrames() {
-    Ref<QdrGraphic> graph = get_graphic();
+qdr::Ref<QdrAtlasFrames> QdrAtlas::getAtlasFrames() {
+    qdr::Ref<QdrGraphic> graph = get_graphic();
     if (!graph) {
         return nullptr;
     }
-    Ref<QdrAtlasFrames> frames = graph->get_atlasFrames();
+    qdr::Ref<QdrAtlasFrames> frames = graph->get_atlasFrames();
     if (!frames) {
         frames = qdr::make<QdrAtlasFrames>(graph.get());
     }
@@ -454,17 +459,17 @@ Ref<QdrAtlasFrames> QdrAtlas::getAtlasFrames() {
     return frames;
 }
 
-void QdrAtlas::addNodeToAtlasFrames(const Ref<QdrNode>& node) {
+void QdrAtlas::addNodeToAtlasFrames(const qdr::Ref<QdrNode>& node) {
     if (!_graphic || !node || !node->filled) {
         return;
     }
-    Ref<QdrAtlasFrames> frames = _graphic->get_atlasFrames();
+    qdr::Ref<QdrAtlasFrames> frames = _graphic->get_atlasFrames();
     if (!frames || frames->framesHash.count(node->key) > 0) {
         return;
     }
     const std::int32_t w = node->get_width() - border;
     const std::int32_t h = node->get_height() - border;
-    Ref<QdrPoint> sourceSize = node->rotated ? QdrPoint::get(h, w) : QdrPoint::get(w, h);
+    qdr::Ref<QdrPoint> sourceSize = node->rotated ? QdrPoint::get(h, w) : QdrPoint::get(w, h);
     frames->addAtlasFrame(QdrRect::get(node->get_x(), node->get_y(), w, h), sourceSize, QdrPoint::get(0, 0),
                           node->key, node->rotated ? -90 : 0);
 }
@@ -473,14 +478,14 @@ bool QdrAtlas::hasNodeWithName(const std::string& key) const {
     return nodes.count(key) > 0;
 }
 
-Ref<QdrNode> QdrAtlas::getNode(const std::string& key) const {
+qdr::Ref<QdrNode> QdrAtlas::getNode(const std::string& key) const {
     auto it = nodes.find(key);
     return it != nodes.end() ? it->second : nullptr;
 }
 
 // --- The queue ---------------------------------------------------------------------------------------
 
-QdrAtlas* QdrAtlas::addNodes(const std::vector<Ref<platform::BitmapData>>& bitmaps,
+QdrAtlas* QdrAtlas::addNodes(const std::vector<qdr::Ref<platform::BitmapData>>& bitmaps,
                              const std::vector<std::string>& keys) {
     if (bitmaps.size() != keys.size()) {
         return nullptr;
@@ -521,7 +526,7 @@ QdrAtlas* QdrAtlas::createQueue() {
     return this;
 }
 
-QdrAtlas* QdrAtlas::addToQueue(const Ref<platform::BitmapData>& bitmap, const std::string& key) {
+QdrAtlas* QdrAtlas::addToQueue(const qdr::Ref<platform::BitmapData>& bitmap, const std::string& key) {
     if (!_tempStorage) {
         _tempStorage.emplace();
     }
@@ -583,15 +588,15 @@ void QdrAtlas::clear() {
     nodeList.clear();
 }
 
-void QdrAtlas::deleteSubtree(const Ref<QdrNode>& node) {
+void QdrAtlas::deleteSubtree(const qdr::Ref<QdrNode>& node) {
     // Children first, without recursion: a tree grown one image at a time can be as deep as it is large.
-    std::vector<Ref<QdrNode>> pending;
-    std::vector<Ref<QdrNode>> order;
+    std::vector<qdr::Ref<QdrNode>> pending;
+    std::vector<qdr::Ref<QdrNode>> order;
     if (node) {
         pending.push_back(node);
     }
     while (!pending.empty()) {
-        Ref<QdrNode> n = pending.back();
+        qdr::Ref<QdrNode> n = pending.back();
         pending.pop_back();
         order.push_back(n);
         if (n->left) {
@@ -606,12 +611,12 @@ void QdrAtlas::deleteSubtree(const Ref<QdrNode>& node) {
     }
 }
 
-Ref<QdrNode> QdrAtlas::findNodeToInsert(std::int32_t width_, std::int32_t height_) {
+qdr::Ref<QdrNode> QdrAtlas::findNodeToInsert(std::int32_t width_, std::int32_t height_) {
     if (!root) {
         return nullptr;
     }
     std::int64_t bestArea = std::int64_t{maxWidth} * maxHeight + 1;
-    Ref<QdrNode> best;
+    qdr::Ref<QdrNode> best;
     std::vector<QdrNode*> stack;
     QdrNode* current = root.get();
     while (current) {
@@ -660,15 +665,15 @@ std::string QdrAtlas::getLibGdxData() const {
 
 // --- Properties --------------------------------------------------------------------------------------
 
-const Ref<platform::BitmapData>& QdrAtlas::set_bitmapData(const Ref<platform::BitmapData>& value) {
+const qdr::Ref<platform::BitmapData>& QdrAtlas::set_bitmapData(const qdr::Ref<platform::BitmapData>& value) {
     if (value && _graphic) {
         _graphic->set_bitmap(value);
         // Frames handed out keep their pixel rectangles; their texture coordinates follow the new size.
         for (auto& [type, collections] : _graphic->frameCollections) {
-            for (const Ref<QdrFramesCollection>& c : collections) {
+            for (const qdr::Ref<QdrFramesCollection>& c : collections) {
                 for (std::size_t i = 0; c && i < c->frames.size(); ++i) {
                     if (c->frames[i] && c->frames[i]->frame) {
-                        c->frames[i]->set_frame(Ref<QdrRect>(c->frames[i]->frame));
+                        c->frames[i]->set_frame(qdr::Ref<QdrRect>(c->frames[i]->frame));
                     }
                 }
             }
@@ -678,7 +683,7 @@ const Ref<platform::BitmapData>& QdrAtlas::set_bitmapData(const Ref<platform::Bi
     return bitmapData;
 }
 
-const Ref<QdrGraphic>& QdrAtlas::get_graphic() {
+const qdr::Ref<QdrGraphic>& QdrAtlas::get_graphic() {
     if (!_graphic && bitmapData && !_destroyed && QdrG::bitmap) {
         _graphic = QdrG::bitmap->add(bitmapData, false, name);
         if (_graphic) {
@@ -775,7 +780,7 @@ bool QdrAtlas::set_powerOfTwo(bool value) {
             if ((maxWidth > 0 && maxWidth < w) || (maxHeight > 0 && maxHeight < h)) {
                 return false;
             }
-            Ref<QdrNode> grown = makeNode(0, 0, w, h);
+            qdr::Ref<QdrNode> grown = makeNode(0, 0, w, h);
             if (root->left) {
                 replaceRoot(grown, oldWidth, oldHeight,
                             needToDivideHorizontally(*grown, oldWidth, oldHeight));

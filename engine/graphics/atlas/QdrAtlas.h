@@ -37,7 +37,7 @@ class QdrAtlas : public QdrRefCounted, public IQdrDestroyable {
 public:
     // One queued image.
     struct QueueRecord {
-        Ref<platform::BitmapData> bmd;
+        qdr::Ref<platform::BitmapData> bmd;
         std::optional<std::string> keyStr;
     };
 
@@ -51,15 +51,15 @@ public:
     // Reused by every pixel copy.
     static platform::Point& point();
     static platform::Matrix& matrix();
-    static const Ref<QdrPoint>& defaultMinSize();
-    static const Ref<QdrPoint>& defaultMaxSize();
+    static const qdr::Ref<QdrPoint>& defaultMinSize();
+    static const qdr::Ref<QdrPoint>& defaultMaxSize();
 
-    Ref<QdrNode> root;
+    qdr::Ref<QdrNode> root;
     std::string name;
     // Placed images by key; `nodeList` holds the same leaves in the order they were placed.
-    std::unordered_map<std::string, Ref<QdrNode>> nodes;
-    std::vector<Ref<QdrNode>> nodeList;
-    Ref<platform::BitmapData> bitmapData;
+    std::unordered_map<std::string, qdr::Ref<QdrNode>> nodes;
+    std::vector<qdr::Ref<QdrNode>> nodeList;
+    qdr::Ref<platform::BitmapData> bitmapData;
     bool persist = false;
     std::int32_t border = 1;
     std::int32_t minWidth = 128;
@@ -72,53 +72,53 @@ public:
     virtual void initRoot();
     // Null when no key can be found for the source (a bitmap needs one), the source gives no bitmap, or
     // the image cannot be placed within the maximum size. A key already held returns its node.
-    virtual Ref<QdrNode> addNode(const QdrBitmapSource& graphic,
-                                 const std::optional<std::string>& key = std::nullopt);
+    virtual qdr::Ref<QdrNode> addNode(const QdrBitmapSource& graphic,
+                                      const std::optional<std::string>& key = std::nullopt);
     virtual void wrapRoot();
-    virtual Ref<QdrNode> tryInsert(const Ref<platform::BitmapData>& image, const std::string& key);
+    virtual qdr::Ref<QdrNode> tryInsert(const qdr::Ref<platform::BitmapData>& image, const std::string& key);
     virtual bool needToDivideHorizontally(const QdrNode& node, std::int32_t width_,
                                           std::int32_t height_) const;
-    virtual Ref<QdrNode> divideNode(const Ref<QdrNode>& node, std::int32_t width_, std::int32_t height_,
-                                    bool divideHorizontally, const Ref<platform::BitmapData>& image = nullptr,
-                                    const std::optional<std::string>& key = std::nullopt,
-                                    bool rotated = false);
-    virtual Ref<QdrNode> insertFirstNodeInRoot(const Ref<platform::BitmapData>& image,
-                                               const std::string& key);
-    virtual Ref<QdrNode> expand(const Ref<platform::BitmapData>& image, const std::string& key);
+    virtual qdr::Ref<QdrNode> divideNode(const qdr::Ref<QdrNode>& node, std::int32_t width_,
+                                         std::int32_t height_, bool divideHorizontally,
+                                         const qdr::Ref<platform::BitmapData>& image = nullptr,
+                                         const std::optional<std::string>& key = std::nullopt,
+                                         bool rotated = false);
+    virtual qdr::Ref<QdrNode> insertFirstNodeInRoot(const qdr::Ref<platform::BitmapData>& image,
+                                                    const std::string& key);
+    virtual qdr::Ref<QdrNode> expand(const qdr::Ref<platform::BitmapData>& image, const std::string& key);
     virtual void expandRoot(std::int32_t newWidth, std::int32_t newHeight, bool divideHorizontally,
                             bool decideHowToDivide = false);
     virtual void expandBitmapData();
     static std::int32_t getNextPowerOfTwo(double number);
     // The caller's tile size grows by twice the tile border when a new image is placed.
-    virtual Ref<QdrTileFrames> addNodeWithSpacesAndBorders(const QdrBitmapSource& graphic,
-                                                           const std::optional<std::string>& key,
-                                                           const Ref<QdrPoint>& tileSize,
-                                                           const Ref<QdrPoint>& tileSpacing,
-                                                           const Ref<QdrPoint>& tileBorder = nullptr,
-                                                           const Ref<QdrRect>& region = nullptr);
-    virtual Ref<QdrAtlasFrames> getAtlasFrames();
-    virtual void addNodeToAtlasFrames(const Ref<QdrNode>& node);
+    virtual qdr::Ref<QdrTileFrames>
+    addNodeWithSpacesAndBorders(const QdrBitmapSource& graphic, const std::optional<std::string>& key,
+                                const qdr::Ref<QdrPoint>& tileSize, const qdr::Ref<QdrPoint>& tileSpacing,
+                                const qdr::Ref<QdrPoint>& tileBorder = nullptr,
+                                const qdr::Ref<QdrRect>& region = nullptr);
+    virtual qdr::Ref<QdrAtlasFrames> getAtlasFrames();
+    virtual void addNodeToAtlasFrames(const qdr::Ref<QdrNode>& node);
     virtual bool hasNodeWithName(const std::string& key) const;
-    virtual Ref<QdrNode> getNode(const std::string& key) const;
+    virtual qdr::Ref<QdrNode> getNode(const std::string& key) const;
     // Null when the lists differ in length.
-    virtual QdrAtlas* addNodes(const std::vector<Ref<platform::BitmapData>>& bitmaps,
+    virtual QdrAtlas* addNodes(const std::vector<qdr::Ref<platform::BitmapData>>& bitmaps,
                                const std::vector<std::string>& keys);
     virtual QdrAtlas* addFromAtlasObjects(std::vector<QueueRecord>& records);
     // Negative when a goes first.
     virtual std::int64_t bitmapSorter(const QueueRecord& a, const QueueRecord& b) const;
     virtual QdrAtlas* createQueue();
-    virtual QdrAtlas* addToQueue(const Ref<platform::BitmapData>& bitmap, const std::string& key);
+    virtual QdrAtlas* addToQueue(const qdr::Ref<platform::BitmapData>& bitmap, const std::string& key);
     virtual QdrAtlas* generateFromQueue();
     virtual void onClear(QdrState* state);
     // Afterwards every operation does nothing and gives null.
     void destroy() override;
     virtual void clear();
     virtual std::string getLibGdxData() const;
-    virtual void deleteSubtree(const Ref<QdrNode>& node);
-    virtual Ref<QdrNode> findNodeToInsert(std::int32_t width_, std::int32_t height_);
+    virtual void deleteSubtree(const qdr::Ref<QdrNode>& node);
+    virtual qdr::Ref<QdrNode> findNodeToInsert(std::int32_t width_, std::int32_t height_);
 
-    virtual const Ref<platform::BitmapData>& set_bitmapData(const Ref<platform::BitmapData>& value);
-    virtual const Ref<QdrGraphic>& get_graphic();
+    virtual const qdr::Ref<platform::BitmapData>& set_bitmapData(const qdr::Ref<platform::BitmapData>& value);
+    virtual const qdr::Ref<QdrGraphic>& get_graphic();
     virtual bool set_persist(bool value);
     virtual std::int32_t set_minWidth(std::int32_t value);
     virtual std::int32_t set_minHeight(std::int32_t value);
@@ -134,14 +134,14 @@ public:
     bool get_isDestroyed() const { return _destroyed; }
 
 protected:
-    Ref<QdrGraphic> _graphic;
+    qdr::Ref<QdrGraphic> _graphic;
     std::optional<std::vector<QueueRecord>> _tempStorage;
 
 private:
-    Ref<QdrNode> makeNode(std::int32_t x, std::int32_t y, std::int32_t width_, std::int32_t height_,
-                          bool filled = false, const std::optional<std::string>& key = std::nullopt,
-                          bool rotated = false);
-    void replaceRoot(const Ref<QdrNode>& newRoot, std::int32_t oldWidth, std::int32_t oldHeight,
+    qdr::Ref<QdrNode> makeNode(std::int32_t x, std::int32_t y, std::int32_t width_, std::int32_t height_,
+                               bool filled = false, const std::optional<std::string>& key = std::nullopt,
+                               bool rotated = false);
+    void replaceRoot(const qdr::Ref<QdrNode>& newRoot, std::int32_t oldWidth, std::int32_t oldHeight,
                      bool divideHorizontally);
     // The width (horizontal) or height versions of the size setters.
     std::int32_t setMinimum(bool horizontal, std::int32_t value);

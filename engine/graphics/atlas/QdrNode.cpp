@@ -13,7 +13,7 @@
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/QdrDestroyUtil.h"
 
-void QdrNode::construct(Ref<QdrRect> rect_, QdrAtlas* atlas_, bool filled_,
+void QdrNode::construct(qdr::Ref<QdrRect> rect_, QdrAtlas* atlas_, bool filled_,
                         const std::optional<std::string>& key_, bool rotated_) {
     rect = std::move(rect_);
     atlas = atlas_;
@@ -70,31 +70,32 @@ std::int32_t QdrNode::set_height(std::int32_t value) {
     return value;
 }
 
-Ref<QdrFrame> QdrNode::findAtlasFrame() {
+qdr::Ref<QdrFrame> QdrNode::findAtlasFrame() {
     if (!atlas) {
         return nullptr;
     }
     if (QdrEngineState::bitmap() && atlas->bitmapData) {
         QdrEngineState::bitmap()->add(atlas->bitmapData, false, atlas->name);
     }
-    Ref<QdrAtlasFrames> frames = atlas->getAtlasFrames();
+    qdr::Ref<QdrAtlasFrames> frames = atlas->getAtlasFrames();
     return frames ? frames->getByName(key) : nullptr;
 }
 
-Ref<QdrTileFrames> QdrNode::getTileFrames(const Ref<QdrPoint>& tileSize, const Ref<QdrPoint>& tileSpacing,
-                                          const Ref<QdrPoint>& border) {
-    Ref<QdrFrame> frame = findAtlasFrame();
+qdr::Ref<QdrTileFrames> QdrNode::getTileFrames(const qdr::Ref<QdrPoint>& tileSize,
+                                               const qdr::Ref<QdrPoint>& tileSpacing,
+                                               const qdr::Ref<QdrPoint>& border) {
+    qdr::Ref<QdrFrame> frame = findAtlasFrame();
     if (!frame) {
         return nullptr;
     }
-    Ref<QdrTileFrames> tiles = QdrTileFrames::fromFrame(frame, tileSize, tileSpacing);
+    qdr::Ref<QdrTileFrames> tiles = QdrTileFrames::fromFrame(frame, tileSize, tileSpacing);
     if (tiles && border) {
-        tiles = refCast<QdrTileFrames>(tiles->addBorder(*border));
+        tiles = qdr::refCast<QdrTileFrames>(tiles->addBorder(*border));
     }
     return tiles;
 }
 
-Ref<QdrImageFrame> QdrNode::getImageFrame() {
-    Ref<QdrFrame> frame = findAtlasFrame();
+qdr::Ref<QdrImageFrame> QdrNode::getImageFrame() {
+    qdr::Ref<QdrFrame> frame = findAtlasFrame();
     return frame ? QdrImageFrame::fromFrame(frame) : nullptr;
 }

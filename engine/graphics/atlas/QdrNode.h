@@ -22,14 +22,14 @@ class QdrNode : public QdrRefCounted, public IQdrDestroyable {
 public:
     QdrNode() = default;
     // Takes the rectangle itself; a missing key is the empty string.
-    void construct(Ref<QdrRect> rect_, QdrAtlas* atlas_, bool filled_ = false,
+    void construct(qdr::Ref<QdrRect> rect_, QdrAtlas* atlas_, bool filled_ = false,
                    const std::optional<std::string>& key_ = std::nullopt, bool rotated_ = false);
 
     const QdrClass* get_qdrClass() const override;
 
-    Ref<QdrNode> left;
-    Ref<QdrNode> right;
-    Ref<QdrRect> rect;
+    qdr::Ref<QdrNode> left;
+    qdr::Ref<QdrNode> right;
+    qdr::Ref<QdrRect> rect;
     std::string key;
     bool filled = false;
     QdrAtlas* atlas = nullptr;
@@ -40,10 +40,11 @@ public:
     void destroy() override;
     virtual bool canPlace(std::int32_t width_, std::int32_t height_) const;
     // The image's tiles, or null when the atlas frames hold nothing under this key.
-    virtual Ref<QdrTileFrames> getTileFrames(const Ref<QdrPoint>& tileSize, const Ref<QdrPoint>& tileSpacing,
-                                             const Ref<QdrPoint>& border = nullptr);
+    virtual qdr::Ref<QdrTileFrames> getTileFrames(const qdr::Ref<QdrPoint>& tileSize,
+                                                  const qdr::Ref<QdrPoint>& tileSpacing,
+                                                  const qdr::Ref<QdrPoint>& border = nullptr);
     // The image as a single frame, or null when the atlas frames hold nothing under this key.
-    virtual Ref<QdrImageFrame> getImageFrame();
+    virtual qdr::Ref<QdrImageFrame> getImageFrame();
 
     virtual bool get_isEmpty() const { return !filled && !left && !right; }
     virtual std::int32_t get_x() const;
@@ -56,5 +57,5 @@ public:
     std::int64_t area() const { return std::int64_t{get_width()} * get_height(); }
 
 private:
-    Ref<QdrFrame> findAtlasFrame();
+    qdr::Ref<QdrFrame> findAtlasFrame();
 };

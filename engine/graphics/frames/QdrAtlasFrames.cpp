@@ -21,7 +21,7 @@ const QdrClass* QdrAtlasFrames::get_qdrClass() const {
     return QdrClass::of<QdrAtlasFrames>();
 }
 
-void QdrAtlasFrames::construct(QdrGraphic* parent_, Ref<QdrPoint> border_) {
+void QdrAtlasFrames::construct(QdrGraphic* parent_, qdr::Ref<QdrPoint> border_) {
     QdrFramesCollection::construct(parent_, QdrFrameCollectionType::ATLAS, std::move(border_));
 }
 
@@ -75,9 +75,9 @@ bool checkRecord(const AtlasRecord& r, std::string& error) {
 
 // The frame every reader shares: the graphic through the cache, an existing collection reused, the
 // description read and checked, and only then the collection made and filled.
-Ref<QdrAtlasFrames> readAtlas(const char* format, const QdrGraphicAsset& source,
-                              const std::optional<std::string>& description, std::string* error,
-                              const Parser& parse) {
+qdr::Ref<QdrAtlasFrames> readAtlas(const char* format, const QdrGraphicAsset& source,
+                                   const std::optional<std::string>& description, std::string* error,
+                                   const Parser& parse) {
     auto report = [&](const std::string& text) {
         if (error != nullptr) {
             *error = std::string(format) + " atlas: " + text;
@@ -87,11 +87,11 @@ Ref<QdrAtlasFrames> readAtlas(const char* format, const QdrGraphicAsset& source,
     if (error != nullptr) {
         error->clear();
     }
-    Ref<QdrGraphic> graphic = QdrEngineState::bitmap() ? QdrEngineState::bitmap()->add(source) : nullptr;
+    qdr::Ref<QdrGraphic> graphic = QdrEngineState::bitmap() ? QdrEngineState::bitmap()->add(source) : nullptr;
     if (!graphic) {
         return report("the image is not available");
     }
-    if (Ref<QdrAtlasFrames> existing = QdrAtlasFrames::findFrame(*graphic)) {
+    if (qdr::Ref<QdrAtlasFrames> existing = QdrAtlasFrames::findFrame(*graphic)) {
         return existing;
     }
     if (!description) {
@@ -111,7 +111,7 @@ Ref<QdrAtlasFrames> readAtlas(const char* format, const QdrGraphicAsset& source,
             return report(why);
         }
     }
-    Ref<QdrAtlasFrames> frames = qdr::make<QdrAtlasFrames>(graphic.get());
+    qdr::Ref<QdrAtlasFrames> frames = qdr::make<QdrAtlasFrames>(graphic.get());
     for (const AtlasRecord& r : records) {
         frames->addAtlasFrame(QdrRect::get(r.x, r.y, r.width, r.height),
                               QdrPoint::get(r.sourceWidth, r.sourceHeight),
@@ -420,33 +420,33 @@ bool parseSpriteSheetPacker(const std::string& text, Records& out, std::string& 
 
 } // namespace
 
-Ref<QdrAtlasFrames> QdrAtlasFrames::fromSparrow(const QdrGraphicAsset& source,
-                                                const std::optional<std::string>& description,
-                                                std::string* error) {
+qdr::Ref<QdrAtlasFrames> QdrAtlasFrames::fromSparrow(const QdrGraphicAsset& source,
+                                                     const std::optional<std::string>& description,
+                                                     std::string* error) {
     return readAtlas("Sparrow", source, description, error, parseSparrow);
 }
 
-Ref<QdrAtlasFrames> QdrAtlasFrames::fromTexturePackerJson(const QdrGraphicAsset& source,
-                                                          const std::optional<std::string>& description,
-                                                          std::string* error) {
+qdr::Ref<QdrAtlasFrames> QdrAtlasFrames::fromTexturePackerJson(const QdrGraphicAsset& source,
+                                                               const std::optional<std::string>& description,
+                                                               std::string* error) {
     return readAtlas("TexturePacker JSON", source, description, error, parseTexturePackerJson);
 }
 
-Ref<QdrAtlasFrames> QdrAtlasFrames::fromTexturePackerXml(const QdrGraphicAsset& source,
-                                                         const std::optional<std::string>& description,
-                                                         std::string* error) {
+qdr::Ref<QdrAtlasFrames> QdrAtlasFrames::fromTexturePackerXml(const QdrGraphicAsset& source,
+                                                              const std::optional<std::string>& description,
+                                                              std::string* error) {
     return readAtlas("TexturePacker XML", source, description, error, parseTexturePackerXml);
 }
 
-Ref<QdrAtlasFrames> QdrAtlasFrames::fromLibGdx(const QdrGraphicAsset& source,
-                                               const std::optional<std::string>& description,
-                                               std::string* error) {
+qdr::Ref<QdrAtlasFrames> QdrAtlasFrames::fromLibGdx(const QdrGraphicAsset& source,
+                                                    const std::optional<std::string>& description,
+                                                    std::string* error) {
     return readAtlas("LibGDX", source, description, error, parseLibGdx);
 }
 
-Ref<QdrAtlasFrames> QdrAtlasFrames::fromSpriteSheetPacker(const QdrGraphicAsset& source,
-                                                          const std::optional<std::string>& description,
-                                                          std::string* error) {
+qdr::Ref<QdrAtlasFrames> QdrAtlasFrames::fromSpriteSheetPacker(const QdrGraphicAsset& source,
+                                                               const std::optional<std::string>& description,
+                                                               std::string* error) {
     return readAtlas("sprite-sheet packer", source, description, error, parseSpriteSheetPacker);
 }
 
@@ -463,11 +463,12 @@ std::vector<std::int32_t>& QdrAtlasFrames::getDimensions(const std::string& line
     return size;
 }
 
-Ref<QdrAtlasFrames> QdrAtlasFrames::findFrame(QdrGraphic& graphic, QdrPoint* border_) {
+qdr::Ref<QdrAtlasFrames> QdrAtlasFrames::findFrame(QdrGraphic& graphic, QdrPoint* border_) {
     double bx = border_ ? border_->get_x() : 0;
     double by = border_ ? border_->get_y() : 0;
-    for (const Ref<QdrFramesCollection>& c : graphic.getFramesCollections(QdrFrameCollectionType::ATLAS)) {
-        auto atlas = refCast<QdrAtlasFrames>(c);
+    for (const qdr::Ref<QdrFramesCollection>& c :
+         graphic.getFramesCollections(QdrFrameCollectionType::ATLAS)) {
+        auto atlas = qdr::refCast<QdrAtlasFrames>(c);
         if (atlas && atlas->border && samePoint(*atlas->border, bx, by)) {
             return atlas;
         }
@@ -475,17 +476,17 @@ Ref<QdrAtlasFrames> QdrAtlasFrames::findFrame(QdrGraphic& graphic, QdrPoint* bor
     return nullptr;
 }
 
-Ref<QdrFramesCollection> QdrAtlasFrames::addBorder(QdrPoint& border_) {
+qdr::Ref<QdrFramesCollection> QdrAtlasFrames::addBorder(QdrPoint& border_) {
     if (!parent || !border) {
         return nullptr;
     }
-    Ref<QdrPoint> combined = QdrPoint::get(0, 0);
+    qdr::Ref<QdrPoint> combined = QdrPoint::get(0, 0);
     combined->add(border->get_x(), border->get_y()).add(border_.get_x(), border_.get_y());
-    if (Ref<QdrAtlasFrames> found = findFrame(*parent, combined.get())) {
+    if (qdr::Ref<QdrAtlasFrames> found = findFrame(*parent, combined.get())) {
         combined->put();
         return found;
     }
-    Ref<QdrAtlasFrames> result = qdr::make<QdrAtlasFrames>(parent, combined);
+    qdr::Ref<QdrAtlasFrames> result = qdr::make<QdrAtlasFrames>(parent, combined);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (frames[i]) {
             result->pushFrame(frames[i]->setBorderTo(border_));

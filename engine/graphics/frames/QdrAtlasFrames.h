@@ -16,29 +16,29 @@
 class QdrAtlasFrames : public QdrFramesCollection {
 public:
     QdrAtlasFrames() = default;
-    void construct(QdrGraphic* parent_, Ref<QdrPoint> border_ = nullptr);
+    void construct(QdrGraphic* parent_, qdr::Ref<QdrPoint> border_ = nullptr);
 
     const QdrClass* get_qdrClass() const override;
 
-    Ref<QdrFramesCollection> addBorder(QdrPoint& border_) override;
+    qdr::Ref<QdrFramesCollection> addBorder(QdrPoint& border_) override;
 
-    static Ref<QdrAtlasFrames> fromSparrow(const QdrGraphicAsset& source,
-                                           const std::optional<std::string>& description,
-                                           std::string* error = nullptr);
-    static Ref<QdrAtlasFrames> fromTexturePackerJson(const QdrGraphicAsset& source,
-                                                     const std::optional<std::string>& description,
-                                                     std::string* error = nullptr);
-    static Ref<QdrAtlasFrames> fromTexturePackerXml(const QdrGraphicAsset& source,
-                                                    const std::optional<std::string>& description,
-                                                    std::string* error = nullptr);
-    static Ref<QdrAtlasFrames> fromLibGdx(const QdrGraphicAsset& source,
-                                          const std::optional<std::string>& description,
-                                          std::string* error = nullptr);
-    static Ref<QdrAtlasFrames> fromSpriteSheetPacker(const QdrGraphicAsset& source,
-                                                     const std::optional<std::string>& description,
-                                                     std::string* error = nullptr);
+    static qdr::Ref<QdrAtlasFrames> fromSparrow(const QdrGraphicAsset& source,
+                                                const std::optional<std::string>& description,
+                                                std::string* error = nullptr);
+    static qdr::Ref<QdrAtlasFrames> fromTexturePackerJson(const QdrGraphicAsset& source,
+                                                          const std::optional<std::string>& description,
+                                                          std::string* error = nullptr);
+    static qdr::Ref<QdrAtlasFrames> fromTexturePackerXml(const QdrGraphicAsset& source,
+                                                         const std::optional<std::string>& description,
+                                                         std::string* error = nullptr);
+    static qdr::Ref<QdrAtlasFrames> fromLibGdx(const QdrGraphicAsset& source,
+                                               const std::optional<std::string>& description,
+                                               std::string* error = nullptr);
+    static qdr::Ref<QdrAtlasFrames> fromSpriteSheetPacker(const QdrGraphicAsset& source,
+                                                          const std::optional<std::string>& description,
+                                                          std::string* error = nullptr);
     // The first two entries of size become the integers after the first ":" and after the first ",".
     static std::vector<std::int32_t>& getDimensions(const std::string& line, std::vector<std::int32_t>& size);
     // The graphic's atlas collection with that border ((0, 0) when none is given), or null.
-    static Ref<QdrAtlasFrames> findFrame(QdrGraphic& graphic, QdrPoint* border_ = nullptr);
+    static qdr::Ref<QdrAtlasFrames> findFrame(QdrGraphic& graphic, QdrPoint* border_ = nullptr);
 };

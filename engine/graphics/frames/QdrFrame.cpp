@@ -38,7 +38,7 @@ void QdrFrame::construct(QdrGraphic* parent_, std::int32_t angle_, bool flipX_, 
     }
 }
 
-const Ref<QdrRect>& QdrFrame::set_frame(const Ref<QdrRect>& value) {
+const qdr::Ref<QdrRect>& QdrFrame::set_frame(const qdr::Ref<QdrRect>& value) {
     if (value) {
         if (!uv) {
             uv = QdrRect::get(0, 0, 0, 0);
@@ -157,9 +157,9 @@ QdrMatrix& QdrFrame::fillBlitMatrix(QdrMatrix& mat) {
     return mat;
 }
 
-Ref<platform::BitmapData> QdrFrame::checkInputBitmap(Ref<platform::BitmapData> bitmap,
-                                                     const platform::Point& point, std::int32_t rotation,
-                                                     bool mergeAlpha, bool disposeIfNotEqual) {
+qdr::Ref<platform::BitmapData> QdrFrame::checkInputBitmap(qdr::Ref<platform::BitmapData> bitmap,
+                                                          const platform::Point& point, std::int32_t rotation,
+                                                          bool mergeAlpha, bool disposeIfNotEqual) {
     std::int32_t w = sourceSize ? qdr::toInt32(sourceSize->get_x()) : 0;
     std::int32_t h = sourceSize ? qdr::toInt32(sourceSize->get_y()) : 0;
     if (rotation != 0) {
@@ -194,8 +194,9 @@ platform::Rectangle& QdrFrame::getDrawFrameRect(const platform::Matrix& mat) {
     return rect;
 }
 
-Ref<platform::BitmapData> QdrFrame::paint(Ref<platform::BitmapData> bitmap, const platform::Point* point,
-                                          bool mergeAlpha, bool disposeIfNotEqual) {
+qdr::Ref<platform::BitmapData> QdrFrame::paint(qdr::Ref<platform::BitmapData> bitmap,
+                                               const platform::Point* point, bool mergeAlpha,
+                                               bool disposeIfNotEqual) {
     if (point == nullptr) {
         point1.setTo(0, 0);
         point = &point1;
@@ -219,10 +220,11 @@ Ref<platform::BitmapData> QdrFrame::paint(Ref<platform::BitmapData> bitmap, cons
     return bitmap;
 }
 
-Ref<platform::BitmapData> QdrFrame::paintRotatedAndFlipped(Ref<platform::BitmapData> bitmap,
-                                                           const platform::Point* point,
-                                                           std::int32_t rotation, bool flipX_, bool flipY_,
-                                                           bool mergeAlpha, bool disposeIfNotEqual) {
+qdr::Ref<platform::BitmapData> QdrFrame::paintRotatedAndFlipped(qdr::Ref<platform::BitmapData> bitmap,
+                                                                const platform::Point* point,
+                                                                std::int32_t rotation, bool flipX_,
+                                                                bool flipY_, bool mergeAlpha,
+                                                                bool disposeIfNotEqual) {
     if (type == QdrFrameType::EMPTY && rotation == 0) {
         return paint(std::move(bitmap), point, mergeAlpha, disposeIfNotEqual);
     }
@@ -243,7 +245,7 @@ Ref<platform::BitmapData> QdrFrame::paintRotatedAndFlipped(Ref<platform::BitmapD
     return bitmap;
 }
 
-Ref<QdrFrame> QdrFrame::prepareFrameToFill(Ref<QdrFrame> frameToFill) {
+qdr::Ref<QdrFrame> QdrFrame::prepareFrameToFill(qdr::Ref<QdrFrame> frameToFill) {
     if (!frameToFill) {
         return qdr::make<QdrFrame>(parent, angle);
     }
@@ -265,7 +267,7 @@ Ref<QdrFrame> QdrFrame::prepareFrameToFill(Ref<QdrFrame> frameToFill) {
     return frameToFill;
 }
 
-void QdrFrame::finishDerived(QdrFrame& result, const Ref<QdrRect>& foundRef) {
+void QdrFrame::finishDerived(QdrFrame& result, const qdr::Ref<QdrRect>& foundRef) {
     QdrRect& found = *foundRef;
     double x1 = found.x;
     double y1 = found.y;
@@ -297,12 +299,12 @@ void QdrFrame::finishDerived(QdrFrame& result, const Ref<QdrRect>& foundRef) {
 namespace {
 
 // The trimmed region in upright, trimmed coordinates.
-Ref<QdrRect> trimmedBox(const QdrRect& frame, std::int32_t angle) {
+qdr::Ref<QdrRect> trimmedBox(const QdrRect& frame, std::int32_t angle) {
     return angle != 0 ? QdrRect::get(0, 0, frame.height, frame.width)
                       : QdrRect::get(0, 0, frame.width, frame.height);
 }
 
-void makeEmpty(QdrFrame& result, Ref<QdrRect> found) {
+void makeEmpty(QdrFrame& result, qdr::Ref<QdrRect> found) {
     result.type = QdrFrameType::EMPTY;
     if (found) {
         found->set(0, 0, 0, 0);
@@ -315,25 +317,25 @@ void makeEmpty(QdrFrame& result, Ref<QdrRect> found) {
 
 } // namespace
 
-Ref<QdrFrame> QdrFrame::subFrameTo(QdrRect& rect_, Ref<QdrFrame> frameToFill) {
+qdr::Ref<QdrFrame> QdrFrame::subFrameTo(QdrRect& rect_, qdr::Ref<QdrFrame> frameToFill) {
     if (frameToFill.get() == this) {
         // Filling ourselves: derive from a copy, since our own rectangle is given up first.
-        Ref<QdrFrame> source = copyTo();
-        Ref<QdrFrame> result = source->subFrameTo(rect_, frameToFill);
+        qdr::Ref<QdrFrame> source = copyTo();
+        qdr::Ref<QdrFrame> result = source->subFrameTo(rect_, frameToFill);
         source->destroy();
         return result;
     }
-    Ref<QdrFrame> result = prepareFrameToFill(std::move(frameToFill));
+    qdr::Ref<QdrFrame> result = prepareFrameToFill(std::move(frameToFill));
     result->sourceSize->set(rect_.width, rect_.height);
     if (type == QdrFrameType::EMPTY || !frame || !offset) {
         makeEmpty(*result, nullptr);
         return result;
     }
-    Ref<QdrRect> trimmed = trimmedBox(*frame, angle);
+    qdr::Ref<QdrRect> trimmed = trimmedBox(*frame, angle);
     double ox = offset->get_x() > 0 ? offset->get_x() : 0;
     double oy = offset->get_y() > 0 ? offset->get_y() : 0;
     rect_.offset(-ox, -oy);
-    Ref<QdrRect> found = trimmed->intersection(rect_);
+    qdr::Ref<QdrRect> found = trimmed->intersection(rect_);
     trimmed->put();
     rect_.offset(ox, oy);
     if (found->width == 0 || found->height == 0) {
@@ -346,26 +348,26 @@ Ref<QdrFrame> QdrFrame::subFrameTo(QdrRect& rect_, Ref<QdrFrame> frameToFill) {
     return result;
 }
 
-Ref<QdrFrame> QdrFrame::setBorderTo(QdrPoint& border, Ref<QdrFrame> frameToFill) {
+qdr::Ref<QdrFrame> QdrFrame::setBorderTo(QdrPoint& border, qdr::Ref<QdrFrame> frameToFill) {
     double sx = sourceSize ? sourceSize->get_x() : 0;
     double sy = sourceSize ? sourceSize->get_y() : 0;
-    Ref<QdrRect> r =
+    qdr::Ref<QdrRect> r =
         QdrRect::get(border.get_x(), border.get_y(), sx - 2 * border.get_x(), sy - 2 * border.get_y());
     std::optional<std::string> ownName = name;
-    Ref<QdrFrame> result = subFrameTo(*r, std::move(frameToFill));
+    qdr::Ref<QdrFrame> result = subFrameTo(*r, std::move(frameToFill));
     result->name = ownName;
     r->put();
     return result;
 }
 
-Ref<QdrFrame> QdrFrame::clipTo(QdrRect& rect_, Ref<QdrFrame> frameToFill) {
+qdr::Ref<QdrFrame> QdrFrame::clipTo(QdrRect& rect_, qdr::Ref<QdrFrame> frameToFill) {
     if (frameToFill.get() == this) {
-        Ref<QdrFrame> source = copyTo();
-        Ref<QdrFrame> result = source->clipTo(rect_, frameToFill);
+        qdr::Ref<QdrFrame> source = copyTo();
+        qdr::Ref<QdrFrame> result = source->clipTo(rect_, frameToFill);
         source->destroy();
         return result;
     }
-    Ref<QdrFrame> result = prepareFrameToFill(std::move(frameToFill));
+    qdr::Ref<QdrFrame> result = prepareFrameToFill(std::move(frameToFill));
     if (sourceSize) {
         result->sourceSize->set(sourceSize->get_x(), sourceSize->get_y());
     }
@@ -374,11 +376,11 @@ Ref<QdrFrame> QdrFrame::clipTo(QdrRect& rect_, Ref<QdrFrame> frameToFill) {
         makeEmpty(*result, nullptr);
         return result;
     }
-    Ref<QdrRect> trimmed = trimmedBox(*frame, angle);
+    qdr::Ref<QdrRect> trimmed = trimmedBox(*frame, angle);
     double ox = offset->get_x();
     double oy = offset->get_y();
     rect_.offset(-ox, -oy);
-    Ref<QdrRect> found = trimmed->intersection(rect_);
+    qdr::Ref<QdrRect> found = trimmed->intersection(rect_);
     trimmed->put();
     if (found->width == 0 || found->height == 0) {
         makeEmpty(*result, found);
@@ -391,11 +393,11 @@ Ref<QdrFrame> QdrFrame::clipTo(QdrRect& rect_, Ref<QdrFrame> frameToFill) {
     return result;
 }
 
-Ref<QdrFrame> QdrFrame::copyTo(Ref<QdrFrame> frameToFill) {
+qdr::Ref<QdrFrame> QdrFrame::copyTo(qdr::Ref<QdrFrame> frameToFill) {
     if (frameToFill.get() == this) {
         return frameToFill;
     }
-    Ref<QdrFrame> result = prepareFrameToFill(std::move(frameToFill));
+    qdr::Ref<QdrFrame> result = prepareFrameToFill(std::move(frameToFill));
     if (offset) {
         result->offset->set(offset->get_x(), offset->get_y());
     }
@@ -428,11 +430,11 @@ void QdrFrame::destroy() {
 }
 
 std::string QdrFrame::toString() const {
-    LabelValuePair::Value v;
+    qdr::LabelValuePair::Value v;
     if (name) {
         v = *name;
     }
-    return QdrStringUtil::getDebugString({LabelValuePair::weak("name", v)});
+    return QdrStringUtil::getDebugString({qdr::LabelValuePair::weak("name", v)});
 }
 
 namespace {
@@ -460,12 +462,13 @@ std::int32_t QdrFrame::sortByName(const QdrFrame& frame1, const QdrFrame& frame2
                         numberInName(frame2.name, prefixLength, postfixLength));
 }
 
-void QdrFrame::sort(std::vector<Ref<QdrFrame>>& frames, std::int32_t prefixLength,
+void QdrFrame::sort(std::vector<qdr::Ref<QdrFrame>>& frames, std::int32_t prefixLength,
                     std::int32_t postfixLength) {
     // Compared by the numbers themselves: a difference could wrap and break the ordering.
-    std::stable_sort(frames.begin(), frames.end(), [&](const Ref<QdrFrame>& a, const Ref<QdrFrame>& b) {
-        std::int32_t na = a ? numberInName(a->name, prefixLength, postfixLength) : 0;
-        std::int32_t nb = b ? numberInName(b->name, prefixLength, postfixLength) : 0;
-        return na < nb;
-    });
+    std::stable_sort(frames.begin(), frames.end(),
+                     [&](const qdr::Ref<QdrFrame>& a, const qdr::Ref<QdrFrame>& b) {
+                         std::int32_t na = a ? numberInName(a->name, prefixLength, postfixLength) : 0;
+                         std::int32_t nb = b ? numberInName(b->name, prefixLength, postfixLength) : 0;
+                         return na < nb;
+                     });
 }

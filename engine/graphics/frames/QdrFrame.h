@@ -48,26 +48,26 @@ public:
     platform::Point point1;
     platform::Point point2;
     platform::Rectangle rect;
-    Ref<QdrMatrix> matrix;
+    qdr::Ref<QdrMatrix> matrix;
 
     std::optional<std::string> name;
     // The region in the parent bitmap; written through set_frame (which keeps `uv` in step).
-    Ref<QdrRect> frame;
+    qdr::Ref<QdrRect> frame;
     // x, y: top-left; width, height: the right and bottom edges (not a size), as fractions of the bitmap.
-    Ref<QdrRect> uv;
+    qdr::Ref<QdrRect> uv;
     QdrGraphic* parent = nullptr;
     std::int32_t angle = 0;
     bool flipX = false;
     bool flipY = false;
-    Ref<QdrPoint> sourceSize;
-    Ref<QdrPoint> offset;
+    qdr::Ref<QdrPoint> sourceSize;
+    qdr::Ref<QdrPoint> offset;
     std::int32_t type = QdrFrameType::REGULAR;
     // Present only when the frame was built in tile rendering (and until destroy).
     std::optional<Matrix6> tileMatrix;
     std::optional<Matrix6> blitMatrix;
 
     // Takes the rectangle itself (no copy); null leaves `uv` as it was.
-    virtual const Ref<QdrRect>& set_frame(const Ref<QdrRect>& value);
+    virtual const qdr::Ref<QdrRect>& set_frame(const qdr::Ref<QdrRect>& value);
 
     virtual void cacheFrameMatrix();
     virtual QdrMatrix& prepareBlitMatrix(QdrMatrix& mat, bool blit = true);
@@ -83,31 +83,30 @@ public:
 
     // The bitmap to paint into: `bitmap` (disposed and replaced when of another size and asked to), its
     // area at point cleared unless merging, or a new transparent bitmap of the (turned) source size.
-    virtual Ref<platform::BitmapData> checkInputBitmap(Ref<platform::BitmapData> bitmap,
-                                                       const platform::Point& point,
-                                                       std::int32_t rotation = 0, bool mergeAlpha = false,
-                                                       bool disposeIfNotEqual = false);
+    virtual qdr::Ref<platform::BitmapData>
+    checkInputBitmap(qdr::Ref<platform::BitmapData> bitmap, const platform::Point& point,
+                     std::int32_t rotation = 0, bool mergeAlpha = false, bool disposeIfNotEqual = false);
     // The bounding box of the frame's rectangle mapped through mat, in the scratch `rect`.
     virtual platform::Rectangle& getDrawFrameRect(const platform::Matrix& mat);
     // Copies the frame upright, placed in its source picture, into bitmap at point.
-    virtual Ref<platform::BitmapData> paint(Ref<platform::BitmapData> bitmap = nullptr,
-                                            const platform::Point* point = nullptr, bool mergeAlpha = false,
-                                            bool disposeIfNotEqual = false);
-    virtual Ref<platform::BitmapData> paintRotatedAndFlipped(Ref<platform::BitmapData> bitmap = nullptr,
-                                                             const platform::Point* point = nullptr,
-                                                             std::int32_t rotation = 0, bool flipX_ = false,
-                                                             bool flipY_ = false, bool mergeAlpha = false,
-                                                             bool disposeIfNotEqual = false);
+    virtual qdr::Ref<platform::BitmapData> paint(qdr::Ref<platform::BitmapData> bitmap = nullptr,
+                                                 const platform::Point* point = nullptr,
+                                                 bool mergeAlpha = false, bool disposeIfNotEqual = false);
+    virtual qdr::Ref<platform::BitmapData>
+    paintRotatedAndFlipped(qdr::Ref<platform::BitmapData> bitmap = nullptr,
+                           const platform::Point* point = nullptr, std::int32_t rotation = 0,
+                           bool flipX_ = false, bool flipY_ = false, bool mergeAlpha = false,
+                           bool disposeIfNotEqual = false);
 
     // The part rect (source-picture coordinates) of the source picture as a picture of its own. rect is
     // unchanged on return.
-    virtual Ref<QdrFrame> subFrameTo(QdrRect& rect_, Ref<QdrFrame> frameToFill = nullptr);
+    virtual qdr::Ref<QdrFrame> subFrameTo(QdrRect& rect_, qdr::Ref<QdrFrame> frameToFill = nullptr);
     // The same picture with border cut off on every side; keeps the name.
-    virtual Ref<QdrFrame> setBorderTo(QdrPoint& border, Ref<QdrFrame> frameToFill = nullptr);
+    virtual qdr::Ref<QdrFrame> setBorderTo(QdrPoint& border, qdr::Ref<QdrFrame> frameToFill = nullptr);
     // Only the part inside rect, with the source size kept so it still lines up.
-    virtual Ref<QdrFrame> clipTo(QdrRect& rect_, Ref<QdrFrame> frameToFill = nullptr);
+    virtual qdr::Ref<QdrFrame> clipTo(QdrRect& rect_, qdr::Ref<QdrFrame> frameToFill = nullptr);
     // A copy that shares only the parent.
-    virtual Ref<QdrFrame> copyTo(Ref<QdrFrame> frameToFill = nullptr);
+    virtual qdr::Ref<QdrFrame> copyTo(qdr::Ref<QdrFrame> frameToFill = nullptr);
 
     // Returns the pooled values; the scratch objects stay. Idempotent.
     void destroy() override;
@@ -115,14 +114,14 @@ public:
 
     // Stable sort by the number inside the names, between prefixLength characters and postfixLength
     // characters before the end.
-    static void sort(std::vector<Ref<QdrFrame>>& frames, std::int32_t prefixLength,
+    static void sort(std::vector<qdr::Ref<QdrFrame>>& frames, std::int32_t prefixLength,
                      std::int32_t postfixLength);
     static std::int32_t sortByName(const QdrFrame& frame1, const QdrFrame& frame2, std::int32_t prefixLength,
                                    std::int32_t postfixLength);
 
 private:
-    Ref<QdrFrame> prepareFrameToFill(Ref<QdrFrame> frameToFill);
+    qdr::Ref<QdrFrame> prepareFrameToFill(qdr::Ref<QdrFrame> frameToFill);
     // Steps shared by subFrameTo and clipTo: `found` (upright, trimmed coordinates) turned back into the
     // stored orientation and moved into bitmap coordinates.
-    void finishDerived(QdrFrame& result, const Ref<QdrRect>& found);
+    void finishDerived(QdrFrame& result, const qdr::Ref<QdrRect>& found);
 };

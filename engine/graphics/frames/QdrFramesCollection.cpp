@@ -15,7 +15,7 @@ const QdrClass* QdrFramesCollection::get_qdrClass() const {
 }
 
 void QdrFramesCollection::construct(QdrGraphic* parent_, std::optional<QdrFrameCollectionType> type_,
-                                    Ref<QdrPoint> border_) {
+                                    qdr::Ref<QdrPoint> border_) {
     parent = parent_;
     type = std::move(type_);
     border = border_ ? std::move(border_) : QdrPoint::get(0, 0);
@@ -26,12 +26,12 @@ void QdrFramesCollection::construct(QdrGraphic* parent_, std::optional<QdrFrameC
     }
 }
 
-Ref<QdrFrame> QdrFramesCollection::getByName(const std::string& name) {
+qdr::Ref<QdrFrame> QdrFramesCollection::getByName(const std::string& name) {
     auto it = framesHash.find(name);
     return it != framesHash.end() ? it->second : nullptr;
 }
 
-Ref<QdrFrame> QdrFramesCollection::getByIndex(std::int32_t index) {
+qdr::Ref<QdrFrame> QdrFramesCollection::getByIndex(std::int32_t index) {
     if (index < 0 || index >= get_numFrames()) {
         return nullptr;
     }
@@ -68,8 +68,8 @@ void QdrFramesCollection::destroy() {
     type.reset();
 }
 
-Ref<QdrFrame> QdrFramesCollection::addEmptyFrame(const QdrRect& size) {
-    Ref<QdrFrame> f = qdr::make<QdrFrame>(parent);
+qdr::Ref<QdrFrame> QdrFramesCollection::addEmptyFrame(const QdrRect& size) {
+    qdr::Ref<QdrFrame> f = qdr::make<QdrFrame>(parent);
     f->type = QdrFrameType::EMPTY;
     f->set_frame(QdrRect::get(0, 0, 0, 0));
     f->sourceSize->set(size.width, size.height);
@@ -77,8 +77,8 @@ Ref<QdrFrame> QdrFramesCollection::addEmptyFrame(const QdrRect& size) {
     return f;
 }
 
-Ref<QdrFrame> QdrFramesCollection::addSpriteSheetFrame(const Ref<QdrRect>& region) {
-    Ref<QdrFrame> f = qdr::make<QdrFrame>(parent);
+qdr::Ref<QdrFrame> QdrFramesCollection::addSpriteSheetFrame(const qdr::Ref<QdrRect>& region) {
+    qdr::Ref<QdrFrame> f = qdr::make<QdrFrame>(parent);
     checkFrame(*region);
     f->set_frame(region);
     f->sourceSize->set(region->width, region->height);
@@ -86,16 +86,17 @@ Ref<QdrFrame> QdrFramesCollection::addSpriteSheetFrame(const Ref<QdrRect>& regio
     return pushFrame(f);
 }
 
-Ref<QdrFrame> QdrFramesCollection::addAtlasFrame(const Ref<QdrRect>& frame_, const Ref<QdrPoint>& sourceSize_,
-                                                 const Ref<QdrPoint>& offset_,
-                                                 const std::optional<std::string>& name, std::int32_t angle,
-                                                 bool flipX, bool flipY) {
+qdr::Ref<QdrFrame> QdrFramesCollection::addAtlasFrame(const qdr::Ref<QdrRect>& frame_,
+                                                      const qdr::Ref<QdrPoint>& sourceSize_,
+                                                      const qdr::Ref<QdrPoint>& offset_,
+                                                      const std::optional<std::string>& name,
+                                                      std::int32_t angle, bool flipX, bool flipY) {
     if (name) {
-        if (Ref<QdrFrame> held = getByName(*name)) {
+        if (qdr::Ref<QdrFrame> held = getByName(*name)) {
             return held;
         }
     }
-    Ref<QdrFrame> f = qdr::make<QdrFrame>(parent, angle, flipX, flipY);
+    qdr::Ref<QdrFrame> f = qdr::make<QdrFrame>(parent, angle, flipX, flipY);
     f->name = name;
     f->sourceSize->set(sourceSize_->get_x(), sourceSize_->get_y());
     f->offset->set(offset_->get_x(), offset_->get_y());
@@ -129,12 +130,12 @@ QdrRect& QdrFramesCollection::checkFrame(QdrRect& frame_, const std::optional<st
     return frame_;
 }
 
-Ref<QdrFrame> QdrFramesCollection::pushFrame(const Ref<QdrFrame>& frame) {
+qdr::Ref<QdrFrame> QdrFramesCollection::pushFrame(const qdr::Ref<QdrFrame>& frame) {
     if (!frame) {
         return nullptr;
     }
     if (frame->name) {
-        if (Ref<QdrFrame> held = getByName(*frame->name)) {
+        if (qdr::Ref<QdrFrame> held = getByName(*frame->name)) {
             return held;
         }
     }
@@ -146,7 +147,7 @@ Ref<QdrFrame> QdrFramesCollection::pushFrame(const Ref<QdrFrame>& frame) {
     return frame;
 }
 
-Ref<QdrFramesCollection> QdrFramesCollection::addBorder(QdrPoint& /*border_*/) {
+qdr::Ref<QdrFramesCollection> QdrFramesCollection::addBorder(QdrPoint& /*border_*/) {
     throw QdrError("To be overriden in subclasses");
 }
 
@@ -159,10 +160,10 @@ std::string QdrFramesCollection::toString() const {
         list += frames[i] ? frames[i]->toString() : std::string(qdr::kNullText);
     }
     list += "]";
-    LabelValuePair::Value t;
+    qdr::LabelValuePair::Value t;
     if (type) {
         t = type->toString();
     }
     return QdrStringUtil::getDebugString(
-        {LabelValuePair::weak("frames", list), LabelValuePair::weak("type", t)});
+        {qdr::LabelValuePair::weak("frames", list), qdr::LabelValuePair::weak("type", t)});
 }

@@ -23,38 +23,39 @@ class QdrFramesCollection : public QdrRefCounted, public IQdrDestroyable {
 public:
     QdrFramesCollection() = default;
     void construct(QdrGraphic* parent_, std::optional<QdrFrameCollectionType> type_ = std::nullopt,
-                   Ref<QdrPoint> border_ = nullptr);
+                   qdr::Ref<QdrPoint> border_ = nullptr);
 
     const QdrClass* get_qdrClass() const override;
 
-    std::vector<Ref<QdrFrame>> frames;
-    std::unordered_map<std::string, Ref<QdrFrame>> framesHash;
+    std::vector<qdr::Ref<QdrFrame>> frames;
+    std::unordered_map<std::string, qdr::Ref<QdrFrame>> framesHash;
     QdrGraphic* parent = nullptr;
     std::optional<QdrFrameCollectionType> type;
     // The border cut off every frame on each side.
-    Ref<QdrPoint> border;
+    qdr::Ref<QdrPoint> border;
 
     std::int32_t get_numFrames() const { return static_cast<std::int32_t>(frames.size()); }
 
-    virtual Ref<QdrFrame> getByName(const std::string& name);
-    virtual Ref<QdrFrame> getByIndex(std::int32_t index);
+    virtual qdr::Ref<QdrFrame> getByName(const std::string& name);
+    virtual qdr::Ref<QdrFrame> getByIndex(std::int32_t index);
     virtual std::int32_t getIndexByName(const std::string& name);
     virtual std::int32_t getFrameIndex(const QdrFrame* frame);
     void destroy() override;
-    virtual Ref<QdrFrame> addEmptyFrame(const QdrRect& size);
+    virtual qdr::Ref<QdrFrame> addEmptyFrame(const QdrRect& size);
     // The frame takes region itself (clamped).
-    virtual Ref<QdrFrame> addSpriteSheetFrame(const Ref<QdrRect>& region);
+    virtual qdr::Ref<QdrFrame> addSpriteSheetFrame(const qdr::Ref<QdrRect>& region);
     // The frame takes frame_ itself (clamped); sourceSize_ and offset_ go back to their pool. A name already
     // held returns that frame and uses nothing else.
-    virtual Ref<QdrFrame> addAtlasFrame(const Ref<QdrRect>& frame_, const Ref<QdrPoint>& sourceSize_,
-                                        const Ref<QdrPoint>& offset_,
-                                        const std::optional<std::string>& name = std::nullopt,
-                                        std::int32_t angle = 0, bool flipX = false, bool flipY = false);
+    virtual qdr::Ref<QdrFrame> addAtlasFrame(const qdr::Ref<QdrRect>& frame_,
+                                             const qdr::Ref<QdrPoint>& sourceSize_,
+                                             const qdr::Ref<QdrPoint>& offset_,
+                                             const std::optional<std::string>& name = std::nullopt,
+                                             std::int32_t angle = 0, bool flipX = false, bool flipY = false);
     // Clamps frame_ to the parent bitmap in place; NaN coordinates count as 0.
     virtual QdrRect& checkFrame(QdrRect& frame_, const std::optional<std::string>& name = std::nullopt);
-    virtual Ref<QdrFrame> pushFrame(const Ref<QdrFrame>& frame);
+    virtual qdr::Ref<QdrFrame> pushFrame(const qdr::Ref<QdrFrame>& frame);
     // Throws std::logic_error in the base class.
-    virtual Ref<QdrFramesCollection> addBorder(QdrPoint& border_);
+    virtual qdr::Ref<QdrFramesCollection> addBorder(QdrPoint& border_);
     virtual std::string toString() const;
 
     // Equality of numbers, points and rectangles for finding equal collections: within 1e-7, and without

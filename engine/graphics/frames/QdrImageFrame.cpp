@@ -13,32 +13,32 @@ const QdrClass* QdrImageFrame::get_qdrClass() const {
     return QdrClass::of<QdrImageFrame>();
 }
 
-void QdrImageFrame::construct(QdrGraphic* parent_, Ref<QdrPoint> border_) {
+void QdrImageFrame::construct(QdrGraphic* parent_, qdr::Ref<QdrPoint> border_) {
     QdrFramesCollection::construct(parent_, QdrFrameCollectionType::IMAGE, std::move(border_));
 }
 
 bool QdrImageFrame::equals(QdrRect& rect_, QdrPoint& border_) {
-    Ref<QdrFrame> f = get_frame();
+    qdr::Ref<QdrFrame> f = get_frame();
     return f && f->frame && border && sameRect(*f->frame, rect_) && samePoint(*border, border_);
 }
 
-Ref<QdrFramesCollection> QdrImageFrame::addBorder(QdrPoint& border_) {
-    Ref<QdrFrame> f = get_frame();
+qdr::Ref<QdrFramesCollection> QdrImageFrame::addBorder(QdrPoint& border_) {
+    qdr::Ref<QdrFrame> f = get_frame();
     if (!parent || !f || !f->frame) {
         return nullptr;
     }
-    Ref<QdrPoint> resultBorder = QdrPoint::get(0, 0);
+    qdr::Ref<QdrPoint> resultBorder = QdrPoint::get(0, 0);
     resultBorder->add(border->get_x(), border->get_y()).add(border_.get_x(), border_.get_y());
     // Looked up by the bordered frame's own rectangle, so an equal request finds the collection it made.
-    Ref<QdrFrame> bordered = f->setBorderTo(border_);
+    qdr::Ref<QdrFrame> bordered = f->setBorderTo(border_);
     if (bordered->frame) {
-        if (Ref<QdrImageFrame> found = findFrame(*parent, *bordered->frame, resultBorder.get())) {
+        if (qdr::Ref<QdrImageFrame> found = findFrame(*parent, *bordered->frame, resultBorder.get())) {
             resultBorder->put();
             bordered->destroy();
             return found;
         }
     }
-    Ref<QdrImageFrame> result = qdr::make<QdrImageFrame>(parent, resultBorder);
+    qdr::Ref<QdrImageFrame> result = qdr::make<QdrImageFrame>(parent, resultBorder);
     result->pushFrame(bordered);
     return result;
 }
@@ -47,19 +47,21 @@ void QdrImageFrame::destroy() {
     QdrFramesCollection::destroy();
 }
 
-Ref<QdrImageFrame> QdrImageFrame::findFrame(QdrGraphic& graphic, QdrRect& frameRect, QdrPoint* frameBorder) {
-    Ref<QdrPoint> zero;
+qdr::Ref<QdrImageFrame> QdrImageFrame::findFrame(QdrGraphic& graphic, QdrRect& frameRect,
+                                                 QdrPoint* frameBorder) {
+    qdr::Ref<QdrPoint> zero;
     if (frameBorder == nullptr) {
         zero = QdrPoint::get(0, 0);
         frameBorder = zero.get();
     }
-    Ref<QdrImageFrame> result;
-    for (const Ref<QdrFramesCollection>& c : graphic.getFramesCollections(QdrFrameCollectionType::IMAGE)) {
-        auto image = refCast<QdrImageFrame>(c);
+    qdr::Ref<QdrImageFrame> result;
+    for (const qdr::Ref<QdrFramesCollection>& c :
+         graphic.getFramesCollections(QdrFrameCollectionType::IMAGE)) {
+        auto image = qdr::refCast<QdrImageFrame>(c);
         if (!image) {
             continue;
         }
-        Ref<QdrFrame> f = image->get_frame();
+        qdr::Ref<QdrFrame> f = image->get_frame();
         if (f && f->type != QdrFrameType::EMPTY && image->equals(frameRect, *frameBorder)) {
             result = image;
             break;
@@ -71,10 +73,11 @@ Ref<QdrImageFrame> QdrImageFrame::findFrame(QdrGraphic& graphic, QdrRect& frameR
     return result;
 }
 
-Ref<QdrImageFrame> QdrImageFrame::findEmptyFrame(QdrGraphic& graphic, const QdrRect& frameRect) {
-    for (const Ref<QdrFramesCollection>& c : graphic.getFramesCollections(QdrFrameCollectionType::IMAGE)) {
-        auto image = refCast<QdrImageFrame>(c);
-        Ref<QdrFrame> f = image ? image->get_frame() : nullptr;
+qdr::Ref<QdrImageFrame> QdrImageFrame::findEmptyFrame(QdrGraphic& graphic, const QdrRect& frameRect) {
+    for (const qdr::Ref<QdrFramesCollection>& c :
+         graphic.getFramesCollections(QdrFrameCollectionType::IMAGE)) {
+        auto image = qdr::refCast<QdrImageFrame>(c);
+        qdr::Ref<QdrFrame> f = image ? image->get_frame() : nullptr;
         if (f && f->type == QdrFrameType::EMPTY && f->sourceSize &&
             f->sourceSize->get_x() == frameRect.width && f->sourceSize->get_y() == frameRect.height) {
             return image;
@@ -83,19 +86,20 @@ Ref<QdrImageFrame> QdrImageFrame::findEmptyFrame(QdrGraphic& graphic, const QdrR
     return nullptr;
 }
 
-Ref<QdrImageFrame> QdrImageFrame::fromGraphic(const Ref<QdrGraphic>& graphic, Ref<QdrRect> region) {
+qdr::Ref<QdrImageFrame> QdrImageFrame::fromGraphic(const qdr::Ref<QdrGraphic>& graphic,
+                                                   qdr::Ref<QdrRect> region) {
     if (!graphic) {
         return nullptr;
     }
-    Ref<QdrRect> lookup = region ? region : QdrRect::get(0, 0, graphic->width, graphic->height);
-    Ref<QdrImageFrame> found = findFrame(*graphic, *lookup);
+    qdr::Ref<QdrRect> lookup = region ? region : QdrRect::get(0, 0, graphic->width, graphic->height);
+    qdr::Ref<QdrImageFrame> found = findFrame(*graphic, *lookup);
     if (!region) {
         lookup->put();
     }
     if (found) {
         return found;
     }
-    Ref<QdrImageFrame> result = qdr::make<QdrImageFrame>(graphic.get());
+    qdr::Ref<QdrImageFrame> result = qdr::make<QdrImageFrame>(graphic.get());
     if (region) {
         if (region->width == 0) {
             region->width = graphic->width - region->x;
@@ -110,71 +114,74 @@ Ref<QdrImageFrame> QdrImageFrame::fromGraphic(const Ref<QdrGraphic>& graphic, Re
     return result;
 }
 
-Ref<QdrImageFrame> QdrImageFrame::fromRectangle(const QdrGraphicAsset& source, Ref<QdrRect> region) {
+qdr::Ref<QdrImageFrame> QdrImageFrame::fromRectangle(const QdrGraphicAsset& source,
+                                                     qdr::Ref<QdrRect> region) {
     if (!QdrEngineState::bitmap()) {
         return nullptr;
     }
     return fromGraphic(QdrEngineState::bitmap()->add(source), std::move(region));
 }
 
-Ref<QdrImageFrame> QdrImageFrame::fromImage(const QdrGraphicAsset& source) {
+qdr::Ref<QdrImageFrame> QdrImageFrame::fromImage(const QdrGraphicAsset& source) {
     return fromRectangle(source, nullptr);
 }
 
-Ref<QdrImageFrame> QdrImageFrame::fromFrame(const Ref<QdrFrame>& source) {
+qdr::Ref<QdrImageFrame> QdrImageFrame::fromFrame(const qdr::Ref<QdrFrame>& source) {
     if (!source || !source->parent || !source->frame) {
         return nullptr;
     }
-    if (Ref<QdrImageFrame> found = findFrame(*source->parent, *source->frame)) {
+    if (qdr::Ref<QdrImageFrame> found = findFrame(*source->parent, *source->frame)) {
         return found;
     }
-    Ref<QdrImageFrame> result = qdr::make<QdrImageFrame>(source->parent);
+    qdr::Ref<QdrImageFrame> result = qdr::make<QdrImageFrame>(source->parent);
     const QdrRect& r = *source->frame;
     result->addSpriteSheetFrame(QdrRect::get(r.x, r.y, r.width, r.height));
     return result;
 }
 
-Ref<QdrImageFrame> QdrImageFrame::fromEmptyFrame(const Ref<QdrGraphic>& graphic, const QdrRect* frameRect) {
+qdr::Ref<QdrImageFrame> QdrImageFrame::fromEmptyFrame(const qdr::Ref<QdrGraphic>& graphic,
+                                                      const QdrRect* frameRect) {
     if (!graphic || frameRect == nullptr) {
         return nullptr;
     }
-    if (Ref<QdrImageFrame> found = findEmptyFrame(*graphic, *frameRect)) {
+    if (qdr::Ref<QdrImageFrame> found = findEmptyFrame(*graphic, *frameRect)) {
         return found;
     }
-    Ref<QdrImageFrame> result = qdr::make<QdrImageFrame>(graphic.get());
+    qdr::Ref<QdrImageFrame> result = qdr::make<QdrImageFrame>(graphic.get());
     result->addEmptyFrame(*frameRect);
     return result;
 }
 
-Ref<QdrImageFrame> QdrImageFrame::fromBitmapAddSpacesAndBorders(const QdrGraphicAsset& source,
-                                                                QdrPoint& frameBorder, Ref<QdrRect> region) {
+qdr::Ref<QdrImageFrame> QdrImageFrame::fromBitmapAddSpacesAndBorders(const QdrGraphicAsset& source,
+                                                                     QdrPoint& frameBorder,
+                                                                     qdr::Ref<QdrRect> region) {
     if (!QdrEngineState::bitmap()) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(source);
+    qdr::Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(source);
     if (!graphic) {
         return nullptr;
     }
     std::string k = QdrEngineState::bitmap()->getKeyWithSpacesAndBorders(graphic->key.value_or(""), nullptr,
                                                                          nullptr, &frameBorder, region.get());
-    Ref<QdrGraphic> bordered = QdrEngineState::bitmap()->get(k);
+    qdr::Ref<QdrGraphic> bordered = QdrEngineState::bitmap()->get(k);
     if (!bordered) {
-        Ref<platform::BitmapData> padded = QdrBitmapDataUtil::addSpacesAndBorders(
+        qdr::Ref<platform::BitmapData> padded = QdrBitmapDataUtil::addSpacesAndBorders(
             graphic->bitmap, nullptr, nullptr, &frameBorder, region.get());
         if (!padded) {
             return nullptr;
         }
         bordered = QdrEngineState::bitmap()->add(padded, false, k);
     }
-    Ref<QdrImageFrame> whole = fromGraphic(bordered);
+    qdr::Ref<QdrImageFrame> whole = fromGraphic(bordered);
     if (!whole) {
         return nullptr;
     }
-    return refCast<QdrImageFrame>(whole->addBorder(frameBorder));
+    return qdr::refCast<QdrImageFrame>(whole->addBorder(frameBorder));
 }
 
-Ref<QdrImageFrame> QdrImageFrame::fromFrameAddSpacesAndBorders(const Ref<QdrFrame>& frame,
-                                                               QdrPoint& frameBorder) {
+qdr::Ref<QdrImageFrame> QdrImageFrame::fromFrameAddSpacesAndBorders(const qdr::Ref<QdrFrame>& frame,
+                                                                    QdrPoint& frameBorder) {
     if (!frame) {
         return nullptr;
     }

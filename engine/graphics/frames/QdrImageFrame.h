@@ -9,27 +9,31 @@
 class QdrImageFrame : public QdrFramesCollection {
 public:
     QdrImageFrame() = default;
-    void construct(QdrGraphic* parent_, Ref<QdrPoint> border_ = nullptr);
+    void construct(QdrGraphic* parent_, qdr::Ref<QdrPoint> border_ = nullptr);
 
     const QdrClass* get_qdrClass() const override;
 
     // The one frame, or null.
-    Ref<QdrFrame> get_frame() const { return frames.empty() ? nullptr : frames.front(); }
+    qdr::Ref<QdrFrame> get_frame() const { return frames.empty() ? nullptr : frames.front(); }
     bool equals(QdrRect& rect_, QdrPoint& border_);
-    Ref<QdrFramesCollection> addBorder(QdrPoint& border_) override;
+    qdr::Ref<QdrFramesCollection> addBorder(QdrPoint& border_) override;
     void destroy() override;
 
-    static Ref<QdrImageFrame> findFrame(QdrGraphic& graphic, QdrRect& frameRect,
-                                        QdrPoint* frameBorder = nullptr);
-    static Ref<QdrImageFrame> findEmptyFrame(QdrGraphic& graphic, const QdrRect& frameRect);
+    static qdr::Ref<QdrImageFrame> findFrame(QdrGraphic& graphic, QdrRect& frameRect,
+                                             QdrPoint* frameBorder = nullptr);
+    static qdr::Ref<QdrImageFrame> findEmptyFrame(QdrGraphic& graphic, const QdrRect& frameRect);
     // The region (taken over, completed in place when its width or height is 0), or the whole bitmap.
-    static Ref<QdrImageFrame> fromGraphic(const Ref<QdrGraphic>& graphic, Ref<QdrRect> region = nullptr);
-    static Ref<QdrImageFrame> fromRectangle(const QdrGraphicAsset& source, Ref<QdrRect> region = nullptr);
-    static Ref<QdrImageFrame> fromImage(const QdrGraphicAsset& source);
-    static Ref<QdrImageFrame> fromFrame(const Ref<QdrFrame>& source);
-    static Ref<QdrImageFrame> fromEmptyFrame(const Ref<QdrGraphic>& graphic, const QdrRect* frameRect);
-    static Ref<QdrImageFrame> fromBitmapAddSpacesAndBorders(const QdrGraphicAsset& source,
-                                                            QdrPoint& frameBorder,
-                                                            Ref<QdrRect> region = nullptr);
-    static Ref<QdrImageFrame> fromFrameAddSpacesAndBorders(const Ref<QdrFrame>& frame, QdrPoint& frameBorder);
+    static qdr::Ref<QdrImageFrame> fromGraphic(const qdr::Ref<QdrGraphic>& graphic,
+                                               qdr::Ref<QdrRect> region = nullptr);
+    static qdr::Ref<QdrImageFrame> fromRectangle(const QdrGraphicAsset& source,
+                                                 qdr::Ref<QdrRect> region = nullptr);
+    static qdr::Ref<QdrImageFrame> fromImage(const QdrGraphicAsset& source);
+    static qdr::Ref<QdrImageFrame> fromFrame(const qdr::Ref<QdrFrame>& source);
+    static qdr::Ref<QdrImageFrame> fromEmptyFrame(const qdr::Ref<QdrGraphic>& graphic,
+                                                  const QdrRect* frameRect);
+    static qdr::Ref<QdrImageFrame> fromBitmapAddSpacesAndBorders(const QdrGraphicAsset& source,
+                                                                 QdrPoint& frameBorder,
+                                                                 qdr::Ref<QdrRect> region = nullptr);
+    static qdr::Ref<QdrImageFrame> fromFrameAddSpacesAndBorders(const qdr::Ref<QdrFrame>& frame,
+                                                                QdrPoint& frameBorder);
 };

@@ -19,7 +19,7 @@ const QdrClass* QdrTileFrames::get_qdrClass() const {
     return QdrClass::of<QdrTileFrames>();
 }
 
-void QdrTileFrames::construct(QdrGraphic* parent_, Ref<QdrPoint> border_) {
+void QdrTileFrames::construct(QdrGraphic* parent_, qdr::Ref<QdrPoint> border_) {
     QdrFramesCollection::construct(parent_, QdrFrameCollectionType::TILES, std::move(border_));
     numRows = 0;
     numCols = 0;
@@ -56,7 +56,7 @@ std::optional<std::int32_t> tileCount(double tile, double spacing, double extent
 
 } // namespace
 
-Ref<QdrFrame> QdrTileFrames::getByTilePosition(std::int32_t column, std::int32_t row) {
+qdr::Ref<QdrFrame> QdrTileFrames::getByTilePosition(std::int32_t column, std::int32_t row) {
     std::int64_t index = std::int64_t{row} * numCols + column;
     if (index < 0 || index >= static_cast<std::int64_t>(frames.size())) {
         return nullptr;
@@ -69,7 +69,7 @@ bool QdrTileFrames::equals(QdrPoint& tileSize_, QdrRect* region_, const QdrFrame
     if ((!region && !atlasFrame) || !tileSize || !tileSpacing || !border) {
         return false;
     }
-    Ref<QdrRect> whole;
+    qdr::Ref<QdrRect> whole;
     if (atlasFrame_ != nullptr && atlasFrame_->frame) {
         region_ = atlasFrame_->frame.get();
     }
@@ -93,21 +93,21 @@ bool QdrTileFrames::equals(QdrPoint& tileSize_, QdrRect* region_, const QdrFrame
     return same;
 }
 
-Ref<QdrFramesCollection> QdrTileFrames::addBorder(QdrPoint& border_) {
+qdr::Ref<QdrFramesCollection> QdrTileFrames::addBorder(QdrPoint& border_) {
     if (!parent || !tileSize || !border) {
         return nullptr;
     }
-    Ref<QdrPoint> resultBorder = QdrPoint::get(0, 0);
+    qdr::Ref<QdrPoint> resultBorder = QdrPoint::get(0, 0);
     resultBorder->add(border->get_x(), border->get_y()).add(border_.get_x(), border_.get_y());
-    Ref<QdrPoint> resultTileSize =
+    qdr::Ref<QdrPoint> resultTileSize =
         QdrPoint::get(tileSize->get_x() - 2 * border_.get_x(), tileSize->get_y() - 2 * border_.get_y());
-    if (Ref<QdrTileFrames> found = findFrame(*parent, *resultTileSize, region.get(), atlasFrame.get(),
-                                             tileSpacing.get(), resultBorder.get())) {
+    if (qdr::Ref<QdrTileFrames> found = findFrame(*parent, *resultTileSize, region.get(), atlasFrame.get(),
+                                                  tileSpacing.get(), resultBorder.get())) {
         resultTileSize->put();
         resultBorder->put();
         return found;
     }
-    Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(parent, resultBorder);
+    qdr::Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(parent, resultBorder);
     result->region = region ? QdrRect::get(region->x, region->y, region->width, region->height) : nullptr;
     result->atlasFrame = atlasFrame;
     result->tileSize = resultTileSize;
@@ -132,11 +132,12 @@ void QdrTileFrames::destroy() {
     tileSpacing = QdrDestroyUtil::put(tileSpacing);
 }
 
-Ref<QdrTileFrames> QdrTileFrames::findFrame(QdrGraphic& graphic, QdrPoint& tileSize_, QdrRect* region_,
-                                            const QdrFrame* atlasFrame_, QdrPoint* tileSpacing_,
-                                            QdrPoint* border_) {
-    for (const Ref<QdrFramesCollection>& c : graphic.getFramesCollections(QdrFrameCollectionType::TILES)) {
-        auto tiles = refCast<QdrTileFrames>(c);
+qdr::Ref<QdrTileFrames> QdrTileFrames::findFrame(QdrGraphic& graphic, QdrPoint& tileSize_, QdrRect* region_,
+                                                 const QdrFrame* atlasFrame_, QdrPoint* tileSpacing_,
+                                                 QdrPoint* border_) {
+    for (const qdr::Ref<QdrFramesCollection>& c :
+         graphic.getFramesCollections(QdrFrameCollectionType::TILES)) {
+        auto tiles = qdr::refCast<QdrTileFrames>(c);
         if (tiles && tiles->equals(tileSize_, region_, atlasFrame_, tileSpacing_, border_)) {
             return tiles;
         }
@@ -144,12 +145,13 @@ Ref<QdrTileFrames> QdrTileFrames::findFrame(QdrGraphic& graphic, QdrPoint& tileS
     return nullptr;
 }
 
-Ref<QdrTileFrames> QdrTileFrames::fromGraphic(const Ref<QdrGraphic>& graphic, Ref<QdrPoint> tileSize_,
-                                              Ref<QdrRect> region_, Ref<QdrPoint> tileSpacing_) {
+qdr::Ref<QdrTileFrames> QdrTileFrames::fromGraphic(const qdr::Ref<QdrGraphic>& graphic,
+                                                   qdr::Ref<QdrPoint> tileSize_, qdr::Ref<QdrRect> region_,
+                                                   qdr::Ref<QdrPoint> tileSpacing_) {
     if (!graphic || !tileSize_) {
         return nullptr;
     }
-    if (Ref<QdrTileFrames> found =
+    if (qdr::Ref<QdrTileFrames> found =
             findFrame(*graphic, *tileSize_, region_.get(), nullptr, tileSpacing_.get(), nullptr)) {
         return found;
     }
@@ -176,7 +178,7 @@ Ref<QdrTileFrames> QdrTileFrames::fromGraphic(const Ref<QdrGraphic>& graphic, Re
     if (!rows || !columns || static_cast<double>(*rows) * *columns > kMaxTiles) {
         return nullptr;
     }
-    Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(graphic.get());
+    qdr::Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(graphic.get());
     result->region = region_;
     result->tileSize = tileSize_;
     result->tileSpacing = tileSpacing_;
@@ -195,25 +197,27 @@ Ref<QdrTileFrames> QdrTileFrames::fromGraphic(const Ref<QdrGraphic>& graphic, Re
     return result;
 }
 
-Ref<QdrTileFrames> QdrTileFrames::fromRectangle(const QdrGraphicAsset& source, Ref<QdrPoint> tileSize_,
-                                                Ref<QdrRect> region_, Ref<QdrPoint> tileSpacing_) {
+qdr::Ref<QdrTileFrames> QdrTileFrames::fromRectangle(const QdrGraphicAsset& source,
+                                                     qdr::Ref<QdrPoint> tileSize_, qdr::Ref<QdrRect> region_,
+                                                     qdr::Ref<QdrPoint> tileSpacing_) {
     if (!QdrEngineState::bitmap()) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(source);
+    qdr::Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(source);
     if (!graphic) {
         return nullptr;
     }
     return fromGraphic(graphic, std::move(tileSize_), std::move(region_), std::move(tileSpacing_));
 }
 
-Ref<QdrTileFrames> QdrTileFrames::fromFrame(const Ref<QdrFrame>& frame, Ref<QdrPoint> tileSize_,
-                                            Ref<QdrPoint> tileSpacing_) {
+qdr::Ref<QdrTileFrames> QdrTileFrames::fromFrame(const qdr::Ref<QdrFrame>& frame,
+                                                 qdr::Ref<QdrPoint> tileSize_,
+                                                 qdr::Ref<QdrPoint> tileSpacing_) {
     if (!frame || !frame->parent || !frame->frame || !frame->sourceSize || !tileSize_) {
         return nullptr;
     }
     QdrGraphic& graphic = *frame->parent;
-    if (Ref<QdrTileFrames> found =
+    if (qdr::Ref<QdrTileFrames> found =
             findFrame(graphic, *tileSize_, nullptr, frame.get(), tileSpacing_.get(), nullptr)) {
         return found;
     }
@@ -229,7 +233,7 @@ Ref<QdrTileFrames> QdrTileFrames::fromFrame(const Ref<QdrFrame>& frame, Ref<QdrP
     if (!rows || !columns || static_cast<double>(*rows) * *columns > kMaxTiles) {
         return nullptr;
     }
-    Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(&graphic);
+    qdr::Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(&graphic);
     result->atlasFrame = frame;
     const QdrRect& fr = *frame->frame;
     result->region = QdrRect::get(fr.x, fr.y, fr.width, fr.height);
@@ -237,7 +241,7 @@ Ref<QdrTileFrames> QdrTileFrames::fromFrame(const Ref<QdrFrame>& frame, Ref<QdrP
     result->tileSpacing = tileSpacing_;
     double sw = tileSize_->get_x() + tileSpacing_->get_x();
     double sh = tileSize_->get_y() + tileSpacing_->get_y();
-    Ref<QdrRect> tile = QdrRect::get(0, 0, 0, 0);
+    qdr::Ref<QdrRect> tile = QdrRect::get(0, 0, 0, 0);
     for (std::int32_t r = 0; r < *rows; ++r) {
         for (std::int32_t c = 0; c < *columns; ++c) {
             tile->set(c * sw, r * sh, tileSize_->get_x(), tileSize_->get_y());
@@ -250,18 +254,18 @@ Ref<QdrTileFrames> QdrTileFrames::fromFrame(const Ref<QdrFrame>& frame, Ref<QdrP
     return result;
 }
 
-Ref<QdrTileFrames> QdrTileFrames::fromFrames(const std::vector<Ref<QdrFrame>>& frames_) {
+qdr::Ref<QdrTileFrames> QdrTileFrames::fromFrames(const std::vector<qdr::Ref<QdrFrame>>& frames_) {
     if (frames_.empty() || !frames_.front() || !frames_.front()->parent || !frames_.front()->sourceSize) {
         return nullptr;
     }
     const QdrFrame& first = *frames_.front();
-    for (const Ref<QdrFrame>& f : frames_) {
+    for (const qdr::Ref<QdrFrame>& f : frames_) {
         if (!f || f->parent != first.parent || !f->sourceSize ||
             !samePoint(*f->sourceSize, *first.sourceSize)) {
             return nullptr;
         }
     }
-    Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(first.parent);
+    qdr::Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(first.parent);
     // The frames stay owned by the collection they came from.
     result->ownsFrames = false;
     result->region = nullptr;
@@ -270,7 +274,7 @@ Ref<QdrTileFrames> QdrTileFrames::fromFrames(const std::vector<Ref<QdrFrame>>& f
     result->tileSpacing = QdrPoint::get(0, 0);
     result->numCols = static_cast<std::int32_t>(frames_.size());
     result->numRows = 1;
-    for (const Ref<QdrFrame>& f : frames_) {
+    for (const qdr::Ref<QdrFrame>& f : frames_) {
         result->frames.push_back(f);
         if (f->name) {
             result->framesHash.emplace(*f->name, f);
@@ -279,13 +283,13 @@ Ref<QdrTileFrames> QdrTileFrames::fromFrames(const std::vector<Ref<QdrFrame>>& f
     return result;
 }
 
-Ref<QdrTileFrames> QdrTileFrames::fromAtlasByPrefix(const Ref<QdrAtlasFrames>& frames_,
-                                                    const std::string& prefix) {
+qdr::Ref<QdrTileFrames> QdrTileFrames::fromAtlasByPrefix(const qdr::Ref<QdrAtlasFrames>& frames_,
+                                                         const std::string& prefix) {
     if (!frames_) {
         return nullptr;
     }
-    std::vector<Ref<QdrFrame>> found;
-    for (const Ref<QdrFrame>& f : frames_->frames) {
+    std::vector<qdr::Ref<QdrFrame>> found;
+    for (const qdr::Ref<QdrFrame>& f : frames_->frames) {
         if (f && f->name && f->name->starts_with(prefix)) {
             found.push_back(f);
         }
@@ -301,13 +305,14 @@ Ref<QdrTileFrames> QdrTileFrames::fromAtlasByPrefix(const Ref<QdrAtlasFrames>& f
     return fromFrames(found);
 }
 
-Ref<QdrTileFrames> QdrTileFrames::combineTileFrames(const std::vector<Ref<QdrTileFrames>>& tileframes,
-                                                    const QdrPoint* spacing, const QdrPoint* border_) {
+qdr::Ref<QdrTileFrames>
+QdrTileFrames::combineTileFrames(const std::vector<qdr::Ref<QdrTileFrames>>& tileframes,
+                                 const QdrPoint* spacing, const QdrPoint* border_) {
     if (tileframes.empty() || !tileframes.front() || tileframes.front()->frames.empty() ||
         !QdrEngineState::bitmap()) {
         return nullptr;
     }
-    const Ref<QdrFrame>& firstFrame = tileframes.front()->frames.front();
+    const qdr::Ref<QdrFrame>& firstFrame = tileframes.front()->frames.front();
     if (!firstFrame || !firstFrame->sourceSize) {
         return nullptr;
     }
@@ -324,7 +329,7 @@ Ref<QdrTileFrames> QdrTileFrames::combineTileFrames(const std::vector<Ref<QdrTil
     }
     // Counted by the frames actually placed (a bordered set keeps no grid size of its own).
     std::int64_t area = 0;
-    for (const Ref<QdrTileFrames>& set : tileframes) {
+    for (const qdr::Ref<QdrTileFrames>& set : tileframes) {
         if (set) {
             area += ch * cw * static_cast<std::int64_t>(set->frames.size());
         }
@@ -340,11 +345,11 @@ Ref<QdrTileFrames> QdrTileFrames::combineTileFrames(const std::vector<Ref<QdrTil
         return nullptr;
     }
     auto bitmap = qdr::make<platform::BitmapData>(static_cast<int>(width), static_cast<int>(height), true, 0);
-    Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(bitmap);
+    qdr::Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(bitmap);
     if (!graphic) {
         return nullptr;
     }
-    Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(graphic.get());
+    qdr::Ref<QdrTileFrames> result = qdr::make<QdrTileFrames>(graphic.get());
     result->region = QdrRect::get(0, 0, static_cast<double>(width), static_cast<double>(height));
     result->atlasFrame = nullptr;
     result->tileSize = QdrPoint::get(w, h);
@@ -352,12 +357,12 @@ Ref<QdrTileFrames> QdrTileFrames::combineTileFrames(const std::vector<Ref<QdrTil
     result->numCols = static_cast<std::int32_t>(columns);
     result->numRows = static_cast<std::int32_t>(rows);
     platform::Point cursor(bx, by);
-    for (const Ref<QdrTileFrames>& set : tileframes) {
+    for (const qdr::Ref<QdrTileFrames>& set : tileframes) {
         if (!set) {
             continue;
         }
         for (std::size_t i = 0; i < set->frames.size(); ++i) {
-            const Ref<QdrFrame>& f = set->frames[i];
+            const qdr::Ref<QdrFrame>& f = set->frames[i];
             if (!f) {
                 continue;
             }
@@ -376,13 +381,13 @@ Ref<QdrTileFrames> QdrTileFrames::combineTileFrames(const std::vector<Ref<QdrTil
     return result;
 }
 
-Ref<QdrTileFrames> QdrTileFrames::combineTileSets(const std::vector<QdrGraphicAsset>& bitmaps,
-                                                  QdrPoint& tileSize_, const QdrPoint* spacing,
-                                                  const QdrPoint* border_) {
-    std::vector<Ref<QdrTileFrames>> sets;
+qdr::Ref<QdrTileFrames> QdrTileFrames::combineTileSets(const std::vector<QdrGraphicAsset>& bitmaps,
+                                                       QdrPoint& tileSize_, const QdrPoint* spacing,
+                                                       const QdrPoint* border_) {
+    std::vector<qdr::Ref<QdrTileFrames>> sets;
     for (const QdrGraphicAsset& source : bitmaps) {
         // Each collection owns its tile size, so each gets its own copy.
-        if (Ref<QdrTileFrames> set =
+        if (qdr::Ref<QdrTileFrames> set =
                 fromRectangle(source, QdrPoint::get(tileSize_.get_x(), tileSize_.get_y()))) {
             sets.push_back(set);
         }
@@ -390,21 +395,22 @@ Ref<QdrTileFrames> QdrTileFrames::combineTileSets(const std::vector<QdrGraphicAs
     return combineTileFrames(sets, spacing, border_);
 }
 
-Ref<QdrTileFrames> QdrTileFrames::fromBitmapAddSpacesAndBorders(const QdrGraphicAsset& source,
-                                                                QdrPoint& tileSize_, QdrPoint* tileSpacing_,
-                                                                QdrPoint* tileBorder, QdrRect* region_) {
+qdr::Ref<QdrTileFrames> QdrTileFrames::fromBitmapAddSpacesAndBorders(const QdrGraphicAsset& source,
+                                                                     QdrPoint& tileSize_,
+                                                                     QdrPoint* tileSpacing_,
+                                                                     QdrPoint* tileBorder, QdrRect* region_) {
     if (!QdrEngineState::bitmap()) {
         return nullptr;
     }
-    Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(source);
+    qdr::Ref<QdrGraphic> graphic = QdrEngineState::bitmap()->add(source);
     if (!graphic) {
         return nullptr;
     }
     std::string k = QdrEngineState::bitmap()->getKeyWithSpacesAndBorders(
         graphic->key.value_or(""), &tileSize_, tileSpacing_, tileBorder, region_);
-    Ref<QdrGraphic> bordered = QdrEngineState::bitmap()->get(k);
+    qdr::Ref<QdrGraphic> bordered = QdrEngineState::bitmap()->get(k);
     if (!bordered) {
-        Ref<platform::BitmapData> padded = QdrBitmapDataUtil::addSpacesAndBorders(
+        qdr::Ref<platform::BitmapData> padded = QdrBitmapDataUtil::addSpacesAndBorders(
             graphic->bitmap, &tileSize_, tileSpacing_, tileBorder, region_);
         if (!padded) {
             return nullptr;
@@ -413,18 +419,19 @@ Ref<QdrTileFrames> QdrTileFrames::fromBitmapAddSpacesAndBorders(const QdrGraphic
     }
     double bx = tileBorder ? qdr::toInt32(tileBorder->get_x()) : 0;
     double by = tileBorder ? qdr::toInt32(tileBorder->get_y()) : 0;
-    Ref<QdrTileFrames> tiles =
+    qdr::Ref<QdrTileFrames> tiles =
         fromGraphic(bordered, QdrPoint::get(tileSize_.get_x() + 2 * bx, tileSize_.get_y() + 2 * by), nullptr,
                     tileSpacing_ ? QdrPoint::get(tileSpacing_->get_x(), tileSpacing_->get_y()) : nullptr);
     if (!tiles || tileBorder == nullptr) {
         return tiles;
     }
-    return refCast<QdrTileFrames>(tiles->addBorder(*tileBorder));
+    return qdr::refCast<QdrTileFrames>(tiles->addBorder(*tileBorder));
 }
 
-Ref<QdrTileFrames> QdrTileFrames::fromFrameAddSpacesAndBorders(const Ref<QdrFrame>& frame,
-                                                               QdrPoint& tileSize_, QdrPoint* tileSpacing_,
-                                                               QdrPoint* tileBorder) {
+qdr::Ref<QdrTileFrames> QdrTileFrames::fromFrameAddSpacesAndBorders(const qdr::Ref<QdrFrame>& frame,
+                                                                    QdrPoint& tileSize_,
+                                                                    QdrPoint* tileSpacing_,
+                                                                    QdrPoint* tileBorder) {
     if (!frame) {
         return nullptr;
     }

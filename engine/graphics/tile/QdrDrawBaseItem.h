@@ -30,9 +30,9 @@ public:
     // The platform's tile blend bits: ADD, MULTIPLY, SCREEN and SUBTRACT; 0 for null and every other mode.
     static std::int32_t blendToInt(std::optional<platform::BlendMode> blend);
 
-    Ref<QdrDrawBaseItem> next;
+    qdr::Ref<QdrDrawBaseItem> next;
     // Referenced, not owned: a graphic's use count is its holders' business.
-    Ref<QdrGraphic> graphics;
+    qdr::Ref<QdrGraphic> graphics;
     bool antialiasing = false;
     bool colored = false;
     bool hasColorOffsets = false;

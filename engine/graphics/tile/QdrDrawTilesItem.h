@@ -28,9 +28,9 @@ public:
     std::vector<float> drawData;
     std::int32_t position = 0;
     // Part of the batching rule only; never handed to the platform.
-    Ref<QdrRefCounted> shader;
+    qdr::Ref<QdrRefCounted> shader;
     // The next free item of the shared list, or this camera's previous tile item.
-    Ref<QdrDrawTilesItem> nextTyped;
+    qdr::Ref<QdrDrawTilesItem> nextTyped;
 
     void reset() override;
     void dispose() override;

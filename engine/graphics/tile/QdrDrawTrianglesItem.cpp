@@ -17,10 +17,10 @@
 
 namespace {
 
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrPoint>> trianglesScratchPoint{"QdrDrawTrianglesItem::scratchPoint",
-                                                                  [] { return QdrPoint::get(0, 0); }};
-QDR_STATE_SLOT QdrStaticSlot<Ref<QdrRect>> trianglesScratchRect{"QdrDrawTrianglesItem::scratchRect",
-                                                                [] { return QdrRect::get(0, 0, 0, 0); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrPoint>> trianglesScratchPoint{"QdrDrawTrianglesItem::scratchPoint",
+                                                                       [] { return QdrPoint::get(0, 0); }};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrRect>> trianglesScratchRect{"QdrDrawTrianglesItem::scratchRect",
+                                                                     [] { return QdrRect::get(0, 0, 0, 0); }};
 
 QdrPoint& scratchPoint() {
     return *trianglesScratchPoint.value;

@@ -30,8 +30,8 @@ public:
     std::int32_t indicesPosition = 0;
     std::int32_t colorsPosition = 0;
     // Box of the most recently added triangle list.
-    Ref<QdrRect> bounds;
-    Ref<QdrDrawTrianglesItem> nextTyped;
+    qdr::Ref<QdrRect> bounds;
+    qdr::Ref<QdrDrawTrianglesItem> nextTyped;
 
     void reset() override;
     void dispose() override;

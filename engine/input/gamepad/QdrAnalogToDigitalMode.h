@@ -11,6 +11,8 @@ enum class QdrAnalogToDigitalMode {
     ONLY_ANALOG,
 };
 
+namespace qdr {
+
 // The value's position in declaration order.
 constexpr std::int32_t index(QdrAnalogToDigitalMode v) noexcept {
     return static_cast<std::int32_t>(v);
@@ -21,3 +23,5 @@ constexpr std::string_view toString(QdrAnalogToDigitalMode v) noexcept {
     constexpr std::array<std::string_view, 3> names{"BOTH", "ONLY_DIGITAL", "ONLY_ANALOG"};
     return names[static_cast<std::size_t>(v)];
 }
+
+} // namespace qdr

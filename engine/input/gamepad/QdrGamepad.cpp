@@ -100,7 +100,7 @@ void QdrGamepad::update() {
         axisActive = false;
     }
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (Ref<QdrGamepadButton> b = buttons[i]) {
+        if (qdr::Ref<QdrGamepadButton> b = buttons[i]) {
             b->update();
         }
     }
@@ -328,7 +328,7 @@ double QdrGamepad::getAnalogAxisValueCircular(const QdrGamepadAnalogStick* stick
     if (!stick) {
         return 0;
     }
-    Ref<QdrVector> v = QdrVector::get(getAxisValue(stick->x), getAxisValue(stick->y));
+    qdr::Ref<QdrVector> v = QdrVector::get(getAxisValue(stick->x), getAxisValue(stick->y));
     const double length = v->get_length();
     v->put();
     return length > get_deadZone() ? getAxisValue(axisID) : 0;
@@ -379,24 +379,24 @@ void QdrGamepad::handleAxisMoveSub(const QdrGamepadAnalogStick& stick, std::int3
 std::unique_ptr<QdrGamepadMapping> QdrGamepad::createMappingForModel(QdrGamepadModel value) const {
     switch (value) {
     case QdrGamepadModel::LOGITECH:
-        return QdrGamepadMapping::create<LogitechMapping>(attachment);
+        return QdrGamepadMapping::create<qdr::LogitechMapping>(attachment);
     case QdrGamepadModel::OUYA:
-        return QdrGamepadMapping::create<OUYAMapping>(attachment);
+        return QdrGamepadMapping::create<qdr::OUYAMapping>(attachment);
     case QdrGamepadModel::PS4:
-        return QdrGamepadMapping::create<PS4Mapping>(attachment);
+        return QdrGamepadMapping::create<qdr::PS4Mapping>(attachment);
     case QdrGamepadModel::PSVITA:
-        return QdrGamepadMapping::create<PSVitaMapping>(attachment);
+        return QdrGamepadMapping::create<qdr::PSVitaMapping>(attachment);
     case QdrGamepadModel::MFI:
-        return QdrGamepadMapping::create<MFiMapping>(attachment);
+        return QdrGamepadMapping::create<qdr::MFiMapping>(attachment);
     case QdrGamepadModel::MAYFLASH_WII_REMOTE:
-        return QdrGamepadMapping::create<MayflashWiiRemoteMapping>(attachment);
+        return QdrGamepadMapping::create<qdr::MayflashWiiRemoteMapping>(attachment);
     case QdrGamepadModel::WII_REMOTE:
-        return QdrGamepadMapping::create<WiiRemoteMapping>(attachment);
+        return QdrGamepadMapping::create<qdr::WiiRemoteMapping>(attachment);
     case QdrGamepadModel::XINPUT:
     case QdrGamepadModel::UNKNOWN:
         break;
     }
-    return QdrGamepadMapping::create<XInputMapping>(attachment);
+    return QdrGamepadMapping::create<qdr::XInputMapping>(attachment);
 }
 
 QdrGamepadModel QdrGamepad::set_model(QdrGamepadModel value) {
@@ -424,7 +424,8 @@ double QdrGamepad::set_deadZone(double value) {
 }
 
 std::string QdrGamepad::toString() const {
-    return QdrStringUtil::getDebugString({LabelValuePair::weak("id", id),
-                                          LabelValuePair::weak("model", std::string(::toString(model))),
-                                          LabelValuePair::weak("deadZone", get_deadZone())});
+    return QdrStringUtil::getDebugString(
+        {qdr::LabelValuePair::weak("id", id),
+         qdr::LabelValuePair::weak("model", std::string(qdr::toString(model))),
+         qdr::LabelValuePair::weak("deadZone", get_deadZone())});
 }

@@ -48,14 +48,14 @@ public:
     std::unique_ptr<QdrGamepadAnalogList> analog;
     std::unique_ptr<QdrGamepadMotionValueList> motion;
     std::unique_ptr<QdrGamepadPointerValueList> pointer;
-    Ref<QdrPoint> hat;
-    Ref<QdrPoint> ball;
+    qdr::Ref<QdrPoint> hat;
+    qdr::Ref<QdrPoint> ball;
     std::vector<double> axis;
     bool axisActive = false;
     // The owner (an observer; cleared by destroy).
     QdrGamepadManager* manager = nullptr;
     double _deadZone = 0.15;
-    std::vector<Ref<QdrGamepadButton>> buttons;
+    std::vector<qdr::Ref<QdrGamepadButton>> buttons;
 
     // The button under a raw id, made on first use; null for a negative or out-of-range id.
     virtual QdrGamepadButton* getButton(std::int32_t rawID);

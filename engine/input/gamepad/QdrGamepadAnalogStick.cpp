@@ -16,9 +16,9 @@ QdrGamepadAnalogStick::QdrGamepadAnalogStick(std::int32_t x_, std::int32_t y_,
 
 std::string QdrGamepadAnalogStick::toString() const {
     return QdrStringUtil::getDebugString(
-        {LabelValuePair::weak("x", x), LabelValuePair::weak("y", y), LabelValuePair::weak("rawUp", rawUp),
-         LabelValuePair::weak("rawDown", rawDown), LabelValuePair::weak("rawLeft", rawLeft),
-         LabelValuePair::weak("rawRight", rawRight),
-         LabelValuePair::weak("digitalThreshold", digitalThreshold),
-         LabelValuePair::weak("mode", std::string(::toString(mode)))});
+        {qdr::LabelValuePair::weak("x", x), qdr::LabelValuePair::weak("y", y),
+         qdr::LabelValuePair::weak("rawUp", rawUp), qdr::LabelValuePair::weak("rawDown", rawDown),
+         qdr::LabelValuePair::weak("rawLeft", rawLeft), qdr::LabelValuePair::weak("rawRight", rawRight),
+         qdr::LabelValuePair::weak("digitalThreshold", digitalThreshold),
+         qdr::LabelValuePair::weak("mode", std::string(qdr::toString(mode)))});
 }

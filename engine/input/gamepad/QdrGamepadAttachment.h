@@ -11,6 +11,8 @@ enum class QdrGamepadAttachment {
     NONE,
 };
 
+namespace qdr {
+
 // The value's position in declaration order.
 constexpr std::int32_t index(QdrGamepadAttachment v) noexcept {
     return static_cast<std::int32_t>(v);
@@ -21,3 +23,5 @@ constexpr std::string_view toString(QdrGamepadAttachment v) noexcept {
     constexpr std::array<std::string_view, 3> names{"WII_NUNCHUCK", "WII_CLASSIC_CONTROLLER", "NONE"};
     return names[static_cast<std::size_t>(v)];
 }
+
+} // namespace qdr

@@ -10,6 +10,8 @@ enum class QdrGamepadDeadZoneMode {
     CIRCULAR,
 };
 
+namespace qdr {
+
 // The value's position in declaration order.
 constexpr std::int32_t index(QdrGamepadDeadZoneMode v) noexcept {
     return static_cast<std::int32_t>(v);
@@ -20,3 +22,5 @@ constexpr std::string_view toString(QdrGamepadDeadZoneMode v) noexcept {
     constexpr std::array<std::string_view, 2> names{"INDEPENDENT_AXES", "CIRCULAR"};
     return names[static_cast<std::size_t>(v)];
 }
+
+} // namespace qdr

@@ -51,7 +51,7 @@ QdrGamepad* QdrGamepadManager::getByID(std::int32_t gamepadID) const {
 }
 
 void QdrGamepadManager::removeByID(std::int32_t gamepadID) {
-    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(at(gamepadID));
+    qdr::Ref<QdrGamepad> p = qdr::self<QdrGamepad>(at(gamepadID));
     if (p) {
         p->destroy();
         _gamepads[static_cast<std::size_t>(gamepadID)] = nullptr;
@@ -72,7 +72,7 @@ QdrGamepad* QdrGamepadManager::createByID(std::int32_t gamepadID, std::optional<
     if (gamepadID < 0 || gamepadID >= MAX_DEVICES) {
         return nullptr;
     }
-    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(at(gamepadID));
+    qdr::Ref<QdrGamepad> p = qdr::self<QdrGamepad>(at(gamepadID));
     if (!p) {
         p = qdr::make<QdrGamepad>(gamepadID, this, model);
         const auto i = static_cast<std::size_t>(gamepadID);
@@ -96,7 +96,7 @@ QdrGamepad* QdrGamepadManager::createByID(std::int32_t gamepadID, std::optional<
 
 std::vector<std::int32_t> QdrGamepadManager::getActiveGamepadIDs(std::vector<std::int32_t>* idArray) const {
     std::vector<std::int32_t> ids = idArray ? *idArray : std::vector<std::int32_t>{};
-    for (const Ref<QdrGamepad>& p : _gamepads) {
+    for (const qdr::Ref<QdrGamepad>& p : _gamepads) {
         if (p && p->anyInput()) {
             ids.push_back(p->id);
         }
@@ -107,10 +107,11 @@ std::vector<std::int32_t> QdrGamepadManager::getActiveGamepadIDs(std::vector<std
     return ids;
 }
 
-std::vector<Ref<QdrGamepad>>
-QdrGamepadManager::getActiveGamepads(std::vector<Ref<QdrGamepad>>* gamepadArray) const {
-    std::vector<Ref<QdrGamepad>> pads = gamepadArray ? *gamepadArray : std::vector<Ref<QdrGamepad>>{};
-    for (const Ref<QdrGamepad>& p : _gamepads) {
+std::vector<qdr::Ref<QdrGamepad>>
+QdrGamepadManager::getActiveGamepads(std::vector<qdr::Ref<QdrGamepad>>* gamepadArray) const {
+    std::vector<qdr::Ref<QdrGamepad>> pads =
+        gamepadArray ? *gamepadArray : std::vector<qdr::Ref<QdrGamepad>>{};
+    for (const qdr::Ref<QdrGamepad>& p : _gamepads) {
         if (p && p->anyInput()) {
             pads.push_back(p);
         }
@@ -127,7 +128,7 @@ std::int32_t QdrGamepadManager::getFirstActiveGamepadID() const {
 }
 
 QdrGamepad* QdrGamepadManager::getFirstActiveGamepad() const {
-    for (const Ref<QdrGamepad>& p : _gamepads) {
+    for (const qdr::Ref<QdrGamepad>& p : _gamepads) {
         if (p && p->anyInput()) {
             return p.get();
         }
@@ -137,12 +138,12 @@ QdrGamepad* QdrGamepadManager::getFirstActiveGamepad() const {
 
 bool QdrGamepadManager::anyButton(std::int32_t state) const {
     return std::any_of(_gamepads.begin(), _gamepads.end(),
-                       [state](const Ref<QdrGamepad>& p) { return p && p->anyButton(state); });
+                       [state](const qdr::Ref<QdrGamepad>& p) { return p && p->anyButton(state); });
 }
 
 bool QdrGamepadManager::anyInput() const {
     return std::any_of(_gamepads.begin(), _gamepads.end(),
-                       [](const Ref<QdrGamepad>& p) { return p && p->anyInput(); });
+                       [](const qdr::Ref<QdrGamepad>& p) { return p && p->anyInput(); });
 }
 
 bool QdrGamepadManager::anyPressed(std::int32_t buttonID) const {
@@ -158,13 +159,13 @@ bool QdrGamepadManager::anyJustReleased(std::int32_t buttonID) const {
 }
 
 bool QdrGamepadManager::anyHasState(std::int32_t buttonID, std::int32_t state) const {
-    return std::any_of(_gamepads.begin(), _gamepads.end(), [buttonID, state](const Ref<QdrGamepad>& p) {
+    return std::any_of(_gamepads.begin(), _gamepads.end(), [buttonID, state](const qdr::Ref<QdrGamepad>& p) {
         return p && p->checkStatusRaw(p->mapping->getRawID(buttonID), state);
     });
 }
 
 double QdrGamepadManager::anyMovedXAxis(const QdrGamepadAnalogStick* stick) const {
-    for (const Ref<QdrGamepad>& p : _gamepads) {
+    for (const qdr::Ref<QdrGamepad>& p : _gamepads) {
         if (p) {
             const double v = p->getXAxisRaw(stick);
             if (v != 0) {
@@ -176,7 +177,7 @@ double QdrGamepadManager::anyMovedXAxis(const QdrGamepadAnalogStick* stick) cons
 }
 
 double QdrGamepadManager::anyMovedYAxis(const QdrGamepadAnalogStick* stick) const {
-    for (const Ref<QdrGamepad>& p : _gamepads) {
+    for (const qdr::Ref<QdrGamepad>& p : _gamepads) {
         if (p) {
             const double v = p->getYAxisRaw(stick);
             if (v != 0) {
@@ -189,7 +190,7 @@ double QdrGamepadManager::anyMovedYAxis(const QdrGamepadAnalogStick* stick) cons
 
 void QdrGamepadManager::destroy() {
     _listeners.clear();
-    for (const Ref<QdrGamepad>& p : _gamepads) {
+    for (const qdr::Ref<QdrGamepad>& p : _gamepads) {
         if (p) {
             p->destroy();
         }
@@ -203,7 +204,7 @@ void QdrGamepadManager::destroy() {
 
 void QdrGamepadManager::reset() {
     for (std::size_t i = 0; i < _gamepads.size(); ++i) {
-        if (Ref<QdrGamepad> p = _gamepads[i]) {
+        if (qdr::Ref<QdrGamepad> p = _gamepads[i]) {
             p->reset();
         }
     }
@@ -211,15 +212,15 @@ void QdrGamepadManager::reset() {
 
 void QdrGamepadManager::update() {
     for (std::size_t i = 0; i < _gamepads.size(); ++i) {
-        if (Ref<QdrGamepad> p = _gamepads[i]) {
+        if (qdr::Ref<QdrGamepad> p = _gamepads[i]) {
             p->update();
         }
     }
 }
 
 std::int32_t QdrGamepadManager::get_numActiveGamepads() const {
-    return static_cast<std::int32_t>(std::count_if(_gamepads.begin(), _gamepads.end(),
-                                                   [](const Ref<QdrGamepad>& p) { return p != nullptr; }));
+    return static_cast<std::int32_t>(std::count_if(
+        _gamepads.begin(), _gamepads.end(), [](const qdr::Ref<QdrGamepad>& p) { return p != nullptr; }));
 }
 
 QdrGamepadModel QdrGamepadManager::getModelFromJoystick(double f) const {
@@ -268,7 +269,7 @@ void QdrGamepadManager::handleButtonUp(std::int32_t deviceID, std::int32_t butto
 }
 
 void QdrGamepadManager::handleAxisMove(JE& event) {
-    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(createByID(event.device));
+    qdr::Ref<QdrGamepad> p = qdr::self<QdrGamepad>(createByID(event.device));
     if (!p) {
         return;
     }
@@ -295,14 +296,14 @@ void QdrGamepadManager::copyToPointWithDeadzone(QdrGamepad& gamepad, QdrPoint& p
 }
 
 void QdrGamepadManager::handleBallMove(JE& event) {
-    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(createByID(event.device));
+    qdr::Ref<QdrGamepad> p = qdr::self<QdrGamepad>(createByID(event.device));
     if (p && p->ball) {
         copyToPointWithDeadzone(*p, *p->ball, event);
     }
 }
 
 void QdrGamepadManager::handleHatMove(JE& event) {
-    Ref<QdrGamepad> p = qdr::self<QdrGamepad>(createByID(event.device));
+    qdr::Ref<QdrGamepad> p = qdr::self<QdrGamepad>(createByID(event.device));
     if (!p || !p->hat) {
         return;
     }

@@ -30,20 +30,20 @@ public:
     void construct();
     const QdrClass* get_qdrClass() const override;
 
-    Ref<QdrGamepad> firstActive;
-    Ref<QdrGamepad> lastActive;
+    qdr::Ref<QdrGamepad> firstActive;
+    qdr::Ref<QdrGamepad> lastActive;
     // When it holds a value, every pad's dead zone.
     std::optional<double> globalDeadZone;
-    std::vector<Ref<QdrGamepad>> _gamepads;
-    std::vector<Ref<QdrGamepad>> _activeGamepads;
+    std::vector<qdr::Ref<QdrGamepad>> _gamepads;
+    std::vector<qdr::Ref<QdrGamepad>> _activeGamepads;
 
     virtual QdrGamepad* getByID(std::int32_t gamepadID) const;
     virtual void removeByID(std::int32_t gamepadID);
     // The pad of a device, made when missing; null for an id outside 0 .. MAX_DEVICES - 1.
     virtual QdrGamepad* createByID(std::int32_t gamepadID, std::optional<QdrGamepadModel> model = {});
     virtual std::vector<std::int32_t> getActiveGamepadIDs(std::vector<std::int32_t>* idArray = nullptr) const;
-    virtual std::vector<Ref<QdrGamepad>>
-    getActiveGamepads(std::vector<Ref<QdrGamepad>>* gamepadArray = nullptr) const;
+    virtual std::vector<qdr::Ref<QdrGamepad>>
+    getActiveGamepads(std::vector<qdr::Ref<QdrGamepad>>* gamepadArray = nullptr) const;
     virtual std::int32_t getFirstActiveGamepadID() const;
     virtual QdrGamepad* getFirstActiveGamepad() const;
     virtual bool anyButton(std::int32_t state = QdrInputState::PRESSED) const;

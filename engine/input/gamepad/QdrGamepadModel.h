@@ -17,6 +17,8 @@ enum class QdrGamepadModel {
     UNKNOWN,
 };
 
+namespace qdr {
+
 // The value's position in declaration order.
 constexpr std::int32_t index(QdrGamepadModel v) noexcept {
     return static_cast<std::int32_t>(v);
@@ -28,3 +30,5 @@ constexpr std::string_view toString(QdrGamepadModel v) noexcept {
         "LOGITECH", "OUYA", "PS4", "PSVITA", "XINPUT", "MAYFLASH_WII_REMOTE", "WII_REMOTE", "MFI", "UNKNOWN"};
     return names[static_cast<std::size_t>(v)];
 }
+
+} // namespace qdr

@@ -32,10 +32,10 @@ std::int32_t QdrKeyboard::resolveKeyCode(const platform::KeyboardEvent& event) c
     return it == _nativeCorrection.end() ? event.keyCode : it->second;
 }
 
-std::optional<std::vector<CodeValuePair>> QdrKeyboard::record() const {
-    std::optional<std::vector<CodeValuePair>> data;
+std::optional<std::vector<qdr::CodeValuePair>> QdrKeyboard::record() const {
+    std::optional<std::vector<qdr::CodeValuePair>> data;
     for (std::size_t i = 0; i < _keyListArray.size(); ++i) {
-        const Ref<QdrInput>& input = _keyListArray[i];
+        const qdr::Ref<QdrInput>& input = _keyListArray[i];
         if (!input || input->current == QdrInputState::RELEASED ||
             input->current == QdrInputState::JUST_RELEASED) {
             continue;
@@ -48,7 +48,7 @@ std::optional<std::vector<CodeValuePair>> QdrKeyboard::record() const {
     return data;
 }
 
-void QdrKeyboard::playback(const std::vector<CodeValuePair>& record) {
+void QdrKeyboard::playback(const std::vector<qdr::CodeValuePair>& record) {
     for (std::size_t i = 0; i < record.size(); ++i) {
         if (QdrInput* input = findKey(record[i].code)) {
             input->current = record[i].value;

@@ -23,7 +23,7 @@ public:
     void onKeyDown(platform::KeyboardEvent& event) override { QdrKeyManager::onKeyDown(event); }
     std::int32_t resolveKeyCode(const platform::KeyboardEvent& event) const override;
     // The state of every key that is down, in list order; none when no key is down.
-    virtual std::optional<std::vector<CodeValuePair>> record() const;
+    virtual std::optional<std::vector<qdr::CodeValuePair>> record() const;
     // Writes recorded states into the inputs, leaving their previous states alone.
-    virtual void playback(const std::vector<CodeValuePair>& record);
+    virtual void playback(const std::vector<qdr::CodeValuePair>& record);
 };

@@ -5,6 +5,8 @@
 #include "platform/text/TextFieldAutoSize.h"
 #include "platform/text/TextFormat.h"
 
+namespace qdr {
+
 Ref<platform::TextField> DebuggerUtil::createTextField(double X, double Y, std::uint32_t Color,
                                                        std::int32_t Size) {
     Ref<platform::TextField> field = qdr::make<platform::TextField>();
@@ -39,3 +41,5 @@ Ref<platform::Bitmap> DebuggerUtil::filledBitmap(int width, int height, std::uin
     return qdr::make<platform::Bitmap>(
         qdr::make<platform::BitmapData>(width, height, true, static_cast<std::int32_t>(argb)));
 }
+
+} // namespace qdr

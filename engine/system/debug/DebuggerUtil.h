@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace qdr {
+
 // What the overlay's text fields and icons share: the debugger font, white, not selectable, sized to the
 // text; icons made from their registered image classes.
 class DebuggerUtil {
@@ -39,3 +41,5 @@ private:
     static void initField(platform::TextField& field, double X, double Y, std::uint32_t Color,
                           std::int32_t Size);
 };
+
+} // namespace qdr

@@ -22,6 +22,8 @@ const QdrClass* QdrDebugger::get_qdrClass() const {
     return QdrClass::of<QdrDebugger>();
 }
 
+namespace qdr {
+
 const QdrClass* Watch::get_qdrClass() const {
     return QdrClass::of<Watch>();
 }
@@ -30,27 +32,30 @@ const QdrClass* Tracker::get_qdrClass() const {
     return QdrClass::of<Tracker>();
 }
 
+} // namespace qdr
+
 void qdrRegisterDebugClasses() {
-    QdrClass::define<LogStyle>("quadrillo.system.debug.log.LogStyle");
+    QdrClass::define<qdr::LogStyle>("quadrillo.system.debug.log.LogStyle");
     QdrClass::define<QdrSystemButton>("quadrillo.system.ui.QdrSystemButton");
     QdrClass::define<QdrDebugger>("quadrillo.system.debug.QdrDebugger");
-    QdrClass::define<Window>("quadrillo.system.debug.Window");
-    QdrClass::define<TooltipOverlay>("quadrillo.system.debug.TooltipOverlay");
-    QdrClass::define<TrackerProfile>("quadrillo.system.debug.watch.TrackerProfile");
-    QdrClass::define<Watch>("quadrillo.system.debug.watch.Watch");
-    QdrClass::define<Tracker>("quadrillo.system.debug.watch.Tracker");
-    QdrClass::define<CompletionList>("quadrillo.system.debug.completion.CompletionList");
-    QdrClass::define<CompletionListEntry>("quadrillo.system.debug.completion.CompletionListEntry");
-    QdrClass::define<CompletionListScrollBar>("quadrillo.system.debug.completion.CompletionListScrollBar");
-    QdrClass::define<Tool>("quadrillo.system.debug.interaction.tools.Tool");
-    QdrClass::define<Pointer>("quadrillo.system.debug.interaction.tools.Pointer");
-    QdrClass::define<Mover>("quadrillo.system.debug.interaction.tools.Mover");
-    QdrClass::define<Eraser>("quadrillo.system.debug.interaction.tools.Eraser");
-    QdrClass::define<Interaction>("quadrillo.system.debug.interaction.Interaction");
+    QdrClass::define<qdr::Window>("quadrillo.system.debug.Window");
+    QdrClass::define<qdr::TooltipOverlay>("quadrillo.system.debug.TooltipOverlay");
+    QdrClass::define<qdr::TrackerProfile>("quadrillo.system.debug.watch.TrackerProfile");
+    QdrClass::define<qdr::Watch>("quadrillo.system.debug.watch.Watch");
+    QdrClass::define<qdr::Tracker>("quadrillo.system.debug.watch.Tracker");
+    QdrClass::define<qdr::CompletionList>("quadrillo.system.debug.completion.CompletionList");
+    QdrClass::define<qdr::CompletionListEntry>("quadrillo.system.debug.completion.CompletionListEntry");
+    QdrClass::define<qdr::CompletionListScrollBar>(
+        "quadrillo.system.debug.completion.CompletionListScrollBar");
+    QdrClass::define<qdr::Tool>("quadrillo.system.debug.interaction.tools.Tool");
+    QdrClass::define<qdr::Pointer>("quadrillo.system.debug.interaction.tools.Pointer");
+    QdrClass::define<qdr::Mover>("quadrillo.system.debug.interaction.tools.Mover");
+    QdrClass::define<qdr::Eraser>("quadrillo.system.debug.interaction.tools.Eraser");
+    QdrClass::define<qdr::Interaction>("quadrillo.system.debug.interaction.Interaction");
     // The log styles exist from start-up on.
-    LogStyle::NORMAL();
-    LogStyle::WARNING();
-    LogStyle::ERROR();
-    LogStyle::NOTICE();
-    LogStyle::CONSOLE();
+    qdr::LogStyle::NORMAL();
+    qdr::LogStyle::WARNING();
+    qdr::LogStyle::ERROR();
+    qdr::LogStyle::NOTICE();
+    qdr::LogStyle::CONSOLE();
 }

@@ -1,6 +1,8 @@
 #include "engine/system/debug/Tooltip.h"
 
 #include "engine/system/QdrStaticSlot.h"
+namespace qdr {
+
 void Tooltip::init(const Ref<platform::Sprite>& Container) {
     container() = Container;
 }
@@ -41,10 +43,14 @@ void Tooltip::reset() {
     container() = nullptr;
 }
 
+} // namespace qdr
+
 namespace {
-QDR_STATE_SLOT QdrStaticSlot<std::vector<Ref<TooltipOverlay>>> tooltipList{"Tooltip::tooltips"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<platform::Sprite>> tooltipContainer{"Tooltip::container"};
+QDR_STATE_SLOT QdrStaticSlot<std::vector<qdr::Ref<qdr::TooltipOverlay>>> tooltipList{"Tooltip::tooltips"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<platform::Sprite>> tooltipContainer{"Tooltip::container"};
 } // namespace
+
+namespace qdr {
 
 std::vector<Ref<TooltipOverlay>>& Tooltip::tooltips() {
     return tooltipList.value;
@@ -53,3 +59,5 @@ std::vector<Ref<TooltipOverlay>>& Tooltip::tooltips() {
 Ref<platform::Sprite>& Tooltip::container() {
     return tooltipContainer.value;
 }
+
+} // namespace qdr

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace qdr {
+
 // The registry of the overlay's tooltips: every new box goes into one shared container; boxes are removed
 // again by owner, the oldest first.
 class Tooltip {
@@ -27,3 +29,5 @@ private:
     static std::vector<Ref<TooltipOverlay>>& tooltips();
     static Ref<platform::Sprite>& container();
 };
+
+} // namespace qdr

@@ -13,6 +13,8 @@
 using platform::Event;
 using platform::MouseEvent;
 
+namespace qdr {
+
 TooltipOverlay::~TooltipOverlay() {
     removeOwnerListeners();
 }
@@ -125,3 +127,5 @@ void TooltipOverlay::handleMouseEvents(MouseEvent& e) {
         setVisible(false);
     }
 }
+
+} // namespace qdr

@@ -14,6 +14,8 @@
 
 class QdrClass;
 
+namespace qdr {
+
 // A small dark box with one line of text, shown next to the pointer while the pointer is over its owner.
 class TooltipOverlay : public platform::Sprite {
 public:
@@ -57,3 +59,5 @@ private:
     Ref<platform::Bitmap> _shadow;
     Ref<platform::TextField> _text;
 };
+
+} // namespace qdr

@@ -34,6 +34,8 @@ void flushSave() {
 
 } // namespace
 
+namespace qdr {
+
 Window::~Window() {
     removePointerListeners();
 }
@@ -319,3 +321,5 @@ void Window::updateSize() {
 void Window::close() {
     destroy();
 }
+
+} // namespace qdr

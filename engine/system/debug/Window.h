@@ -20,6 +20,8 @@ namespace platform {
 class Stage;
 }
 
+namespace qdr {
+
 // A panel of the overlay: translucent body, header strip with title and optional icon, a shadow line, an
 // optional resize handle and close button. Dragged by the header, resized by the handle, kept inside its
 // bounds and above its minimum size. Windows that cannot be closed keep their visibility, by creation
@@ -112,3 +114,5 @@ private:
     // The stage init put the move and release listeners on (null until then).
     platform::Stage* _listeningStage = nullptr;
 };
+
+} // namespace qdr

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace qdr {
+
 void BitmapFrontEnd::construct() {
     _lastUniqueKeyIndex = 0;
     _whitePixel = nullptr;
@@ -35,22 +37,26 @@ template <class Pred> void BitmapFrontEnd::removeWhere(Pred pred) {
     }
 }
 
+} // namespace qdr
+
 namespace {
 
-template <class F> void forEachGraphic(const BitmapFrontEnd::Cache& cache, F f) {
-    std::vector<Ref<QdrGraphic>> graphics;
+template <class F> void forEachGraphic(const qdr::BitmapFrontEnd::Cache& cache, F f) {
+    std::vector<qdr::Ref<QdrGraphic>> graphics;
     graphics.reserve(cache.size());
     for (const auto& [k, g] : cache) {
         if (g) {
             graphics.push_back(g);
         }
     }
-    for (const Ref<QdrGraphic>& g : graphics) {
+    for (const qdr::Ref<QdrGraphic>& g : graphics) {
         f(*g);
     }
 }
 
 } // namespace
+
+namespace qdr {
 
 void BitmapFrontEnd::onAssetsReload(platform::Event& /*event*/) {
     forEachGraphic(_cache, [](QdrGraphic& g) {
@@ -248,10 +254,12 @@ const Ref<QdrFrame>& BitmapFrontEnd::get_whitePixel() {
     return _whitePixel;
 }
 
+} // namespace qdr
+
 namespace {
-QDR_STATE_SLOT QdrStaticSlot<Ref<BitmapFrontEnd>> engineStateBitmap{"QdrEngineState::bitmap"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::BitmapFrontEnd>> engineStateBitmap{"QdrEngineState::bitmap"};
 } // namespace
 
-Ref<BitmapFrontEnd>& QdrEngineState::bitmap() {
+qdr::Ref<qdr::BitmapFrontEnd>& QdrEngineState::bitmap() {
     return engineStateBitmap.value;
 }

@@ -19,6 +19,8 @@ namespace platform {
 class BitmapData;
 }
 
+namespace qdr {
+
 // The graphics cache (QdrG::bitmap): graphics by key, with unique keys, removal (which destroys), the
 // sweeps of state switches and resets, and the white pixel. The cache owns the graphics in it.
 class BitmapFrontEnd : public QdrRefCounted {
@@ -77,3 +79,5 @@ private:
     Ref<QdrFrame> _whitePixel;
     std::int32_t _lastUniqueKeyIndex = 0;
 };
+
+} // namespace qdr

@@ -10,6 +10,8 @@ namespace platform {
 class BitmapData;
 }
 
+namespace qdr {
+
 // The debugger's bitmap log; every operation does nothing in this build.
 class BitmapLogFrontEnd : public QdrRefCounted {
 public:
@@ -21,3 +23,5 @@ public:
     virtual void clearAt(std::int32_t /*index*/ = -1) {}
     virtual void viewCache() {}
 };
+
+} // namespace qdr

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace qdr {
+
 void CameraFrontEnd::construct() {
     list = QdrCamera::defaultCameras();
     cameraAdded = qdr::make<QdrSignal1<Ref<QdrCamera>>>();
@@ -157,10 +159,12 @@ std::int32_t CameraFrontEnd::set_bgColor(std::int32_t color) {
     return color;
 }
 
+} // namespace qdr
+
 namespace {
-QDR_STATE_SLOT QdrStaticSlot<Ref<CameraFrontEnd>> engineStateCameras{"QdrEngineState::cameras"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::CameraFrontEnd>> engineStateCameras{"QdrEngineState::cameras"};
 } // namespace
 
-Ref<CameraFrontEnd>& QdrEngineState::cameras() {
+qdr::Ref<qdr::CameraFrontEnd>& QdrEngineState::cameras() {
     return engineStateCameras.value;
 }

@@ -6,6 +6,8 @@
 
 class QdrClass;
 
+namespace qdr {
+
 // The in-game console's settings; the console never opens in this build, so registrations do nothing.
 class ConsoleFrontEnd : public QdrRefCounted {
 public:
@@ -19,3 +21,5 @@ public:
     virtual void registerObject(const std::string& /*alias*/, const void* /*object*/) {}
     virtual void registerClass(const QdrClass* /*objectClass*/) {}
 };
+
+} // namespace qdr

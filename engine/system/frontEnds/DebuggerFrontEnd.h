@@ -16,7 +16,11 @@ class BitmapData;
 }
 class QdrDebuggerLayout;
 class QdrSystemButton;
+namespace qdr {
 class TrackerProfile;
+} // namespace qdr
+
+namespace qdr {
 
 // The debugger's settings and signals. The overlay is never opened in this build: its operations do
 // nothing and answer null, and the setters only store.
@@ -70,3 +74,5 @@ public:
         return value;
     }
 };
+
+} // namespace qdr

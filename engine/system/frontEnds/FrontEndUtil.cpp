@@ -2,6 +2,8 @@
 
 #include "core/QdrClass.h"
 
+namespace qdr {
+
 bool frontEndSameSimpleName(const QdrRefCounted& a, const QdrRefCounted& b) {
     if (&a == &b) {
         return true;
@@ -10,3 +12,5 @@ bool frontEndSameSimpleName(const QdrRefCounted& a, const QdrRefCounted& b) {
     const QdrClass* cb = b.get_qdrClass();
     return ca && cb && ca->get_shortName() == cb->get_shortName();
 }
+
+} // namespace qdr

@@ -3,6 +3,8 @@
 #include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/FrontEndUtil.h"
 
+namespace qdr {
+
 void InputFrontEnd::reset() {
     for (std::size_t i = 0; i < list.size(); ++i) {
         Ref<IQdrInputManager> m = list[i];
@@ -55,10 +57,12 @@ bool InputFrontEnd::hasClassOf(const IQdrInputManager& manager) const {
     return false;
 }
 
+} // namespace qdr
+
 namespace {
-QDR_STATE_SLOT QdrStaticSlot<Ref<InputFrontEnd>> engineStateInputs{"QdrEngineState::inputs"};
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<qdr::InputFrontEnd>> engineStateInputs{"QdrEngineState::inputs"};
 } // namespace
 
-Ref<InputFrontEnd>& QdrEngineState::inputs() {
+qdr::Ref<qdr::InputFrontEnd>& QdrEngineState::inputs() {
     return engineStateInputs.value;
 }

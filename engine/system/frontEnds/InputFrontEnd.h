@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace qdr {
+
 // The ordered list of input managers the game object updates once per step and tells about focus
 // changes, state switches and resets.
 class InputFrontEnd : public QdrRefCounted {
@@ -33,3 +35,5 @@ public:
 private:
     bool hasClassOf(const IQdrInputManager& manager) const;
 };
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include "engine/system/debug/log/LogStyle.h"
 
+namespace qdr {
+
 void LogFrontEnd::construct() {
     _redirectTraces = false;
     _standardTraceFunction = platform::Trace::get_function();
@@ -30,3 +32,5 @@ void LogFrontEnd::processTraceData(const std::string& data, const platform::PosI
     }
     advanced(list, &LogStyle::NORMAL());
 }
+
+} // namespace qdr

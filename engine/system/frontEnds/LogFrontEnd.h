@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace qdr {
 class LogStyle;
+} // namespace qdr
+
+namespace qdr {
 
 // Entry point of log output. The log operations do nothing in this build; only the trace redirection
 // acts: while on, the platform's trace hook forwards to processTraceData, which passes the values on to
@@ -34,3 +38,5 @@ private:
     bool _redirectTraces = false;
     platform::Trace::Function _standardTraceFunction;
 };
+
+} // namespace qdr

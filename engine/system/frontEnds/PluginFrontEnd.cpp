@@ -7,6 +7,8 @@
 #include "engine/util/QdrTimer.h"
 #include "engine/util/QdrTimerManager.h"
 
+namespace qdr {
+
 void PluginFrontEnd::construct() {
     list.clear();
     Ref<QdrTimerManager> timers = qdr::make<QdrTimerManager>();
@@ -79,3 +81,5 @@ bool PluginFrontEnd::hasClassOf(const QdrBasic& plugin) const {
     }
     return false;
 }
+
+} // namespace qdr

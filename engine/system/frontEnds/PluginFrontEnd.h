@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace qdr {
+
 // Engine objects outside any state, updated and drawn every frame before the current state: the timer
 // manager, the tween manager and, once the game sets up physics, the physics space.
 class PluginFrontEnd : public QdrRefCounted {
@@ -35,3 +37,5 @@ public:
 private:
     bool hasClassOf(const QdrBasic& plugin) const;
 };
+
+} // namespace qdr

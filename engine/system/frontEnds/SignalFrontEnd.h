@@ -10,6 +10,8 @@
 
 class QdrState;
 
+namespace qdr {
+
 // The engine-wide signals through which anything can follow the game object's phases. Only the game
 // object dispatches them.
 class SignalFrontEnd : public QdrRefCounted {
@@ -43,3 +45,5 @@ public:
     Ref<QdrSignal0> focusGained;
     Ref<QdrSignal0> focusLost;
 };
+
+} // namespace qdr

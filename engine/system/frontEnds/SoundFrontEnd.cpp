@@ -18,7 +18,7 @@
 
 namespace {
 
-Ref<QdrSound> newSound() {
+qdr::Ref<QdrSound> newSound() {
     return qdr::make<QdrSound>();
 }
 
@@ -28,6 +28,8 @@ bool isSoundId(const std::string& id) {
 }
 
 } // namespace
+
+namespace qdr {
 
 void SoundFrontEnd::forEachListed(const std::function<void(QdrSound&)>& fn) {
     // By index with the size read each turn: a sound's callback may add to the list.
@@ -254,3 +256,5 @@ double SoundFrontEnd::set_volume(double v) {
     _volume = v;
     return v;
 }
+
+} // namespace qdr

@@ -15,6 +15,8 @@ namespace platform {
 class Sound;
 }
 
+namespace qdr {
+
 // The engine's sound manager (QdrG.sound): the current music, a recycled list of sounds, the default
 // groups, the master volume and mute switch with their keys, and the step, focus and state-switch calls
 // passed on to every sound. The saved volume and mute are read once, when the front end is built.
@@ -77,3 +79,5 @@ private:
 
     double _volume = 1.0;
 };
+
+} // namespace qdr

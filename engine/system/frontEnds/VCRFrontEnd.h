@@ -2,6 +2,8 @@
 
 #include "core/QdrRefCounted.h"
 
+namespace qdr {
+
 // The pause flags the main loop consults every frame.
 class VCRFrontEnd : public QdrRefCounted {
 public:
@@ -22,3 +24,5 @@ public:
         }
     }
 };
+
+} // namespace qdr

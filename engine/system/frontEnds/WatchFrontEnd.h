@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace qdr {
+
 // Watched values; every operation does nothing in this build.
 class WatchFrontEnd : public QdrRefCounted {
 public:
@@ -20,3 +22,5 @@ public:
     virtual void addMouse() {}
     virtual void removeMouse() {}
 };
+
+} // namespace qdr

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace qdr {
+
 void BaseScaleMode::construct() {
     _horizontalAlign = QdrHorizontalAlign::CENTER;
     _verticalAlign = QdrVerticalAlign::CENTER;
@@ -107,3 +109,5 @@ void RatioScaleMode::updateGameSize(std::int32_t width, std::int32_t height) {
         gameSize->set_x(std::floor(gameSize->get_y() * ratio));
     }
 }
+
+} // namespace qdr

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace qdr {
+
 // Fits the game's logical screen into the window: stretched over the whole window, each axis on its own.
 // Works out the shown size, the scale factors and the offset of the game's root sprite.
 class BaseScaleMode : public QdrRefCounted {
@@ -37,3 +39,5 @@ protected:
     QdrHorizontalAlign _horizontalAlign = QdrHorizontalAlign::CENTER;
     QdrVerticalAlign _verticalAlign = QdrVerticalAlign::CENTER;
 };
+
+} // namespace qdr

@@ -12,7 +12,7 @@
 
 void QdrFocusLostScreen::construct() {
     draw();
-    Ref<platform::Sprite> logo = qdr::make<platform::Sprite>();
+    qdr::Ref<platform::Sprite> logo = qdr::make<platform::Sprite>();
     QdrAssets::drawLogo(*logo->get_graphics());
     logo->set_scaleX(0.2);
     logo->set_scaleY(0.2);
@@ -44,7 +44,7 @@ void QdrFocusLostScreen::draw() {
     g.lineTo(hw - s, hh - s);
     g.endFill();
 
-    const Ref<BaseScaleMode>& mode = QdrEngineState::scaleMode();
+    const qdr::Ref<qdr::BaseScaleMode>& mode = QdrEngineState::scaleMode();
     if (mode && mode->offset) {
         set_x(-mode->offset->get_x());
         set_y(-mode->offset->get_y());

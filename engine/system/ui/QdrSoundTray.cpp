@@ -22,12 +22,12 @@ void QdrSoundTray::construct() {
     set_visible(false);
     set_scaleX(_defaultScale);
     set_scaleY(_defaultScale);
-    Ref<platform::Bitmap> background =
+    qdr::Ref<platform::Bitmap> background =
         qdr::make<platform::Bitmap>(qdr::make<platform::BitmapData>(_width, 30, true, 0x7F000000));
     screenCenter();
     addChild(background);
 
-    Ref<platform::TextField> text = qdr::make<platform::TextField>();
+    qdr::Ref<platform::TextField> text = qdr::make<platform::TextField>();
     text->set_width(_width);
     text->set_height(30);
     text->set_multiline(true);
@@ -42,7 +42,7 @@ void QdrSoundTray::construct() {
 
     _bars.clear();
     for (int k = 0; k < 10; ++k) {
-        Ref<platform::Bitmap> bar =
+        qdr::Ref<platform::Bitmap> bar =
             qdr::make<platform::Bitmap>(qdr::make<platform::BitmapData>(4, k + 1, false, 0xFFFFFFFF));
         bar->set_x(10 + 6 * k);
         bar->set_y(14 - k);
@@ -80,9 +80,9 @@ void QdrSoundTray::update(double ms) {
 
 void QdrSoundTray::show(bool silent) {
     if (!silent && QdrG::sound) {
-        Ref<platform::Sound> beep = QdrAssets::getSound("quadrillo/sounds/beep");
+        qdr::Ref<platform::Sound> beep = QdrAssets::getSound("quadrillo/sounds/beep");
         if (beep) {
-            Ref<QdrSound> sound = QdrG::sound->load(beep);
+            qdr::Ref<QdrSound> sound = QdrG::sound->load(beep);
             if (sound) {
                 sound->play();
             }

@@ -24,12 +24,12 @@ public:
     virtual void show(bool silent = false);
     virtual void screenCenter();
 
-    const std::vector<Ref<platform::Bitmap>>& get_bars() const noexcept { return _bars; }
+    const std::vector<qdr::Ref<platform::Bitmap>>& get_bars() const noexcept { return _bars; }
     double get_timer() const noexcept { return _timer; }
 
 protected:
     double _timer = 0;
-    std::vector<Ref<platform::Bitmap>> _bars;
+    std::vector<qdr::Ref<platform::Bitmap>> _bars;
     std::int32_t _width = 80;
     double _defaultScale = 2.0;
 };

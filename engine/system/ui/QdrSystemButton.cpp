@@ -5,7 +5,7 @@
 
 using platform::MouseEvent;
 
-void QdrSystemButton::construct(Ref<platform::BitmapData> icon, std::function<void()> upHandler_,
+void QdrSystemButton::construct(qdr::Ref<platform::BitmapData> icon, std::function<void()> upHandler_,
                                 bool toggleMode_) {
     _mouseDown = false;
     toggleMode = false;
@@ -26,7 +26,7 @@ const QdrClass* QdrSystemButton::get_qdrClass() const {
     return QdrClass::of<QdrSystemButton>();
 }
 
-void QdrSystemButton::changeIcon(const Ref<platform::BitmapData>& icon) {
+void QdrSystemButton::changeIcon(const qdr::Ref<platform::BitmapData>& icon) {
     if (_icon && _icon->get_parent() == this) {
         removeChild(_icon);
     }

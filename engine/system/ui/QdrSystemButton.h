@@ -16,11 +16,11 @@ class QdrClass;
 class QdrSystemButton : public platform::Sprite, public IQdrDestroyable {
 public:
     QdrSystemButton() = default;
-    void construct(Ref<platform::BitmapData> icon = nullptr, std::function<void()> upHandler_ = nullptr,
+    void construct(qdr::Ref<platform::BitmapData> icon = nullptr, std::function<void()> upHandler_ = nullptr,
                    bool toggleMode_ = false);
     const QdrClass* get_qdrClass() const override;
 
-    virtual void changeIcon(const Ref<platform::BitmapData>& icon);
+    virtual void changeIcon(const qdr::Ref<platform::BitmapData>& icon);
     void destroy() override;
     virtual void onMouseUp(platform::Event& e);
     virtual void onMouseDown(platform::Event& e);
@@ -29,7 +29,7 @@ public:
     bool get_toggled() const noexcept { return _toggled; }
     virtual bool set_toggled(bool value);
 
-    const Ref<platform::Bitmap>& get_icon() const noexcept { return _icon; }
+    const qdr::Ref<platform::Bitmap>& get_icon() const noexcept { return _icon; }
     bool get_mouseDown() const noexcept { return _mouseDown; }
 
     std::function<void()> upHandler;
@@ -38,6 +38,6 @@ public:
 
 private:
     bool _toggled = false;
-    Ref<platform::Bitmap> _icon;
+    qdr::Ref<platform::Bitmap> _icon;
     bool _mouseDown = false;
 };

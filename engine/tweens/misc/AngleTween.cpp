@@ -3,6 +3,8 @@
 #include "core/QdrNum.h"
 #include "engine/QdrSprite.h"
 
+namespace qdr {
+
 const QdrClass* AngleTween::get_qdrClass() const {
     return QdrClass::of<AngleTween>();
 }
@@ -37,3 +39,5 @@ void AngleTween::applyToSprite() {
         target->set_angle(qdr::floatMod(angle, 360));
     }
 }
+
+} // namespace qdr

@@ -5,6 +5,8 @@
 
 class QdrSprite;
 
+namespace qdr {
+
 // Moves an angle in degrees; a sprite, when given, shows it wrapped into one turn (with the angle's sign).
 class AngleTween : public QdrTween {
 public:
@@ -30,3 +32,5 @@ private:
     double _start = 0;
     double _range = 0;
 };
+
+} // namespace qdr

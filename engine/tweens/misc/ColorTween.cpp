@@ -16,6 +16,8 @@ std::uint32_t channel(QdrColor from, QdrColor to, int shift, double scale) {
 
 } // namespace
 
+namespace qdr {
+
 const QdrClass* ColorTween::get_qdrClass() const {
     return QdrClass::of<ColorTween>();
 }
@@ -50,3 +52,5 @@ void ColorTween::update(double elapsed) {
         target->set_alpha(static_cast<double>(a) / 255.0);
     }
 }
+
+} // namespace qdr

@@ -6,6 +6,8 @@
 
 class QdrSprite;
 
+namespace qdr {
+
 // Moves a 32-bit ARGB colour channel by channel, each held in 0..255 (an overshooting ease stops there);
 // a sprite, when given, takes the colour and its alpha channel as alpha from the first update on.
 class ColorTween : public QdrTween {
@@ -28,3 +30,5 @@ public:
     virtual ColorTween& tween(double duration_, QdrColor fromColor, QdrColor toColor,
                               const Ref<QdrSprite>& sprite_ = nullptr);
 };
+
+} // namespace qdr

@@ -1,5 +1,7 @@
 #include "engine/tweens/misc/NumTween.h"
 
+namespace qdr {
+
 const QdrClass* NumTween::get_qdrClass() const {
     return QdrClass::of<NumTween>();
 }
@@ -28,3 +30,5 @@ void NumTween::update(double elapsed) {
         fn(value);
     }
 }
+
+} // namespace qdr

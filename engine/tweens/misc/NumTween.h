@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace qdr {
+
 // Moves a bare number from a start to an end value and hands it to a callback after every update.
 class NumTween : public QdrTween {
 public:
@@ -27,3 +29,5 @@ private:
     double _start = 0;
     double _range = 0;
 };
+
+} // namespace qdr

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace qdr {
+
 void VarTween::construct(const TweenOptions& options, Ref<QdrTweenManager> manager_) {
     _propertyInfos.clear();
     QdrTween::construct(options, std::move(manager_));
@@ -82,3 +84,5 @@ void VarTween::initializeVars() {
         _propertyInfos.push_back(std::move(info));
     }
 }
+
+} // namespace qdr

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace qdr {
+
 // Moves named numeric properties of an object (an engine object through its classes' property tables, or a
 // record of named values) from their values on the first update past the delay to the target values.
 class VarTween : public QdrTween {
@@ -35,3 +37,5 @@ private:
     Value _properties;
     std::vector<PropertyInfo> _propertyInfos;
 };
+
+} // namespace qdr

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace qdr {
+
 const QdrClass* CircularMotion::get_qdrClass() const {
     return QdrClass::of<CircularMotion>();
 }
@@ -35,3 +37,5 @@ void CircularMotion::update(double elapsed) {
         postUpdate();
     }
 }
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include "engine/tweens/motion/Motion.h"
 
+namespace qdr {
+
 // One full turn around a centre, clockwise or counter-clockwise, timed by a duration or by a speed along
 // the circumference.
 class CircularMotion : public Motion {
@@ -30,3 +32,5 @@ private:
     double _angleStart = 0;
     double _angleFinish = 0;
 };
+
+} // namespace qdr

@@ -1,5 +1,7 @@
 #include "engine/tweens/motion/CubicMotion.h"
 
+namespace qdr {
+
 const QdrClass* CubicMotion::get_qdrClass() const {
     return QdrClass::of<CubicMotion>();
 }
@@ -31,3 +33,5 @@ void CubicMotion::update(double elapsed) {
         postUpdate();
     }
 }
+
+} // namespace qdr

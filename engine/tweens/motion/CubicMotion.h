@@ -2,6 +2,8 @@
 
 #include "engine/tweens/motion/Motion.h"
 
+namespace qdr {
+
 // A cubic Bezier curve through two control points, timed by a duration.
 class CubicMotion : public Motion {
 public:
@@ -26,3 +28,5 @@ private:
     double _bX = 0;
     double _bY = 0;
 };
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace qdr {
+
 const QdrClass* LinearMotion::get_qdrClass() const {
     return QdrClass::of<LinearMotion>();
 }
@@ -38,3 +40,5 @@ void LinearMotion::update(double elapsed) {
         postUpdate();
     }
 }
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include "engine/tweens/motion/Motion.h"
 
+namespace qdr {
+
 // A straight line from a start to an end point, timed by a duration or by a speed.
 class LinearMotion : public Motion {
 public:
@@ -24,3 +26,5 @@ private:
     double _moveY = 0;
     double _distance = -1;
 };
+
+} // namespace qdr

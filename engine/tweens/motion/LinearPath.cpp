@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace qdr {
+
 const QdrClass* LinearPath::get_qdrClass() const {
     return QdrClass::of<LinearPath>();
 }
@@ -105,3 +107,5 @@ void LinearPath::update(double elapsed) {
     y = _prevPoint->get_y() + (_nextPoint->get_y() - _prevPoint->get_y()) * f;
     postUpdate();
 }
+
+} // namespace qdr

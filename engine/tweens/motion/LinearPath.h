@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace qdr {
+
 // A motion along straight segments from point to point; each segment gets time in proportion to its
 // length. The points come from the point pool and belong to the path.
 class LinearPath : public Motion {
@@ -42,3 +44,5 @@ private:
     Ref<QdrPoint> _nextPoint;
     bool _destroyed = false;
 };
+
+} // namespace qdr

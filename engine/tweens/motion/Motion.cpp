@@ -1,5 +1,7 @@
 #include "engine/tweens/motion/Motion.h"
 
+namespace qdr {
+
 void Motion::destroy() {
     QdrTween::destroy();
     _object = nullptr;
@@ -31,3 +33,5 @@ void Motion::postUpdate() {
         o->setPosition(x, y);
     }
 }
+
+} // namespace qdr

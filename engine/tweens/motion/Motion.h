@@ -3,6 +3,8 @@
 #include "engine/QdrObject.h"
 #include "engine/tweens/QdrTween.h"
 
+namespace qdr {
+
 // The base of the motions and paths: `scale` gives a point (x, y) and the object is placed there through
 // setPosition. While it holds an object the motion keeps it immovable and restores the object's own
 // setting when it ends. A null object is never touched.
@@ -30,3 +32,5 @@ protected:
     Ref<QdrObject> _object;
     bool _wasObjectImmovable = false;
 };
+
+} // namespace qdr

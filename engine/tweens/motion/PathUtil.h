@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+namespace qdr {
+
 // What the two path tweens share: their pooled point lists and the progress within one piece.
 class PathUtil {
 public:
@@ -43,3 +45,5 @@ public:
         }
     }
 };
+
+} // namespace qdr

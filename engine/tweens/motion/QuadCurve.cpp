@@ -61,6 +61,8 @@ double integrate(double ax, double ay, double bx, double by, double t0, double t
 
 } // namespace
 
+namespace qdr {
+
 double QuadCurve::length(double x0, double y0, double x1, double y1, double x2, double y2) {
     Ref<QdrPoint> a = QdrPoint::get(x0 - 2 * x1 + x2, y0 - 2 * y1 + y2);
     Ref<QdrPoint> b = QdrPoint::get(2 * x1 - 2 * x0, 2 * y1 - 2 * y0);
@@ -97,3 +99,5 @@ double QuadCurve::length(double x0, double y0, double x1, double y1, double x2, 
     }
     return integrate(ax, ay, bx, by, 0, 1);
 }
+
+} // namespace qdr

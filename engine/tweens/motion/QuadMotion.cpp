@@ -2,6 +2,8 @@
 
 #include "engine/tweens/motion/QuadCurve.h"
 
+namespace qdr {
+
 const QdrClass* QuadMotion::get_qdrClass() const {
     return QdrClass::of<QuadMotion>();
 }
@@ -39,3 +41,5 @@ void QuadMotion::update(double elapsed) {
         postUpdate();
     }
 }
+
+} // namespace qdr

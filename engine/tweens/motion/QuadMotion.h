@@ -2,6 +2,8 @@
 
 #include "engine/tweens/motion/Motion.h"
 
+namespace qdr {
+
 // A quadratic Bezier curve through one control point, timed by a duration or by a speed along the curve.
 class QuadMotion : public Motion {
 public:
@@ -27,3 +29,5 @@ private:
     double _controlX = 0;
     double _controlY = 0;
 };
+
+} // namespace qdr

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace qdr {
+
 const QdrClass* QuadPath::get_qdrClass() const {
     return QdrClass::of<QuadPath>();
 }
@@ -108,3 +110,5 @@ void QuadPath::update(double elapsed) {
     y = _a->get_y() * (u * u) + _b->get_y() * 2 * u * f + _c->get_y() * (f * f);
     postUpdate();
 }
+
+} // namespace qdr

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace qdr {
+
 // A motion along quadratic Bezier curves whose points come in threes sharing their ends (start, control,
 // end, control, end, ...); each curve gets time in proportion to its length.
 class QuadPath : public Motion {
@@ -42,3 +44,5 @@ private:
     Ref<QdrPoint> _c;
     bool _destroyed = false;
 };
+
+} // namespace qdr

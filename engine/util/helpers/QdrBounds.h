@@ -27,8 +27,8 @@ public:
     virtual bool equals(const QdrBounds& bounds) const { return min == bounds.min && max == bounds.max; }
 
     virtual std::string toString() const {
-        return QdrStringUtil::getDebugString({LabelValuePair::weak("min", qdrDebugValue(min)),
-                                              LabelValuePair::weak("max", qdrDebugValue(max))});
+        return QdrStringUtil::getDebugString({qdr::LabelValuePair::weak("min", qdrDebugValue(min)),
+                                              qdr::LabelValuePair::weak("max", qdrDebugValue(max))});
     }
 
     Value min{};

@@ -12,7 +12,7 @@
 // The value a range holder shows in its text form: numbers as numbers (so the debug text rounds them),
 // an absent value as null, objects through their own text form, and other values that are integers
 // underneath (colours) as integers.
-template <class T> LabelValuePair::Value qdrDebugValue(const T& v) {
+template <class T> qdr::LabelValuePair::Value qdrDebugValue(const T& v) {
     if constexpr (std::is_same_v<T, bool>) {
         return v;
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -34,7 +34,7 @@ template <class T> LabelValuePair::Value qdrDebugValue(const T& v) {
     }
 }
 
-template <class T> LabelValuePair::Value qdrDebugValue(const std::optional<T>& v) {
+template <class T> qdr::LabelValuePair::Value qdrDebugValue(const std::optional<T>& v) {
     if (!v) {
         return std::monostate();
     }

@@ -9,6 +9,6 @@
 // included).
 template <class T> struct QdrOptionalTraits { using type = std::optional<T>; };
 
-template <class U> struct QdrOptionalTraits<Ref<U>> { using type = Ref<U>; };
+template <class U> struct QdrOptionalTraits<qdr::Ref<U>> { using type = qdr::Ref<U>; };
 
 template <class T> using QdrOptional = typename QdrOptionalTraits<T>::type;

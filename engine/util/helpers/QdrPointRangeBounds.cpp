@@ -8,7 +8,7 @@
 
 namespace {
 
-double write(const Ref<QdrPoint>& p, bool isX, double v) {
+double write(const qdr::Ref<QdrPoint>& p, bool isX, double v) {
     if (p) {
         if (isX) {
             p->set_x(v);
@@ -19,14 +19,14 @@ double write(const Ref<QdrPoint>& p, bool isX, double v) {
     return v;
 }
 
-double read(const Ref<QdrPoint>& p, bool isX) {
+double read(const qdr::Ref<QdrPoint>& p, bool isX) {
     if (!p) {
         return 0;
     }
     return isX ? p->get_x() : p->get_y();
 }
 
-bool pointsEqual(const Ref<QdrPoint>& a, const Ref<QdrPoint>& b) {
+bool pointsEqual(const qdr::Ref<QdrPoint>& a, const qdr::Ref<QdrPoint>& b) {
     if (!a || !b) {
         return a == b;
     }
@@ -38,8 +38,8 @@ bool pointsEqual(const Ref<QdrPoint>& a, const Ref<QdrPoint>& b) {
 void QdrPointRangeBounds::construct(double startMinX, Coord startMinY, Coord startMaxX, Coord startMaxY,
                                     Coord endMinX, Coord endMinY, Coord endMaxX, Coord endMaxY) {
     active = true;
-    start = qdr::make<QdrBounds<Ref<QdrPoint>>>(QdrPoint::get(0, 0), QdrPoint::get(0, 0));
-    end = qdr::make<QdrBounds<Ref<QdrPoint>>>(QdrPoint::get(0, 0), QdrPoint::get(0, 0));
+    start = qdr::make<QdrBounds<qdr::Ref<QdrPoint>>>(QdrPoint::get(0, 0), QdrPoint::get(0, 0));
+    end = qdr::make<QdrBounds<qdr::Ref<QdrPoint>>>(QdrPoint::get(0, 0), QdrPoint::get(0, 0));
     set(startMinX, startMinY, startMaxX, startMaxY, endMinX, endMinY, endMaxX, endMaxY);
 }
 
@@ -89,25 +89,25 @@ void QdrPointRangeBounds::destroy() {
 }
 
 std::string QdrPointRangeBounds::toString() const {
-    auto coord = [](const Ref<QdrPoint>& p, bool isX) -> LabelValuePair::Value {
+    auto coord = [](const qdr::Ref<QdrPoint>& p, bool isX) -> qdr::LabelValuePair::Value {
         if (!p) {
             return std::monostate();
         }
         return isX ? p->get_x() : p->get_y();
     };
-    Ref<QdrPoint> none;
-    const Ref<QdrPoint>& sMin = start ? start->min : none;
-    const Ref<QdrPoint>& sMax = start ? start->max : none;
-    const Ref<QdrPoint>& eMin = end ? end->min : none;
-    const Ref<QdrPoint>& eMax = end ? end->max : none;
+    qdr::Ref<QdrPoint> none;
+    const qdr::Ref<QdrPoint>& sMin = start ? start->min : none;
+    const qdr::Ref<QdrPoint>& sMax = start ? start->max : none;
+    const qdr::Ref<QdrPoint>& eMin = end ? end->min : none;
+    const qdr::Ref<QdrPoint>& eMax = end ? end->max : none;
     return QdrStringUtil::getDebugString({
-        LabelValuePair::weak("start.min.x", coord(sMin, true)),
-        LabelValuePair::weak("start.min.y", coord(sMin, false)),
-        LabelValuePair::weak("start.max.x", coord(sMax, true)),
-        LabelValuePair::weak("start.max.y", coord(sMax, false)),
-        LabelValuePair::weak("end.min.x", coord(eMin, true)),
-        LabelValuePair::weak("end.min.y", coord(eMin, false)),
-        LabelValuePair::weak("end.max.x", coord(eMax, true)),
-        LabelValuePair::weak("end.max.y", coord(eMax, false)),
+        qdr::LabelValuePair::weak("start.min.x", coord(sMin, true)),
+        qdr::LabelValuePair::weak("start.min.y", coord(sMin, false)),
+        qdr::LabelValuePair::weak("start.max.x", coord(sMax, true)),
+        qdr::LabelValuePair::weak("start.max.y", coord(sMax, false)),
+        qdr::LabelValuePair::weak("end.min.x", coord(eMin, true)),
+        qdr::LabelValuePair::weak("end.min.y", coord(eMin, false)),
+        qdr::LabelValuePair::weak("end.max.x", coord(eMax, true)),
+        qdr::LabelValuePair::weak("end.max.y", coord(eMax, false)),
     });
 }

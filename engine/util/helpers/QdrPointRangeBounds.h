@@ -32,7 +32,7 @@ public:
     // The eight coordinates; a point already put back by destroy shows as null.
     virtual std::string toString() const;
 
-    Ref<QdrBounds<Ref<QdrPoint>>> start;
-    Ref<QdrBounds<Ref<QdrPoint>>> end;
+    qdr::Ref<QdrBounds<qdr::Ref<QdrPoint>>> start;
+    qdr::Ref<QdrBounds<qdr::Ref<QdrPoint>>> end;
     bool active = true;
 };

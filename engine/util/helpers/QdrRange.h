@@ -28,8 +28,8 @@ public:
     virtual bool equals(const QdrRange& range) const { return start == range.start && end == range.end; }
 
     virtual std::string toString() const {
-        return QdrStringUtil::getDebugString({LabelValuePair::weak("start", qdrDebugValue(start)),
-                                              LabelValuePair::weak("end", qdrDebugValue(end))});
+        return QdrStringUtil::getDebugString({qdr::LabelValuePair::weak("start", qdrDebugValue(start)),
+                                              qdr::LabelValuePair::weak("end", qdrDebugValue(end))});
     }
 
     Value start{};

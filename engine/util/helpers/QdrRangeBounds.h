@@ -49,14 +49,15 @@ public:
         if (!start || !end) {
             return QdrStringUtil::getDebugString({});
         }
-        return QdrStringUtil::getDebugString({LabelValuePair::weak("start.min", qdrDebugValue(start->min)),
-                                              LabelValuePair::weak("start.max", qdrDebugValue(start->max)),
-                                              LabelValuePair::weak("end.min", qdrDebugValue(end->min)),
-                                              LabelValuePair::weak("end.max", qdrDebugValue(end->max))});
+        return QdrStringUtil::getDebugString(
+            {qdr::LabelValuePair::weak("start.min", qdrDebugValue(start->min)),
+             qdr::LabelValuePair::weak("start.max", qdrDebugValue(start->max)),
+             qdr::LabelValuePair::weak("end.min", qdrDebugValue(end->min)),
+             qdr::LabelValuePair::weak("end.max", qdrDebugValue(end->max))});
     }
 
-    Ref<QdrBounds<T>> start;
-    Ref<QdrBounds<T>> end;
+    qdr::Ref<QdrBounds<T>> start;
+    qdr::Ref<QdrBounds<T>> end;
     bool active = true;
 
 private:

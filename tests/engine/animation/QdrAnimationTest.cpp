@@ -32,22 +32,22 @@ protected:
     void TearDown() override { tearDownFacade(); }
 
     // A sprite of `count` 16 x 16 frames cut from one strip.
-    static Ref<QdrSprite> strip(int count) {
-        Ref<QdrSprite> s = qdr::make<QdrSprite>();
+    static qdr::Ref<QdrSprite> strip(int count) {
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
         s->loadGraphic(qdr::make<platform::BitmapData>(16 * count, 16, true, -1), true, 16, 16);
         return s;
     }
 
     // A sprite whose frames carry the given names, in order.
-    static Ref<QdrSprite> named(const std::vector<std::string>& names) {
+    static qdr::Ref<QdrSprite> named(const std::vector<std::string>& names) {
         const auto count = static_cast<std::int32_t>(names.size());
-        Ref<QdrGraphic> g = QdrGraphic::fromRectangle(8 * count, 8, -1, true);
+        qdr::Ref<QdrGraphic> g = QdrGraphic::fromRectangle(8 * count, 8, -1, true);
         auto frames = qdr::make<QdrFramesCollection>(g.get(), QdrFrameCollectionType::ATLAS);
         for (std::int32_t i = 0; i < count; ++i) {
             frames->addAtlasFrame(QdrRect::get(8.0 * i, 0, 8, 8), QdrPoint::get(8, 8), QdrPoint::get(0, 0),
                                   names[static_cast<std::size_t>(i)]);
         }
-        Ref<QdrSprite> s = qdr::make<QdrSprite>();
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>();
         s->set_frames(frames);
         return s;
     }
@@ -77,8 +77,8 @@ protected:
 };
 
 TEST_F(QdrAnimationTest, NewControllerState) {
-    Ref<QdrSprite> s = strip(4);
-    Ref<QdrAnimationController> c = qdr::make<QdrAnimationController>(s.get());
+    qdr::Ref<QdrSprite> s = strip(4);
+    qdr::Ref<QdrAnimationController> c = qdr::make<QdrAnimationController>(s.get());
     EXPECT_EQ(c->frameIndex, -1);
     EXPECT_FALSE(c->get_name());
     EXPECT_FALSE(c->get_paused());
@@ -87,7 +87,7 @@ TEST_F(QdrAnimationTest, NewControllerState) {
 }
 
 TEST_F(QdrAnimationTest, LoopedFourFramesAtTenFpsInEngineSteps) {
-    Ref<QdrSprite> s = strip(4);
+    qdr::Ref<QdrSprite> s = strip(4);
     QdrAnimationController& c = *s->animation;
     c.add("run", {3, 2, 1, 0}, 10);
     c.play("run");
@@ -120,7 +120,7 @@ TEST_F(QdrAnimationTest, LoopedFourFramesAtTenFpsInEngineSteps) {
 }
 
 TEST_F(QdrAnimationTest, TimerMustExceedTheDelayAndCarriesTheRest) {
-    Ref<QdrSprite> s = strip(4);
+    qdr::Ref<QdrSprite> s = strip(4);
     QdrAnimationController& c = *s->animation;
     c.add("a", {0, 1, 2, 3}, 10);
     c.play("a");
@@ -142,7 +142,7 @@ TEST_F(QdrAnimationTest, OneShotStopsOnLastFrameWithCallbacksInOrder) {
         {true, {"frame once 2 2", "frame once 1 1", "frame once 0 0", "frame once 0 0", "finish once"}},
     };
     for (const Case& k : cases) {
-        Ref<QdrSprite> s = strip(3);
+        qdr::Ref<QdrSprite> s = strip(3);
         QdrAnimationController& c = *s->animation;
         Log log;
         log.attach(c);
@@ -158,7 +158,7 @@ TEST_F(QdrAnimationTest, OneShotStopsOnLastFrameWithCallbacksInOrder) {
 }
 
 TEST_F(QdrAnimationTest, LargeStepShowsEveryFrameAndLoopsBothWays) {
-    Ref<QdrSprite> s = strip(3);
+    qdr::Ref<QdrSprite> s = strip(3);
     QdrAnimationController& c = *s->animation;
     std::vector<std::int32_t> frames;
     c.callback = [&](const std::optional<std::string>&, std::int32_t number, std::int32_t) {
@@ -176,7 +176,7 @@ TEST_F(QdrAnimationTest, LargeStepShowsEveryFrameAndLoopsBothWays) {
 }
 
 TEST_F(QdrAnimationTest, ReversalAndStartFrames) {
-    Ref<QdrSprite> s = strip(3);
+    qdr::Ref<QdrSprite> s = strip(3);
     QdrAnimationController& c = *s->animation;
     c.add("a", {0, 1, 2}, 10, false);
     c.play("a", false, false, 10);
@@ -216,7 +216,7 @@ TEST_F(QdrAnimationTest, ReversalAndStartFrames) {
 }
 
 TEST_F(QdrAnimationTest, UntimedResetAndFinishReportFinishes) {
-    Ref<QdrSprite> s = strip(3);
+    qdr::Ref<QdrSprite> s = strip(3);
     QdrAnimationController& c = *s->animation;
     int finishes = 0;
     c.finishCallback = [&](const std::string&) { ++finishes; };
@@ -245,7 +245,7 @@ TEST_F(QdrAnimationTest, UntimedResetAndFinishReportFinishes) {
 }
 
 TEST_F(QdrAnimationTest, FrameIndexWritesAndTheirCallbacks) {
-    Ref<QdrSprite> s = strip(5);
+    qdr::Ref<QdrSprite> s = strip(5);
     QdrAnimationController& c = *s->animation;
     Log log;
     log.attach(c);
@@ -271,12 +271,12 @@ TEST_F(QdrAnimationTest, FrameIndexWritesAndTheirCallbacks) {
     EXPECT_EQ(log.events[0].rfind("frame - ", 0), 0u);
 
     // No frames: nothing changes.
-    Ref<QdrSprite> empty = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> empty = qdr::make<QdrSprite>();
     EXPECT_EQ(empty->animation->set_frameIndex(3), empty->animation->frameIndex);
 }
 
 TEST_F(QdrAnimationTest, AddFiltersIndicesWithoutTouchingTheCallersList) {
-    Ref<QdrSprite> s = strip(4);
+    qdr::Ref<QdrSprite> s = strip(4);
     QdrAnimationController& c = *s->animation;
     auto given = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1, 9, -1});
     c.add("a", given);
@@ -289,7 +289,7 @@ TEST_F(QdrAnimationTest, AddFiltersIndicesWithoutTouchingTheCallersList) {
     // Nothing dropped: the list is shared, so appends show in every animation made from it.
     auto shared = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{0, 1});
     c.add("b", shared);
-    Ref<QdrBaseAnimation> copy = c.getByName("b")->clone(&c);
+    qdr::Ref<QdrBaseAnimation> copy = c.getByName("b")->clone(&c);
     c.append("b", {2, 7, 3});
     EXPECT_EQ(*shared, (std::vector<std::int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(static_cast<QdrAnimation&>(*copy).get_numFrames(), 4);
@@ -298,11 +298,11 @@ TEST_F(QdrAnimationTest, AddFiltersIndicesWithoutTouchingTheCallersList) {
 }
 
 TEST_F(QdrAnimationTest, ReplacingRemovingAndSwitching) {
-    Ref<QdrSprite> s = strip(4);
+    qdr::Ref<QdrSprite> s = strip(4);
     QdrAnimationController& c = *s->animation;
     c.add("a", {0, 1}, 10);
     c.play("a");
-    Ref<QdrAnimation> first = c.get_curAnim();
+    qdr::Ref<QdrAnimation> first = c.get_curAnim();
     c.add("a", {2, 3}, 10);
     EXPECT_EQ(c.get_curAnim(), first);
     EXPECT_NE(c.getByName("a"), first);
@@ -318,7 +318,7 @@ TEST_F(QdrAnimationTest, ReplacingRemovingAndSwitching) {
 
     // Removing the current animation stops it and drops it; later steps do nothing.
     c.play("a");
-    Ref<QdrAnimation> second = c.get_curAnim();
+    qdr::Ref<QdrAnimation> second = c.get_curAnim();
     c.remove("a");
     EXPECT_FALSE(c.getByName("a"));
     EXPECT_FALSE(c.get_curAnim());
@@ -351,7 +351,7 @@ TEST_F(QdrAnimationTest, AnIdleControllerComesBackToLifeOnEveryPath) {
         {"a random frame", [](QdrAnimationController& c) { c.randomFrame(); }},
     };
     for (const auto& [what, stop] : stops) {
-        Ref<QdrSprite> s = named({"f0", "f1", "f2", "f3"});
+        qdr::Ref<QdrSprite> s = named({"f0", "f1", "f2", "f3"});
         QdrAnimationController& c = *s->animation;
         if (std::string(what) != "fresh") {
             c.add("a", {0, 1}, 10);
@@ -372,7 +372,7 @@ TEST_F(QdrAnimationTest, AnIdleControllerComesBackToLifeOnEveryPath) {
         EXPECT_EQ(shown(*s), 3) << what;
     }
 
-    Ref<QdrSprite> turned = strip(16);
+    qdr::Ref<QdrSprite> turned = strip(16);
     turned->bakedRotationAngle = 22.5;
     turned->animation->createPrerotated();
     turned->set_angle(45);
@@ -384,9 +384,9 @@ TEST_F(QdrAnimationTest, AnIdleControllerComesBackToLifeOnEveryPath) {
 
 // A controller kept by someone else outlives its sprite without reaching back into it.
 TEST_F(QdrAnimationTest, AControllerOutlivingItsSpriteForgetsIt) {
-    Ref<QdrAnimationController> kept;
+    qdr::Ref<QdrAnimationController> kept;
     {
-        Ref<QdrSprite> s = strip(4);
+        qdr::Ref<QdrSprite> s = strip(4);
         kept = s->animation;
         kept->add("a", {0, 1}, 10);
         kept->play("a");
@@ -401,7 +401,7 @@ TEST_F(QdrAnimationTest, AControllerOutlivingItsSpriteForgetsIt) {
 }
 
 TEST_F(QdrAnimationTest, BuildingByNamesIndicesAndPrefixes) {
-    Ref<QdrSprite> s =
+    qdr::Ref<QdrSprite> s =
         named({"run10", "run2", "run1", "walk1", "walk003.png", "jump0002.png", "jump0001.png"});
     QdrAnimationController& c = *s->animation;
 
@@ -435,7 +435,7 @@ TEST_F(QdrAnimationTest, BuildingByNamesIndicesAndPrefixes) {
     EXPECT_EQ(c.frameIndex, 3);
 
     // Without a collection the builders do nothing.
-    Ref<QdrSprite> bare = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> bare = qdr::make<QdrSprite>();
     bare->animation->addByPrefix("x", "");
     bare->animation->addByNames("y", {"a"});
     EXPECT_FALSE(bare->animation->getByName("x"));
@@ -443,11 +443,11 @@ TEST_F(QdrAnimationTest, BuildingByNamesIndicesAndPrefixes) {
 }
 
 TEST_F(QdrAnimationTest, CopyFromDropsFlipsAndPrerotatedWins) {
-    Ref<QdrSprite> a = strip(4);
+    qdr::Ref<QdrSprite> a = strip(4);
     a->animation->add("f", {0, 1, 2}, 12, false, true);
     a->animation->play("f");
     a->animation->set_frameIndex(2);
-    Ref<QdrSprite> b = a->clone();
+    qdr::Ref<QdrSprite> b = a->clone();
     QdrAnimationController& copy = *b->animation;
     ASSERT_TRUE(copy.getByName("f"));
     EXPECT_FALSE(copy.getByName("f")->flipX);
@@ -456,13 +456,13 @@ TEST_F(QdrAnimationTest, CopyFromDropsFlipsAndPrerotatedWins) {
     EXPECT_EQ(copy.get_name(), std::optional<std::string>("f"));
     EXPECT_EQ(copy.frameIndex, 2);
 
-    Ref<QdrSprite> c = strip(4);
+    qdr::Ref<QdrSprite> c = strip(4);
     c->animation->add("x", {0, 1}, 10);
     c->bakedRotationAngle = 90;
     c->animation->createPrerotated();
     c->animation->add("y", {1, 2}, 10);
     c->animation->set_frameIndex(3);
-    Ref<QdrSprite> d = strip(4);
+    qdr::Ref<QdrSprite> d = strip(4);
     d->bakedRotationAngle = 90;
     d->animation->copyFrom(*c->animation);
     EXPECT_TRUE(d->animation->get_prerotated());
@@ -472,7 +472,7 @@ TEST_F(QdrAnimationTest, CopyFromDropsFlipsAndPrerotatedWins) {
 }
 
 TEST_F(QdrAnimationTest, PrerotatedFollowsTheAngle) {
-    Ref<QdrPrerotatedAnimation> rot = qdr::make<QdrPrerotatedAnimation>(nullptr, 22.5);
+    qdr::Ref<QdrPrerotatedAnimation> rot = qdr::make<QdrPrerotatedAnimation>(nullptr, 22.5);
     EXPECT_EQ(rot->rotations, 16);
     const std::vector<std::pair<double, std::int32_t>> cases{
         {12, 1}, {11.25, 0}, {350, 0}, {-30, 15}, {725, 0}};
@@ -483,7 +483,7 @@ TEST_F(QdrAnimationTest, PrerotatedFollowsTheAngle) {
     EXPECT_EQ(qdr::make<QdrPrerotatedAnimation>(nullptr, 0.0)->rotations, 1);
     EXPECT_EQ(qdr::make<QdrPrerotatedAnimation>(nullptr, 1000.0)->rotations, 1);
 
-    Ref<QdrSprite> s = strip(4);
+    qdr::Ref<QdrSprite> s = strip(4);
     s->bakedRotationAngle = 90;
     s->animation->createPrerotated();
     s->set_angle(180);
@@ -493,7 +493,7 @@ TEST_F(QdrAnimationTest, PrerotatedFollowsTheAngle) {
 }
 
 TEST_F(QdrAnimationTest, FinishCallbackMayPlayAnotherOrDestroyTheSprite) {
-    Ref<QdrSprite> s = strip(4);
+    qdr::Ref<QdrSprite> s = strip(4);
     QdrAnimationController& c = *s->animation;
     c.add("one", {0, 1}, 10, false);
     c.add("two", {2, 3}, 10);
@@ -507,7 +507,7 @@ TEST_F(QdrAnimationTest, FinishCallbackMayPlayAnotherOrDestroyTheSprite) {
     EXPECT_EQ(c.get_name(), std::optional<std::string>("two"));
     EXPECT_EQ(c.get_curAnim()->get_curFrame(), 0);
 
-    Ref<QdrSprite> t = strip(4);
+    qdr::Ref<QdrSprite> t = strip(4);
     t->animation->add("x", {0, 1, 2, 3}, 10);
     t->animation->callback = [&](const std::optional<std::string>&, std::int32_t number, std::int32_t) {
         if (number == 2) {

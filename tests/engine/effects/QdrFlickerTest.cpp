@@ -39,7 +39,7 @@ protected:
         return [this](QdrFlicker&) { ++completions; };
     }
 
-    Ref<QdrObject> object;
+    qdr::Ref<QdrObject> object;
     int toggles = 0;
     int completions = 0;
 };
@@ -68,7 +68,7 @@ TEST_F(QdrFlickerTest, CompletedFlickerTogglesItsLoopsThenShowsTheEndVisibility)
 }
 
 TEST_F(QdrFlickerTest, ShortDurationFlickersUntilStoppedAndStopShowsTheObject) {
-    Ref<QdrFlicker> f =
+    qdr::Ref<QdrFlicker> f =
         QdrFlicker::flicker(object, 0.01, 0.04, false, true, countCompletions(), countToggles());
     steps(240);
     EXPECT_GT(toggles, 50);
@@ -85,12 +85,12 @@ TEST_F(QdrFlickerTest, ShortDurationFlickersUntilStoppedAndStopShowsTheObject) {
 }
 
 TEST_F(QdrFlickerTest, RestartKeepsOrReplacesTheRunningFlicker) {
-    Ref<QdrFlicker> first = QdrFlicker::flicker(object, 1, 0.04, true, true, countCompletions());
+    qdr::Ref<QdrFlicker> first = QdrFlicker::flicker(object, 1, 0.04, true, true, countCompletions());
     steps(3);
     EXPECT_EQ(QdrFlicker::flicker(object, 5, 0.5, false, false), first);
     EXPECT_EQ(first->duration, 1);
     object->set_visible(false);
-    Ref<QdrFlicker> second = QdrFlicker::flicker(object, 0.5, 0.1);
+    qdr::Ref<QdrFlicker> second = QdrFlicker::flicker(object, 0.5, 0.1);
     EXPECT_EQ(second, first); // the pool hands the same record back
     EXPECT_EQ(second->duration, 0.5);
     EXPECT_TRUE(object->get_visible());
@@ -101,7 +101,8 @@ TEST_F(QdrFlickerTest, RestartKeepsOrReplacesTheRunningFlicker) {
 
 TEST_F(QdrFlickerTest, IntervalOfZeroTogglesOncePerStepAlsoBeforeTheFirstStep) {
     QdrG::elapsed = 0; // as in a first state's create, before any step
-    Ref<QdrFlicker> f = QdrFlicker::flicker(object, 0.1, 0, true, true, countCompletions(), countToggles());
+    qdr::Ref<QdrFlicker> f =
+        QdrFlicker::flicker(object, 0.1, 0, true, true, countCompletions(), countToggles());
     EXPECT_EQ(f->interval, 1000.0 / 60 / 1000);
     steps(4); // the first frame after start-up runs no step
     EXPECT_EQ(toggles, 3);

@@ -26,10 +26,10 @@ public:
 } // namespace
 
 TEST_F(Graphic, RectanglesAreCachedUnderSizeAndSignedColour) {
-    Ref<QdrGraphic> a = QdrGraphic::fromRectangle(16, 16, argb(0xFFFFFFFF));
+    qdr::Ref<QdrGraphic> a = QdrGraphic::fromRectangle(16, 16, argb(0xFFFFFFFF));
     EXPECT_EQ(a->key, "16x16:-1");
     EXPECT_EQ(QdrGraphic::fromRectangle(16, 16, argb(0xFFFFFFFF)), a);
-    Ref<QdrGraphic> u = QdrGraphic::fromRectangle(16, 16, argb(0xFFFFFFFF), true);
+    qdr::Ref<QdrGraphic> u = QdrGraphic::fromRectangle(16, 16, argb(0xFFFFFFFF), true);
     EXPECT_NE(u, a);
     EXPECT_EQ(u->key, "16x16:-11");
     EXPECT_FALSE(u->unique) << "a rectangle's new bitmap is not a copy";
@@ -37,7 +37,7 @@ TEST_F(Graphic, RectanglesAreCachedUnderSizeAndSignedColour) {
 }
 
 TEST_F(Graphic, AssetsAreCachedUnderTheirIdAndCanBeFetchedAgain) {
-    Ref<QdrGraphic> g = QdrGraphic::fromAssetKey("assets/images/arrows.png");
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromAssetKey("assets/images/arrows.png");
     ASSERT_TRUE(g);
     EXPECT_EQ(g->key, "assets/images/arrows.png");
     EXPECT_EQ(g->assetsKey, "assets/images/arrows.png");
@@ -50,51 +50,51 @@ TEST_F(Graphic, AssetsAreCachedUnderTheirIdAndCanBeFetchedAgain) {
     EXPECT_EQ(cacheSize(), 1U);
 
     // Reloading replaces the pixels from the origin; the tile sheet follows the new bitmap.
-    const Ref<platform::Tilesheet>& sheet = g->get_tilesheet();
+    const qdr::Ref<platform::Tilesheet>& sheet = g->get_tilesheet();
     EXPECT_EQ(g->get_tilesheet(), sheet) << "made once";
-    Ref<platform::BitmapData> before = g->bitmap;
+    qdr::Ref<platform::BitmapData> before = g->bitmap;
     g->onAssetsReload();
     EXPECT_NE(g->bitmap, before);
     EXPECT_EQ(g->get_tilesheet()->get_bitmapData(), g->bitmap);
 }
 
 TEST_F(Graphic, BitmapsAndCopiesKeepTheirOrigin) {
-    Ref<QdrGraphic> asset = QdrGraphic::fromAssetKey("assets/images/hand.png");
+    qdr::Ref<QdrGraphic> asset = QdrGraphic::fromAssetKey("assets/images/hand.png");
     ASSERT_TRUE(asset);
     EXPECT_EQ(QdrGraphic::fromBitmapData(asset->bitmap), asset)
         << "an already cached bitmap gives its graphic";
 
-    Ref<QdrGraphic> copy = QdrGraphic::fromBitmapData(asset->bitmap, true);
+    qdr::Ref<QdrGraphic> copy = QdrGraphic::fromBitmapData(asset->bitmap, true);
     EXPECT_EQ(copy->key, "assets/images/hand.png1");
     EXPECT_NE(copy->bitmap, asset->bitmap);
     EXPECT_EQ(read(*copy->bitmap), read(*asset->bitmap));
     EXPECT_EQ(copy->assetsKey, asset->assetsKey);
     EXPECT_TRUE(copy->unique);
-    Ref<platform::BitmapData> fresh = copy->getBitmapFromSystem();
+    qdr::Ref<platform::BitmapData> fresh = copy->getBitmapFromSystem();
     EXPECT_NE(fresh, asset->bitmap);
 
     EXPECT_EQ(QdrGraphic::fromGraphic(asset), asset);
-    Ref<QdrGraphic> second = QdrGraphic::fromGraphic(asset, true);
+    qdr::Ref<QdrGraphic> second = QdrGraphic::fromGraphic(asset, true);
     EXPECT_EQ(second->key, "assets/images/hand.png2");
     EXPECT_TRUE(second->unique);
     EXPECT_EQ(second->assetsKey, asset->assetsKey);
     EXPECT_EQ(QdrG::bitmap->get(*second->key), second);
 
     auto bitmap = qdr::make<platform::BitmapData>(2, 2, true, 0);
-    Ref<QdrGraphic> loose = QdrGraphic::fromBitmapData(bitmap, true, std::string("ignored"), false);
+    qdr::Ref<QdrGraphic> loose = QdrGraphic::fromBitmapData(bitmap, true, std::string("ignored"), false);
     EXPECT_FALSE(loose->key.has_value());
     EXPECT_FALSE(loose->unique);
     EXPECT_NE(loose->bitmap, bitmap) << "still a copy";
     EXPECT_FALSE(QdrG::bitmap->checkCache("ignored"));
 
-    Ref<QdrGraphic> fresh2 = QdrGraphic::fromBitmapData(bitmap);
+    qdr::Ref<QdrGraphic> fresh2 = QdrGraphic::fromBitmapData(bitmap);
     EXPECT_EQ(fresh2->key, "pixels");
     EXPECT_EQ(fresh2->bitmap, bitmap);
 }
 
 TEST_F(Graphic, BitmapClassesAreKeyedByTheirName) {
     const QdrClass& cls = QdrClass::define<RedImage>("tests.RedImage");
-    Ref<QdrGraphic> g = QdrGraphic::fromClass(&cls);
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromClass(&cls);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->key, "tests.RedImage");
     EXPECT_EQ(g->assetsClass, &cls);
@@ -106,12 +106,12 @@ TEST_F(Graphic, BitmapClassesAreKeyedByTheirName) {
 }
 
 TEST_F(Graphic, UseCountsRemoveOnlyWhatMayGo) {
-    Ref<QdrGraphic> persistent = QdrGraphic::fromRectangle(1, 1, 0);
+    qdr::Ref<QdrGraphic> persistent = QdrGraphic::fromRectangle(1, 1, 0);
     persistent->persist = true;
     persistent->set_useCount(0);
     EXPECT_TRUE(QdrG::bitmap->checkCache("1x1:0"));
 
-    Ref<QdrGraphic> flagged = QdrGraphic::fromRectangle(2, 1, 0);
+    qdr::Ref<QdrGraphic> flagged = QdrGraphic::fromRectangle(2, 1, 0);
     flagged->set_destroyOnNoUse(false);
     flagged->set_useCount(0);
     EXPECT_TRUE(QdrG::bitmap->checkCache("2x1:0"));
@@ -119,7 +119,7 @@ TEST_F(Graphic, UseCountsRemoveOnlyWhatMayGo) {
     EXPECT_FALSE(QdrG::bitmap->checkCache("2x1:0")) << "turning the flag on with no users removes it";
     EXPECT_TRUE(flagged->get_isDestroyed());
 
-    Ref<QdrGraphic> plain = QdrGraphic::fromRectangle(3, 1, 0);
+    qdr::Ref<QdrGraphic> plain = QdrGraphic::fromRectangle(3, 1, 0);
     plain->set_useCount(2);
     plain->set_useCount(1);
     EXPECT_TRUE(QdrG::bitmap->checkCache("3x1:0"));
@@ -136,7 +136,7 @@ TEST_F(Graphic, UseCountsRemoveOnlyWhatMayGo) {
 }
 
 TEST_F(Graphic, CollectionsAreFiledByTypeAndDestroyedWithTheGraphic) {
-    Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
     EXPECT_TRUE(g->getFramesCollections(QdrFrameCollectionType::USER("a")).empty());
     EXPECT_TRUE(g->getFramesCollections(QdrFrameCollectionType::USER("a")).empty());
     ASSERT_EQ(g->frameCollectionTypes.size(), 1U) << "made once";
@@ -144,17 +144,17 @@ TEST_F(Graphic, CollectionsAreFiledByTypeAndDestroyedWithTheGraphic) {
     auto untyped = qdr::make<QdrFramesCollection>(g.get());
     EXPECT_EQ(g->frameCollectionTypes.size(), 1U) << "a collection without a type is not filed";
 
-    Ref<QdrImageFrame> image = g->get_imageFrame();
+    qdr::Ref<QdrImageFrame> image = g->get_imageFrame();
     ASSERT_TRUE(image);
     EXPECT_EQ(g->get_imageFrame(), image);
-    Ref<QdrFrame> whole = image->get_frame();
+    qdr::Ref<QdrFrame> whole = image->get_frame();
     EXPECT_EQ(whole->frame->width, 64);
-    Ref<QdrTileFrames> tiles = QdrTileFrames::fromGraphic(g, QdrPoint::get(16, 16));
+    qdr::Ref<QdrTileFrames> tiles = QdrTileFrames::fromGraphic(g, QdrPoint::get(16, 16));
     ASSERT_TRUE(tiles);
-    Ref<QdrFrame> tile = tiles->getByIndex(0);
+    qdr::Ref<QdrFrame> tile = tiles->getByIndex(0);
 
     auto size = QdrPoint::get(5, 6);
-    Ref<QdrFrame> empty = g->getEmptyFrame(*size);
+    qdr::Ref<QdrFrame> empty = g->getEmptyFrame(*size);
     EXPECT_EQ(empty->type, QdrFrameType::EMPTY);
     EXPECT_EQ(empty->sourceSize->get_x(), 5);
 
@@ -171,17 +171,17 @@ TEST_F(Graphic, CollectionsAreFiledByTypeAndDestroyedWithTheGraphic) {
 }
 
 TEST_F(Graphic, DumpingNeedsAnOriginAndTileRendering) {
-    Ref<QdrGraphic> rect = QdrGraphic::fromRectangle(2, 2, 0);
+    qdr::Ref<QdrGraphic> rect = QdrGraphic::fromRectangle(2, 2, 0);
     rect->dump();
     EXPECT_FALSE(rect->isDumped) << "no origin to fetch the pixels from";
     rect->isDumped = true;
-    Ref<platform::BitmapData> kept = rect->bitmap;
+    qdr::Ref<platform::BitmapData> kept = rect->bitmap;
     rect->undump();
     EXPECT_EQ(rect->bitmap, kept);
     EXPECT_FALSE(rect->isDumped);
 
-    Ref<QdrGraphic> asset = QdrGraphic::fromAssetKey("assets/images/hand.png");
-    Ref<platform::BitmapData> before = asset->bitmap;
+    qdr::Ref<QdrGraphic> asset = QdrGraphic::fromAssetKey("assets/images/hand.png");
+    qdr::Ref<platform::BitmapData> before = asset->bitmap;
     asset->onContext();
     EXPECT_EQ(asset->bitmap, before) << "not dumped: nothing to do";
     asset->dump();
@@ -190,7 +190,7 @@ TEST_F(Graphic, DumpingNeedsAnOriginAndTileRendering) {
     EXPECT_TRUE(asset->isDumped);
     EXPECT_NE(asset->bitmap, before);
     QdrG::renderTile = false;
-    Ref<QdrGraphic> other = QdrGraphic::fromAssetKey("assets/images/head.png");
+    qdr::Ref<QdrGraphic> other = QdrGraphic::fromAssetKey("assets/images/head.png");
     other->dump();
     EXPECT_FALSE(other->isDumped);
 }
@@ -198,11 +198,11 @@ TEST_F(Graphic, DumpingNeedsAnOriginAndTileRendering) {
 TEST_F(Graphic, FramesBecomeGraphicsOfTheirOwn) {
     auto sheet = qdr::make<platform::BitmapData>(32, 16, true, 0);
     sheet->fillRect(platform::Rectangle(16, 0, 16, 16), argb(kRed));
-    Ref<QdrGraphic> g = QdrGraphic::fromBitmapData(sheet, false, std::string("sheet"));
-    Ref<QdrTileFrames> tiles = QdrTileFrames::fromGraphic(g, QdrPoint::get(16, 16));
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromBitmapData(sheet, false, std::string("sheet"));
+    qdr::Ref<QdrTileFrames> tiles = QdrTileFrames::fromGraphic(g, QdrPoint::get(16, 16));
     ASSERT_TRUE(tiles);
-    Ref<QdrFrame> second = tiles->getByIndex(1);
-    Ref<QdrGraphic> picture = QdrGraphic::fromFrame(second);
+    qdr::Ref<QdrFrame> second = tiles->getByIndex(1);
+    qdr::Ref<QdrGraphic> picture = QdrGraphic::fromFrame(second);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->key, "sheet:(x: 16 | y: 0 | w: 16 | h: 16)");
     EXPECT_EQ(picture->width, 16);
@@ -211,7 +211,7 @@ TEST_F(Graphic, FramesBecomeGraphicsOfTheirOwn) {
     EXPECT_FALSE(picture->get_imageFrame()->get_frame()->name.has_value());
 
     second->name = "named";
-    Ref<QdrGraphic> named = QdrGraphic::fromFrame(second, false, std::nullopt, false);
+    qdr::Ref<QdrGraphic> named = QdrGraphic::fromFrame(second, false, std::nullopt, false);
     EXPECT_FALSE(named->key.has_value()) << "without caching";
     EXPECT_FALSE(QdrG::bitmap->checkCache("sheet:named"));
     EXPECT_EQ(QdrGraphic::fromFrames(tiles), g);

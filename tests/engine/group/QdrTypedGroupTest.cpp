@@ -60,7 +60,7 @@ public:
         group = qdr::make<Group>();
     }
     QdrTypedGroupBase* get_heldGroup() override { return group.get(); }
-    Ref<Group> group;
+    qdr::Ref<Group> group;
 };
 using FakeSpriteGroup = GroupHolder<QdrBasic>;
 using ObjectHolder = GroupHolder<QdrObject>;
@@ -73,11 +73,11 @@ protected:
         QdrClass::define<Boss>("test.Boss");
     }
     void TearDown() override { QdrG::shutdown(); }
-    static Ref<QdrBasic> basic() { return qdr::make<QdrBasic>(); }
+    static qdr::Ref<QdrBasic> basic() { return qdr::make<QdrBasic>(); }
 };
 
 TEST_F(QdrTypedGroupTest, ConstructionSetsKindAndAbsoluteMaxSize) {
-    Ref<Group> group = qdr::make<Group>(-3);
+    qdr::Ref<Group> group = qdr::make<Group>(-3);
     EXPECT_EQ(group->quadrilloType, QdrBasic::TYPE_GROUP);
     EXPECT_EQ(group->get_maxSize(), 3);
     EXPECT_EQ(group->length, 0);
@@ -85,8 +85,8 @@ TEST_F(QdrTypedGroupTest, ConstructionSetsKindAndAbsoluteMaxSize) {
 }
 
 TEST_F(QdrTypedGroupTest, AddKeepsOneEntryAndReusesFreeSlots) {
-    Ref<Group> group = qdr::make<Group>();
-    Ref<QdrBasic> a = basic(), b = basic(), c = basic(), d = basic();
+    qdr::Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<QdrBasic> a = basic(), b = basic(), c = basic(), d = basic();
     EXPECT_EQ(group->add(nullptr), nullptr);
     group->add(a);
     group->add(a);
@@ -103,9 +103,9 @@ TEST_F(QdrTypedGroupTest, AddKeepsOneEntryAndReusesFreeSlots) {
 
 // The length is public: one set past the member array reads the missing slots as empty, in every walk.
 TEST_F(QdrTypedGroupTest, ALengthPastTheMembersReadsTheRestAsEmpty) {
-    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
-    Ref<Scripted> a = group->add(qdr::make<Scripted>());
-    Ref<Scripted> b = group->add(qdr::make<Scripted>());
+    qdr::Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    qdr::Ref<Scripted> a = group->add(qdr::make<Scripted>());
+    qdr::Ref<Scripted> b = group->add(qdr::make<Scripted>());
     group->length = 5;
     group->update(0.1);
     group->draw();
@@ -113,14 +113,14 @@ TEST_F(QdrTypedGroupTest, ALengthPastTheMembersReadsTheRestAsEmpty) {
     EXPECT_EQ(a->draws + b->draws, 2);
     EXPECT_EQ(group->countLiving(), 2);
     int seen = 0;
-    group->forEach([&](const Ref<Scripted>&) { ++seen; });
+    group->forEach([&](const qdr::Ref<Scripted>&) { ++seen; });
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(group->memberAt(4), nullptr);
 }
 
 TEST_F(QdrTypedGroupTest, RemoveWithAndWithoutSplicing) {
-    Ref<Group> group = qdr::make<Group>();
-    Ref<QdrBasic> a = basic(), b = basic();
+    qdr::Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<QdrBasic> a = basic(), b = basic();
     group->add(a);
     group->add(b);
     EXPECT_EQ(group->remove(basic()), nullptr);
@@ -134,8 +134,8 @@ TEST_F(QdrTypedGroupTest, RemoveWithAndWithoutSplicing) {
 }
 
 TEST_F(QdrTypedGroupTest, FullGroupRefusesAndRecyclesAsARing) {
-    Ref<Group> group = qdr::make<Group>(2);
-    Ref<QdrBasic> a = basic(), b = basic(), c = basic();
+    qdr::Ref<Group> group = qdr::make<Group>(2);
+    qdr::Ref<QdrBasic> a = basic(), b = basic(), c = basic();
     group->add(a);
     group->add(b);
     EXPECT_EQ(group->add(c), c);
@@ -150,14 +150,14 @@ TEST_F(QdrTypedGroupTest, FullGroupRefusesAndRecyclesAsARing) {
 }
 
 TEST_F(QdrTypedGroupTest, RingFillsThroughTheFactoryFirst) {
-    Ref<Group> group = qdr::make<Group>(2);
+    qdr::Ref<Group> group = qdr::make<Group>(2);
     int made = 0;
-    auto factory = [&made]() -> Ref<QdrBasic> {
+    auto factory = [&made]() -> qdr::Ref<QdrBasic> {
         ++made;
         return qdr::make<QdrBasic>();
     };
-    Ref<QdrBasic> first = group->recycle(nullptr, factory);
-    Ref<QdrBasic> second = group->recycle(nullptr, factory);
+    qdr::Ref<QdrBasic> first = group->recycle(nullptr, factory);
+    qdr::Ref<QdrBasic> second = group->recycle(nullptr, factory);
     EXPECT_EQ(made, 2);
     EXPECT_EQ(group->recycle(nullptr, factory), first);
     EXPECT_EQ(made, 2);
@@ -166,9 +166,9 @@ TEST_F(QdrTypedGroupTest, RingFillsThroughTheFactoryFirst) {
 }
 
 TEST_F(QdrTypedGroupTest, UnboundedRecycleRevivesTheFirstAvailableOrCreates) {
-    Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<Group> group = qdr::make<Group>();
     const QdrClass* enemyClass = QdrClass::of<Enemy>();
-    Ref<QdrBasic> made = group->recycle(enemyClass);
+    qdr::Ref<QdrBasic> made = group->recycle(enemyClass);
     ASSERT_TRUE(made);
     EXPECT_TRUE(enemyClass->isInstance(made.get()));
     EXPECT_EQ(group->length, 1);
@@ -176,14 +176,14 @@ TEST_F(QdrTypedGroupTest, UnboundedRecycleRevivesTheFirstAvailableOrCreates) {
     EXPECT_EQ(group->recycle(enemyClass), made);
     EXPECT_TRUE(made->get_exists());
     EXPECT_EQ(group->recycle(), nullptr); // nothing available, nothing to make
-    Ref<QdrBasic> fromFactory = group->recycle(enemyClass, [] { return qdr::make<QdrBasic>(); });
+    qdr::Ref<QdrBasic> fromFactory = group->recycle(enemyClass, [] { return qdr::make<QdrBasic>(); });
     EXPECT_FALSE(enemyClass->isInstance(fromFactory.get())); // the factory wins
 }
 
 TEST_F(QdrTypedGroupTest, ForcedClassMatchSkipsSubclasses) {
-    Ref<Group> group = qdr::make<Group>();
-    Ref<Boss> boss = qdr::make<Boss>();
-    Ref<Enemy> enemy = qdr::make<Enemy>();
+    qdr::Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<Boss> boss = qdr::make<Boss>();
+    qdr::Ref<Enemy> enemy = qdr::make<Enemy>();
     group->add(boss);
     group->add(enemy);
     boss->kill();
@@ -194,10 +194,10 @@ TEST_F(QdrTypedGroupTest, ForcedClassMatchSkipsSubclasses) {
 }
 
 TEST_F(QdrTypedGroupTest, QueriesAndCounts) {
-    Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<Group> group = qdr::make<Group>();
     EXPECT_EQ(group->countLiving(), -1);
     EXPECT_EQ(group->countDead(), -1);
-    Ref<QdrBasic> a = basic(), b = basic();
+    qdr::Ref<QdrBasic> a = basic(), b = basic();
     group->add(a);
     a->kill();
     EXPECT_EQ(group->countLiving(), 0);
@@ -213,8 +213,8 @@ TEST_F(QdrTypedGroupTest, QueriesAndCounts) {
 }
 
 TEST_F(QdrTypedGroupTest, NegativeMaxSizeTrimsAndDestroysTheRest) {
-    Ref<QdrTypedGroup<Enemy>> group = qdr::make<QdrTypedGroup<Enemy>>();
-    std::vector<Ref<Enemy>> enemies;
+    qdr::Ref<QdrTypedGroup<Enemy>> group = qdr::make<QdrTypedGroup<Enemy>>();
+    std::vector<qdr::Ref<Enemy>> enemies;
     for (int i = 0; i < 5; ++i) {
         enemies.push_back(group->add(qdr::make<Enemy>()));
     }
@@ -227,8 +227,8 @@ TEST_F(QdrTypedGroupTest, NegativeMaxSizeTrimsAndDestroysTheRest) {
 }
 
 TEST_F(QdrTypedGroupTest, InsertNormalisesThePositionFirst) {
-    Ref<Group> group = qdr::make<Group>();
-    Ref<QdrBasic> a = basic(), b = basic(), c = basic(), d = basic(), e = basic();
+    qdr::Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<QdrBasic> a = basic(), b = basic(), c = basic(), d = basic(), e = basic();
     group->add(a);
     group->add(b);
     group->insert(-1, c); // one from the end: before b
@@ -239,7 +239,7 @@ TEST_F(QdrTypedGroupTest, InsertNormalisesThePositionFirst) {
     EXPECT_EQ(group->get_members()->back(), e);
     EXPECT_EQ(group->length, 5);
     group->remove(c);
-    Ref<QdrBasic> f = basic();
+    qdr::Ref<QdrBasic> f = basic();
     group->insert(2, f); // into the null slot
     EXPECT_EQ((*group->get_members())[2], f);
     EXPECT_EQ(group->length, 5);
@@ -247,8 +247,8 @@ TEST_F(QdrTypedGroupTest, InsertNormalisesThePositionFirst) {
 }
 
 TEST_F(QdrTypedGroupTest, ReplaceAndClear) {
-    Ref<Group> group = qdr::make<Group>();
-    Ref<QdrBasic> a = basic(), b = basic();
+    qdr::Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<QdrBasic> a = basic(), b = basic();
     group->add(a);
     EXPECT_EQ(group->replace(b, a), nullptr);
     EXPECT_EQ(group->replace(a, b), b);
@@ -260,16 +260,16 @@ TEST_F(QdrTypedGroupTest, ReplaceAndClear) {
 }
 
 TEST_F(QdrTypedGroupTest, SortPutsNullsLastAndNeverShowsThemToTheComparator) {
-    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
     for (double y : {30.0, 10.0, 20.0}) {
         group->add(qdr::make<QdrObject>(0, y));
     }
-    Ref<QdrObject> removed = group->get_members()->at(0);
+    qdr::Ref<QdrObject> removed = group->get_members()->at(0);
     group->remove(removed);
     group->add(qdr::make<QdrObject>(0, 5));
     group->remove(group->get_members()->at(1));
     int calls = 0;
-    group->sort([&calls](std::int32_t order, const Ref<QdrObject>& a, const Ref<QdrObject>& b) {
+    group->sort([&calls](std::int32_t order, const qdr::Ref<QdrObject>& a, const qdr::Ref<QdrObject>& b) {
         ++calls;
         EXPECT_TRUE(a && b);
         return QdrSort::byY(order, a, b);
@@ -279,75 +279,75 @@ TEST_F(QdrTypedGroupTest, SortPutsNullsLastAndNeverShowsThemToTheComparator) {
     EXPECT_DOUBLE_EQ(m[0]->get_y(), 5);
     EXPECT_DOUBLE_EQ(m[1]->get_y(), 20);
     EXPECT_EQ(m[2], nullptr);
-    group->sort(QdrSort::byY<Ref<QdrObject>>, QdrSort::DESCENDING);
+    group->sort(QdrSort::byY<qdr::Ref<QdrObject>>, QdrSort::DESCENDING);
     EXPECT_DOUBLE_EQ(m[0]->get_y(), 20);
     EXPECT_GT(calls, 0);
 }
 
 TEST_F(QdrTypedGroupTest, ForEachRecursesIntoSubgroupsFirst) {
-    Ref<Group> outer = qdr::make<Group>();
-    Ref<Group> inner = qdr::make<Group>();
-    Ref<QdrBasic> a = basic(), b = basic(), c = basic();
+    qdr::Ref<Group> outer = qdr::make<Group>();
+    qdr::Ref<Group> inner = qdr::make<Group>();
+    qdr::Ref<QdrBasic> a = basic(), b = basic(), c = basic();
     outer->add(a);
     outer->add(inner);
     inner->add(b);
     inner->add(c);
     c->kill();
     std::vector<QdrBasic*> seen;
-    outer->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    outer->forEach([&](const qdr::Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
     EXPECT_EQ(seen, (std::vector<QdrBasic*>{a.get(), b.get(), c.get(), inner.get()}));
     seen.clear();
-    outer->forEachAlive([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    outer->forEachAlive([&](const qdr::Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
     EXPECT_EQ(seen, (std::vector<QdrBasic*>{a.get(), b.get(), inner.get()}));
     seen.clear();
-    outer->forEachDead([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    outer->forEachDead([&](const qdr::Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
     EXPECT_TRUE(seen.empty()); // the living subgroup is not visited, so neither is its dead member
     seen.clear();
     outer->forEachOfType(
-        QdrClass::of<QdrTypedGroup<QdrBasic>>(), [&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); },
-        true);
+        QdrClass::of<QdrTypedGroup<QdrBasic>>(),
+        [&](const qdr::Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
     EXPECT_EQ(seen, (std::vector<QdrBasic*>{inner.get()}));
     seen.clear();
-    outer->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); });
+    outer->forEach([&](const qdr::Ref<QdrBasic>& m) { seen.push_back(m.get()); });
     EXPECT_EQ(seen, (std::vector<QdrBasic*>{a.get(), inner.get()}));
 }
 
 TEST_F(QdrTypedGroupTest, TypedWalksRecurseIntoGroupsOfOtherKinds) {
     // A walk over plain members goes into a group of objects and sees every member of both.
-    Ref<QdrTypedGroup<QdrObject>> objects = qdr::make<QdrTypedGroup<QdrObject>>();
-    Ref<Group> plain = qdr::make<Group>();
-    Ref<QdrObject> o = qdr::make<QdrObject>(), o1 = qdr::make<QdrObject>();
-    Ref<QdrBasic> b = basic();
+    qdr::Ref<QdrTypedGroup<QdrObject>> objects = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<Group> plain = qdr::make<Group>();
+    qdr::Ref<QdrObject> o = qdr::make<QdrObject>(), o1 = qdr::make<QdrObject>();
+    qdr::Ref<QdrBasic> b = basic();
     plain->add(o);
     plain->add(b);
     objects->add(o1);
-    Ref<Group> holder = qdr::make<Group>();
+    qdr::Ref<Group> holder = qdr::make<Group>();
     holder->add(plain);
     holder->add(objects);
     std::vector<QdrBasic*> seen;
-    holder->forEach([&](const Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
+    holder->forEach([&](const qdr::Ref<QdrBasic>& m) { seen.push_back(m.get()); }, true);
     EXPECT_EQ(seen, (std::vector<QdrBasic*>{o.get(), b.get(), plain.get(), o1.get(), objects.get()}));
 
     // A walk typed on objects goes into a held group of plain members and shows only the objects.
-    Ref<ObjectHolder> held = qdr::make<ObjectHolder>();
-    Ref<QdrObject> o2 = qdr::make<QdrObject>();
+    qdr::Ref<ObjectHolder> held = qdr::make<ObjectHolder>();
+    qdr::Ref<QdrObject> o2 = qdr::make<QdrObject>();
     held->group->add(o2);
     held->group->add(basic());
-    Ref<QdrTypedGroup<QdrObject>> typed = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrTypedGroup<QdrObject>> typed = qdr::make<QdrTypedGroup<QdrObject>>();
     typed->add(o1);
     typed->add(held);
     std::vector<QdrObject*> typedSeen;
-    typed->forEach([&](const Ref<QdrObject>& m) { typedSeen.push_back(m.get()); }, true);
+    typed->forEach([&](const qdr::Ref<QdrObject>& m) { typedSeen.push_back(m.get()); }, true);
     EXPECT_EQ(typedSeen, (std::vector<QdrObject*>{o1.get(), o2.get(), held.get()}));
     typedSeen.clear();
-    typed->forEach([&](const Ref<QdrObject>& m) { typedSeen.push_back(m.get()); });
+    typed->forEach([&](const qdr::Ref<QdrObject>& m) { typedSeen.push_back(m.get()); });
     EXPECT_EQ(typedSeen, (std::vector<QdrObject*>{o1.get(), held.get()}));
 }
 
 TEST_F(QdrTypedGroupTest, GetRandomEndIsTheLastIndex) {
     QdrEngineState::random()->set_currentSeed(12345);
-    Ref<Group> group = qdr::make<Group>();
-    std::vector<Ref<QdrBasic>> all;
+    qdr::Ref<Group> group = qdr::make<Group>();
+    std::vector<qdr::Ref<QdrBasic>> all;
     for (int i = 0; i < 6; ++i) {
         all.push_back(group->add(basic()));
     }
@@ -356,20 +356,20 @@ TEST_F(QdrTypedGroupTest, GetRandomEndIsTheLastIndex) {
         picked.insert(group->getRandom(2, 3).get());
     }
     EXPECT_EQ(picked, (std::set<QdrBasic*>{all[2].get(), all[3].get()}));
-    Ref<Group> empty = qdr::make<Group>();
+    qdr::Ref<Group> empty = qdr::make<Group>();
     EXPECT_EQ(empty->getRandom(), nullptr);
 }
 
 TEST_F(QdrTypedGroupTest, IteratorSkipsNullsAndFilteredAndKeepsItsLength) {
-    Ref<Group> group = qdr::make<Group>();
-    Ref<QdrBasic> a = basic(), b = basic(), c = basic();
+    qdr::Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<QdrBasic> a = basic(), b = basic(), c = basic();
     group->add(a);
     group->add(b);
     group->add(c);
     group->remove(b);
     a->set_visible(false);
     QdrTypedGroupIterator<QdrBasic> it =
-        group->iterator([](const Ref<QdrBasic>& m) { return m->get_visible(); });
+        group->iterator([](const qdr::Ref<QdrBasic>& m) { return m->get_visible(); });
     group->add(basic()); // fills the null slot: reached
     group->add(basic()); // appended after the iterator was made: not reached
     std::vector<QdrBasic*> seen;
@@ -382,8 +382,8 @@ TEST_F(QdrTypedGroupTest, IteratorSkipsNullsAndFilteredAndKeepsItsLength) {
 }
 
 TEST_F(QdrTypedGroupTest, KillAndReviveReachTheMembers) {
-    Ref<Group> group = qdr::make<Group>();
-    Ref<QdrBasic> a = basic();
+    qdr::Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<QdrBasic> a = basic();
     group->add(a);
     group->kill();
     EXPECT_FALSE(a->get_exists());
@@ -394,11 +394,11 @@ TEST_F(QdrTypedGroupTest, KillAndReviveReachTheMembers) {
 }
 
 TEST_F(QdrTypedGroupTest, UpdateSkipsInactiveAndDrawSkipsInvisible) {
-    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
-    Ref<Scripted> a = group->add(qdr::make<Scripted>());
-    Ref<Scripted> b = group->add(qdr::make<Scripted>());
-    Ref<Scripted> c = group->add(qdr::make<Scripted>());
-    Ref<Scripted> d = group->add(qdr::make<Scripted>());
+    qdr::Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    qdr::Ref<Scripted> a = group->add(qdr::make<Scripted>());
+    qdr::Ref<Scripted> b = group->add(qdr::make<Scripted>());
+    qdr::Ref<Scripted> c = group->add(qdr::make<Scripted>());
+    qdr::Ref<Scripted> d = group->add(qdr::make<Scripted>());
     b->set_active(false);
     c->set_visible(false);
     d->kill();
@@ -415,9 +415,9 @@ TEST_F(QdrTypedGroupTest, UpdateSkipsInactiveAndDrawSkipsInvisible) {
 }
 
 TEST_F(QdrTypedGroupTest, MembersAddedDuringUpdateRunInTheSameWalk) {
-    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
-    Ref<Scripted> spawner = group->add(qdr::make<Scripted>());
-    Ref<Scripted> spawned = qdr::make<Scripted>();
+    qdr::Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    qdr::Ref<Scripted> spawner = group->add(qdr::make<Scripted>());
+    qdr::Ref<Scripted> spawned = qdr::make<Scripted>();
     spawner->onUpdate = [&] {
         group->add(spawned);
         spawner->onUpdate = nullptr;
@@ -427,10 +427,10 @@ TEST_F(QdrTypedGroupTest, MembersAddedDuringUpdateRunInTheSameWalk) {
 }
 
 TEST_F(QdrTypedGroupTest, MembersRemovedOrSplicedDuringUpdateAreSafe) {
-    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
-    Ref<Scripted> remover = group->add(qdr::make<Scripted>());
-    Ref<Scripted> victim = group->add(qdr::make<Scripted>());
-    Ref<Scripted> last = group->add(qdr::make<Scripted>());
+    qdr::Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    qdr::Ref<Scripted> remover = group->add(qdr::make<Scripted>());
+    qdr::Ref<Scripted> victim = group->add(qdr::make<Scripted>());
+    qdr::Ref<Scripted> last = group->add(qdr::make<Scripted>());
     remover->onUpdate = [&] {
         group->remove(remover, true); // itself, spliced: the walk moves on over the shifted array
         group->remove(victim, true);
@@ -446,9 +446,9 @@ TEST_F(QdrTypedGroupTest, MembersRemovedOrSplicedDuringUpdateAreSafe) {
 }
 
 TEST_F(QdrTypedGroupTest, GroupDestroyedByAMemberStopsTheWalk) {
-    Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
-    Ref<Scripted> first = group->add(qdr::make<Scripted>());
-    Ref<Scripted> second = group->add(qdr::make<Scripted>());
+    qdr::Ref<QdrTypedGroup<Scripted>> group = qdr::make<QdrTypedGroup<Scripted>>();
+    qdr::Ref<Scripted> first = group->add(qdr::make<Scripted>());
+    qdr::Ref<Scripted> second = group->add(qdr::make<Scripted>());
     first->onUpdate = [&] { group->destroy(); };
     group->update(0.1);
     EXPECT_EQ(second->updates, 0);
@@ -478,28 +478,28 @@ TEST_F(QdrTypedGroupTest, LargeGroupWalksStayExactWhenMembersAheadChange) {
     constexpr int kMembers = 3000;
     struct Case {
         const char* name;
-        std::function<void(QdrTypedGroup<Walker>&, std::vector<Ref<Walker>>&)> change;
+        std::function<void(QdrTypedGroup<Walker>&, std::vector<qdr::Ref<Walker>>&)> change;
         int updated; // members whose update ran
         int drawn;   // members drawn afterwards
     };
     const Case cases[] = {
         {"nothing changes", [](auto&, auto&) {}, kMembers, kMembers},
         {"a member ahead leaves its slot (and memory)",
-         [](QdrTypedGroup<Walker>& g, std::vector<Ref<Walker>>& held) {
-             Ref<Walker> gone = held[2];
+         [](QdrTypedGroup<Walker>& g, std::vector<qdr::Ref<Walker>>& held) {
+             qdr::Ref<Walker> gone = held[2];
              held[2] = nullptr;
              g.remove(gone);
          },
          kMembers - 1, kMembers - 1},
         {"members ahead are destroyed", // they still run, with their points gone
-         [](QdrTypedGroup<Walker>&, std::vector<Ref<Walker>>& held) {
+         [](QdrTypedGroup<Walker>&, std::vector<qdr::Ref<Walker>>& held) {
              for (int i = 1; i < 12; ++i) {
                  held[static_cast<std::size_t>(i)]->destroy();
              }
          },
          kMembers - 11, kMembers - 11},
         {"members ahead are spliced out",
-         [](QdrTypedGroup<Walker>& g, std::vector<Ref<Walker>>& held) {
+         [](QdrTypedGroup<Walker>& g, std::vector<qdr::Ref<Walker>>& held) {
              for (int i = 1; i < 6; ++i) {
                  g.remove(held[static_cast<std::size_t>(i)], true);
              }
@@ -508,8 +508,8 @@ TEST_F(QdrTypedGroupTest, LargeGroupWalksStayExactWhenMembersAheadChange) {
         {"the group is cleared", [](QdrTypedGroup<Walker>& g, auto&) { g.clear(); }, 1, 0},
     };
     for (const Case& c : cases) {
-        Ref<QdrTypedGroup<Walker>> group = qdr::make<QdrTypedGroup<Walker>>();
-        std::vector<Ref<Walker>> held;
+        qdr::Ref<QdrTypedGroup<Walker>> group = qdr::make<QdrTypedGroup<Walker>>();
+        std::vector<qdr::Ref<Walker>> held;
         for (int i = 0; i < kMembers; ++i) {
             held.push_back(group->add(qdr::make<Walker>()));
         }
@@ -521,7 +521,7 @@ TEST_F(QdrTypedGroupTest, LargeGroupWalksStayExactWhenMembersAheadChange) {
         group->draw();
         int updated = 0;
         int drawn = 0;
-        for (const Ref<Walker>& w : held) {
+        for (const qdr::Ref<Walker>& w : held) {
             if (w) {
                 EXPECT_LE(w->updates, 1) << c.name;
                 updated += w->updates;
@@ -573,7 +573,7 @@ private:
 TEST_F(QdrTypedGroupTest, AMemberDroppingReferencesDuringAWalkRunsSafely) {
     using Actors = QdrTypedGroup<Actor>;
     struct Tree {
-        Ref<QdrBasic> root; // the only reference from outside
+        qdr::Ref<QdrBasic> root; // the only reference from outside
         Actors* group = nullptr;
         Group* outer = nullptr; // holds the group when nested
         Actor* members[3] = {};
@@ -615,13 +615,13 @@ TEST_F(QdrTypedGroupTest, AMemberDroppingReferencesDuringAWalkRunsSafely) {
                                          (drawing ? ", in draw" : ", in update");
                 Actor::Log log;
                 Tree tree;
-                Ref<Actors> group = qdr::make<Actors>();
+                qdr::Ref<Actors> group = qdr::make<Actors>();
                 tree.group = group.get();
                 for (int i = 0; i < 3; ++i) {
                     tree.members[i] = group->add(qdr::make<Actor>(&log, i)).get();
                 }
                 if (nested) {
-                    Ref<Group> outer = qdr::make<Group>();
+                    qdr::Ref<Group> outer = qdr::make<Group>();
                     outer->add(group);
                     tree.outer = outer.get();
                     tree.root = outer;
@@ -648,14 +648,14 @@ TEST_F(QdrTypedGroupTest, AMemberDroppingReferencesDuringAWalkRunsSafely) {
 }
 
 TEST_F(QdrTypedGroupTest, DestroyedGroupActsEmpty) {
-    Ref<Group> group = qdr::make<Group>(3);
-    Ref<QdrBasic> a = basic();
+    qdr::Ref<Group> group = qdr::make<Group>(3);
+    qdr::Ref<QdrBasic> a = basic();
     group->add(a);
     group->destroy();
     EXPECT_FALSE(a->get_exists());
     EXPECT_EQ(group->get_members(), nullptr);
     EXPECT_EQ(group->length, 1); // kept, but nothing walks past the missing array
-    Ref<QdrBasic> b = basic();
+    qdr::Ref<QdrBasic> b = basic();
     EXPECT_EQ(group->add(b), b);
     EXPECT_EQ(group->insert(0, b), b);
     EXPECT_EQ(group->remove(a), nullptr);
@@ -667,7 +667,7 @@ TEST_F(QdrTypedGroupTest, DestroyedGroupActsEmpty) {
     group->draw();
     group->kill();
     group->revive();
-    group->sort([](std::int32_t, const Ref<QdrBasic>&, const Ref<QdrBasic>&) { return 0; });
+    group->sort([](std::int32_t, const qdr::Ref<QdrBasic>&, const qdr::Ref<QdrBasic>&) { return 0; });
     group->set_maxSize(1);
     group->destroy();
     QdrTypedGroupIterator<QdrBasic> it = group->iterator();
@@ -675,17 +675,17 @@ TEST_F(QdrTypedGroupTest, DestroyedGroupActsEmpty) {
 }
 
 TEST_F(QdrTypedGroupTest, ResolveGroupByKind) {
-    Ref<Group> group = qdr::make<Group>();
-    Ref<FakeSpriteGroup> spriteGroup = qdr::make<FakeSpriteGroup>();
+    qdr::Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<FakeSpriteGroup> spriteGroup = qdr::make<FakeSpriteGroup>();
     EXPECT_EQ(QdrTypedGroupBase::resolveGroup(nullptr), nullptr);
     EXPECT_EQ(QdrTypedGroupBase::resolveGroup(group.get()), group.get());
     EXPECT_EQ(QdrTypedGroupBase::resolveGroup(spriteGroup.get()), spriteGroup->group.get());
-    Ref<QdrBasic> plain = basic();
+    qdr::Ref<QdrBasic> plain = basic();
     EXPECT_EQ(QdrTypedGroupBase::resolveGroup(plain.get()), nullptr);
 }
 
 TEST_F(QdrTypedGroupTest, StaticOverlapsReadsTheLengthOnce) {
-    Ref<Group> group = qdr::make<Group>();
+    qdr::Ref<Group> group = qdr::make<Group>();
     group->add(basic());
     int calls = 0;
     bool answer = QdrTypedGroupBase::overlaps(

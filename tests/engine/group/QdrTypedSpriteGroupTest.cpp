@@ -19,8 +19,8 @@ class QdrTypedSpriteGroupTest : public ::testing::Test {
 protected:
     void SetUp() override { QdrG::staticInit(); }
     void TearDown() override { QdrG::shutdown(); }
-    static Ref<QdrSprite> sprite(double x = 0, double y = 0, double w = 0, double h = 0) {
-        Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
+    static qdr::Ref<QdrSprite> sprite(double x = 0, double y = 0, double w = 0, double h = 0) {
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
         s->QdrObject::set_width(w);
         s->QdrObject::set_height(h);
         return s;
@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(QdrTypedSpriteGroupTest, ConstructionKindAndRegistration) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>(10, 20, 3);
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>(10, 20, 3);
     EXPECT_EQ(g->quadrilloType, QdrBasic::TYPE_SPRITEGROUP);
     EXPECT_EQ(g->get_x(), 10);
     EXPECT_EQ(g->get_y(), 20);
@@ -41,14 +41,14 @@ TEST_F(QdrTypedSpriteGroupTest, ConstructionKindAndRegistration) {
     EXPECT_EQ(g->scrollFactor->get_y(), 1);
     const QdrClass* cls = QdrClass::find("quadrillo.group.QdrTypedSpriteGroup");
     ASSERT_NE(cls, nullptr);
-    EXPECT_TRUE(refCast<SpriteGroup>(cls->createInstance()));
+    EXPECT_TRUE(qdr::refCast<SpriteGroup>(cls->createInstance()));
 }
 
 TEST_F(QdrTypedSpriteGroupTest, AddAppliesTheOffsetAndRemoveTakesItBack) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>(10, 20);
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>(10, 20);
     g->set_alpha(0.5);
     g->scrollFactor->set(0.25, 0.75);
-    Ref<QdrSprite> s = sprite(5, 5);
+    qdr::Ref<QdrSprite> s = sprite(5, 5);
     EXPECT_EQ(g->add(s), s);
     EXPECT_EQ(s->get_x(), 15);
     EXPECT_EQ(s->get_y(), 25);
@@ -63,20 +63,20 @@ TEST_F(QdrTypedSpriteGroupTest, AddAppliesTheOffsetAndRemoveTakesItBack) {
     EXPECT_EQ(s->get_alpha(), 0.5) << "alpha stays as add made it";
     EXPECT_EQ(s->scrollFactor->get_x(), 0.25);
 
-    Ref<QdrSprite> stranger = sprite(1, 2);
+    qdr::Ref<QdrSprite> stranger = sprite(1, 2);
     EXPECT_EQ(g->remove(stranger), nullptr);
     EXPECT_EQ(stranger->get_x(), 1) << "a sprite that is not a member is not moved";
     EXPECT_EQ(g->add(nullptr), nullptr);
 }
 
 TEST_F(QdrTypedSpriteGroupTest, OwnCamerasReachMembersAndRemoveClearsThem) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
-    QdrCameraList own = std::make_shared<std::vector<Ref<QdrCamera>>>();
-    Ref<QdrSprite> first = sprite();
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+    QdrCameraList own = std::make_shared<std::vector<qdr::Ref<QdrCamera>>>();
+    qdr::Ref<QdrSprite> first = sprite();
     g->add(first);
     g->set_cameras(own);
     EXPECT_EQ(first->get_cameras(), own) << "a new list is passed on";
-    Ref<QdrSprite> later = sprite();
+    qdr::Ref<QdrSprite> later = sprite();
     g->add(later);
     EXPECT_EQ(later->get_cameras(), own) << "members join with the group's own list";
     g->remove(later);
@@ -84,9 +84,9 @@ TEST_F(QdrTypedSpriteGroupTest, OwnCamerasReachMembersAndRemoveClearsThem) {
 }
 
 TEST_F(QdrTypedSpriteGroupTest, PositionAndAngleArePassedOnAsDeltas) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
-    Ref<QdrSprite> a = sprite(1, 2);
-    Ref<QdrSprite> dead = sprite(3, 4);
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+    qdr::Ref<QdrSprite> a = sprite(1, 2);
+    qdr::Ref<QdrSprite> dead = sprite(3, 4);
     g->add(a);
     g->add(dead);
     dead->set_exists(false);
@@ -117,9 +117,9 @@ TEST_F(QdrTypedSpriteGroupTest, PositionAndAngleArePassedOnAsDeltas) {
 }
 
 TEST_F(QdrTypedSpriteGroupTest, AlphaScalesMembersByTheRatio) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
-    Ref<QdrSprite> a = sprite();
-    Ref<QdrSprite> b = sprite();
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+    qdr::Ref<QdrSprite> a = sprite();
+    qdr::Ref<QdrSprite> b = sprite();
     g->add(a);
     g->add(b);
     b->set_alpha(0.4);
@@ -138,8 +138,8 @@ TEST_F(QdrTypedSpriteGroupTest, AlphaScalesMembersByTheRatio) {
 }
 
 TEST_F(QdrTypedSpriteGroupTest, ValuesArePassedOnAsTheyAre) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
-    Ref<QdrSprite> a = sprite();
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+    qdr::Ref<QdrSprite> a = sprite();
     g->add(a);
     g->set_facing(QdrObject::LEFT);
     g->set_flipX(true);
@@ -184,29 +184,29 @@ TEST_F(QdrTypedSpriteGroupTest, ValuesArePassedOnAsTheyAre) {
 }
 
 TEST_F(QdrTypedSpriteGroupTest, KillAndReviveReachEveryMember) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
-    Ref<QdrSprite> a = sprite();
-    Ref<QdrSprite> b = sprite();
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+    qdr::Ref<QdrSprite> a = sprite();
+    qdr::Ref<QdrSprite> b = sprite();
     g->add(a);
     g->add(b);
     g->kill();
-    for (const Ref<QdrSprite>& s : {a, b}) {
+    for (const qdr::Ref<QdrSprite>& s : {a, b}) {
         EXPECT_FALSE(s->get_alive());
         EXPECT_FALSE(s->get_exists());
     }
     g->revive();
-    for (const Ref<QdrSprite>& s : {a, b}) {
+    for (const qdr::Ref<QdrSprite>& s : {a, b}) {
         EXPECT_TRUE(s->get_alive());
         EXPECT_TRUE(s->get_exists());
     }
 }
 
 TEST_F(QdrTypedSpriteGroupTest, SizeIsTheSpanOfTheMembers) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
     EXPECT_EQ(g->get_width(), 0);
     EXPECT_EQ(g->get_height(), 0);
-    Ref<QdrSprite> a = sprite(10, 0, 20, 8);
-    Ref<QdrSprite> b = sprite(50, 30, 5, 2);
+    qdr::Ref<QdrSprite> a = sprite(10, 0, 20, 8);
+    qdr::Ref<QdrSprite> b = sprite(50, 30, 5, 2);
     g->add(a);
     g->add(b);
     b->set_exists(false);
@@ -220,15 +220,15 @@ TEST_F(QdrTypedSpriteGroupTest, SizeIsTheSpanOfTheMembers) {
 }
 
 TEST_F(QdrTypedSpriteGroupTest, ResetPutsEveryMemberAtThePoint) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>(5, 5);
-    Ref<QdrSprite> a = sprite(1, 1);
-    Ref<QdrSprite> b = sprite(9, 3);
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>(5, 5);
+    qdr::Ref<QdrSprite> a = sprite(1, 1);
+    qdr::Ref<QdrSprite> b = sprite(9, 3);
     g->add(a);
     g->add(b);
     g->kill();
     g->reset(40, 60);
     EXPECT_TRUE(g->get_exists());
-    for (const Ref<QdrSprite>& s : {a, b}) {
+    for (const qdr::Ref<QdrSprite>& s : {a, b}) {
         EXPECT_EQ(s->get_x(), 40);
         EXPECT_EQ(s->get_y(), 60);
         EXPECT_TRUE(s->get_exists());
@@ -237,8 +237,8 @@ TEST_F(QdrTypedSpriteGroupTest, ResetPutsEveryMemberAtThePoint) {
 }
 
 TEST_F(QdrTypedSpriteGroupTest, UpdateMovesTheGroupAndItsMembers) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
-    Ref<QdrSprite> a = sprite();
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+    qdr::Ref<QdrSprite> a = sprite();
     g->add(a);
     a->velocity->set(0, 60);
     g->velocity->set(120, 0);
@@ -249,25 +249,25 @@ TEST_F(QdrTypedSpriteGroupTest, UpdateMovesTheGroupAndItsMembers) {
 }
 
 TEST_F(QdrTypedSpriteGroupTest, PointTestsAskShownMembersUntilOneHits) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
-    Ref<QdrSprite> hidden = sprite(0, 0, 10, 10);
-    Ref<QdrSprite> shown = sprite(20, 0, 10, 10);
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+    qdr::Ref<QdrSprite> hidden = sprite(0, 0, 10, 10);
+    qdr::Ref<QdrSprite> shown = sprite(20, 0, 10, 10);
     g->add(hidden);
     g->add(shown);
     hidden->set_visible(false);
     EXPECT_FALSE(g->overlapsPoint(*QdrPoint::get(5, 5)));
     EXPECT_TRUE(g->overlapsPoint(*QdrPoint::get(25, 5)));
-    Ref<QdrPoint> weak = QdrPoint::weak(25, 5);
+    qdr::Ref<QdrPoint> weak = QdrPoint::weak(25, 5);
     EXPECT_TRUE(g->overlapsPoint(*weak));
     EXPECT_FALSE(g->overlapsPoint(*QdrPoint::weak(100, 100))) << "a weak point is safe across members";
 }
 
 TEST_F(QdrTypedSpriteGroupTest, CloneCopiesMembersAtTheGroupsPlace) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>(10, 0, 4);
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>(10, 0, 4);
     g->add(sprite(1, 0));
     g->add(sprite(2, 0));
     g->remove((*g->get_members())[0]);
-    Ref<SpriteGroup> copy = refCast<SpriteGroup>(g->clone());
+    qdr::Ref<SpriteGroup> copy = qdr::refCast<SpriteGroup>(g->clone());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->get_x(), 10);
     EXPECT_EQ(copy->get_maxSize(), 4);
@@ -275,10 +275,10 @@ TEST_F(QdrTypedSpriteGroupTest, CloneCopiesMembersAtTheGroupsPlace) {
 }
 
 TEST_F(QdrTypedSpriteGroupTest, DestroyedGroupPassesNothingOn) {
-    Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
-    Ref<QdrSprite> a = sprite(1, 1);
+    qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+    qdr::Ref<QdrSprite> a = sprite(1, 1);
     g->add(a);
-    Ref<QdrPoint> keptScale = g->scale;
+    qdr::Ref<QdrPoint> keptScale = g->scale;
     g->destroy();
     EXPECT_EQ(g->group, nullptr);
     EXPECT_EQ(g->get_members(), nullptr);
@@ -289,7 +289,7 @@ TEST_F(QdrTypedSpriteGroupTest, DestroyedGroupPassesNothingOn) {
     g->update(1);
     g->draw();
     keptScale->set(9, 9);
-    Ref<QdrSprite> late = sprite(2, 2);
+    qdr::Ref<QdrSprite> late = sprite(2, 2);
     EXPECT_EQ(g->add(late), late);
     EXPECT_EQ(late->get_x(), 2) << "nothing joins a destroyed group";
     EXPECT_EQ(a->get_x(), 1);
@@ -299,9 +299,9 @@ TEST_F(QdrTypedSpriteGroupTest, DestroyedGroupPassesNothingOn) {
 }
 
 TEST_F(QdrTypedSpriteGroupTest, ReleasedGroupLeavesItsPointsHarmless) {
-    Ref<QdrPoint> kept;
+    qdr::Ref<QdrPoint> kept;
     {
-        Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
+        qdr::Ref<SpriteGroup> g = qdr::make<SpriteGroup>();
         g->add(sprite());
         kept = g->offset;
     }

@@ -30,7 +30,7 @@ protected:
         pointer = qdr::make<QdrPointer>();
     }
     QdrCamera* cam = nullptr;
-    Ref<QdrPointer> pointer;
+    qdr::Ref<QdrPointer> pointer;
 };
 
 TEST_F(PointerTest, PositionsTruncateTowardZero) {
@@ -63,7 +63,7 @@ TEST_F(PointerTest, ZoomedScrolledCamera) {
     cam->initialZoom = 1;
     cam->scroll->set(10, 20);
     pointer->setGlobalScreenPositionUnsafe(100, 0);
-    Ref<QdrPoint> screen = pointer->getScreenPosition(cam);
+    qdr::Ref<QdrPoint> screen = pointer->getScreenPosition(cam);
     EXPECT_EQ(screen->get_x(), 370);
     EXPECT_EQ(pointer->getPositionInCameraView()->get_x(), 50);
     EXPECT_EQ(pointer->getWorldPosition()->get_x(), 380);

@@ -45,15 +45,15 @@ TEST(QdrAngle, AngleFromFacing) {
 
 TEST(QdrAngle, CartesianAndPolar) {
     QdrPoint::get_pool().clear();
-    Ref<QdrPoint> polar = QdrAngle::getPolarCoords(0, 1);
+    qdr::Ref<QdrPoint> polar = QdrAngle::getPolarCoords(0, 1);
     EXPECT_DOUBLE_EQ(polar->get_x(), 1);
     EXPECT_DOUBLE_EQ(polar->get_y(), 90);
     EXPECT_FALSE(polar->get_weak());
-    Ref<QdrPoint> given = QdrPoint::get();
+    qdr::Ref<QdrPoint> given = QdrPoint::get();
     EXPECT_EQ(QdrAngle::getCartesianCoords(2, 90, given), given);
     EXPECT_NEAR(given->get_x(), 0, 1e-12);
     EXPECT_NEAR(given->get_y(), 2, 1e-12);
-    Ref<QdrPoint> made = QdrAngle::getCartesianCoords(1, 180);
+    qdr::Ref<QdrPoint> made = QdrAngle::getCartesianCoords(1, 180);
     EXPECT_NEAR(made->get_x(), -1, 1e-12);
 }
 
@@ -67,7 +67,7 @@ void expectMatrix(const platform::Matrix& m, double a, double b, double c, doubl
 }
 
 TEST(QdrMatrix, QuarterTurnsAreExact) {
-    Ref<QdrMatrix> m = qdr::make<QdrMatrix>(1.5, 0.25, -2, 3, 7, -9);
+    qdr::Ref<QdrMatrix> m = qdr::make<QdrMatrix>(1.5, 0.25, -2, 3, 7, -9);
     const platform::Matrix start = *m;
     for (int i = 0; i < 4; ++i) {
         m->rotateByPositive90();
@@ -85,8 +85,8 @@ TEST(QdrMatrix, QuarterTurnsAreExact) {
 }
 
 TEST(QdrMatrix, RotateWithTrigMatchesTheQuarterTurns) {
-    Ref<QdrMatrix> a = qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6);
-    Ref<QdrMatrix> b = qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6);
+    qdr::Ref<QdrMatrix> a = qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6);
+    qdr::Ref<QdrMatrix> b = qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6);
     a->rotateWithTrig(0, 1);
     b->rotateByPositive90();
     EXPECT_TRUE(a->equals(*b));
@@ -96,10 +96,10 @@ TEST(QdrMatrix, RotateWithTrigMatchesTheQuarterTurns) {
 }
 
 TEST(QdrMatrix, SingleCoordinateTransforms) {
-    Ref<QdrMatrix> m = qdr::make<QdrMatrix>(2, 0.5, -1, 3, 10, 20);
+    qdr::Ref<QdrMatrix> m = qdr::make<QdrMatrix>(2, 0.5, -1, 3, 10, 20);
     EXPECT_EQ(m->transformX(1, 2), 2 * 1 + -1 * 2 + 10);
     EXPECT_EQ(m->transformY(1, 2), 0.5 * 1 + 3 * 2 + 20);
-    Ref<QdrMatrix> made = qdr::make<QdrMatrix>();
+    qdr::Ref<QdrMatrix> made = qdr::make<QdrMatrix>();
     expectMatrix(*made, 1, 0, 0, 1, 0, 0);
 }
 

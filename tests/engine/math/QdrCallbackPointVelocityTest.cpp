@@ -13,7 +13,7 @@ namespace {
 
 TEST(QdrCallbackPoint, SeparateCallbacksFireInOrder) {
     std::string log;
-    Ref<QdrCallbackPoint> p = qdr::make<QdrCallbackPoint>(
+    qdr::Ref<QdrCallbackPoint> p = qdr::make<QdrCallbackPoint>(
         [&](QdrPoint&) { log += 'x'; }, [&](QdrPoint&) { log += 'y'; }, [&](QdrPoint&) { log += 'Z'; });
     EXPECT_EQ(log, ""); // nothing is called during construction
     p->set_y(3);
@@ -31,7 +31,7 @@ TEST(QdrCallbackPoint, SeparateCallbacksFireInOrder) {
 TEST(QdrCallbackPoint, AnXCallbackAloneServesForAll) {
     int calls = 0;
     QdrPoint* seen = nullptr;
-    Ref<QdrCallbackPoint> p = qdr::make<QdrCallbackPoint>([&](QdrPoint& pt) {
+    qdr::Ref<QdrCallbackPoint> p = qdr::make<QdrCallbackPoint>([&](QdrPoint& pt) {
         ++calls;
         seen = &pt;
     });
@@ -46,7 +46,7 @@ TEST(QdrCallbackPoint, AnXCallbackAloneServesForAll) {
 TEST(QdrCallbackPoint, NeverPooledAndDestroyDropsCallbacks) {
     QdrPoint::get_pool().clear();
     int calls = 0;
-    Ref<QdrCallbackPoint> p = qdr::make<QdrCallbackPoint>([&](QdrPoint&) { ++calls; });
+    qdr::Ref<QdrCallbackPoint> p = qdr::make<QdrCallbackPoint>([&](QdrPoint&) { ++calls; });
     p->put();
     EXPECT_FALSE(p->get_inPool());
     EXPECT_EQ(QdrPoint::get_pool().get_length(), 0);
@@ -57,7 +57,7 @@ TEST(QdrCallbackPoint, NeverPooledAndDestroyDropsCallbacks) {
 }
 
 TEST(QdrCallbackPoint, CallbackThatDestroysOrDropsThePoint) {
-    Ref<QdrCallbackPoint> p;
+    qdr::Ref<QdrCallbackPoint> p;
     int calls = 0;
     p = qdr::make<QdrCallbackPoint>([&](QdrPoint& pt) {
         ++calls;
@@ -67,7 +67,7 @@ TEST(QdrCallbackPoint, CallbackThatDestroysOrDropsThePoint) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(p->get_y(), 2);
 
-    Ref<QdrCallbackPoint> owned;
+    qdr::Ref<QdrCallbackPoint> owned;
     owned = qdr::make<QdrCallbackPoint>([&](QdrPoint&) { owned = nullptr; });
     QdrCallbackPoint* raw = owned.get();
     raw->set(3, 4); // the owner lets go inside the callback; the point lives until the call is over
@@ -88,7 +88,7 @@ TEST(QdrVelocity, ComputeVelocity) {
 }
 
 TEST(QdrVelocity, VelocityFromAngle) {
-    Ref<QdrPoint> p = QdrVelocity::velocityFromAngle(90, 10);
+    qdr::Ref<QdrPoint> p = QdrVelocity::velocityFromAngle(90, 10);
     EXPECT_NEAR(p->get_x(), 0, 1e-12);
     EXPECT_NEAR(p->get_y(), 10, 1e-12);
     EXPECT_FALSE(p->get_weak());
@@ -102,11 +102,11 @@ TEST(QdrMathClasses, RegisteredAndCreatable) {
                              "quadrillo.math.QdrCallbackPoint", "quadrillo.math.QdrMatrix"}) {
         const QdrClass* c = QdrClass::find(name);
         ASSERT_NE(c, nullptr) << name;
-        Ref<QdrRefCounted> made = c->createInstance();
+        qdr::Ref<QdrRefCounted> made = c->createInstance();
         ASSERT_TRUE(made) << name;
         EXPECT_EQ(QdrClass::of(made.get()), c) << name;
     }
-    Ref<QdrVector> v = QdrVector::get();
+    qdr::Ref<QdrVector> v = QdrVector::get();
     EXPECT_TRUE(QdrClass::find("quadrillo.math.QdrPoint")->isInstance(v.get()));
     EXPECT_FALSE(QdrClass::find("quadrillo.math.QdrRect")->isInstance(v.get()));
     QdrG::shutdown();

@@ -108,7 +108,7 @@ TEST(QdrMath, PointInRectanglesCountsEveryEdge) {
     EXPECT_TRUE(QdrMath::pointInCoordinates(10, 10, 0, 0, 10, 10));
     EXPECT_TRUE(QdrMath::pointInCoordinates(0, 0, 0, 0, 10, 10));
     EXPECT_FALSE(QdrMath::pointInCoordinates(10.0001, 5, 0, 0, 10, 10));
-    Ref<QdrRect> weak = QdrRect::weak(0, 0, 10, 10);
+    qdr::Ref<QdrRect> weak = QdrRect::weak(0, 0, 10, 10);
     EXPECT_TRUE(QdrMath::pointInQdrRect(10, 0, *weak));
     EXPECT_FALSE(weak->get_inPool()); // not put back
     weak->put();

@@ -26,28 +26,28 @@ void expectAt(const QdrPoint& p, double x, double y, double tol = 0) {
 }
 
 TEST_F(QdrPointTest, GetAfterPutReturnsThatPointReset) {
-    Ref<QdrPoint> p = QdrPoint::get(3, 4);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(3, 4);
     p->put();
     EXPECT_TRUE(p->get_inPool());
-    Ref<QdrPoint> q = QdrPoint::get();
+    qdr::Ref<QdrPoint> q = QdrPoint::get();
     EXPECT_EQ(q, p);
     expectAt(*q, 0, 0);
     EXPECT_FALSE(q->get_inPool());
 }
 
 TEST_F(QdrPointTest, PutTwiceEntersThePoolOnce) {
-    Ref<QdrPoint> p = QdrPoint::get(1, 1);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(1, 1);
     p->put();
     p->put();
     EXPECT_EQ(poolLength(), 1);
 }
 
 TEST_F(QdrPointTest, PutWeakOnlyReturnsWeakPoints) {
-    Ref<QdrPoint> plain = QdrPoint::get();
+    qdr::Ref<QdrPoint> plain = QdrPoint::get();
     plain->putWeak();
     EXPECT_FALSE(plain->get_inPool());
     EXPECT_EQ(poolLength(), 0);
-    Ref<QdrPoint> weak = QdrPoint::weak();
+    qdr::Ref<QdrPoint> weak = QdrPoint::weak();
     EXPECT_TRUE(weak->get_weak());
     weak->putWeak();
     EXPECT_TRUE(weak->get_inPool());
@@ -55,7 +55,7 @@ TEST_F(QdrPointTest, PutWeakOnlyReturnsWeakPoints) {
 }
 
 TEST_F(QdrPointTest, ConstructedPointJoinsThePoolOnPut) {
-    Ref<QdrPoint> made = qdr::make<QdrPoint>(5, 6);
+    qdr::Ref<QdrPoint> made = qdr::make<QdrPoint>(5, 6);
     expectAt(*made, 5, 6);
     made->put();
     EXPECT_EQ(QdrPoint::get(), made);
@@ -81,8 +81,8 @@ TEST_F(QdrPointTest, WeakArgumentsGoBackToThePool) {
     };
     for (const Case& c : cases) {
         QdrPoint::get_pool().clear();
-        Ref<QdrPoint> self = QdrPoint::get(10, 10);
-        Ref<QdrPoint> arg = QdrPoint::weak(1, 2);
+        qdr::Ref<QdrPoint> self = QdrPoint::get(10, 10);
+        qdr::Ref<QdrPoint> arg = QdrPoint::weak(1, 2);
         c.run(*self, *arg);
         expectAt(*self, c.x, c.y, 1e-12);
         EXPECT_TRUE(arg->get_inPool()) << c.name;
@@ -92,32 +92,32 @@ TEST_F(QdrPointTest, WeakArgumentsGoBackToThePool) {
 }
 
 TEST_F(QdrPointTest, WeakPointPassedToItself) {
-    Ref<QdrPoint> p = QdrPoint::weak(3, 4);
+    qdr::Ref<QdrPoint> p = QdrPoint::weak(3, 4);
     p->addPoint(*p);
     expectAt(*p, 6, 8);
     EXPECT_TRUE(p->get_inPool());
     EXPECT_EQ(poolLength(), 1);
 
-    Ref<QdrPoint> q = QdrPoint::weak(3, 4);
+    qdr::Ref<QdrPoint> q = QdrPoint::weak(3, 4);
     ASSERT_EQ(q, p); // the same object, taken again
     q->rotate(*q, 90);
     expectAt(*q, 3, 4); // a point turned about itself stays put
     EXPECT_EQ(poolLength(), 1);
 
-    Ref<QdrPoint> r = QdrPoint::weak(3, 4);
+    qdr::Ref<QdrPoint> r = QdrPoint::weak(3, 4);
     EXPECT_EQ(r->distanceTo(*r), 0);
     EXPECT_EQ(poolLength(), 1);
-    Ref<QdrPoint> s = QdrPoint::weak(3, 4);
+    qdr::Ref<QdrPoint> s = QdrPoint::weak(3, 4);
     EXPECT_TRUE(s->equals(*s));
     EXPECT_EQ(poolLength(), 1);
 }
 
 TEST_F(QdrPointTest, NonWeakArgumentsAndInRectStayOut) {
-    Ref<QdrPoint> self = QdrPoint::get(1, 1);
-    Ref<QdrPoint> arg = QdrPoint::get(1, 2);
+    qdr::Ref<QdrPoint> self = QdrPoint::get(1, 1);
+    qdr::Ref<QdrPoint> arg = QdrPoint::get(1, 2);
     self->addPoint(*arg);
     EXPECT_FALSE(arg->get_inPool());
-    Ref<QdrRect> rect = QdrRect::weak(0, 0, 10, 10);
+    qdr::Ref<QdrRect> rect = QdrRect::weak(0, 0, 10, 10);
     EXPECT_TRUE(self->inRect(*rect));
     EXPECT_FALSE(rect->get_inPool());
     rect->put();
@@ -125,12 +125,12 @@ TEST_F(QdrPointTest, NonWeakArgumentsAndInRectStayOut) {
 }
 
 TEST_F(QdrPointTest, CopyToMakesOrFillsATargetAndKeepsAWeakOne) {
-    Ref<QdrPoint> p = QdrPoint::get(7, 8);
-    Ref<QdrPoint> made = p->copyTo();
+    qdr::Ref<QdrPoint> p = QdrPoint::get(7, 8);
+    qdr::Ref<QdrPoint> made = p->copyTo();
     ASSERT_TRUE(made);
     EXPECT_NE(made, p);
     expectAt(*made, 7, 8);
-    Ref<QdrPoint> weak = QdrPoint::weak();
+    qdr::Ref<QdrPoint> weak = QdrPoint::weak();
     EXPECT_EQ(p->copyTo(weak), weak);
     expectAt(*weak, 7, 8);
     EXPECT_FALSE(weak->get_inPool());
@@ -138,27 +138,27 @@ TEST_F(QdrPointTest, CopyToMakesOrFillsATargetAndKeepsAWeakOne) {
 }
 
 TEST_F(QdrPointTest, Arithmetic) {
-    Ref<QdrPoint> p = QdrPoint::get(1, 2);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(1, 2);
     p->add(1, 1).scale(2).subtract(1);
     expectAt(*p, 3, 6);
     p->set();
     expectAt(*p, 0, 0);
-    Ref<QdrPoint> a = QdrPoint::get(0, 0);
-    Ref<QdrPoint> b = QdrPoint::get(3, 4);
+    qdr::Ref<QdrPoint> a = QdrPoint::get(0, 0);
+    qdr::Ref<QdrPoint> b = QdrPoint::get(3, 4);
     EXPECT_EQ(a->distanceTo(*b), 5);
     EXPECT_TRUE(QdrPoint::get(10, 10)->inCoords(0, 0, 10, 10));
     EXPECT_FALSE(QdrPoint::get(10, 10.5)->inCoords(0, 0, 10, 10));
 }
 
 TEST_F(QdrPointTest, EqualsWithinEpsilon) {
-    Ref<QdrPoint> zero = QdrPoint::get(0, 0);
+    qdr::Ref<QdrPoint> zero = QdrPoint::get(0, 0);
     EXPECT_TRUE(zero->equals(*QdrPoint::get(0.0000001, 0)));
     EXPECT_FALSE(zero->equals(*QdrPoint::get(0.0000002, 0)));
     EXPECT_FALSE(zero->equals(*QdrPoint::get(0, std::nan(""))));
 }
 
 TEST_F(QdrPointTest, Rounding) {
-    Ref<QdrPoint> p = QdrPoint::get(2.5, -2.5);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(2.5, -2.5);
     expectAt(p->round(), 3, -2);
     expectAt(p->set(-0.5, 1.9).floor(), -1, 1);
     expectAt(p->set(-0.5, 1.1).ceil(), 0, 2);
@@ -167,12 +167,12 @@ TEST_F(QdrPointTest, Rounding) {
 }
 
 TEST_F(QdrPointTest, RotateUsesThePolynomial) {
-    Ref<QdrPoint> origin = QdrPoint::get(0, 0);
-    Ref<QdrPoint> p = QdrPoint::get(1, 0);
+    qdr::Ref<QdrPoint> origin = QdrPoint::get(0, 0);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(1, 0);
     expectAt(p->rotate(*origin, 90), 0, 1, 1e-9);
     p->set(1, 0).rotate(*origin, 45);
     expectAt(*p, 0.70781, 0.70781, 1e-5);
-    Ref<QdrPoint> pivot = QdrPoint::get(10, 10);
+    qdr::Ref<QdrPoint> pivot = QdrPoint::get(10, 10);
     p->set(11, 10).rotate(*pivot, 180);
     expectAt(*p, 9, 10, 1e-9);
 }
@@ -183,14 +183,14 @@ TEST_F(QdrPointTest, AngleBetweenMeasuresClockwiseFromUp) {
     };
     for (Case c : {Case{0, -1, 0}, Case{1, 0, 90}, Case{0, 1, 180}, Case{-1, 0, -90}, Case{-1, -1, -45},
                    Case{2, 1, 120}, Case{0, 0, 0}}) {
-        Ref<QdrPoint> from = QdrPoint::get(0, 0);
-        Ref<QdrPoint> to = QdrPoint::get(c.x, c.y);
+        qdr::Ref<QdrPoint> from = QdrPoint::get(0, 0);
+        qdr::Ref<QdrPoint> to = QdrPoint::get(c.x, c.y);
         EXPECT_NEAR(from->angleBetween(*to), c.angle, 1e-9) << c.x << "," << c.y;
     }
 }
 
 TEST_F(QdrPointTest, TransformAndPlatformPoints) {
-    Ref<QdrPoint> p = QdrPoint::get(2, 3);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(2, 3);
     p->transform(platform::Matrix());
     expectAt(*p, 2, 3);
     p->transform(platform::Matrix(1, 0, 0, 1, 5, -1));
@@ -224,9 +224,9 @@ public:
 };
 
 TEST_F(QdrPointTest, WritesGoThroughTheVirtualSetters) {
-    Ref<Recording> r = qdr::make<Recording>(1, 2);
+    qdr::Ref<Recording> r = qdr::make<Recording>(1, 2);
     EXPECT_EQ(r->writes, 2);
-    Ref<QdrPoint> other = QdrPoint::get(1, 1);
+    qdr::Ref<QdrPoint> other = QdrPoint::get(1, 1);
     r->addPoint(*other).scale(2).round().rotate(*other, 10);
     r->transform(platform::Matrix());
     EXPECT_EQ(r->writes, 12);
@@ -236,9 +236,9 @@ TEST_F(QdrPointTest, TextForm) {
     EXPECT_EQ(QdrPoint::get(1.23456, 2)->toString(), "(x: 1.235 | y: 2)");
     // Beyond what 32 bits hold after scaling, the rounding still shows the value, not a wrapped one.
     EXPECT_EQ(QdrPoint::get(3e6, -0.0004)->toString(), "(x: 3000000 | y: 0)");
-    int pairs = LabelValuePair::get_pool().get_length();
+    int pairs = qdr::LabelValuePair::get_pool().get_length();
     QdrPoint::get()->toString();
-    EXPECT_EQ(LabelValuePair::get_pool().get_length(), pairs); // the pairs it took went back
+    EXPECT_EQ(qdr::LabelValuePair::get_pool().get_length(), pairs); // the pairs it took went back
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double M = 2147483647.0;
 
-Ref<QdrRandom> seeded(std::int32_t seed) {
+qdr::Ref<QdrRandom> seeded(std::int32_t seed) {
     return qdr::make<QdrRandom>(seed);
 }
 

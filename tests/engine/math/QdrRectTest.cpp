@@ -28,23 +28,23 @@ void expectRect(const QdrRect& r, double x, double y, double w, double h) {
 }
 
 TEST_F(QdrRectTest, PoolingAndWeakRectangles) {
-    Ref<QdrRect> r = QdrRect::get(1, 2, 3, 4);
+    qdr::Ref<QdrRect> r = QdrRect::get(1, 2, 3, 4);
     r->put();
-    Ref<QdrRect> again = QdrRect::get();
+    qdr::Ref<QdrRect> again = QdrRect::get();
     EXPECT_EQ(again, r);
     expectRect(*again, 0, 0, 0, 0);
 
-    Ref<QdrRect> weak = QdrRect::weak(1, 1, 1, 1);
+    qdr::Ref<QdrRect> weak = QdrRect::weak(1, 1, 1, 1);
     weak->put();
     weak->putWeak(); // cleared by put: nothing more happens
     EXPECT_EQ(rectPool(), 1);
-    Ref<QdrRect> plain = QdrRect::get();
+    qdr::Ref<QdrRect> plain = QdrRect::get();
     plain->putWeak();
     EXPECT_FALSE(plain->get_inPool());
 }
 
 TEST_F(QdrRectTest, OverlapsIsStrict) {
-    Ref<QdrRect> a = QdrRect::get(0, 0, 10, 10);
+    qdr::Ref<QdrRect> a = QdrRect::get(0, 0, 10, 10);
     EXPECT_FALSE(a->overlaps(*QdrRect::get(10, 0, 10, 10)));
     EXPECT_FALSE(a->overlaps(*QdrRect::get(10, 10, 1, 1)));
     EXPECT_TRUE(a->overlaps(*QdrRect::get(9.5, 9.5, 1, 1)));
@@ -52,7 +52,7 @@ TEST_F(QdrRectTest, OverlapsIsStrict) {
 }
 
 TEST_F(QdrRectTest, ContainsPointOnEveryEdge) {
-    Ref<QdrRect> a = QdrRect::get(0, 0, 10, 10);
+    qdr::Ref<QdrRect> a = QdrRect::get(0, 0, 10, 10);
     struct Case {
         double x, y;
         bool inside;
@@ -63,15 +63,15 @@ TEST_F(QdrRectTest, ContainsPointOnEveryEdge) {
 }
 
 TEST_F(QdrRectTest, Intersection) {
-    Ref<QdrRect> a = QdrRect::get(0, 0, 10, 10);
-    Ref<QdrRect> made = a->intersection(*QdrRect::get(5, 5, 10, 10));
+    qdr::Ref<QdrRect> a = QdrRect::get(0, 0, 10, 10);
+    qdr::Ref<QdrRect> made = a->intersection(*QdrRect::get(5, 5, 10, 10));
     expectRect(*made, 5, 5, 5, 5);
     EXPECT_FALSE(made->get_inPool());
-    Ref<QdrRect> none = a->intersection(*QdrRect::get(10, 0, 5, 5));
+    qdr::Ref<QdrRect> none = a->intersection(*QdrRect::get(10, 0, 5, 5));
     expectRect(*none, 0, 0, 0, 0);
     EXPECT_TRUE(none->get_isEmpty());
 
-    Ref<QdrRect> result = QdrRect::get(1, 2, 3, 4);
+    qdr::Ref<QdrRect> result = QdrRect::get(1, 2, 3, 4);
     EXPECT_EQ(a->intersection(*QdrRect::get(20, 20, 1, 1), result), result);
     expectRect(*result, 1, 2, 3, 4);
     // Touching only on the y axis gives no intersection either.
@@ -79,8 +79,8 @@ TEST_F(QdrRectTest, Intersection) {
     expectRect(*result, 1, 2, 3, 4);
 
     // The weak argument goes back, the weak result never does.
-    Ref<QdrRect> weakArg = QdrRect::weak(5, 5, 1, 1);
-    Ref<QdrRect> weakResult = QdrRect::weak();
+    qdr::Ref<QdrRect> weakArg = QdrRect::weak(5, 5, 1, 1);
+    qdr::Ref<QdrRect> weakResult = QdrRect::weak();
     a->intersection(*weakArg, weakResult);
     EXPECT_TRUE(weakArg->get_inPool());
     EXPECT_FALSE(weakResult->get_inPool());
@@ -88,15 +88,15 @@ TEST_F(QdrRectTest, Intersection) {
 }
 
 TEST_F(QdrRectTest, UnionAndPoints) {
-    Ref<QdrRect> r = QdrRect::get(0, 0, 1, 1);
+    qdr::Ref<QdrRect> r = QdrRect::get(0, 0, 1, 1);
     expectRect(r->_union(*QdrRect::get(5, 5, 1, 1)), 0, 0, 6, 6);
     expectRect(r->set(0, 0, 1, 1).unionWithPoint(*QdrPoint::get(-2, 3)), -2, 0, 3, 3);
     r->_union(*QdrRect::get(std::nan(""), 0, 1, 1));
     EXPECT_TRUE(std::isnan(r->x));
     EXPECT_TRUE(std::isnan(r->width));
 
-    Ref<QdrPoint> p1 = QdrPoint::weak(5, 1);
-    Ref<QdrPoint> p2 = QdrPoint::weak(2, 7);
+    qdr::Ref<QdrPoint> p1 = QdrPoint::weak(5, 1);
+    qdr::Ref<QdrPoint> p2 = QdrPoint::weak(2, 7);
     expectRect(r->fromTwoPoints(*p1, *p2), 2, 1, 3, 6);
     EXPECT_TRUE(p1->get_inPool());
     EXPECT_TRUE(p2->get_inPool());
@@ -104,7 +104,7 @@ TEST_F(QdrRectTest, UnionAndPoints) {
 }
 
 TEST_F(QdrRectTest, WeakArgumentsGoBack) {
-    Ref<QdrRect> self = QdrRect::get(0, 0, 10, 10);
+    qdr::Ref<QdrRect> self = QdrRect::get(0, 0, 10, 10);
     struct Case {
         const char* name;
         void (*run)(QdrRect& self, QdrRect& arg);
@@ -119,27 +119,27 @@ TEST_F(QdrRectTest, WeakArgumentsGoBack) {
     };
     for (const Case& c : cases) {
         QdrRect::get_pool().clear();
-        Ref<QdrRect> arg = QdrRect::weak(1, 2, 3, 4);
+        qdr::Ref<QdrRect> arg = QdrRect::weak(1, 2, 3, 4);
         c.run(*self, *arg);
         EXPECT_TRUE(arg->get_inPool()) << c.name;
         EXPECT_FALSE(arg->get_weak()) << c.name;
     }
     // copyTo's weak destination received the copy before going back.
-    Ref<QdrRect> dest = QdrRect::weak();
+    qdr::Ref<QdrRect> dest = QdrRect::weak();
     QdrRect::get(7, 7, 7, 7)->copyTo(*dest);
     expectRect(*dest, 7, 7, 7, 7);
     EXPECT_TRUE(dest->get_inPool());
 
-    Ref<QdrPoint> p = QdrPoint::weak(2, 3);
+    qdr::Ref<QdrPoint> p = QdrPoint::weak(2, 3);
     EXPECT_TRUE(self->containsPoint(*p));
     EXPECT_TRUE(p->get_inPool());
-    Ref<QdrPoint> q = QdrPoint::weak(20, 1);
+    qdr::Ref<QdrPoint> q = QdrPoint::weak(20, 1);
     self->unionWithPoint(*q);
     EXPECT_TRUE(q->get_inPool());
 }
 
 TEST_F(QdrRectTest, EdgeSetters) {
-    Ref<QdrRect> r = QdrRect::get(10, 0, 10, 10);
+    qdr::Ref<QdrRect> r = QdrRect::get(10, 0, 10, 10);
     r->set_right(15);
     EXPECT_EQ(r->width, 5);
     r->set(10, 0, 10, 10).set_left(5);
@@ -159,20 +159,20 @@ TEST_F(QdrRectTest, IsEmptyOnlyForExactZero) {
 }
 
 TEST_F(QdrRectTest, Rounding) {
-    Ref<QdrRect> r = QdrRect::get(0.5, -0.5, 2.5, 1.49);
+    qdr::Ref<QdrRect> r = QdrRect::get(0.5, -0.5, 2.5, 1.49);
     expectRect(r->round(), 1, 0, 3, 1);
     expectRect(r->set(-0.5, 1.9, 2.1, -2.1).floor(), -1, 1, 2, -3);
     expectRect(r->set(-0.5, 1.1, 2.1, -2.1).ceil(), 0, 2, 3, -2);
 }
 
 TEST_F(QdrRectTest, EqualsWithinEpsilon) {
-    Ref<QdrRect> a = QdrRect::get(0, 0, 10, 10);
+    qdr::Ref<QdrRect> a = QdrRect::get(0, 0, 10, 10);
     EXPECT_TRUE(a->equals(*QdrRect::get(0, 0, 10.00000005, 10)));
     EXPECT_FALSE(a->equals(*QdrRect::get(0, 0, 10, 10.000001)));
 }
 
 TEST_F(QdrRectTest, SmallOperationsAndPlatformRectangles) {
-    Ref<QdrRect> r = QdrRect::get();
+    qdr::Ref<QdrRect> r = QdrRect::get();
     expectRect(r->setPosition(1, 2).setSize(3, 4).offset(1, -1), 2, 1, 3, 4);
     const platform::Rectangle fr = r->copyToFlash();
     EXPECT_EQ(fr.width, 3);

@@ -16,7 +16,7 @@ protected:
         QdrPoint::get_pool().clear();
     }
     void TearDown() override { SetUp(); }
-    static Ref<QdrVector> v(double x, double y) { return QdrVector::get(x, y); }
+    static qdr::Ref<QdrVector> v(double x, double y) { return QdrVector::get(x, y); }
 };
 
 void expectAt(const QdrPoint& p, double x, double y, double tol = 1e-12) {
@@ -25,31 +25,31 @@ void expectAt(const QdrPoint& p, double x, double y, double tol = 1e-12) {
 }
 
 TEST_F(QdrVectorTest, OwnPoolSeparateFromPoints) {
-    Ref<QdrVector> a = v(1, 2);
+    qdr::Ref<QdrVector> a = v(1, 2);
     a->put();
     a->put();
     EXPECT_EQ(QdrVector::get_pool().get_length(), 1);
     EXPECT_EQ(QdrPoint::get_pool().get_length(), 0);
-    Ref<QdrVector> b = QdrVector::get(3, 4);
+    qdr::Ref<QdrVector> b = QdrVector::get(3, 4);
     EXPECT_EQ(b, a);
     expectAt(*b, 3, 4);
     EXPECT_FALSE(b->get_inPool());
 }
 
 TEST_F(QdrVectorTest, PutThroughAPointReferenceReachesTheVectorPool) {
-    Ref<QdrPoint> asPoint = QdrVector::get(1, 1);
+    qdr::Ref<QdrPoint> asPoint = QdrVector::get(1, 1);
     asPoint = QdrDestroyUtil::put(asPoint);
     EXPECT_EQ(QdrVector::get_pool().get_length(), 1);
     EXPECT_EQ(QdrPoint::get_pool().get_length(), 0);
     // A weak point argument of a vector operation goes to the point pool, a vector argument to its own.
-    Ref<QdrVector> v = QdrVector::get(0, 0);
-    Ref<QdrVector> arg = QdrVector::get(2, 2);
+    qdr::Ref<QdrVector> v = QdrVector::get(0, 0);
+    qdr::Ref<QdrVector> arg = QdrVector::get(2, 2);
     v->addPoint(*arg);
     EXPECT_FALSE(arg->get_inPool()); // vectors are never weak
 }
 
 TEST_F(QdrVectorTest, LengthAndDirection) {
-    Ref<QdrVector> a = v(3, 4);
+    qdr::Ref<QdrVector> a = v(3, 4);
     EXPECT_EQ(a->get_length(), 5);
     EXPECT_EQ(a->get_lengthSquared(), 25);
     EXPECT_DOUBLE_EQ(a->get_dx(), 0.6);
@@ -57,7 +57,7 @@ TEST_F(QdrVectorTest, LengthAndDirection) {
     a->set_length(10);
     expectAt(*a, 6, 8);
     EXPECT_DOUBLE_EQ(v(0, 1)->get_degrees(), 90);
-    Ref<QdrVector> b = v(2, 0);
+    qdr::Ref<QdrVector> b = v(2, 0);
     b->set_degrees(90);
     expectAt(*b, 0, 2);
     EXPECT_EQ(v(1, 2)->get_rx(), -2);
@@ -68,7 +68,7 @@ TEST_F(QdrVectorTest, LengthAndDirection) {
 
 TEST_F(QdrVectorTest, ZeroVectorsStay) {
     for (double x : {0.0, 0.00000005}) {
-        Ref<QdrVector> z = v(x, 0);
+        qdr::Ref<QdrVector> z = v(x, 0);
         EXPECT_TRUE(z->isZero());
         z->set_length(5);
         z->normalize();
@@ -96,7 +96,7 @@ public:
 };
 
 TEST_F(QdrVectorTest, ZeroWritesYFirst) {
-    Ref<Order> o = qdr::make<Order>(1, 1);
+    qdr::Ref<Order> o = qdr::make<Order>(1, 1);
     o->log.clear();
     o->zero();
     EXPECT_EQ(o->log, "yx");
@@ -104,7 +104,7 @@ TEST_F(QdrVectorTest, ZeroWritesYFirst) {
 }
 
 TEST_F(QdrVectorTest, Rotations) {
-    Ref<QdrVector> a = v(1, 0);
+    qdr::Ref<QdrVector> a = v(1, 0);
     a->rotateWithTrig(1, 0); // sine 1, cosine 0
     expectAt(*a, 0, 1);
     a->set(1, 0).rotateByDegrees(90);
@@ -116,8 +116,8 @@ TEST_F(QdrVectorTest, Rotations) {
 }
 
 TEST_F(QdrVectorTest, ProductsAndTests) {
-    Ref<QdrVector> a = v(1, 2);
-    Ref<QdrVector> b = v(3, -4);
+    qdr::Ref<QdrVector> a = v(1, 2);
+    qdr::Ref<QdrVector> b = v(3, -4);
     EXPECT_EQ(a->dotProduct(*b), -5);
     EXPECT_EQ(a->crossProductLength(*b), -10);
     EXPECT_EQ(a->perpProduct(*b), 10);
@@ -141,22 +141,22 @@ TEST_F(QdrVectorTest, ProductsAndTests) {
 }
 
 TEST_F(QdrVectorTest, SignTellsTheSide) {
-    Ref<QdrVector> o = v(0, 0);
+    qdr::Ref<QdrVector> o = v(0, 0);
     EXPECT_EQ(o->sign(*v(1, 0), *v(0, 1)), 1);
     EXPECT_EQ(o->sign(*v(1, 0), *v(0, -1)), -1);
     EXPECT_EQ(o->sign(*v(1, 0), *v(2, 0)), 0);
 }
 
 TEST_F(QdrVectorTest, Intersections) {
-    Ref<QdrVector> dir = v(2, 0);
-    Ref<QdrVector> a = v(0, 0);
-    Ref<QdrVector> b = v(1, -1);
-    Ref<QdrVector> other = v(0, 2);
+    qdr::Ref<QdrVector> dir = v(2, 0);
+    qdr::Ref<QdrVector> a = v(0, 0);
+    qdr::Ref<QdrVector> b = v(1, -1);
+    qdr::Ref<QdrVector> other = v(0, 2);
     EXPECT_DOUBLE_EQ(dir->ratio(*a, *b, *other), 0.5);
     expectAt(*dir->findIntersectionInBounds(*a, *b, *other), 1, 0);
 
-    Ref<QdrVector> far = v(3, -1);
-    Ref<QdrVector> out = dir->findIntersectionInBounds(*a, *far, *other);
+    qdr::Ref<QdrVector> far = v(3, -1);
+    qdr::Ref<QdrVector> out = dir->findIntersectionInBounds(*a, *far, *other);
     EXPECT_TRUE(std::isnan(out->get_x()));
     EXPECT_TRUE(std::isnan(out->get_y()));
     expectAt(*dir->findIntersection(*a, *far, *other), 3, 0);
@@ -170,13 +170,13 @@ TEST_F(QdrVectorTest, Intersections) {
     expectAt(*dir->findIntersectionInBounds(*a, *v(2, -1), *other), 2, 0);
     EXPECT_TRUE(std::isnan(dir->findIntersectionInBounds(*a, *v(0, -1), *other)->get_x()));
 
-    Ref<QdrVector> target = v(9, 9);
+    qdr::Ref<QdrVector> target = v(9, 9);
     EXPECT_EQ(dir->findIntersection(*a, *b, *other, target), target);
     expectAt(*target, 1, 0);
 }
 
 TEST_F(QdrVectorTest, BounceAndFriction) {
-    Ref<QdrVector> n = v(0, 1);
+    qdr::Ref<QdrVector> n = v(0, 1);
     expectAt(v(1, -1)->bounce(*n), 1, 1);
     expectAt(v(1, -1)->bounce(*n, 0.5), 1, 0.5);
     expectAt(v(1, -1)->bounceWithFriction(*n), 0, 1); // the surface part vanishes by default
@@ -184,11 +184,11 @@ TEST_F(QdrVectorTest, BounceAndFriction) {
 }
 
 TEST_F(QdrVectorTest, NewVectorsAndTargets) {
-    Ref<QdrVector> a = v(1, 2);
-    Ref<QdrVector> s = a->scaleNew(3);
+    qdr::Ref<QdrVector> a = v(1, 2);
+    qdr::Ref<QdrVector> s = a->scaleNew(3);
     expectAt(*s, 3, 6);
     expectAt(*a, 1, 2);
-    Ref<QdrPoint> weak = QdrPoint::weak(1, 1);
+    qdr::Ref<QdrPoint> weak = QdrPoint::weak(1, 1);
     expectAt(*a->addNew(*weak), 2, 3);
     EXPECT_TRUE(weak->get_inPool()); // back in the point pool
     EXPECT_EQ(QdrPoint::get_pool().get_length(), 1);
@@ -200,7 +200,7 @@ TEST_F(QdrVectorTest, NewVectorsAndTargets) {
     expectAt(*v(2, 3)->projectTo(*v(2, 0)), 2, 0);
     expectAt(*v(2, 3)->projectToNormalized(*v(0, 1)), 0, 3);
     EXPECT_TRUE(std::isnan(v(2, 3)->projectTo(*v(0, 0))->get_x()));
-    Ref<QdrVector> target = v(0, 0);
+    qdr::Ref<QdrVector> target = v(0, 0);
     EXPECT_EQ(a->clone(target), target);
     expectAt(*target, -1, -2);
     expectAt(v(3, 4)->truncate(2.5), 1.5, 2);

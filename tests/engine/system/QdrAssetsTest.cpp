@@ -18,7 +18,7 @@ public:
     bool exists(const std::string& id, std::optional<platform::AssetType> type) override {
         return id == "img" && kindAnswers(platform::AssetType::IMAGE, type);
     }
-    Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
+    qdr::Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
         return id == "img" ? qdr::make<platform::BitmapData>(3, 2) : nullptr;
     }
 };
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(QdrAssetsTest, LogoIsFivePolygonsFillingTheSquare) {
-    Ref<platform::Graphics> g = qdr::make<platform::Graphics>();
+    qdr::Ref<platform::Graphics> g = qdr::make<platform::Graphics>();
     QdrAssets::drawLogo(*g);
     const auto& cmds = g->get_commands();
     const std::vector<std::uint32_t> colors = {0x00B922, 0xFFC132, 0xF5274E, 0x3641FF, 0x04CDFB};
@@ -62,7 +62,7 @@ TEST_F(QdrAssetsTest, LogoIsFivePolygonsFillingTheSquare) {
 
 TEST_F(QdrAssetsTest, ResolvingKeysAndBitmaps) {
     const QdrClass& cls = QdrClass::define<platform::BitmapData>("quadrillo.test.SomeBitmap");
-    Ref<platform::BitmapData> bitmap = qdr::make<platform::BitmapData>(1, 1);
+    qdr::Ref<platform::BitmapData> bitmap = qdr::make<platform::BitmapData>(1, 1);
     EXPECT_EQ(QdrAssets::resolveKey(bitmap), std::nullopt);
     EXPECT_EQ(QdrAssets::resolveKey(bitmap, "k"), "k");
     EXPECT_EQ(QdrAssets::resolveKey(std::string("img")), "img");
@@ -73,8 +73,8 @@ TEST_F(QdrAssetsTest, ResolvingKeysAndBitmaps) {
     EXPECT_EQ(QdrAssets::resolveBitmapData(bitmap), bitmap);
     EXPECT_EQ(QdrAssets::resolveBitmapData(QdrBitmapSource{}), nullptr);
     EXPECT_EQ(QdrAssets::resolveBitmapData(std::string("missing")), nullptr);
-    Ref<platform::BitmapData> a = QdrAssets::getBitmapData("img");
-    Ref<platform::BitmapData> b = QdrAssets::resolveBitmapData(std::string("img"));
+    qdr::Ref<platform::BitmapData> a = QdrAssets::getBitmapData("img");
+    qdr::Ref<platform::BitmapData> b = QdrAssets::resolveBitmapData(std::string("img"));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b) << "a fresh bitmap each call";

@@ -19,7 +19,7 @@ class QdrQuadTreeTest : public ::testing::Test {
 protected:
     void SetUp() override { world = QdrRect::get(-10, -10, 1300, 740); }
 
-    static Ref<QdrObject> box(double x, double y, double w = 10, double h = 10) {
+    static qdr::Ref<QdrObject> box(double x, double y, double w = 10, double h = 10) {
         return qdr::make<QdrObject>(x, y, w, h);
     }
 
@@ -34,13 +34,13 @@ protected:
         return pairs;
     }
 
-    Ref<QdrRect> world;
+    qdr::Ref<QdrRect> world;
 };
 
 TEST_F(QdrQuadTreeTest, DefaultDivisionsGiveFourLevels) {
     QdrQuadTree::set_divisions(6);
-    Ref<QdrObject> corner = box(0, 0, 5, 5);
-    Ref<QdrQuadTree> root = QdrQuadTree::recycle(-10, -10, 1300, 740);
+    qdr::Ref<QdrObject> corner = box(0, 0, 5, 5);
+    qdr::Ref<QdrQuadTree> root = QdrQuadTree::recycle(-10, -10, 1300, 740);
     EXPECT_EQ(QdrQuadTree::get_min(), 170);
     root->load(corner.get());
     std::vector<double> widths;
@@ -57,10 +57,10 @@ TEST_F(QdrQuadTreeTest, DefaultDivisionsGiveFourLevels) {
 }
 
 TEST_F(QdrQuadTreeTest, OneSideMeetsEachPairOnceAndNeverItself) {
-    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
-    Ref<QdrObject> a = group->add(box(20, 20));
-    Ref<QdrObject> b = group->add(box(25, 20));
-    Ref<QdrObject> c = group->add(box(22, 25));
+    qdr::Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrObject> a = group->add(box(20, 20));
+    qdr::Ref<QdrObject> b = group->add(box(25, 20));
+    qdr::Ref<QdrObject> c = group->add(box(22, 25));
     bool result = false;
     std::vector<Pair> pairs = query(group.get(), nullptr, nullptr, &result);
     EXPECT_TRUE(result);
@@ -70,39 +70,39 @@ TEST_F(QdrQuadTreeTest, OneSideMeetsEachPairOnceAndNeverItself) {
 }
 
 TEST_F(QdrQuadTreeTest, TwoSidesMeetOnlyAcross) {
-    Ref<QdrTypedGroup<QdrObject>> left = qdr::make<QdrTypedGroup<QdrObject>>();
-    Ref<QdrObject> a1 = left->add(box(20, 20));
+    qdr::Ref<QdrTypedGroup<QdrObject>> left = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrObject> a1 = left->add(box(20, 20));
     left->add(box(21, 20));
-    Ref<QdrObject> b = box(25, 20);
+    qdr::Ref<QdrObject> b = box(25, 20);
     std::vector<Pair> pairs = query(left.get(), b.get());
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(pairs[0], (Pair{a1.get(), b.get()}));
 }
 
 TEST_F(QdrQuadTreeTest, SweptBoxesDecide) {
-    Ref<QdrObject> a = box(0, 0);
-    Ref<QdrObject> b = box(10, 0);
+    qdr::Ref<QdrObject> a = box(0, 0);
+    qdr::Ref<QdrObject> b = box(10, 0);
     EXPECT_TRUE(query(a.get(), b.get()).empty()); // edge to edge
     // A moved right by 30 this step, passing over c.
-    Ref<QdrObject> mover = box(30, 100);
+    qdr::Ref<QdrObject> mover = box(30, 100);
     mover->last->set(0, 100);
-    Ref<QdrObject> passed = box(15, 100, 5, 5);
+    qdr::Ref<QdrObject> passed = box(15, 100, 5, 5);
     EXPECT_EQ(query(mover.get(), passed.get()).size(), 1u);
 }
 
 TEST_F(QdrQuadTreeTest, StraddlingPairsMeetInEveryNodeTheyShare) {
     // Both straddle the root's vertical midline (x 640).
-    Ref<QdrObject> a = box(635, 100);
-    Ref<QdrObject> b = box(636, 100);
+    qdr::Ref<QdrObject> a = box(635, 100);
+    qdr::Ref<QdrObject> b = box(636, 100);
     EXPECT_EQ(query(a.get(), b.get()).size(), 2u);
 }
 
 TEST_F(QdrQuadTreeTest, CoveringObjectsReachChildrenInEitherOrder) {
     for (bool bigFirst : {true, false}) {
         SCOPED_TRACE(bigFirst);
-        Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
-        Ref<QdrObject> big = box(-20, -20, 1400, 800);
-        Ref<QdrObject> small = box(0, 0, 5, 5);
+        qdr::Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+        qdr::Ref<QdrObject> big = box(-20, -20, 1400, 800);
+        qdr::Ref<QdrObject> small = box(0, 0, 5, 5);
         group->add(bigFirst ? big : small);
         group->add(bigFirst ? small : big);
         EXPECT_EQ(query(group.get()).size(), 1u);
@@ -110,8 +110,8 @@ TEST_F(QdrQuadTreeTest, CoveringObjectsReachChildrenInEitherOrder) {
 }
 
 TEST_F(QdrQuadTreeTest, GateDecidesAndNotifies) {
-    Ref<QdrObject> a = box(20, 20);
-    Ref<QdrObject> b = box(25, 20);
+    qdr::Ref<QdrObject> a = box(20, 20);
+    qdr::Ref<QdrObject> b = box(25, 20);
     bool result = true;
     EXPECT_TRUE(query(
                     a.get(), b.get(), [](QdrObject&, QdrObject&) { return false; }, &result)
@@ -125,13 +125,13 @@ TEST_F(QdrQuadTreeTest, GateDecidesAndNotifies) {
 }
 
 TEST_F(QdrQuadTreeTest, SkippedObjects) {
-    Ref<QdrTypedGroup<QdrBasic>> group = qdr::make<QdrTypedGroup<QdrBasic>>();
-    Ref<QdrObject> a = box(20, 20);
-    Ref<QdrObject> negative = box(22, 20);
+    qdr::Ref<QdrTypedGroup<QdrBasic>> group = qdr::make<QdrTypedGroup<QdrBasic>>();
+    qdr::Ref<QdrObject> a = box(20, 20);
+    qdr::Ref<QdrObject> negative = box(22, 20);
     negative->set_allowCollisions(-1);
-    Ref<QdrObject> dead = box(23, 20);
+    qdr::Ref<QdrObject> dead = box(23, 20);
     dead->kill();
-    Ref<QdrObject> none = box(24, 20);
+    qdr::Ref<QdrObject> none = box(24, 20);
     none->set_solid(false);
     group->add(a);
     group->add(negative);
@@ -143,8 +143,8 @@ TEST_F(QdrQuadTreeTest, SkippedObjects) {
 }
 
 TEST_F(QdrQuadTreeTest, NestedGroupsAreWalked) {
-    Ref<QdrTypedGroup<QdrBasic>> outer = qdr::make<QdrTypedGroup<QdrBasic>>();
-    Ref<QdrTypedGroup<QdrObject>> inner = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrTypedGroup<QdrBasic>> outer = qdr::make<QdrTypedGroup<QdrBasic>>();
+    qdr::Ref<QdrTypedGroup<QdrObject>> inner = qdr::make<QdrTypedGroup<QdrObject>>();
     outer->add(inner);
     inner->add(box(20, 20));
     outer->add(box(25, 20));
@@ -154,7 +154,7 @@ TEST_F(QdrQuadTreeTest, NestedGroupsAreWalked) {
 TEST_F(QdrQuadTreeTest, TreesAreReusedFromTheCache) {
     QdrQuadTree::clearCache();
     EXPECT_EQ(QdrQuadTree::get_NUM_CACHED_QUAD_TREES(), 0);
-    Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
+    qdr::Ref<QdrTypedGroup<QdrObject>> group = qdr::make<QdrTypedGroup<QdrObject>>();
     for (int i = 0; i < 50; ++i) {
         group->add(box(i * 25.0, (i % 7) * 90.0));
     }
@@ -166,8 +166,8 @@ TEST_F(QdrQuadTreeTest, TreesAreReusedFromTheCache) {
 }
 
 TEST_F(QdrQuadTreeTest, NestedQueryRaisesAndTheNextQueryStillWorks) {
-    Ref<QdrObject> a = box(20, 20);
-    Ref<QdrObject> b = box(25, 20);
+    qdr::Ref<QdrObject> a = box(20, 20);
+    qdr::Ref<QdrObject> b = box(25, 20);
     const std::string message = "QdrQuadTree: an overlap query cannot start inside another query's callback.";
     auto nested = [&](QdrObject&, QdrObject&) {
         QdrQuadTree::overlap(*world, 6, a.get(), b.get());
@@ -201,8 +201,8 @@ TEST_F(QdrQuadTreeTest, NestedQueryRaisesAndTheNextQueryStillWorks) {
 }
 
 TEST_F(QdrQuadTreeTest, DivisionsBelowOneCountAsOne) {
-    Ref<QdrObject> a = box(20, 20);
-    Ref<QdrObject> b = box(25, 20);
+    qdr::Ref<QdrObject> a = box(20, 20);
+    qdr::Ref<QdrObject> b = box(25, 20);
     EXPECT_TRUE(QdrQuadTree::overlap(*world, 0, a.get(), b.get()));
     EXPECT_EQ(QdrQuadTree::get_min(), 1020);
     EXPECT_TRUE(QdrQuadTree::overlap(*world, -5, a.get(), b.get()));
@@ -210,9 +210,9 @@ TEST_F(QdrQuadTreeTest, DivisionsBelowOneCountAsOne) {
 
 TEST(QdrLinkedListTest, DestroyedChainLiesOnTheFreeListInItsOwnOrder) {
     QdrLinkedList::clearCache();
-    Ref<QdrLinkedList> a = QdrLinkedList::recycle();
-    Ref<QdrLinkedList> b = QdrLinkedList::recycle();
-    Ref<QdrLinkedList> c = QdrLinkedList::recycle();
+    qdr::Ref<QdrLinkedList> a = QdrLinkedList::recycle();
+    qdr::Ref<QdrLinkedList> b = QdrLinkedList::recycle();
+    qdr::Ref<QdrLinkedList> c = QdrLinkedList::recycle();
     a->next = b;
     b->next = c;
     a->destroy();
@@ -222,7 +222,7 @@ TEST(QdrLinkedListTest, DestroyedChainLiesOnTheFreeListInItsOwnOrder) {
     EXPECT_EQ(QdrLinkedList::get_NUM_CACHED_QDR_LIST(), 3);
     EXPECT_EQ(QdrLinkedList::recycle(), a);
     EXPECT_EQ(QdrLinkedList::recycle(), b);
-    Ref<QdrLinkedList> third = QdrLinkedList::recycle();
+    qdr::Ref<QdrLinkedList> third = QdrLinkedList::recycle();
     EXPECT_EQ(third, c);
     EXPECT_TRUE(third->exists);
     EXPECT_EQ(third->next, nullptr);
@@ -231,7 +231,7 @@ TEST(QdrLinkedListTest, DestroyedChainLiesOnTheFreeListInItsOwnOrder) {
 
 TEST(QdrLinkedListTest, LongChainsFreeWithoutDeepRecursion) {
     QdrLinkedList::clearCache();
-    Ref<QdrLinkedList> head = QdrLinkedList::recycle();
+    qdr::Ref<QdrLinkedList> head = QdrLinkedList::recycle();
     QdrLinkedList* tail = head.get();
     for (int i = 0; i < 200000; ++i) {
         tail->next = QdrLinkedList::recycle();

@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(SoundFadeGameTest, FadeToZeroOverOneSecondIsSilentAfterOneSecond) {
-    Ref<QdrSound> s = QdrG::sound->load(constantSound(44100 * 3));
+    qdr::Ref<QdrSound> s = QdrG::sound->load(constantSound(44100 * 3));
     ASSERT_TRUE(s);
     s->play();
     int completions = 0;
@@ -73,7 +73,7 @@ TEST_F(SoundFadeGameTest, FadeToZeroOverOneSecondIsSilentAfterOneSecond) {
 }
 
 TEST_F(SoundFadeGameTest, FadeInStartsTheSoundAndFollowsTheTimeScale) {
-    Ref<QdrSound> s = QdrG::sound->load(constantSound(44100 * 3));
+    qdr::Ref<QdrSound> s = QdrG::sound->load(constantSound(44100 * 3));
     ASSERT_TRUE(s);
     QdrG::timeScale = 0.5;
     s->fadeIn(1, 0.2, 0.6);
@@ -102,19 +102,19 @@ protected:
         manager = nullptr;
         MixerFixture::TearDown();
     }
-    Ref<QdrSound> loaded() {
-        Ref<QdrSound> s = qdr::make<QdrSound>();
+    qdr::Ref<QdrSound> loaded() {
+        qdr::Ref<QdrSound> s = qdr::make<QdrSound>();
         s->loadEmbedded(constantSound(44100));
         return s;
     }
-    Ref<QdrTweenManager> manager;
+    qdr::Ref<QdrTweenManager> manager;
 };
 
 TEST_F(SoundFadeTest, ANewFadeReplacesTheRunningOne) {
-    Ref<QdrSound> s = loaded();
+    qdr::Ref<QdrSound> s = loaded();
     s->play();
     s->fadeOut(2);
-    Ref<QdrTween> first = s->fadeTween;
+    qdr::Ref<QdrTween> first = s->fadeTween;
     s->fadeOut(1, 0.5);
     EXPECT_NE(s->fadeTween, first);
     EXPECT_EQ(manager->get_tweens().size(), 1u) << "starting a fade cancels the last one";
@@ -128,7 +128,7 @@ TEST_F(SoundFadeTest, ANewFadeReplacesTheRunningOne) {
 }
 
 TEST_F(SoundFadeTest, FadeValuesAreClampedLikeAnyVolume) {
-    Ref<QdrSound> s = loaded();
+    qdr::Ref<QdrSound> s = loaded();
     s->fadeIn(1, -1, 3);
     manager->update(0.25);
     EXPECT_EQ(s->get_volume(), 0);
@@ -138,7 +138,7 @@ TEST_F(SoundFadeTest, FadeValuesAreClampedLikeAnyVolume) {
 }
 
 TEST_F(SoundFadeTest, DestroyOrReleaseEndsTheFade) {
-    Ref<QdrSound> s = loaded();
+    qdr::Ref<QdrSound> s = loaded();
     s->play();
     s->fadeOut(1);
     s->destroy();
@@ -146,7 +146,7 @@ TEST_F(SoundFadeTest, DestroyOrReleaseEndsTheFade) {
     EXPECT_EQ(s->fadeTween, nullptr);
     manager->update(0.5);
 
-    Ref<QdrSound> dropped = loaded();
+    qdr::Ref<QdrSound> dropped = loaded();
     dropped->play();
     dropped->fadeOut(1);
     ASSERT_EQ(manager->get_tweens().size(), 1u);
@@ -154,7 +154,7 @@ TEST_F(SoundFadeTest, DestroyOrReleaseEndsTheFade) {
     EXPECT_TRUE(manager->get_tweens().empty()) << "the fade does not keep the sound, nor outlive it";
     manager->update(0.5);
 
-    Ref<QdrSound> once = loaded();
+    qdr::Ref<QdrSound> once = loaded();
     once->autoDestroy = true;
     once->play();
     once->fadeOut(1);
@@ -165,7 +165,7 @@ TEST_F(SoundFadeTest, DestroyOrReleaseEndsTheFade) {
 
 TEST_F(SoundFadeTest, WithoutATweenManagerAFadeDoesNothing) {
     QdrTween::globalManager() = nullptr;
-    Ref<QdrSound> s = loaded();
+    qdr::Ref<QdrSound> s = loaded();
     s->fadeIn(1, 0.3, 1);
     EXPECT_TRUE(s->get_playing());
     EXPECT_EQ(s->fadeTween, nullptr);

@@ -21,7 +21,7 @@ using soundfix::kFrameMs;
 namespace {
 
 // A test fixture's sound, decoded whole or streamed as the music is.
-Ref<platform::Sound> oggSound(const char* name, bool streamed) {
+qdr::Ref<platform::Sound> oggSound(const char* name, bool streamed) {
     const char* dir = std::getenv("QDR_TEST_DATA");
     const std::vector<std::uint8_t> bytes =
         readFile(std::string(dir ? dir : "tests/data") + "/sounds/" + name);
@@ -34,14 +34,14 @@ Ref<platform::Sound> oggSound(const char* name, bool streamed) {
 class QdrSoundTest : public soundfix::MixerFixture {
 protected:
     // A loaded sound of `frames` frames.
-    Ref<QdrSound> loaded(int frames = 44100, bool looped = false, bool autoDestroy = false,
-                         QdrSound::Callback onComplete = nullptr) {
-        Ref<QdrSound> s = qdr::make<QdrSound>();
+    qdr::Ref<QdrSound> loaded(int frames = 44100, bool looped = false, bool autoDestroy = false,
+                              QdrSound::Callback onComplete = nullptr) {
+        qdr::Ref<QdrSound> s = qdr::make<QdrSound>();
         s->loadEmbedded(constantSound(frames), looped, autoDestroy, std::move(onComplete));
         return s;
     }
     // Mixes, delivers completions, then runs the sound's step, as the game loop would.
-    void step(const Ref<QdrSound>& s, int frames) {
+    void step(const qdr::Ref<QdrSound>& s, int frames) {
         pump(frames);
         if (s->get_exists() && s->get_active()) {
             s->update(1.0 / 60);
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(QdrSoundTest, NewSoundIsUnloadedAndSilent) {
-    Ref<QdrSound> s = qdr::make<QdrSound>();
+    qdr::Ref<QdrSound> s = qdr::make<QdrSound>();
     EXPECT_FALSE(s->get_exists());
     EXPECT_FALSE(s->get_active());
     EXPECT_FALSE(s->get_visible());
@@ -61,7 +61,7 @@ TEST_F(QdrSoundTest, NewSoundIsUnloadedAndSilent) {
 }
 
 TEST_F(QdrSoundTest, TimeFollowsMixedFramesThroughPauseResumeAndStop) {
-    Ref<QdrSound> s = loaded();
+    qdr::Ref<QdrSound> s = loaded();
     EXPECT_DOUBLE_EQ(s->get_length(), 1000);
     s->play();
     EXPECT_TRUE(s->get_playing());
@@ -95,7 +95,7 @@ TEST_F(QdrSoundTest, TimeFollowsMixedFramesThroughPauseResumeAndStop) {
 }
 
 TEST_F(QdrSoundTest, PlayOnPlayingPausedAndForced) {
-    Ref<QdrSound> s = loaded();
+    qdr::Ref<QdrSound> s = loaded();
     s->play(false, 0, 900.0);
     step(s, 4410);
     s->play(false, 500);
@@ -118,7 +118,7 @@ TEST_F(QdrSoundTest, OneShotCompletesWithOneCallback) {
     for (bool autoDestroy : {false, true}) {
         SCOPED_TRACE(autoDestroy ? "autoDestroy" : "kept");
         int calls = 0;
-        Ref<QdrSound> s = loaded(1000, false, autoDestroy, [&] { ++calls; });
+        qdr::Ref<QdrSound> s = loaded(1000, false, autoDestroy, [&] { ++calls; });
         s->play();
         step(s, 512);
         EXPECT_EQ(calls, 0);
@@ -139,7 +139,7 @@ TEST_F(QdrSoundTest, OneShotCompletesWithOneCallback) {
 
 TEST_F(QdrSoundTest, LoopRestartsAtLoopTimeAndCallsBackEveryEnd) {
     int calls = 0;
-    Ref<QdrSound> s = loaded(4410, true, false, [&] { ++calls; });
+    qdr::Ref<QdrSound> s = loaded(4410, true, false, [&] { ++calls; });
     s->loopTime = 20;
     s->play();
     step(s, 4410 + 100); // the end is mixed, it went on at 882 frames, the callback delivered
@@ -171,13 +171,13 @@ TEST_F(QdrSoundTest, ALoopGoesOnAtLoopTimeInTheSampleAfterTheEnd) {
                    Case{true, 200, false}, Case{false, 300, true}, Case{true, 300, true}}) {
         SCOPED_TRACE(testing::Message() << (c.streamed ? "streamed" : "whole") << ", loopTime " << c.loopTime
                                         << (c.setAfterPlay ? " given after play" : ""));
-        const Ref<platform::Sound> sound = oggSound("tone440_mono_22050.ogg", c.streamed);
+        const qdr::Ref<platform::Sound> sound = oggSound("tone440_mono_22050.ogg", c.streamed);
         ASSERT_TRUE(sound);
         ASSERT_EQ(sound->get_data()->streamed(), c.streamed);
         ASSERT_EQ(sound->get_data()->frames(), static_cast<std::size_t>(kFrames));
         const int loopAt = static_cast<int>(std::lround(c.loopTime / kSourceFrameMs));
         auto part = [&](int from, int frames) {
-            Ref<platform::SoundChannel> ch =
+            qdr::Ref<platform::SoundChannel> ch =
                 sound->play(from * kSourceFrameMs, 0, platform::SoundTransform(0.5, 0));
             ch->set_pitch(2);
             std::vector<float> out = pump(frames);
@@ -190,14 +190,14 @@ TEST_F(QdrSoundTest, ALoopGoesOnAtLoopTimeInTheSampleAfterTheEnd) {
         }
 
         int calls = 0;
-        Ref<QdrSound> s = qdr::make<QdrSound>();
+        qdr::Ref<QdrSound> s = qdr::make<QdrSound>();
         s->loadEmbedded(sound, true, false, [&] { ++calls; });
         s->set_volume(0.5);
         s->set_pitch(2);
         s->loopTime = c.setAfterPlay ? 0 : c.loopTime;
         s->play(false, kFrom * kSourceFrameMs);
         s->loopTime = c.loopTime;
-        const Ref<platform::SoundChannel> channel = s->get_channel();
+        const qdr::Ref<platform::SoundChannel> channel = s->get_channel();
         ASSERT_TRUE(channel);
         std::vector<float> out;
         const int firstEnd = kFrames - kFrom;
@@ -241,7 +241,7 @@ TEST_F(QdrSoundTest, LoopedChangedWhilePlayingTakesEffectAtTheEnd) {
                    Case{"looped in time", false, true, 2000}}) {
         SCOPED_TRACE(c.name);
         int calls = 0;
-        Ref<QdrSound> s = loaded(4410, c.loopedFirst, false, [&] { ++calls; });
+        qdr::Ref<QdrSound> s = loaded(4410, c.loopedFirst, false, [&] { ++calls; });
         s->play(false, 50); // 2205 frames before the end
         step(s, 1000);
         s->looped = !c.loopedFirst;
@@ -269,7 +269,7 @@ TEST_F(QdrSoundTest, LoopedChangedWhilePlayingTakesEffectAtTheEnd) {
 
 TEST_F(QdrSoundTest, EndTimeEndsAtTheFirstUpdateAtOrAfterIt) {
     int calls = 0;
-    Ref<QdrSound> s = loaded(44100, false, false, [&] { ++calls; });
+    qdr::Ref<QdrSound> s = loaded(44100, false, false, [&] { ++calls; });
     s->play(false, 0, 200.0);
     step(s, 8379); // 190 ms
     EXPECT_TRUE(s->get_playing());
@@ -280,7 +280,7 @@ TEST_F(QdrSoundTest, EndTimeEndsAtTheFirstUpdateAtOrAfterIt) {
 }
 
 TEST_F(QdrSoundTest, OutputVolumeFromOwnVolumeGroupAndPan) {
-    Ref<QdrSound> s = loaded();
+    qdr::Ref<QdrSound> s = loaded();
     struct Case {
         double set;
         double stored;
@@ -292,7 +292,7 @@ TEST_F(QdrSoundTest, OutputVolumeFromOwnVolumeGroupAndPan) {
         EXPECT_EQ(s->get_transform()->volume, c.stored);
     }
     s->set_volume(1);
-    Ref<QdrSoundGroup> group = qdr::make<QdrSoundGroup>();
+    qdr::Ref<QdrSoundGroup> group = qdr::make<QdrSoundGroup>();
     EXPECT_TRUE(group->add(s));
     EXPECT_FALSE(group->add(s));
     EXPECT_EQ(group->sounds.size(), 1u);
@@ -313,7 +313,7 @@ TEST_F(QdrSoundTest, OutputVolumeFromOwnVolumeGroupAndPan) {
     EXPECT_EQ(s->amplitudeRight, 0);
     EXPECT_NEAR(s->amplitude, 0.25, 1e-6);
 
-    Ref<QdrSoundGroup> other = qdr::make<QdrSoundGroup>(0.2);
+    qdr::Ref<QdrSoundGroup> other = qdr::make<QdrSoundGroup>(0.2);
     s->set_group(other.get());
     EXPECT_TRUE(group->sounds.empty()) << "joining a group leaves the old one";
     EXPECT_DOUBLE_EQ(s->get_transform()->volume, 0.2);
@@ -323,8 +323,8 @@ TEST_F(QdrSoundTest, OutputVolumeFromOwnVolumeGroupAndPan) {
 }
 
 TEST_F(QdrSoundTest, DestroyedMemberOfAGroupIsSafe) {
-    Ref<QdrSound> s = loaded();
-    Ref<QdrSoundGroup> group = qdr::make<QdrSoundGroup>();
+    qdr::Ref<QdrSound> s = loaded();
+    qdr::Ref<QdrSoundGroup> group = qdr::make<QdrSoundGroup>();
     group->add(s);
     s->play();
     s->destroy();
@@ -339,7 +339,7 @@ TEST_F(QdrSoundTest, DestroyedMemberOfAGroupIsSafe) {
 }
 
 TEST_F(QdrSoundTest, ProximityFallsOffWithDistance) {
-    Ref<QdrObject> target = qdr::make<QdrObject>(0, 0);
+    qdr::Ref<QdrObject> target = qdr::make<QdrObject>(0, 0);
     struct Case {
         double tx, radius, adjust, pan;
     };
@@ -347,7 +347,7 @@ TEST_F(QdrSoundTest, ProximityFallsOffWithDistance) {
     for (Case c : {Case{100, 200, 0.5, 0.5}, Case{500, 200, 0, -1}, Case{100, 100, 0, 1},
                    Case{200, 200, 1, 0}, Case{200, 0, 1, 0}, Case{150, 0, 0, 0}}) {
         SCOPED_TRACE(c.tx);
-        Ref<QdrSound> s = loaded();
+        qdr::Ref<QdrSound> s = loaded();
         target->set_x(c.tx);
         s->proximity(200, 0, target, c.radius);
         s->play();
@@ -361,19 +361,19 @@ TEST_F(QdrSoundTest, ProximityFallsOffWithDistance) {
 }
 
 TEST_F(QdrSoundTest, FocusResumesOnlyWhatFocusPaused) {
-    Ref<QdrSound> playing = loaded();
-    Ref<QdrSound> paused = loaded();
+    qdr::Ref<QdrSound> playing = loaded();
+    qdr::Ref<QdrSound> paused = loaded();
     playing->play();
     paused->play();
     step(playing, 4410);
     paused->update(0);
     paused->pause();
-    for (const Ref<QdrSound>& s : {playing, paused}) {
+    for (const qdr::Ref<QdrSound>& s : {playing, paused}) {
         s->onFocusLost();
     }
     EXPECT_FALSE(playing->get_playing());
     pump(4410);
-    for (const Ref<QdrSound>& s : {playing, paused}) {
+    for (const qdr::Ref<QdrSound>& s : {playing, paused}) {
         s->onFocus();
     }
     EXPECT_TRUE(playing->get_playing());
@@ -393,7 +393,7 @@ TEST_F(QdrSoundTest, AssetsByIdClassOrNothing) {
     };
     for (Case c : {Case{"snd", 10}, Case{"tune", 20}, Case{"pic", 0}, Case{"nothing", 0}}) {
         SCOPED_TRACE(c.id);
-        Ref<QdrSound> s = qdr::make<QdrSound>();
+        qdr::Ref<QdrSound> s = qdr::make<QdrSound>();
         s->loadEmbedded(std::string(c.id));
         EXPECT_TRUE(s->get_exists());
         EXPECT_DOUBLE_EQ(s->get_length(), c.length);
@@ -402,13 +402,13 @@ TEST_F(QdrSoundTest, AssetsByIdClassOrNothing) {
         EXPECT_EQ(s->get_playing(), c.length > 0);
         s->stop();
     }
-    Ref<QdrSound> s = loaded(441);
+    qdr::Ref<QdrSound> s = loaded(441);
     s->loadEmbedded(QdrSoundAsset{});
     EXPECT_DOUBLE_EQ(s->get_length(), 10) << "no asset changes nothing";
 }
 
 TEST_F(QdrSoundTest, KillKeepsDataAndReviveMakesItPlayable) {
-    Ref<QdrSound> s = loaded();
+    qdr::Ref<QdrSound> s = loaded();
     s->play();
     step(s, 441);
     s->kill();

@@ -55,8 +55,8 @@ TEST_F(QdrSplashTest, PartsInOrderThenTheHandOver) {
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(QdrSplash::nextState(), QdrClass::of<FirstState>());
     platform::Stage& stage = platform::Lib::stage();
-    Ref<platform::Sprite> logo = splash->get_sprite();
-    Ref<platform::TextField> name = splash->get_text();
+    qdr::Ref<platform::Sprite> logo = splash->get_sprite();
+    qdr::Ref<platform::TextField> name = splash->get_text();
     ASSERT_EQ(logo->get_parent(), &stage);
     ASSERT_EQ(name->get_parent(), &stage);
     EXPECT_GT(stage.getChildIndex(name), stage.getChildIndex(logo)) << "the name lies above the logo";
@@ -100,8 +100,8 @@ TEST_F(QdrSplashTest, PartsInOrderThenTheHandOver) {
 
 TEST_F(QdrSplashTest, LogoAndNameFadeOutQuadOutOverThreeSeconds) {
     ASSERT_NE(splash, nullptr);
-    Ref<platform::Sprite> logo = splash->get_sprite();
-    Ref<platform::TextField> name = splash->get_text();
+    qdr::Ref<platform::Sprite> logo = splash->get_sprite();
+    qdr::Ref<platform::TextField> name = splash->get_text();
     until(630);
     EXPECT_EQ(logo->get_alpha(), 1);
     EXPECT_TRUE(QdrTween::globalManager()->get_tweens().empty()) << "no fade before the last part";
@@ -129,7 +129,7 @@ TEST_F(QdrSplashTest, LogoAndNameFadeOutQuadOutOverThreeSeconds) {
 
 TEST_F(QdrSplashTest, WithoutATweenManagerItHandsOverAfterTheLastPart) {
     ASSERT_NE(splash, nullptr);
-    Ref<QdrTweenManager> tweens = QdrTween::globalManager();
+    qdr::Ref<QdrTweenManager> tweens = QdrTween::globalManager();
     QdrTween::globalManager() = nullptr;
     until(650);
     QdrTween::globalManager() = tweens;
@@ -141,7 +141,7 @@ TEST_F(QdrSplashTest, WithoutATweenManagerItHandsOverAfterTheLastPart) {
 TEST_F(QdrSplashTest, LeftEarlyItCleansUp) {
     ASSERT_NE(splash, nullptr);
     until(200);
-    Ref<platform::Sprite> logo = splash->get_sprite();
+    qdr::Ref<platform::Sprite> logo = splash->get_sprite();
     QdrG::switchState(qdr::make<FirstState>());
     frame(10);
     EXPECT_NE(dynamic_cast<FirstState*>(QdrG::get_state()), nullptr);

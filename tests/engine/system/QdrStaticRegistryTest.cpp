@@ -80,12 +80,12 @@ struct Row {
 };
 
 // The object a flicker was started on.
-Ref<QdrObject>& flickered() {
-    static Ref<QdrObject> object;
+qdr::Ref<QdrObject>& flickered() {
+    static qdr::Ref<QdrObject> object;
     return object;
 }
 
-template <class T> bool isNull(const Ref<T>& ref) {
+template <class T> bool isNull(const qdr::Ref<T>& ref) {
     return !ref;
 }
 
@@ -117,10 +117,11 @@ const std::vector<Row>& table() {
         {"QdrG::bitmapLog", nullptr, [] { return isNull(QdrG::bitmapLog); }},
         {"QdrG::watch", nullptr, [] { return isNull(QdrG::watch); }},
         {"QdrG::debugger", nullptr, [] { return isNull(QdrG::debugger); }},
-        {"QdrG::vcr", [] { QdrG::vcr = qdr::make<VCRFrontEnd>(); }, [] { return isNull(QdrG::vcr); }},
-        {"QdrG::plugins", [] { QdrG::plugins = qdr::make<PluginFrontEnd>(); },
+        {"QdrG::vcr", [] { QdrG::vcr = qdr::make<qdr::VCRFrontEnd>(); }, [] { return isNull(QdrG::vcr); }},
+        {"QdrG::plugins", [] { QdrG::plugins = qdr::make<qdr::PluginFrontEnd>(); },
          [] { return isNull(QdrG::plugins); }},
-        {"QdrG::sound", [] { QdrG::sound = qdr::make<SoundFrontEnd>(); }, [] { return isNull(QdrG::sound); }},
+        {"QdrG::sound", [] { QdrG::sound = qdr::make<qdr::SoundFrontEnd>(); },
+         [] { return isNull(QdrG::sound); }},
         // What the object model reads (QdrG's names are bound to these).
         {"QdrEngineState::renderBlit", [] { QdrG::renderBlit = true; },
          [] { return !QdrEngineState::renderBlit; }},
@@ -136,7 +137,7 @@ const std::vector<Row>& table() {
         {"QdrEngineState::height", [] { QdrG::height = 240; }, [] { return QdrEngineState::height() == 0; }},
         {"QdrEngineState::worldBounds", [] { QdrG::worldBounds->set(1, 2, 3, 4); },
          [] {
-             const Ref<QdrRect>& r = QdrEngineState::worldBounds();
+             const qdr::Ref<QdrRect>& r = QdrEngineState::worldBounds();
              return r && r->x == 0 && r->y == 0 && r->width == 0 && r->height == 0;
          }},
         {"QdrEngineState::random", [] { QdrG::random->set_initialSeed(5); },
@@ -172,8 +173,8 @@ const std::vector<Row>& table() {
         {"QdrVector::vectorPool", [] { QdrVector::get()->put(); },
          [] { return QdrVector::get_pool().get_length() == 0; }},
         {"QdrVector::scratch", nullptr, [] { return true; }},
-        {"LabelValuePair::pool", [] { LabelValuePair::weak("a", 1)->put(); },
-         [] { return LabelValuePair::get_pool().get_length() == 0; }},
+        {"LabelValuePair::pool", [] { qdr::LabelValuePair::weak("a", 1)->put(); },
+         [] { return qdr::LabelValuePair::get_pool().get_length() == 0; }},
         {"QdrFlicker::pool", [] { QdrFlicker::pool().preAllocate(1); },
          [] { return QdrFlicker::pool().get_length() == 0; }},
         {"QdrFlicker::boundObjects",
@@ -251,27 +252,27 @@ const std::vector<Row>& table() {
         {"QdrPhysSpace::drawDebug", [] { QdrPhysSpace::set_drawDebug(true); },
          [] { return !QdrPhysSpace::get_drawDebug(); }},
         // The debug overlay.
-        {"Window::WINDOW_AMOUNT", [] { Window::WINDOW_AMOUNT = 4; },
-         [] { return Window::WINDOW_AMOUNT == 0; }},
+        {"Window::WINDOW_AMOUNT", [] { qdr::Window::WINDOW_AMOUNT = 4; },
+         [] { return qdr::Window::WINDOW_AMOUNT == 0; }},
         {"CompletionListEntry::normalBitmapData",
-         [] { CompletionListEntry::normalBitmapData = qdr::make<platform::BitmapData>(2, 2); },
-         [] { return isNull(CompletionListEntry::normalBitmapData); }},
+         [] { qdr::CompletionListEntry::normalBitmapData = qdr::make<platform::BitmapData>(2, 2); },
+         [] { return isNull(qdr::CompletionListEntry::normalBitmapData); }},
         {"CompletionListEntry::highlightBitmapData",
-         [] { CompletionListEntry::highlightBitmapData = qdr::make<platform::BitmapData>(2, 2); },
-         [] { return isNull(CompletionListEntry::highlightBitmapData); }},
-        {"Tooltip::tooltips", nullptr, [] { return Tooltip::get_tooltips().empty(); }},
-        {"Tooltip::container", [] { Tooltip::init(qdr::make<platform::Sprite>()); },
-         [] { return isNull(Tooltip::get_container()); }},
-        {"LogStyle::NORMAL", [] { LogStyle::NORMAL().size = 40; },
-         [] { return LogStyle::NORMAL().size != 40; }},
-        {"LogStyle::WARNING", [] { LogStyle::WARNING().prefix = "x"; },
-         [] { return LogStyle::WARNING().prefix == "[WARNING] "; }},
-        {"LogStyle::ERROR", [] { LogStyle::ERROR().prefix = "x"; },
-         [] { return LogStyle::ERROR().prefix == "[ERROR] "; }},
-        {"LogStyle::NOTICE", [] { LogStyle::NOTICE().prefix = "x"; },
-         [] { return LogStyle::NOTICE().prefix == "[NOTICE] "; }},
-        {"LogStyle::CONSOLE", [] { LogStyle::CONSOLE().prefix = "x"; },
-         [] { return LogStyle::CONSOLE().prefix == "&#62; "; }},
+         [] { qdr::CompletionListEntry::highlightBitmapData = qdr::make<platform::BitmapData>(2, 2); },
+         [] { return isNull(qdr::CompletionListEntry::highlightBitmapData); }},
+        {"Tooltip::tooltips", nullptr, [] { return qdr::Tooltip::get_tooltips().empty(); }},
+        {"Tooltip::container", [] { qdr::Tooltip::init(qdr::make<platform::Sprite>()); },
+         [] { return isNull(qdr::Tooltip::get_container()); }},
+        {"LogStyle::NORMAL", [] { qdr::LogStyle::NORMAL().size = 40; },
+         [] { return qdr::LogStyle::NORMAL().size != 40; }},
+        {"LogStyle::WARNING", [] { qdr::LogStyle::WARNING().prefix = "x"; },
+         [] { return qdr::LogStyle::WARNING().prefix == "[WARNING] "; }},
+        {"LogStyle::ERROR", [] { qdr::LogStyle::ERROR().prefix = "x"; },
+         [] { return qdr::LogStyle::ERROR().prefix == "[ERROR] "; }},
+        {"LogStyle::NOTICE", [] { qdr::LogStyle::NOTICE().prefix = "x"; },
+         [] { return qdr::LogStyle::NOTICE().prefix == "[NOTICE] "; }},
+        {"LogStyle::CONSOLE", [] { qdr::LogStyle::CONSOLE().prefix = "x"; },
+         [] { return qdr::LogStyle::CONSOLE().prefix == "&#62; "; }},
     };
     return rows;
 }

@@ -31,8 +31,8 @@ protected:
         }
         return out;
     }
-    static Ref<QdrText> outlined(const std::string& text) {
-        Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, text, 16);
+    static qdr::Ref<QdrText> outlined(const std::string& text) {
+        qdr::Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, text, 16);
         t->set_borderStyle(QdrTextBorderStyle::OUTLINE);
         t->set_borderColor(0xFF808080u);
         t->set_borderSize(2);
@@ -41,17 +41,17 @@ protected:
 };
 
 TEST_F(QdrTextAtlasTest, StampShowsThePackedCopyOfTheRenderedText) {
-    Ref<QdrText> t = outlined("Score 42");
+    qdr::Ref<QdrText> t = outlined("Score 42");
     t->set_text("Score 43"); // stale: the stamp renders it first
     ASSERT_TRUE(t->get_regen());
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("texts");
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("texts");
     ASSERT_TRUE(t->stampOnAtlas(*atlas));
     EXPECT_FALSE(t->get_regen());
     ASSERT_EQ(atlas->nodeList.size(), 1u);
     ASSERT_TRUE(t->get_frame());
     EXPECT_EQ(t->get_frame()->parent, atlas->get_graphic().get());
 
-    Ref<QdrText> reference = outlined("Score 43");
+    qdr::Ref<QdrText> reference = outlined("Score 43");
     reference->drawFrame();
     const std::vector<std::int32_t> want = pixels(*reference->get_graphic()->bitmap);
     EXPECT_EQ(pixels(*t->get_frame()->paint()), want);
@@ -59,23 +59,23 @@ TEST_F(QdrTextAtlasTest, StampShowsThePackedCopyOfTheRenderedText) {
 }
 
 TEST_F(QdrTextAtlasTest, NoRoomKeepsTheFrames) {
-    Ref<QdrText> t = outlined("Hello");
+    qdr::Ref<QdrText> t = outlined("Hello");
     t->drawFrame();
-    Ref<QdrFrame> before = t->get_frame();
-    Ref<QdrAtlas> full = qdr::make<QdrAtlas>("full");
+    qdr::Ref<QdrFrame> before = t->get_frame();
+    qdr::Ref<QdrAtlas> full = qdr::make<QdrAtlas>("full");
     full->destroy();
     EXPECT_FALSE(t->stampOnAtlas(*full));
     EXPECT_EQ(t->get_frame(), before);
 }
 
 TEST_F(QdrTextAtlasTest, RedrawingAfterAStampLeavesTheAtlasAlone) {
-    Ref<QdrText> t = outlined("00");
+    qdr::Ref<QdrText> t = outlined("00");
     t->drawFrame();
     const std::int32_t w = t->get_graphic()->width;
     const std::int32_t h = t->get_graphic()->height;
     // An atlas exactly the text's size: the packed copy's graphic measures like the text's own.
-    Ref<QdrPoint> tiny = QdrPoint::get(1, 1);
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("exact", false, 0, false, tiny.get(), nullptr);
+    qdr::Ref<QdrPoint> tiny = QdrPoint::get(1, 1);
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("exact", false, 0, false, tiny.get(), nullptr);
     ASSERT_TRUE(t->stampOnAtlas(*atlas));
     ASSERT_EQ(atlas->get_graphic()->width, w);
     ASSERT_EQ(atlas->get_graphic()->height, h);

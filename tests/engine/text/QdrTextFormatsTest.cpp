@@ -25,7 +25,7 @@ namespace {
 
 using QdrTextFormatsTest = TextFixture;
 
-Ref<QdrText> makeText(const std::string& s, std::int32_t size = 16) {
+qdr::Ref<QdrText> makeText(const std::string& s, std::int32_t size = 16) {
     return qdr::make<QdrText>(0, 0, 0, s, size);
 }
 
@@ -45,14 +45,14 @@ std::vector<std::uint32_t> charColors(QdrText& t) {
 
 std::vector<std::pair<std::int32_t, std::int32_t>> ranges(const QdrText& t) {
     std::vector<std::pair<std::int32_t, std::int32_t>> out;
-    for (const Ref<QdrTextFormatRange>& r : t.get_formatRanges()) {
+    for (const qdr::Ref<QdrTextFormatRange>& r : t.get_formatRanges()) {
         out.emplace_back(r->get_start(), r->get_end());
     }
     return out;
 }
 
 TEST_F(QdrTextFormatsTest, SettersMarkTheGraphicStaleOnlyWhenTheRenderingChanges) {
-    Ref<QdrText> t = makeText("Hello");
+    qdr::Ref<QdrText> t = makeText("Hello");
     struct Case {
         const char* what;
         std::function<void(QdrText&)> change;
@@ -92,7 +92,7 @@ TEST_F(QdrTextFormatsTest, SettersMarkTheGraphicStaleOnlyWhenTheRenderingChanges
 }
 
 TEST_F(QdrTextFormatsTest, PropertiesReadBackAsStored) {
-    Ref<QdrText> t = makeText("Hi");
+    qdr::Ref<QdrText> t = makeText("Hi");
     EXPECT_EQ(t->set_borderQuality(2), 1);
     EXPECT_EQ(t->get_borderQuality(), 1);
     EXPECT_EQ(t->set_borderQuality(-1), 0);
@@ -149,7 +149,7 @@ TEST_F(QdrTextFormatsTest, PropertiesReadBackAsStored) {
     EXPECT_EQ(charColor(*t, 1), 0x00FF00u);
 
     // Tweens reach the text's alpha by name.
-    PropertyAccess::setProperty(Ref<QdrRefCounted>(t), "alpha", 0.25);
+    qdr::PropertyAccess::setProperty(qdr::Ref<QdrRefCounted>(t), "alpha", 0.25);
     EXPECT_EQ(t->get_alpha(), 0.25);
     EXPECT_TRUE(t->useColorTransform);
     EXPECT_EQ(t->colorTransform.alphaMultiplier, 0.25);
@@ -162,14 +162,14 @@ public:
     bool exists(const std::string& id, std::optional<platform::AssetType> type) override {
         return id == "fonts/debug.ttf" && type == platform::AssetType::FONT;
     }
-    Ref<platform::Font> getFont(const std::string& id) override {
+    qdr::Ref<platform::Font> getFont(const std::string& id) override {
         return id == "fonts/debug.ttf" ? platform::Font::find("Debug Sans") : nullptr;
     }
 };
 
 TEST_F(QdrTextFormatsTest, FontIdsResolveThroughTheAssetLayer) {
     platform::Assets::registerLibrary("default", qdr::make<OneFontLibrary>());
-    Ref<QdrText> t = makeText("Hi");
+    qdr::Ref<QdrText> t = makeText("Hi");
     EXPECT_EQ(t->set_font(std::string("fonts/debug.ttf")), "Debug Sans");
     EXPECT_EQ(t->textField->getTextFormat().font, "Debug Sans");
     EXPECT_EQ(t->set_font(std::string("No Such Font")), "No Such Font");
@@ -177,11 +177,11 @@ TEST_F(QdrTextFormatsTest, FontIdsResolveThroughTheAssetLayer) {
 }
 
 TEST_F(QdrTextFormatsTest, RangesApplyInStartOrderAndLaterOnesWin) {
-    Ref<QdrText> t = makeText("abcdef");
+    qdr::Ref<QdrText> t = makeText("abcdef");
     t->set_color(0x000001);
-    Ref<QdrTextFormat> red = qdr::make<QdrTextFormat>(QdrColor(0xFF0000u));
-    Ref<QdrTextFormat> blue = qdr::make<QdrTextFormat>(QdrColor(0x0000FFu), true);
-    Ref<QdrTextFormat> green = qdr::make<QdrTextFormat>(QdrColor(0x00FF00u));
+    qdr::Ref<QdrTextFormat> red = qdr::make<QdrTextFormat>(QdrColor(0xFF0000u));
+    qdr::Ref<QdrTextFormat> blue = qdr::make<QdrTextFormat>(QdrColor(0x0000FFu), true);
+    qdr::Ref<QdrTextFormat> green = qdr::make<QdrTextFormat>(QdrColor(0x00FF00u));
     t->addFormat(blue, 2, 4);
     t->addFormat(red, 0, 3);
     t->addFormat(green, 2, 3); // same start as blue, added later: wins on 2
@@ -208,9 +208,9 @@ TEST_F(QdrTextFormatsTest, RangesApplyInStartOrderAndLaterOnesWin) {
 }
 
 TEST_F(QdrTextFormatsTest, RemoveFormatTakesEveryRangeOfTheFormatOrOnlyOverlappingOnes) {
-    Ref<QdrText> t = makeText("abcdefghij");
-    Ref<QdrTextFormat> f = qdr::make<QdrTextFormat>(QdrColor(0xFF0000u));
-    Ref<QdrTextFormat> other = qdr::make<QdrTextFormat>(QdrColor(0x00FF00u));
+    qdr::Ref<QdrText> t = makeText("abcdefghij");
+    qdr::Ref<QdrTextFormat> f = qdr::make<QdrTextFormat>(QdrColor(0xFF0000u));
+    qdr::Ref<QdrTextFormat> other = qdr::make<QdrTextFormat>(QdrColor(0x00FF00u));
     auto fill = [&] {
         t->clearFormats();
         t->addFormat(f, 0, 2).addFormat(f, 2, 4).addFormat(other, 4, 6).addFormat(f, 7, 9);
@@ -225,12 +225,12 @@ TEST_F(QdrTextFormatsTest, RemoveFormatTakesEveryRangeOfTheFormatOrOnlyOverlappi
 }
 
 TEST_F(QdrTextFormatsTest, MarkupTurnsMarkedBlocksIntoRanges) {
-    Ref<QdrTextFormat> red = qdr::make<QdrTextFormat>(QdrColor(0xFF0000u));
-    Ref<QdrTextFormat> blue = qdr::make<QdrTextFormat>(QdrColor(0x0000FFu));
+    qdr::Ref<QdrTextFormat> red = qdr::make<QdrTextFormat>(QdrColor(0xFF0000u));
+    qdr::Ref<QdrTextFormat> blue = qdr::make<QdrTextFormat>(QdrColor(0x0000FFu));
     using Ranges = std::vector<std::pair<std::int32_t, std::int32_t>>;
     struct Case {
         const char* input;
-        std::vector<Ref<QdrTextFormatMarkerPair>> rules;
+        std::vector<qdr::Ref<QdrTextFormatMarkerPair>> rules;
         const char* text;
         Ranges ranges;
     };
@@ -266,14 +266,14 @@ TEST_F(QdrTextFormatsTest, MarkupTurnsMarkedBlocksIntoRanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        Ref<QdrText> t = makeText("old");
+        qdr::Ref<QdrText> t = makeText("old");
         t->applyMarkup(c.input, c.rules);
         EXPECT_EQ(t->get_text(), c.text);
         EXPECT_EQ(t->textField->get_text(), c.text);
         EXPECT_EQ(ranges(*t), c.ranges);
     }
 
-    Ref<QdrText> t = makeText("abcd");
+    qdr::Ref<QdrText> t = makeText("abcd");
     t->set_color(0x000001);
     t->applyMarkup("a$bc$d", {qdr::make<QdrTextFormatMarkerPair>(red, std::string("$"))});
     EXPECT_EQ(charColors(*t), (std::vector<std::uint32_t>{1, 0xFF0000, 0xFF0000, 1}));
@@ -296,7 +296,7 @@ std::vector<std::string> dataLines(const std::string& name) {
 // Every range lies inside the shown text (an open block ends at -1, "to the end").
 void expectRangesInside(QdrText& t) {
     const std::int32_t length = t.textField->get_length();
-    for (const Ref<QdrTextFormatRange>& r : t.get_formatRanges()) {
+    for (const qdr::Ref<QdrTextFormatRange>& r : t.get_formatRanges()) {
         EXPECT_GE(r->get_start(), 0);
         EXPECT_LE(r->get_start(), length);
         if (r->get_end() != -1) {
@@ -310,8 +310,8 @@ TEST_F(QdrTextFormatsTest, MarkupRangesStayInsideTheShownTextAndCoverTheMarkedCh
     // Invalid UTF-8 with a formatless rule whose markers take the text before the bold block's.
     const std::vector<std::string> fixture = dataLines("text/markup-invalid-utf8.bin");
     ASSERT_EQ(fixture.size(), 3u);
-    Ref<QdrTextFormat> bold = qdr::make<QdrTextFormat>(std::nullopt, true);
-    Ref<QdrText> t = makeText("old", 16);
+    qdr::Ref<QdrTextFormat> bold = qdr::make<QdrTextFormat>(std::nullopt, true);
+    qdr::Ref<QdrText> t = makeText("old", 16);
     t->applyMarkup(fixture[0], {qdr::make<QdrTextFormatMarkerPair>(nullptr, fixture[1]),
                                 qdr::make<QdrTextFormatMarkerPair>(bold, fixture[2])});
     EXPECT_EQ(t->get_text(), "");
@@ -320,8 +320,8 @@ TEST_F(QdrTextFormatsTest, MarkupRangesStayInsideTheShownTextAndCoverTheMarkedCh
     t->get_width();
 
     // The characters styled are those between the markers, whatever the other rules took out.
-    Ref<QdrTextFormat> red = qdr::make<QdrTextFormat>(QdrColor(0xFF0000u));
-    Ref<QdrText> u = makeText("old", 16);
+    qdr::Ref<QdrTextFormat> red = qdr::make<QdrTextFormat>(QdrColor(0xFF0000u));
+    qdr::Ref<QdrText> u = makeText("old", 16);
     u->set_color(0x000001);
     u->applyMarkup("||a|$b$|c||$d", {qdr::make<QdrTextFormatMarkerPair>(nullptr, std::string("||")),
                                      qdr::make<QdrTextFormatMarkerPair>(red, std::string("$")),
@@ -390,7 +390,7 @@ TEST_F(QdrTextFormatsTest, BorderPassesDrawCopiesAtTheStepsOfTheStyle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Ref<RecordingText> t = qdr::make<RecordingText>(0, 0, 0, std::string("Ab"), 16);
+        qdr::Ref<RecordingText> t = qdr::make<RecordingText>(0, 0, 0, std::string("Ab"), 16);
         t->shadowOffset->set(c.shadowOffset.first, c.shadowOffset.second);
         t->setBorderStyle(c.style, 0xFF808080u, c.size, c.quality);
         t->draws.clear();
@@ -404,16 +404,16 @@ TEST_F(QdrTextFormatsTest, BorderPassesDrawCopiesAtTheStepsOfTheStyle) {
 }
 
 TEST_F(QdrTextFormatsTest, BordersTakeTheBorderColoursOfTheTextAndItsRanges) {
-    Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, std::string("00"), 48);
+    qdr::Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, std::string("00"), 48);
     t->setBorderStyle(QdrTextBorderStyle::SHADOW, 0xFF808080u, 4);
     t->get_width();
-    Ref<platform::BitmapData> b = t->get_pixels();
+    qdr::Ref<platform::BitmapData> b = t->get_pixels();
     // The shadow lies below and right of the first stroke (which starts at about (2, 8)).
     EXPECT_EQ(pixelClass(static_cast<std::uint32_t>(b->getPixel32(8, 8))), 'W');
     EXPECT_EQ(pixelClass(static_cast<std::uint32_t>(b->getPixel32(4, 4))), '.');
 
     // A range with its own border colour: the second zero's shadow turns red.
-    Ref<QdrTextFormat> redBorder =
+    qdr::Ref<QdrTextFormat> redBorder =
         qdr::make<QdrTextFormat>(std::nullopt, std::nullopt, std::nullopt, QdrColor(0xFFFF0000u));
     t->addFormat(redBorder, 1, 2);
     t->get_width();
@@ -431,10 +431,10 @@ TEST_F(QdrTextFormatsTest, BordersTakeTheBorderColoursOfTheTextAndItsRanges) {
 }
 
 TEST_F(QdrTextFormatsTest, ATranslucentBorderFadesAsAWhole) {
-    Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, std::string("00"), 48);
+    qdr::Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, std::string("00"), 48);
     t->setBorderStyle(QdrTextBorderStyle::OUTLINE, 0x80FF0000u, 4);
     t->get_width();
-    Ref<platform::BitmapData> b = t->get_pixels();
+    qdr::Ref<platform::BitmapData> b = t->get_pixels();
     ASSERT_TRUE(t->get_borderPixels());
     // (4, 4) is covered by many of the 32 copies; it still has only the border's alpha.
     const auto border = static_cast<std::uint32_t>(b->getPixel32(4, 4));
@@ -465,7 +465,7 @@ std::pair<int, int> inkColumns(const platform::BitmapData& b) {
 }
 
 TEST_F(QdrTextFormatsTest, AFixedWidthFieldAlignsAndWrapsItsText) {
-    Ref<QdrText> t = qdr::make<QdrText>(0, 0, 200, std::string("Hi"), 16);
+    qdr::Ref<QdrText> t = qdr::make<QdrText>(0, 0, 200, std::string("Hi"), 16);
     EXPECT_EQ(t->get_width(), 200);
     const double oneLine = t->get_height();
     const auto [leftFirst, leftLast] = inkColumns(*t->get_pixels());
@@ -483,7 +483,7 @@ TEST_F(QdrTextFormatsTest, AFixedWidthFieldAlignsAndWrapsItsText) {
     EXPECT_NEAR((centreFirst + centreLast) / 2.0, 100, 3);
 
     // More words than the width holds wrap onto more lines: a taller graphic.
-    const Ref<QdrGraphic> before = t->get_graphic();
+    const qdr::Ref<QdrGraphic> before = t->get_graphic();
     t->set_text("one two three four five six seven eight nine ten eleven twelve");
     EXPECT_GT(t->get_height(), 2 * oneLine - QdrText::VERTICAL_GUTTER);
     EXPECT_EQ(t->get_width(), 200);
@@ -499,7 +499,7 @@ TEST_F(QdrTextFormatsTest, AFixedWidthFieldAlignsAndWrapsItsText) {
 }
 
 TEST_F(QdrTextFormatsTest, AnEmptiedTextKeepsItsHeightAndDrawsNothing) {
-    Ref<QdrText> t = makeText("Two\nlines");
+    qdr::Ref<QdrText> t = makeText("Two\nlines");
     const double h = t->get_height();
     t->set_text("");
     EXPECT_EQ(t->get_height(), h);
@@ -510,7 +510,7 @@ TEST_F(QdrTextFormatsTest, AnEmptiedTextKeepsItsHeightAndDrawsNothing) {
 }
 
 TEST_F(QdrTextFormatsTest, AfterDestroyTheSettersAreHarmless) {
-    Ref<QdrText> t = makeText("Bye");
+    qdr::Ref<QdrText> t = makeText("Bye");
     t->setBorderStyle(QdrTextBorderStyle::OUTLINE, 0x80FFFFFFu, 2);
     t->get_width();
     t->destroy();

@@ -46,7 +46,7 @@ int channel(std::uint32_t rgb, int shift) {
 }
 
 TEST_F(QdrTextRenderTest, TextDrawsThroughTheCameraAtItsPositionAndAlpha) {
-    Ref<QdrText> t = qdr::make<QdrText>(20, 30, 0, std::string("00000000"), 48);
+    qdr::Ref<QdrText> t = qdr::make<QdrText>(20, 30, 0, std::string("00000000"), 48);
     t->setBorderStyle(QdrTextBorderStyle::OUTLINE, 0xFF808080u, 4);
     game->get_state()->add(t);
     step();

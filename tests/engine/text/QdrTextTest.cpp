@@ -29,8 +29,8 @@ std::vector<std::string> readPicture(const std::string& name) {
 }
 
 // The game's score text: "00000000" at 48 in the default font, white, grey outline of 4.
-Ref<QdrText> scoreText() {
-    Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, std::string("00000000"), 48);
+qdr::Ref<QdrText> scoreText() {
+    qdr::Ref<QdrText> t = qdr::make<QdrText>(0, 0, 0, std::string("00000000"), 48);
     t->set_color(static_cast<std::int32_t>(0xFFFFFFFFu));
     t->set_borderStyle(QdrTextBorderStyle::OUTLINE);
     t->set_borderColor(0xFF808080u);
@@ -39,10 +39,10 @@ Ref<QdrText> scoreText() {
 }
 
 TEST_F(QdrTextTest, ScoreTextMatchesTheExpectedPicture) {
-    Ref<QdrText> t = scoreText();
+    qdr::Ref<QdrText> t = scoreText();
     EXPECT_EQ(t->get_font(), "Pixel Small");
     ASSERT_GT(t->get_width(), 0);
-    Ref<platform::BitmapData> b = t->get_pixels();
+    qdr::Ref<platform::BitmapData> b = t->get_pixels();
     ASSERT_TRUE(b);
     EXPECT_EQ(b->get_width(), t->get_width());
     EXPECT_EQ(b->get_height(), t->get_height());
@@ -71,10 +71,10 @@ TEST_F(QdrTextTest, ScoreTextMatchesTheExpectedPicture) {
 }
 
 TEST_F(QdrTextTest, ChangingOnlyColoursRedrawsTheSameBitmap) {
-    Ref<QdrText> t = scoreText();
+    qdr::Ref<QdrText> t = scoreText();
     t->get_width();
-    const Ref<QdrGraphic> graphic = t->get_graphic();
-    const Ref<platform::BitmapData> bitmap = t->get_pixels();
+    const qdr::Ref<QdrGraphic> graphic = t->get_graphic();
+    const qdr::Ref<platform::BitmapData> bitmap = t->get_pixels();
     const std::optional<std::string> key = graphic->key;
     const std::uint64_t version = bitmap->get_version();
 
@@ -93,9 +93,9 @@ TEST_F(QdrTextTest, ChangingOnlyColoursRedrawsTheSameBitmap) {
 }
 
 TEST_F(QdrTextTest, ChangingTheLengthMakesANewGraphicAndFreesTheOldOne) {
-    Ref<QdrText> t = scoreText();
+    qdr::Ref<QdrText> t = scoreText();
     t->get_width();
-    const Ref<QdrGraphic> old = t->get_graphic();
+    const qdr::Ref<QdrGraphic> old = t->get_graphic();
     ASSERT_TRUE(old->key);
     const std::string oldKey = *old->key;
     EXPECT_EQ(oldKey.rfind("text", 0), 0u);
@@ -104,7 +104,7 @@ TEST_F(QdrTextTest, ChangingTheLengthMakesANewGraphicAndFreesTheOldOne) {
 
     t->set_text("000000000");
     EXPECT_GT(t->get_width(), oldWidth);
-    const Ref<QdrGraphic> now = t->get_graphic();
+    const qdr::Ref<QdrGraphic> now = t->get_graphic();
     ASSERT_TRUE(now && now->key);
     EXPECT_NE(now, old);
     EXPECT_EQ(now->key->rfind("text", 0), 0u);
@@ -124,7 +124,7 @@ TEST_F(QdrTextTest, ChangingTheLengthMakesANewGraphicAndFreesTheOldOne) {
 TEST_F(QdrTextTest, StartsFreshWithOneLineForAnEmptyText) {
     for (const std::optional<std::string>& initial :
          {std::optional<std::string>(), std::optional<std::string>("")}) {
-        Ref<QdrText> t = qdr::make<QdrText>(5, 6, 0, initial, 16);
+        qdr::Ref<QdrText> t = qdr::make<QdrText>(5, 6, 0, initial, 16);
         EXPECT_EQ(t->get_text(), "");
         EXPECT_EQ(t->textField->get_text(), " ");
         EXPECT_FALSE(t->get_regen());

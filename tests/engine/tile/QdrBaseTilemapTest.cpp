@@ -37,7 +37,7 @@ const CsvCase kCsvCases[] = {
 TEST_F(QdrBaseTilemapTest, CsvRowsCellsAndIntegersFollowTheRules) {
     for (const CsvCase& c : kCsvCases) {
         SCOPED_TRACE(c.name);
-        Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+        qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
         map->loadMapFromCSV(c.text, sheet(4), 16, 16);
         EXPECT_EQ(map->widthInTiles, c.width);
         EXPECT_EQ(map->heightInTiles, c.height);
@@ -63,7 +63,7 @@ const CsvError kCsvErrors[] = {
 TEST_F(QdrBaseTilemapTest, BadCsvStopsWithItsTextAndLeavesTheMapAsItWas) {
     for (const CsvError& c : kCsvErrors) {
         SCOPED_TRACE(c.text);
-        Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+        qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
         map->loadMapFromCSV("7,7\n7,7", sheet(8), 16, 16);
         try {
             map->loadMapFromCSV(c.text, sheet(4), 16, 16);
@@ -79,7 +79,7 @@ TEST_F(QdrBaseTilemapTest, BadCsvStopsWithItsTextAndLeavesTheMapAsItWas) {
 }
 
 TEST_F(QdrBaseTilemapTest, MapDataNamingATextAssetLoadsThatText) {
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromCSV("tests/data/tilemaps/small.csv", sheet(4), 16, 16);
     EXPECT_EQ(map->widthInTiles, 3);
     EXPECT_EQ(map->heightInTiles, 2);
@@ -88,7 +88,7 @@ TEST_F(QdrBaseTilemapTest, MapDataNamingATextAssetLoadsThatText) {
 
 TEST_F(QdrBaseTilemapTest, ArrayLoadersCopyAndFlattenWithoutChecks) {
     std::vector<std::int32_t> values{1, -2, 3, 4};
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromArray(values, 3, 3, sheet(4), 16, 16);
     values[0] = 9;
     EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{1, -2, 3, 4}));
@@ -109,7 +109,7 @@ TEST_F(QdrBaseTilemapTest, ArrayLoadersCopyAndFlattenWithoutChecks) {
 // its map has cells (or than the few any map may keep), and a refused load leaves the map as it was.
 TEST_F(QdrBaseTilemapTest, StartingIndexBeyondTheCellsIsRefusedBeforeAnythingIsBuilt) {
     const std::string csv = platform::Assets::getText("tests/data/tilemaps/cells-297.csv").value();
-    Ref<QdrTilemap> parsed = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> parsed = qdr::make<QdrTilemap>();
     parsed->loadMapFromCSV(csv, sheet(17), 16, 16);
     const std::vector<std::int32_t> cells = parsed->getData();
     ASSERT_EQ(cells.size(), 297u);
@@ -132,7 +132,7 @@ TEST_F(QdrBaseTilemapTest, StartingIndexBeyondTheCellsIsRefusedBeforeAnythingIsB
     for (const auto& [name, load] : loaders) {
         for (std::int32_t start : {666672, 1025, 2147483647}) {
             SCOPED_TRACE(std::string(name) + " from " + std::to_string(start));
-            Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+            qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
             map->loadMapFromCSV("7,7\n7,7", sheet(8), 16, 16, std::nullopt, 3);
             try {
                 load(*map, start);
@@ -149,12 +149,12 @@ TEST_F(QdrBaseTilemapTest, StartingIndexBeyondTheCellsIsRefusedBeforeAnythingIsB
             EXPECT_EQ(map->get_tileObjects().size(), 11u);
         }
         // Up to the free allowance, and with auto-tiling (which starts at 1), the load goes through.
-        Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+        qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
         load(*map, QdrBaseTilemap::kFreeStartingIndex);
         EXPECT_EQ(map->get_tileObjects().size(), 1024u + 17u);
     }
     // A map with more cells than the allowance may start as high as its cell count.
-    Ref<QdrTilemap> big = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> big = qdr::make<QdrTilemap>();
     big->loadMapFromArray(std::vector<std::int32_t>(2000, 1), 40, 50, sheet(2), 16, 16, std::nullopt, 2000);
     EXPECT_EQ(big->get_tileObjects().size(), 2002u);
     EXPECT_THROW(big->loadMapFromArray(std::vector<std::int32_t>(2000, 1), 40, 50, sheet(2), 16, 16,
@@ -168,7 +168,7 @@ TEST_F(QdrBaseTilemapTest, ImageLoaderReadsPixelsAsCells) {
     auto image = qdr::make<platform::BitmapData>(3, 2, true, static_cast<std::int32_t>(0xFFFFFFFFu));
     image->setPixel32(1, 0, static_cast<std::int32_t>(0xFF000000u));
     image->setPixel32(2, 1, static_cast<std::int32_t>(0xFF000000u));
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromGraphic(image, false, 1, nullptr, sheet(4), 16, 16);
     EXPECT_EQ(map->widthInTiles, 3);
     EXPECT_EQ(map->heightInTiles, 2);
@@ -192,7 +192,7 @@ const IndexCase kIndexCases[] = {
 TEST_F(QdrBaseTilemapTest, SharedLoaderSetsTheIndices) {
     for (const IndexCase& c : kIndexCases) {
         SCOPED_TRACE(c.name);
-        Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+        qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
         map->loadMapFromCSV("0,1", sheet(4), 16, 16, c.autoTile, c.starting, c.draw, c.collide);
         EXPECT_EQ(map->get_startingIndex(), c.wantStarting);
         EXPECT_EQ(map->get_drawIndex(), c.wantDraw);
@@ -203,20 +203,20 @@ TEST_F(QdrBaseTilemapTest, SharedLoaderSetsTheIndices) {
 }
 
 TEST_F(QdrBaseTilemapTest, GetBoundsFillsAGivenOrANewRectangle) {
-    Ref<QdrTilemap> map = mapOf({{1, 2, 3}, {1, 2, 3}});
+    qdr::Ref<QdrTilemap> map = mapOf({{1, 2, 3}, {1, 2, 3}});
     map->setPosition(5, 6);
-    Ref<QdrRect> fresh = map->getBounds();
+    qdr::Ref<QdrRect> fresh = map->getBounds();
     EXPECT_EQ(std::vector<double>({fresh->x, fresh->y, fresh->width, fresh->height}),
               std::vector<double>({5, 6, 48, 32}));
-    Ref<QdrRect> given = QdrRect::get();
+    qdr::Ref<QdrRect> given = QdrRect::get();
     EXPECT_EQ(map->getBounds(given), given);
     EXPECT_DOUBLE_EQ(given->width, 48);
 }
 
 TEST_F(QdrBaseTilemapTest, APlainModelThrowsForEachMissingOperation) {
-    Ref<QdrBaseTilemap> base = qdr::make<QdrBaseTilemap>();
-    Ref<QdrObject> other = qdr::make<QdrObject>();
-    Ref<QdrPoint> p = QdrPoint::get();
+    qdr::Ref<QdrBaseTilemap> base = qdr::make<QdrBaseTilemap>();
+    qdr::Ref<QdrObject> other = qdr::make<QdrObject>();
+    qdr::Ref<QdrPoint> p = QdrPoint::get();
     const std::pair<const char*, std::function<void()>> calls[] = {
         {"updateTile must be implemented", [&] { base->updateTile(0); }},
         {"cacheGraphics must be implemented", [&] { base->cacheGraphics(0, 0, {}); }},

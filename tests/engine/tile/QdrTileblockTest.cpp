@@ -22,7 +22,7 @@ int filledCells(QdrTileblock& block, int tile) {
 }
 
 TEST_F(QdrTileblockTest, ANewBlockIsATransparentImmovableBox) {
-    Ref<QdrTileblock> block = qdr::make<QdrTileblock>(10, 20, 100, 40);
+    qdr::Ref<QdrTileblock> block = qdr::make<QdrTileblock>(10, 20, 100, 40);
     EXPECT_DOUBLE_EQ(block->get_x(), 10);
     EXPECT_DOUBLE_EQ(block->get_width(), 100);
     EXPECT_DOUBLE_EQ(block->get_height(), 40);
@@ -33,14 +33,14 @@ TEST_F(QdrTileblockTest, ANewBlockIsATransparentImmovableBox) {
     block->setTile(0, 0, 1); // no brush yet
     EXPECT_EQ(pixel(*block, 0, 0), 0u);
     block->loadTiles(std::string("no/such/sheet.png"));
-    block->loadTiles(Ref<platform::BitmapData>());
+    block->loadTiles(qdr::Ref<platform::BitmapData>());
     block->loadFrames(nullptr);
     EXPECT_FALSE(block->tileSprite);
     EXPECT_DOUBLE_EQ(block->get_width(), 100);
 }
 
 TEST_F(QdrTileblockTest, BlocksGrowToWholeTilesAndFillEveryCell) {
-    Ref<QdrTileblock> block = qdr::make<QdrTileblock>(0, 0, 100, 40);
+    qdr::Ref<QdrTileblock> block = qdr::make<QdrTileblock>(0, 0, 100, 40);
     block->loadTiles(sheet(4), 16, 16);
     EXPECT_DOUBLE_EQ(block->get_width(), 112);
     EXPECT_DOUBLE_EQ(block->get_height(), 48);
@@ -48,7 +48,7 @@ TEST_F(QdrTileblockTest, BlocksGrowToWholeTilesAndFillEveryCell) {
     EXPECT_EQ(filledCells(*block, 16), 7 * 3);
     EXPECT_TRUE(block->dirty);
 
-    Ref<QdrTileblock> exact = qdr::make<QdrTileblock>(0, 0, 96, 48);
+    qdr::Ref<QdrTileblock> exact = qdr::make<QdrTileblock>(0, 0, 96, 48);
     exact->loadTiles(sheet(4), 16, 16);
     EXPECT_DOUBLE_EQ(exact->get_width(), 96);
     EXPECT_EQ(filledCells(*exact, 16), 6 * 3);
@@ -61,7 +61,7 @@ TEST_F(QdrTileblockTest, BlocksGrowToWholeTilesAndFillEveryCell) {
 }
 
 TEST_F(QdrTileblockTest, EmptiesLeaveAboutTheirShareOfCellsClear) {
-    Ref<QdrTileblock> block = qdr::make<QdrTileblock>(0, 0, 40 * 16, 40 * 16);
+    qdr::Ref<QdrTileblock> block = qdr::make<QdrTileblock>(0, 0, 40 * 16, 40 * 16);
     block->loadTiles(sheet(4), 16, 16, 4);
     const int filled = filledCells(*block, 16);
     EXPECT_GT(filled, 1600 * 4 / 10);
@@ -71,7 +71,7 @@ TEST_F(QdrTileblockTest, EmptiesLeaveAboutTheirShareOfCellsClear) {
 TEST_F(QdrTileblockTest, ZeroTileSizesComeFromTheSheet) {
     for (const auto& [w, h] : {std::pair{64, 16}, std::pair{16, 64}}) {
         auto b = qdr::make<platform::BitmapData>(w, h, true, -1);
-        Ref<QdrTileblock> block = qdr::make<QdrTileblock>(0, 0, 32, 32);
+        qdr::Ref<QdrTileblock> block = qdr::make<QdrTileblock>(0, 0, 32, 32);
         block->loadTiles(b);
         EXPECT_DOUBLE_EQ(block->tileSprite->get_width(), 16) << w;
         EXPECT_DOUBLE_EQ(block->tileSprite->get_height(), 16) << w;
@@ -79,7 +79,7 @@ TEST_F(QdrTileblockTest, ZeroTileSizesComeFromTheSheet) {
 }
 
 TEST_F(QdrTileblockTest, SetTileStampsOneFrameOverTheCell) {
-    Ref<QdrTileblock> block = qdr::make<QdrTileblock>(0, 0, 64, 32);
+    qdr::Ref<QdrTileblock> block = qdr::make<QdrTileblock>(0, 0, 64, 32);
     block->loadTiles(sheet(6), 16, 16);
     block->setTile(2, 1, 5);
     EXPECT_EQ(pixel(*block, 32, 16), 0xFF000006u);

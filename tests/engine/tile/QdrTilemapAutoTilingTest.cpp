@@ -43,19 +43,19 @@ const AutoCase kAutoCases[] = {
 TEST_F(QdrTilemapAutoTilingTest, WallShapesComeFromTheNeighbours) {
     for (const AutoCase& c : kAutoCases) {
         SCOPED_TRACE(c.name);
-        Ref<QdrTilemap> map = mapOf(c.rows, 16, c.mode);
+        qdr::Ref<QdrTilemap> map = mapOf(c.rows, 16, c.mode);
         EXPECT_EQ(map->getData(), c.want);
     }
 }
 
 TEST_F(QdrTilemapAutoTilingTest, AZeroWidthMapWithValuesIsLeftAlone) {
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromArray({1, 1}, 0, 2, sheet(16), 16, 16, QdrTilemapAutoTiling::AUTO);
     EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{1, 1}));
 }
 
 TEST_F(QdrTilemapAutoTilingTest, RemapTableReplacesValuesBelowItsLength) {
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->setCustomTileMappings(std::vector<std::int32_t>{0, 5, 6});
     map->loadMapFromArray({0, 1, 2, 3, -1}, 5, 1, sheet(8), 16, 16);
     EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{0, 5, 6, 3, 0}));
@@ -66,7 +66,7 @@ TEST_F(QdrTilemapAutoTilingTest, RemapSeesAutoTiledValues) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         table[i] = static_cast<std::int32_t>(100 + i);
     }
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->setCustomTileMappings(table);
     map->loadMapFrom2DArray({{1, 0}}, sheet(16), 16, 16, QdrTilemapAutoTiling::AUTO);
     EXPECT_EQ(map->getData(), (std::vector<std::int32_t>{114, 100}));
@@ -96,7 +96,7 @@ TEST_F(QdrTilemapAutoTilingTest, RandomReplacementDrawsPerMatchingEntry) {
     for (const RandomCase& c : kRandomCases) {
         SCOPED_TRACE(c.name);
         int calls = 0;
-        Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+        qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
         map->setCustomTileMappings(std::nullopt, c.indices, c.choices, [&] {
             ++calls;
             return c.draw;
@@ -113,7 +113,7 @@ TEST_F(QdrTilemapAutoTilingTest, RandomIndicesWithoutChoicesThrowButTheSettingsS
         "read documentation of 'setCustomTileMappings' function.";
     for (auto choices : {std::optional<std::vector<std::vector<std::int32_t>>>{},
                          std::optional<std::vector<std::vector<std::int32_t>>>{std::in_place}}) {
-        Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+        qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
         try {
             map->setCustomTileMappings(std::vector<std::int32_t>{0, 3}, std::vector<std::int32_t>{3},
                                        choices);
@@ -128,7 +128,7 @@ TEST_F(QdrTilemapAutoTilingTest, RandomIndicesWithoutChoicesThrowButTheSettingsS
 }
 
 TEST_F(QdrTilemapAutoTilingTest, DefaultRandomSourceIsTheSharedGenerator) {
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->setCustomTileMappings(std::nullopt, std::vector<std::int32_t>{1},
                                std::vector<std::vector<std::int32_t>>{{4, 5}});
     map->loadMapFromArray(std::vector<std::int32_t>(50, 1), 10, 5, sheet(8), 16, 16);

@@ -11,8 +11,8 @@ using QdrTilemapCollisionTest = TilemapFixture;
 
 TEST_F(QdrTilemapCollisionTest, OnlyCellsUnderTheObjectAreExamined) {
     std::vector<std::vector<std::int32_t>> rows(5, std::vector<std::int32_t>(5, 1));
-    Ref<QdrTilemap> map = mapOf(rows);
-    Ref<QdrObject> object = qdr::make<QdrObject>(20, 20, 10, 10);
+    qdr::Ref<QdrTilemap> map = mapOf(rows);
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(20, 20, 10, 10);
     std::vector<std::pair<double, double>> seen;
     map->overlapsWithCallback(
         *object,
@@ -29,8 +29,8 @@ TEST_F(QdrTilemapCollisionTest, OnlyCellsUnderTheObjectAreExamined) {
 }
 
 TEST_F(QdrTilemapCollisionTest, TouchingEdgesDoNotOverlapAndPassiveTilesNeverCount) {
-    Ref<QdrTilemap> map = mapOf({{0, 1}, {0, 0}});
-    Ref<QdrObject> object = qdr::make<QdrObject>(6, 0, 10, 10);
+    qdr::Ref<QdrTilemap> map = mapOf({{0, 1}, {0, 0}});
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(6, 0, 10, 10);
     int calls = 0;
     auto count = [&](QdrObject&, QdrObject&) { return ++calls, true; };
     EXPECT_FALSE(map->overlapsWithCallback(*object, count, false)); // right edge on the tile's left edge
@@ -40,8 +40,8 @@ TEST_F(QdrTilemapCollisionTest, TouchingEdgesDoNotOverlapAndPassiveTilesNeverCou
 }
 
 TEST_F(QdrTilemapCollisionTest, SeparationPassesThePairInTheCallersOrder) {
-    Ref<QdrTilemap> map = mapOf({{0, 1}, {0, 0}});
-    Ref<QdrObject> mover = qdr::make<QdrObject>(0, 0, 10, 10);
+    qdr::Ref<QdrTilemap> map = mapOf({{0, 1}, {0, 0}});
+    qdr::Ref<QdrObject> mover = qdr::make<QdrObject>(0, 0, 10, 10);
     mover->last->set(0, 0);
     mover->set_x(8); // moved 8 right into the wall at x = 16
     std::vector<std::pair<const QdrObject*, bool>> order;
@@ -64,10 +64,10 @@ TEST_F(QdrTilemapCollisionTest, SeparationPassesThePairInTheCallersOrder) {
 }
 
 TEST_F(QdrTilemapCollisionTest, TilesMoveWithTheMapAndFiltersHaveTheirSay) {
-    Ref<QdrTilemap> map = mapOf({{2, 2}});
+    qdr::Ref<QdrTilemap> map = mapOf({{2, 2}});
     map->last->set(0, 0);
     map->set_x(5);
-    Ref<QdrSprite> sprite = qdr::make<QdrSprite>(6, 0);
+    qdr::Ref<QdrSprite> sprite = qdr::make<QdrSprite>(6, 0);
     sprite->setSize(20, 10);
     std::vector<double> lastX;
     map->overlapsWithCallback(
@@ -96,7 +96,7 @@ TEST_F(QdrTilemapCollisionTest, TilesMoveWithTheMapAndFiltersHaveTheirSay) {
     };
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<QdrTilemap> m = mapOf({{2, 2}});
+        qdr::Ref<QdrTilemap> m = mapOf({{2, 2}});
         m->set_allowCollisions(c.tileSides);
         int main = 0;
         int overlapCalls = 0;
@@ -125,16 +125,16 @@ TEST_F(QdrTilemapCollisionTest, TilesMoveWithTheMapAndFiltersHaveTheirSay) {
 }
 
 TEST_F(QdrTilemapCollisionTest, ABadCellValueIsPassedOver) {
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromArray({-1, 99, 1, 2147483647}, 4, 1, sheet(4), 16, 16);
-    Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 64, 16);
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 64, 16);
     int calls = 0;
     EXPECT_TRUE(map->overlapsWithCallback(
         *object, [&](QdrObject&, QdrObject&) { return ++calls, true; }, false));
     EXPECT_EQ(calls, 1);
-    Ref<QdrPoint> a = QdrPoint::get(8, 8);
-    Ref<QdrPoint> b = QdrPoint::get(60, 8);
-    Ref<QdrPoint> hit = QdrPoint::get();
+    qdr::Ref<QdrPoint> a = QdrPoint::get(8, 8);
+    qdr::Ref<QdrPoint> b = QdrPoint::get(60, 8);
+    qdr::Ref<QdrPoint> hit = QdrPoint::get();
     EXPECT_FALSE(map->ray(*a, *b, hit.get()));
     EXPECT_DOUBLE_EQ(hit->get_x(), 32);
 }
@@ -164,11 +164,12 @@ const RayCase kRayCases[] = {
 TEST_F(QdrTilemapCollisionTest, RaysReportTheFirstSolidTileInMapCoordinates) {
     for (const RayCase& c : kRayCases) {
         SCOPED_TRACE(c.name);
-        Ref<QdrTilemap> map = mapOf({{0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 0, 0}});
+        qdr::Ref<QdrTilemap> map =
+            mapOf({{0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 0, 0}});
         map->setPosition(c.mapX, c.mapY);
-        Ref<QdrPoint> start = QdrPoint::weak(c.sx, c.sy);
-        Ref<QdrPoint> end = QdrPoint::weak(c.ex, c.ey);
-        Ref<QdrPoint> hit = QdrPoint::get(-1, -1);
+        qdr::Ref<QdrPoint> start = QdrPoint::weak(c.sx, c.sy);
+        qdr::Ref<QdrPoint> end = QdrPoint::weak(c.ex, c.ey);
+        qdr::Ref<QdrPoint> hit = QdrPoint::get(-1, -1);
         EXPECT_EQ(map->ray(*start, *end, hit.get(), c.resolution), c.clear);
         EXPECT_NEAR(hit->get_x(), c.hitX, 1e-9);
         EXPECT_NEAR(hit->get_y(), c.hitY, 1e-9);
@@ -179,18 +180,18 @@ TEST_F(QdrTilemapCollisionTest, RaysReportTheFirstSolidTileInMapCoordinates) {
 
 TEST_F(QdrTilemapCollisionTest, RaysOnTheFarEdgeStayInTheLastColumn) {
     // The cell right of the last column would be the next row's first, which is solid.
-    Ref<QdrTilemap> map = mapOf({{0, 0}, {1, 0}});
-    Ref<QdrPoint> start = QdrPoint::get(32, 2);
-    Ref<QdrPoint> end = QdrPoint::get(32, 14);
+    qdr::Ref<QdrTilemap> map = mapOf({{0, 0}, {1, 0}});
+    qdr::Ref<QdrPoint> start = QdrPoint::get(32, 2);
+    qdr::Ref<QdrPoint> end = QdrPoint::get(32, 14);
     EXPECT_TRUE(map->ray(*start, *end));
-    Ref<QdrTilemap> empty = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> empty = qdr::make<QdrTilemap>();
     EXPECT_TRUE(empty->ray(*start, *end)); // no tile size: nothing to sample
 }
 
 TEST_F(QdrTilemapCollisionTest, TileCoordsListTheCellsOfAnIndex) {
-    Ref<QdrTilemap> map = mapOf({{0, 0}, {0, 0}});
+    qdr::Ref<QdrTilemap> map = mapOf({{0, 0}, {0, 0}});
     EXPECT_EQ(map->getTileCoords(3), std::nullopt);
-    std::optional<std::vector<Ref<QdrPoint>>> centres = map->getTileCoords(0);
+    std::optional<std::vector<qdr::Ref<QdrPoint>>> centres = map->getTileCoords(0);
     ASSERT_TRUE(centres);
     EXPECT_EQ(coords(*centres), (std::vector<std::pair<double, double>>{{8, 8}, {24, 8}, {8, 24}, {24, 24}}));
     map->setPosition(100, 50);

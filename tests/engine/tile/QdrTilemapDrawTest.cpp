@@ -37,8 +37,8 @@ const ColumnCase kColumnCases[] = {
 TEST_F(QdrTilemapDrawTest, BufferColumnsFitTheViewPlusOne) {
     for (const ColumnCase& c : kColumnCases) {
         SCOPED_TRACE(c.name);
-        Ref<QdrCamera> cam = qdr::make<QdrCamera>(0, 0, c.view, c.view, 1);
-        Ref<QdrTilemapBuffer> buffer =
+        qdr::Ref<QdrCamera> cam = qdr::make<QdrCamera>(0, 0, c.view, c.view, 1);
+        qdr::Ref<QdrTilemapBuffer> buffer =
             qdr::make<QdrTilemapBuffer>(c.tile, c.tile, c.mapTiles, c.mapTiles, cam.get(), c.scale, c.scale);
         EXPECT_EQ(buffer->columns, c.columns);
         EXPECT_DOUBLE_EQ(buffer->width, c.width);
@@ -49,7 +49,7 @@ TEST_F(QdrTilemapDrawTest, BufferColumnsFitTheViewPlusOne) {
 }
 
 TEST_F(QdrTilemapDrawTest, BufferPixelPerfectFallsBackToTheCamera) {
-    Ref<QdrTilemapBuffer> buffer = qdr::make<QdrTilemapBuffer>(16, 16, 10, 10);
+    qdr::Ref<QdrTilemapBuffer> buffer = qdr::make<QdrTilemapBuffer>(16, 16, 10, 10);
     camera->pixelPerfectRender = true;
     EXPECT_TRUE(buffer->isPixelPerfectRender());
     buffer->pixelPerfectRender = false;
@@ -57,7 +57,7 @@ TEST_F(QdrTilemapDrawTest, BufferPixelPerfectFallsBackToTheCamera) {
 }
 
 TEST_F(QdrTilemapDrawTest, CacheGraphicsCutsTheSheet) {
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromCSV("1", qdr::make<platform::BitmapData>(128, 8, true, -1));
     EXPECT_EQ(map->get_tileWidth(), 8);
     EXPECT_EQ(map->get_tileHeight(), 8);
@@ -78,15 +78,16 @@ TEST_F(QdrTilemapDrawTest, CacheGraphicsCutsTheSheet) {
     map->loadMapFromCSV("1", std::string("no/such/sheet.png"));
     EXPECT_EQ(map->frames->get_numFrames(), 16);
     // Ready frames are taken as they are.
-    Ref<QdrGraphic> g = QdrG::bitmap->add(sheet(3, 8));
-    map->loadMapFromCSV("1", Ref<QdrFramesCollection>(QdrTileFrames::fromGraphic(g, QdrPoint::get(8, 8))));
+    qdr::Ref<QdrGraphic> g = QdrG::bitmap->add(sheet(3, 8));
+    map->loadMapFromCSV("1",
+                        qdr::Ref<QdrFramesCollection>(QdrTileFrames::fromGraphic(g, QdrPoint::get(8, 8))));
     EXPECT_EQ(map->frames->get_numFrames(), 3);
     EXPECT_EQ(map->graphic, g);
 }
 
 TEST_F(QdrTilemapDrawTest, GraphicUseIsCountedOnceAndReturned) {
-    Ref<QdrTilemap> map = mapOf({{1}});
-    Ref<QdrGraphic> g = map->graphic;
+    qdr::Ref<QdrTilemap> map = mapOf({{1}});
+    qdr::Ref<QdrGraphic> g = map->graphic;
     ASSERT_TRUE(g);
     g->set_destroyOnNoUse(false);
     const std::int32_t uses = g->get_useCount();
@@ -99,7 +100,7 @@ TEST_F(QdrTilemapDrawTest, GraphicUseIsCountedOnceAndReturned) {
 
 TEST_F(QdrTilemapDrawTest, QuadsPerCameraNeverPassTheWindow) {
     std::vector<std::int32_t> data(200 * 200, 1);
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromArray(data, 200, 200, sheet(4), 16, 16);
     const std::pair<double, double> scrolls[] = {{0, 0},       {7, 3},     {-500, -500},
                                                  {1000, 1200}, {1e9, 1e9}, {-1e9, 5}};
@@ -123,7 +124,7 @@ TEST_F(QdrTilemapDrawTest, QuadsPerCameraNeverPassTheWindow) {
 }
 
 TEST_F(QdrTilemapDrawTest, QuadsArePlacedRowByRowWithTheScaleHack) {
-    Ref<QdrTilemap> map = mapOf({{1, 0}, {2, 3}});
+    qdr::Ref<QdrTilemap> map = mapOf({{1, 0}, {2, 3}});
     camera->setScale(2, 2);
     camera->scroll->set(0, 0);
     map->setPosition(10.5, 20);
@@ -151,7 +152,7 @@ TEST_F(QdrTilemapDrawTest, QuadsArePlacedRowByRowWithTheScaleHack) {
 }
 
 TEST_F(QdrTilemapDrawTest, PixelPerfectCamerasFloorTheMapPosition) {
-    Ref<QdrTilemap> map = mapOf({{1}});
+    qdr::Ref<QdrTilemap> map = mapOf({{1}});
     map->pixelPerfectPosition = false;
     map->setPosition(10.5, 20.75);
     map->useScaleHack = false;
@@ -167,7 +168,7 @@ TEST_F(QdrTilemapDrawTest, PixelPerfectCamerasFloorTheMapPosition) {
 }
 
 TEST_F(QdrTilemapDrawTest, ColourAndAlphaGoToAColouredBatch) {
-    Ref<QdrTilemap> map = mapOf({{1}});
+    qdr::Ref<QdrTilemap> map = mapOf({{1}});
     EXPECT_DOUBLE_EQ(map->set_alpha(1.5), 1);
     EXPECT_DOUBLE_EQ(map->set_alpha(-0.5), 0);
     map->set_alpha(1);
@@ -189,11 +190,11 @@ TEST_F(QdrTilemapDrawTest, ColourAndAlphaGoToAColouredBatch) {
 }
 
 TEST_F(QdrTilemapDrawTest, InvisibleCamerasGetNoBufferAndResizesRefit) {
-    Ref<QdrCamera> hidden = addCamera(160, 120);
-    Ref<QdrCamera> second = addCamera(160, 120);
+    qdr::Ref<QdrCamera> hidden = addCamera(160, 120);
+    qdr::Ref<QdrCamera> second = addCamera(160, 120);
     hidden->set_visible(false);
     std::vector<std::int32_t> data(100 * 100, 1);
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromArray(data, 100, 100, sheet(4), 16, 16);
     map->draw();
     ASSERT_EQ(map->get_buffers().size(), 3u);
@@ -207,8 +208,8 @@ TEST_F(QdrTilemapDrawTest, InvisibleCamerasGetNoBufferAndResizesRefit) {
     EXPECT_TRUE(map->get_buffers()[2]->antialiasing);
     EXPECT_EQ(map->get_buffers()[2]->pixelPerfectRender, true);
 
-    Ref<QdrTilemapBuffer> first = map->get_buffers()[0];
-    Ref<QdrTilemapBuffer> kept = map->get_buffers()[2];
+    qdr::Ref<QdrTilemapBuffer> first = map->get_buffers()[0];
+    qdr::Ref<QdrTilemapBuffer> kept = map->get_buffers()[2];
     second->setSize(320, 240);
     EXPECT_TRUE(map->get_checkBufferChanges());
     map->draw();
@@ -225,7 +226,7 @@ TEST_F(QdrTilemapDrawTest, InvisibleCamerasGetNoBufferAndResizesRefit) {
 
 TEST_F(QdrTilemapDrawTest, ScaleResizesTheMapAndRecountsTheBuffers) {
     std::vector<std::int32_t> data(100 * 100, 1);
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromArray(data, 100, 100, sheet(4), 16, 16);
     map->draw();
     map->scale->set(2, 2);
@@ -242,26 +243,26 @@ TEST_F(QdrTilemapDrawTest, ScaleResizesTheMapAndRecountsTheBuffers) {
 }
 
 TEST_F(QdrTilemapDrawTest, CellGeometryTruncatesAndCentres) {
-    Ref<QdrTilemap> map = mapOf({{0, 0, 0}, {0, 0, 0}});
+    qdr::Ref<QdrTilemap> map = mapOf({{0, 0, 0}, {0, 0, 0}});
     map->setPosition(100, 50);
-    Ref<QdrPoint> p = QdrPoint::get(92, 50);
+    qdr::Ref<QdrPoint> p = QdrPoint::get(92, 50);
     EXPECT_EQ(map->getTileIndexByCoords(*p), 0); // half a tile left of the map
     p->set(100 + 17, 50 + 16);
     EXPECT_EQ(map->getTileIndexByCoords(*p), 4);
-    Ref<QdrPoint> centre = map->getTileCoordsByIndex(map->widthInTiles + 1);
+    qdr::Ref<QdrPoint> centre = map->getTileCoordsByIndex(map->widthInTiles + 1);
     EXPECT_DOUBLE_EQ(centre->get_x(), 124);
     EXPECT_DOUBLE_EQ(centre->get_y(), 74);
-    Ref<QdrPoint> corner = map->getTileCoordsByIndex(5, false);
+    qdr::Ref<QdrPoint> corner = map->getTileCoordsByIndex(5, false);
     EXPECT_DOUBLE_EQ(corner->get_x(), 132);
-    Ref<QdrTilemap> empty = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> empty = qdr::make<QdrTilemap>();
     EXPECT_EQ(empty->getTileIndexByCoords(*p), -1);
 }
 
 TEST_F(QdrTilemapDrawTest, TileToSpriteMakesASpriteAndClearsTheCell) {
     std::vector<std::vector<std::int32_t>> rows(4, std::vector<std::int32_t>(4, 2));
-    Ref<QdrTilemap> map = mapOf(rows);
+    qdr::Ref<QdrTilemap> map = mapOf(rows);
     map->setPosition(5, 7);
-    Ref<QdrSprite> sprite = map->tileToSprite(2, 3);
+    qdr::Ref<QdrSprite> sprite = map->tileToSprite(2, 3);
     EXPECT_DOUBLE_EQ(sprite->get_x(), 37);
     EXPECT_DOUBLE_EQ(sprite->get_y(), 55);
     EXPECT_DOUBLE_EQ(sprite->get_width(), 16);
@@ -277,13 +278,14 @@ TEST_F(QdrTilemapDrawTest, TileToSpriteMakesASpriteAndClearsTheCell) {
     });
     EXPECT_TRUE(called);
     EXPECT_EQ(map->getTile(1, 1), 3);
-    Ref<QdrSprite> blank = map->tileToSprite(2, 3); // an empty cell gives an empty frame of the tile size
+    qdr::Ref<QdrSprite> blank =
+        map->tileToSprite(2, 3); // an empty cell gives an empty frame of the tile size
     EXPECT_DOUBLE_EQ(blank->get_width(), 16);
 }
 
 TEST_F(QdrTilemapDrawTest, FollowBoundsTheCameraAndTheWorld) {
     std::vector<std::vector<std::int32_t>> rows(10, std::vector<std::int32_t>(10, 0));
-    Ref<QdrTilemap> map = mapOf(rows);
+    qdr::Ref<QdrTilemap> map = mapOf(rows);
     map->follow(camera.get(), 1);
     EXPECT_EQ(camera->minScrollX, 16);
     EXPECT_EQ(camera->maxScrollX, 144);
@@ -295,11 +297,11 @@ TEST_F(QdrTilemapDrawTest, FollowBoundsTheCameraAndTheWorld) {
 TEST_F(QdrTilemapDrawTest, AMapLeavesTheSignalsWhenItGoes) {
     const std::size_t before = QdrG::signals->gameResized->get_handlers().size();
     {
-        Ref<QdrTilemap> dropped = mapOf({{1}});
+        qdr::Ref<QdrTilemap> dropped = mapOf({{1}});
         EXPECT_EQ(QdrG::signals->gameResized->get_handlers().size(), before + 1);
     }
     EXPECT_EQ(QdrG::signals->gameResized->get_handlers().size(), before);
-    Ref<QdrTilemap> destroyed = mapOf({{1}});
+    qdr::Ref<QdrTilemap> destroyed = mapOf({{1}});
     destroyed->destroy();
     destroyed->destroy();
     EXPECT_EQ(QdrG::signals->gameResized->get_handlers().size(), before);

@@ -8,14 +8,14 @@ using Coords = std::vector<std::pair<double, double>>;
 
 std::optional<Coords> pathOf(QdrTilemap& map, double sx, double sy, double ex, double ey, bool simplify,
                              bool raySimplify, std::int32_t mode) {
-    Ref<QdrPoint> start = QdrPoint::get(sx, sy);
-    Ref<QdrPoint> end = QdrPoint::get(ex, ey);
+    qdr::Ref<QdrPoint> start = QdrPoint::get(sx, sy);
+    qdr::Ref<QdrPoint> end = QdrPoint::get(ex, ey);
     std::optional<QdrBaseTilemap::Path> path = map.findPath(*start, *end, simplify, raySimplify, mode);
     if (!path) {
         return std::nullopt;
     }
     Coords out;
-    for (const Ref<QdrPoint>& p : *path) {
+    for (const qdr::Ref<QdrPoint>& p : *path) {
         out.emplace_back(p->get_x(), p->get_y());
     }
     return out;
@@ -66,24 +66,24 @@ const PathCase kPathCases[] = {
 TEST_F(QdrTilemapPathTest, FindPathFollowsTheModesAndTheSimplifications) {
     for (const PathCase& c : kPathCases) {
         SCOPED_TRACE(c.name);
-        Ref<QdrTilemap> map = mapOf(*c.rows);
+        qdr::Ref<QdrTilemap> map = mapOf(*c.rows);
         EXPECT_EQ(pathOf(*map, c.sx, c.sy, c.ex, c.ey, c.simplify, c.raySimplify, c.mode), c.want);
     }
 }
 
 TEST_F(QdrTilemapPathTest, WeakEndsGoBackToTheirPoolOnce) {
-    Ref<QdrTilemap> map = mapOf(kOpen5);
-    Ref<QdrPoint> start = QdrPoint::weak(8, 8);
-    Ref<QdrPoint> end = QdrPoint::weak(72, 8);
+    qdr::Ref<QdrTilemap> map = mapOf(kOpen5);
+    qdr::Ref<QdrPoint> start = QdrPoint::weak(8, 8);
+    qdr::Ref<QdrPoint> end = QdrPoint::weak(72, 8);
     ASSERT_TRUE(map->findPath(*start, *end));
     EXPECT_FALSE(start->get_weak());
     EXPECT_FALSE(end->get_weak());
-    Ref<QdrPoint> same = QdrPoint::weak(8, 8);
+    qdr::Ref<QdrPoint> same = QdrPoint::weak(8, 8);
     EXPECT_EQ(map->findPath(*same, *same)->size(), 1u);
 }
 
 TEST_F(QdrTilemapPathTest, DistanceFieldMarksWallsAndCanFillPastTheEnd) {
-    Ref<QdrTilemap> map = mapOf(kEnclosed);
+    qdr::Ref<QdrTilemap> map = mapOf(kEnclosed);
     std::optional<std::vector<std::int32_t>> stopped = map->computePathDistance(0, 3, 0);
     ASSERT_TRUE(stopped);
     EXPECT_EQ(*stopped, (std::vector<std::int32_t>{0, 1, 2, 3, 1, -2, -2, -2, 2, -2, -1, -2, 3, -2, -2, -2}));
@@ -95,13 +95,13 @@ TEST_F(QdrTilemapPathTest, DistanceFieldMarksWallsAndCanFillPastTheEnd) {
     EXPECT_EQ(map->computePathDistance(99, 0, 0), std::nullopt);
 
     // Sizes claimed by an array far beyond its data: no search over an absurd grid.
-    Ref<QdrTilemap> claimed = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> claimed = qdr::make<QdrTilemap>();
     claimed->loadMapFromArray({0, 0}, 100000, 100000, sheet(4), 16, 16);
     EXPECT_EQ(claimed->computePathDistance(0, 1, 0), std::nullopt);
 }
 
 TEST_F(QdrTilemapPathTest, WalkPrefersOrthogonalNeighboursInOrder) {
-    Ref<QdrTilemap> map = mapOf(kOpen3);
+    qdr::Ref<QdrTilemap> map = mapOf(kOpen3);
     struct WalkCase {
         const char* name;
         std::vector<std::int32_t> field;
@@ -128,7 +128,7 @@ TEST_F(QdrTilemapPathTest, WalkPrefersOrthogonalNeighboursInOrder) {
 }
 
 TEST_F(QdrTilemapPathTest, SimplificationsDropPointsTheLinesMakeUnneeded) {
-    Ref<QdrTilemap> map = mapOf({{0, 0, 1, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}});
+    qdr::Ref<QdrTilemap> map = mapOf({{0, 0, 1, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}});
     auto build = [](const Coords& c) {
         QdrBaseTilemap::Path points;
         for (const auto& [x, y] : c) {
@@ -138,7 +138,7 @@ TEST_F(QdrTilemapPathTest, SimplificationsDropPointsTheLinesMakeUnneeded) {
     };
     auto kept = [](const QdrBaseTilemap::Path& points) {
         Coords out;
-        for (const Ref<QdrPoint>& p : points) {
+        for (const qdr::Ref<QdrPoint>& p : points) {
             if (p) {
                 out.emplace_back(p->get_x(), p->get_y());
             }
@@ -185,10 +185,10 @@ TEST_F(QdrTilemapPathTest, AMillionCellMapIsCrossedWithoutRecursion) {
             }
         }
     }
-    Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
     map->loadMapFromArray(data, kSide, kSide, sheet(4), 16, 16);
-    Ref<QdrPoint> start = QdrPoint::get(8, 8);
-    Ref<QdrPoint> end = QdrPoint::get(8, kSide * 16 - 8);
+    qdr::Ref<QdrPoint> start = QdrPoint::get(8, 8);
+    qdr::Ref<QdrPoint> end = QdrPoint::get(8, kSide * 16 - 8);
     std::optional<QdrBaseTilemap::Path> path = map->findPath(*start, *end, false, false, 0);
     ASSERT_TRUE(path);
     EXPECT_GT(path->size(), static_cast<std::size_t>(kSide) * kSide / 2);

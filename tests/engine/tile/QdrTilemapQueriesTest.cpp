@@ -32,7 +32,7 @@ public:
 };
 
 TEST_F(QdrTilemapQueriesTest, CellsReadByPositionAndIndexWithoutGridChecks) {
-    Ref<QdrTilemap> map = mapOf({{1, 2, 3, 0}, {3, 1, 1, 2}});
+    qdr::Ref<QdrTilemap> map = mapOf({{1, 2, 3, 0}, {3, 1, 1, 2}});
     EXPECT_EQ(map->getTile(4, 0), 3); // column 4 of a 4-wide map is column 0 of the next row
     EXPECT_EQ(map->getTile(1, 1), 1);
     EXPECT_EQ(map->getTile(0, 5), 0);
@@ -49,7 +49,7 @@ TEST_F(QdrTilemapQueriesTest, CellsReadByPositionAndIndexWithoutGridChecks) {
 }
 
 TEST_F(QdrTilemapQueriesTest, SetTileRefusesCellsPastTheGrid) {
-    Ref<QdrTilemap> map = mapOf({{1, 2}, {3, 0}});
+    qdr::Ref<QdrTilemap> map = mapOf({{1, 2}, {3, 0}});
     EXPECT_FALSE(map->setTile(2, 0, 1));
     EXPECT_FALSE(map->setTile(0, 2, 1));
     EXPECT_FALSE(map->setTile(-1, 0, 1));
@@ -61,7 +61,7 @@ TEST_F(QdrTilemapQueriesTest, SetTileRefusesCellsPastTheGrid) {
 }
 
 TEST_F(QdrTilemapQueriesTest, ChangedCellsTellTheDrawableMap) {
-    Ref<SpyTilemap> off = qdr::make<SpyTilemap>();
+    qdr::Ref<SpyTilemap> off = qdr::make<SpyTilemap>();
     off->loadMapFrom2DArray({{0, 0}, {0, 0}}, sheet(4), 16, 16);
     off->updated.clear();
     off->dirtied = 0;
@@ -69,7 +69,7 @@ TEST_F(QdrTilemapQueriesTest, ChangedCellsTellTheDrawableMap) {
     EXPECT_EQ(off->dirtied, 1);
     EXPECT_EQ(off->updated, (std::vector<std::int32_t>{3}));
 
-    Ref<SpyTilemap> autoMap = qdr::make<SpyTilemap>();
+    qdr::Ref<SpyTilemap> autoMap = qdr::make<SpyTilemap>();
     autoMap->loadMapFrom2DArray({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, sheet(16), 16, 16,
                                 QdrTilemapAutoTiling::AUTO);
     autoMap->updated.clear();
@@ -83,7 +83,7 @@ TEST_F(QdrTilemapQueriesTest, ChangedCellsTellTheDrawableMap) {
 }
 
 TEST_F(QdrTilemapQueriesTest, FiltersCoverARangeAndReportOverflow) {
-    Ref<QdrTilemap> map = mapOf({{1}}, 5);
+    qdr::Ref<QdrTilemap> map = mapOf({{1}}, 5);
     ASSERT_EQ(map->get_tileObjects().size(), 5u);
     const QdrClass* sprite = QdrClass::of<QdrSprite>();
     map->addTileFilter(3, sprite, QdrObject::LEFT, nullptr, nullptr, 2);
@@ -123,8 +123,8 @@ TEST_F(QdrTilemapQueriesTest, FiltersCoverARangeAndReportOverflow) {
 }
 
 TEST_F(QdrTilemapQueriesTest, PointTestsUseTheWorldAndTheCameraScroll) {
-    Ref<QdrTilemap> map = mapOf({{0, 1}, {0, 0}});
-    Ref<QdrPoint> p = QdrPoint::get(20, 4);
+    qdr::Ref<QdrTilemap> map = mapOf({{0, 1}, {0, 0}});
+    qdr::Ref<QdrPoint> p = QdrPoint::get(20, 4);
     EXPECT_TRUE(map->overlapsPoint(*p));
     p->set(4, 4);
     EXPECT_FALSE(map->overlapsPoint(*p));
@@ -140,17 +140,17 @@ TEST_F(QdrTilemapQueriesTest, PointTestsUseTheWorldAndTheCameraScroll) {
     p->set(120, 4);
     camera->scroll->set(-100, 0);
     EXPECT_FALSE(map->overlapsPoint(*p, true)); // 220: off the map
-    Ref<QdrPoint> weak = QdrPoint::weak(20, 4);
+    qdr::Ref<QdrPoint> weak = QdrPoint::weak(20, 4);
     camera->scroll->set(0, 0);
     EXPECT_TRUE(map->overlapsPoint(*weak, true));
     EXPECT_FALSE(weak->get_weak()); // back in its pool, once
 }
 
 TEST_F(QdrTilemapQueriesTest, OverlapTestsWalkGroupsAndStopAtTheFirstHit) {
-    Ref<QdrTilemap> map = mapOf({{0, 1}, {0, 0}});
-    Ref<QdrSprite> inside = qdr::make<QdrSprite>(18, 2);
+    qdr::Ref<QdrTilemap> map = mapOf({{0, 1}, {0, 0}});
+    qdr::Ref<QdrSprite> inside = qdr::make<QdrSprite>(18, 2);
     inside->setSize(4, 4);
-    Ref<QdrSprite> outside = qdr::make<QdrSprite>(2, 2);
+    qdr::Ref<QdrSprite> outside = qdr::make<QdrSprite>(2, 2);
     outside->setSize(4, 4);
     EXPECT_TRUE(map->overlaps(inside.get()));
     EXPECT_FALSE(map->overlaps(outside.get()));
@@ -163,21 +163,21 @@ TEST_F(QdrTilemapQueriesTest, OverlapTestsWalkGroupsAndStopAtTheFirstHit) {
     group->add(inside);
     EXPECT_TRUE(map->overlaps(group.get()));
     EXPECT_TRUE(map->overlapsAt(0, 0, group.get()));
-    Ref<QdrBasic> plain = qdr::make<QdrBasic>();
+    qdr::Ref<QdrBasic> plain = qdr::make<QdrBasic>();
     EXPECT_FALSE(map->overlaps(plain.get()));
     EXPECT_FALSE(map->overlapsAt(0, 0, plain.get()));
 }
 
 TEST_F(QdrTilemapQueriesTest, AFilterForAClassSkipsItsSubclasses) {
-    Ref<QdrTilemap> map = mapOf({{2}});
+    qdr::Ref<QdrTilemap> map = mapOf({{2}});
     map->set_allowCollisions(QdrObject::NONE);
     map->addTileFilter(2, QdrClass::of<QdrSprite>(), QdrObject::ANY);
-    Ref<QdrSprite> sprite = qdr::make<QdrSprite>(2, 2);
+    qdr::Ref<QdrSprite> sprite = qdr::make<QdrSprite>(2, 2);
     sprite->setSize(4, 4);
-    Ref<SubSprite> sub = qdr::make<SubSprite>();
+    qdr::Ref<SubSprite> sub = qdr::make<SubSprite>();
     sub->setPosition(2, 2);
     sub->setSize(4, 4);
-    Ref<QdrObject> object = qdr::make<QdrObject>(2, 2, 4, 4);
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(2, 2, 4, 4);
     EXPECT_TRUE(map->overlaps(sprite.get()));
     EXPECT_FALSE(map->overlaps(object.get()));
     EXPECT_FALSE(map->overlaps(sub.get()));

@@ -52,14 +52,14 @@ protected:
         return ::testing::AssertionSuccess();
     }
     // Tile 1 red, tile 2 green, tile 3 blue; 16-pixel tiles.
-    Ref<QdrTilemap> addMap(const std::vector<std::vector<std::int32_t>>& rows) {
+    qdr::Ref<QdrTilemap> addMap(const std::vector<std::vector<std::int32_t>>& rows) {
         auto sheetBitmap = qdr::make<platform::BitmapData>(64, 16, true, 0);
         const std::uint32_t colours[] = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
         for (int k = 0; k < 4; ++k) {
             sheetBitmap->fillRect(platform::Rectangle(k * 16, 0, 16, 16),
                                   static_cast<std::int32_t>(colours[k]));
         }
-        Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+        qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
         map->loadMapFrom2DArray(rows, sheetBitmap, 16, 16);
         game->get_state()->add(map);
         return map;
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(QdrTilemapRenderTest, TilesShowWhereTheCellsAre) {
-    Ref<QdrTilemap> map = addMap({{1, 0, 2}, {0, 3, 0}});
+    qdr::Ref<QdrTilemap> map = addMap({{1, 0, 2}, {0, 3, 0}});
     map->setPosition(20, 10);
     frame();
     EXPECT_TRUE(near(21, 11, 0xFF0000));
@@ -98,9 +98,9 @@ TEST_F(QdrTilemapRenderTest, ASecondCameraDrawsItsOwnWindow) {
             row[c] = 2;
         }
     }
-    Ref<QdrTilemap> map = addMap(rows);
+    qdr::Ref<QdrTilemap> map = addMap(rows);
     QdrG::camera->setSize(80, kH);
-    Ref<QdrCamera> right = qdr::make<QdrCamera>(80, 0, 80, kH, 1);
+    qdr::Ref<QdrCamera> right = qdr::make<QdrCamera>(80, 0, 80, kH, 1);
     QdrG::cameras->add(right);
     right->scroll->set(320, 0);
     frame();

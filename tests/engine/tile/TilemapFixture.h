@@ -42,14 +42,14 @@ protected:
         platform::Assets::shutdown();
     }
 
-    static Ref<QdrCamera> addCamera(std::int32_t w, std::int32_t h) {
-        Ref<QdrCamera> c = qdr::make<QdrCamera>(0, 0, w, h, 1);
+    static qdr::Ref<QdrCamera> addCamera(std::int32_t w, std::int32_t h) {
+        qdr::Ref<QdrCamera> c = qdr::make<QdrCamera>(0, 0, w, h, 1);
         QdrG::cameras->add(c);
         return c;
     }
     // A sheet of `count` square tiles of `size` pixels in one row, tile k filled with colour 0xFF000000 + k
     // + 1.
-    static Ref<platform::BitmapData> sheet(int count, int size = 16) {
+    static qdr::Ref<platform::BitmapData> sheet(int count, int size = 16) {
         auto b = qdr::make<platform::BitmapData>(count * size, size, true, 0);
         for (int k = 0; k < count; ++k) {
             b->fillRect(platform::Rectangle(k * size, 0, size, size),
@@ -58,29 +58,29 @@ protected:
         return b;
     }
     // A map of 16-pixel tiles over a 4-tile sheet from rows of values.
-    static Ref<QdrTilemap> mapOf(const std::vector<std::vector<std::int32_t>>& rows, int tiles = 4,
-                                 std::optional<QdrTilemapAutoTiling> autoTile = std::nullopt) {
-        Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
+    static qdr::Ref<QdrTilemap> mapOf(const std::vector<std::vector<std::int32_t>>& rows, int tiles = 4,
+                                      std::optional<QdrTilemapAutoTiling> autoTile = std::nullopt) {
+        qdr::Ref<QdrTilemap> map = qdr::make<QdrTilemap>();
         map->loadMapFrom2DArray(rows, sheet(tiles), 16, 16, autoTile);
         return map;
     }
     // Quads the camera's draw stack holds this frame.
     static std::int32_t quadsOf(const QdrCamera& c) {
         std::int32_t n = 0;
-        for (Ref<QdrDrawBaseItem> item = c.get_headOfDrawStack(); item; item = item->next) {
+        for (qdr::Ref<QdrDrawBaseItem> item = c.get_headOfDrawStack(); item; item = item->next) {
             if (auto* tiles = dynamic_cast<QdrDrawTilesItem*>(item.get())) {
                 n += tiles->get_numTiles();
             }
         }
         return n;
     }
-    static std::vector<std::pair<double, double>> coords(const std::vector<Ref<QdrPoint>>& points) {
+    static std::vector<std::pair<double, double>> coords(const std::vector<qdr::Ref<QdrPoint>>& points) {
         std::vector<std::pair<double, double>> out;
-        for (const Ref<QdrPoint>& p : points) {
+        for (const qdr::Ref<QdrPoint>& p : points) {
             out.emplace_back(p->get_x(), p->get_y());
         }
         return out;
     }
 
-    Ref<QdrCamera> camera;
+    qdr::Ref<QdrCamera> camera;
 };

@@ -13,9 +13,9 @@ class TweenBaseTest : public TweenFixture {};
 } // namespace
 
 TEST_F(TweenBaseTest, OneshotWithDelayRunsTheDocumentedSequence) {
-    TweenOptions o = recording("t");
+    qdr::TweenOptions o = recording("t");
     o.startDelay = 0.5;
-    Ref<NumTween> t = manager->num(0, 1, 1, o);
+    qdr::Ref<qdr::NumTween> t = manager->num(0, 1, 1, o);
     struct Row {
         double scale;
         Journal events;
@@ -47,9 +47,9 @@ TEST_F(TweenBaseTest, OneshotWithDelayRunsTheDocumentedSequence) {
 TEST_F(TweenBaseTest, RunInOneUpdateStartsAndCompletesWithoutUpdate) {
     for (bool back : {false, true}) {
         journal.clear();
-        TweenOptions o = recording("t");
+        qdr::TweenOptions o = recording("t");
         o.type = QdrTween::ONESHOT | (back ? QdrTween::BACKWARD : 0);
-        Ref<NumTween> t = manager->num(0, 1, 1, o);
+        qdr::Ref<qdr::NumTween> t = manager->num(0, 1, 1, o);
         step(5);
         EXPECT_EQ(journal, (Journal{"t.start", "t.complete"}));
         EXPECT_EQ(t->scale, back ? 0 : 1);
@@ -57,7 +57,7 @@ TEST_F(TweenBaseTest, RunInOneUpdateStartsAndCompletesWithoutUpdate) {
 }
 
 TEST_F(TweenBaseTest, TypeValuesAreNormalised) {
-    Ref<NumTween> t = manager->num(0, 1, 1);
+    qdr::Ref<qdr::NumTween> t = manager->num(0, 1, 1);
     struct Case {
         std::int32_t in, out;
         bool backward;
@@ -70,10 +70,10 @@ TEST_F(TweenBaseTest, TypeValuesAreNormalised) {
 }
 
 TEST_F(TweenBaseTest, DelaysAreAbsoluteAndPercentSetterReturnsTime) {
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.startDelay = -0.5;
     o.loopDelay = -2;
-    Ref<NumTween> t = manager->num(0, 1, 2, o);
+    qdr::Ref<qdr::NumTween> t = manager->num(0, 1, 2, o);
     EXPECT_EQ(t->get_startDelay(), 0.5);
     EXPECT_EQ(t->get_loopDelay(), 2);
     EXPECT_EQ(t->set_percent(0.25), 1.0);
@@ -81,10 +81,10 @@ TEST_F(TweenBaseTest, DelaysAreAbsoluteAndPercentSetterReturnsTime) {
 }
 
 TEST_F(TweenBaseTest, LoopingRestartsAtZeroAndWaitsItsLoopDelay) {
-    TweenOptions o = recording("t");
+    qdr::TweenOptions o = recording("t");
     o.type = QdrTween::LOOPING;
     o.loopDelay = 0.5;
-    Ref<NumTween> t = manager->num(0, 1, 1, o);
+    qdr::Ref<qdr::NumTween> t = manager->num(0, 1, 1, o);
     step(0.5);
     step(0.75); // 1.25: run ends, the overshoot is not carried
     EXPECT_EQ(t->executions, 1);
@@ -100,9 +100,9 @@ TEST_F(TweenBaseTest, LoopingRestartsAtZeroAndWaitsItsLoopDelay) {
 
 TEST_F(TweenBaseTest, PingpongAlternatesAndBackwardFlagSetsTheFirstDirection) {
     for (bool back : {false, true}) {
-        TweenOptions o;
+        qdr::TweenOptions o;
         o.type = QdrTween::PINGPONG | (back ? QdrTween::BACKWARD : 0);
-        Ref<NumTween> t = manager->num(0, 10, 1, o);
+        qdr::Ref<qdr::NumTween> t = manager->num(0, 10, 1, o);
         std::vector<double> values;
         for (int i = 0; i < 6; ++i) {
             step(0.5);
@@ -117,14 +117,14 @@ TEST_F(TweenBaseTest, PingpongAlternatesAndBackwardFlagSetsTheFirstDirection) {
 }
 
 TEST_F(TweenBaseTest, ZeroDurationStaysInactiveAndWaitZeroStopsAChain) {
-    Ref<NumTween> zero = manager->num(0, 1, 0, recording("z"));
+    qdr::Ref<qdr::NumTween> zero = manager->num(0, 1, 0, recording("z"));
     step(1, 3);
     EXPECT_FALSE(zero->get_active());
     EXPECT_TRUE(listed(zero));
     EXPECT_TRUE(journal.empty());
 
-    Ref<NumTween> a = manager->num(0, 1, 0.5, recording("a"));
-    Ref<NumTween> b = qdr::make<NumTween>(recording("b"), manager);
+    qdr::Ref<qdr::NumTween> a = manager->num(0, 1, 0.5, recording("a"));
+    qdr::Ref<qdr::NumTween> b = qdr::make<qdr::NumTween>(recording("b"), manager);
     b->tween(0, 1, 0.5, nullptr);
     a->wait(0).then(b);
     step(1, 3);
@@ -132,9 +132,9 @@ TEST_F(TweenBaseTest, ZeroDurationStaysInactiveAndWaitZeroStopsAChain) {
 }
 
 TEST_F(TweenBaseTest, ChainsRunInOrderAndCancelStartsTheNext) {
-    Ref<NumTween> a = manager->num(0, 1, 1, recording("a"));
-    Ref<NumTween> b = manager->num(0, 1, 1, recording("b"));
-    Ref<NumTween> c = manager->num(0, 1, 1, recording("c"));
+    qdr::Ref<qdr::NumTween> a = manager->num(0, 1, 1, recording("a"));
+    qdr::Ref<qdr::NumTween> b = manager->num(0, 1, 1, recording("b"));
+    qdr::Ref<qdr::NumTween> c = manager->num(0, 1, 1, recording("c"));
     a->then(b).then(c);
     // A queued tween is taken out of the manager, ended, until the chain reaches it.
     EXPECT_FALSE(listed(b));
@@ -154,8 +154,8 @@ TEST_F(TweenBaseTest, ChainsRunInOrderAndCancelStartsTheNext) {
 }
 
 TEST_F(TweenBaseTest, CancelChainStartsNoneAndSurvivesACycle) {
-    Ref<NumTween> a = manager->num(0, 1, 1, recording("a"));
-    Ref<NumTween> b = manager->num(0, 1, 1, recording("b"));
+    qdr::Ref<qdr::NumTween> a = manager->num(0, 1, 1, recording("a"));
+    qdr::Ref<qdr::NumTween> b = manager->num(0, 1, 1, recording("b"));
     a->then(b);
     a->cancelChain();
     step(2);
@@ -163,10 +163,10 @@ TEST_F(TweenBaseTest, CancelChainStartsNoneAndSurvivesACycle) {
     EXPECT_FALSE(b->get_active());
 
     // Two persistent tweens chained to each other: each one's next tween is the other.
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.type = QdrTween::PERSIST;
-    Ref<NumTween> p = manager->num(0, 1, 1, o);
-    Ref<NumTween> q = qdr::make<NumTween>(o, manager);
+    qdr::Ref<qdr::NumTween> p = manager->num(0, 1, 1, o);
+    qdr::Ref<qdr::NumTween> q = qdr::make<qdr::NumTween>(o, manager);
     q->tween(0, 1, 1, nullptr);
     p->then(q);
     step(1);
@@ -181,17 +181,17 @@ TEST_F(TweenBaseTest, CancelChainStartsNoneAndSurvivesACycle) {
 
 TEST_F(TweenBaseTest, CancelInsideCallbacksIsSafe) {
     // Only the manager holds these tweens, so a use after free would show under the sanitizers.
-    TweenOptions self;
+    qdr::TweenOptions self;
     self.onComplete = [](QdrTween& t) { t.cancel(); };
     manager->num(0, 1, 1, self);
     // Cancels a tween that is already collected as finished in the same step (it finishes after b).
     QdrTween* victim = nullptr;
-    TweenOptions other;
+    qdr::TweenOptions other;
     other.onComplete = [&victim](QdrTween&) { victim->cancel(); };
     manager->num(0, 1, 1, other);
     victim = manager->num(0, 1, 1, recording("v")).get();
     // Cancels itself from its own update.
-    TweenOptions upd;
+    qdr::TweenOptions upd;
     upd.onUpdate = [](QdrTween& t) { t.cancel(); };
     manager->num(0, 1, 2, upd);
     step(1);
@@ -200,17 +200,17 @@ TEST_F(TweenBaseTest, CancelInsideCallbacksIsSafe) {
 }
 
 TEST_F(TweenBaseTest, ManagerFinishesInListOrderAfterTheWholePass) {
-    Ref<NumTween> a = manager->num(0, 1, 1, recording("a"));
-    Ref<NumTween> b = manager->num(0, 1, 1, recording("b"));
+    qdr::Ref<qdr::NumTween> a = manager->num(0, 1, 1, recording("a"));
+    qdr::Ref<qdr::NumTween> b = manager->num(0, 1, 1, recording("b"));
     step(1);
     EXPECT_EQ(journal, (Journal{"a.start", "b.start", "a.complete", "b.complete"}));
 }
 
 TEST_F(TweenBaseTest, ClearDestroysInSwapOrderWithoutCallbacks) {
     std::vector<std::string> order;
-    std::vector<Ref<NumTween>> ts;
+    std::vector<qdr::Ref<qdr::NumTween>> ts;
     for (const char* n : {"a", "b", "c", "d"}) {
-        Ref<NumTween> t = manager->num(0, 1, 1, recording(n));
+        qdr::Ref<qdr::NumTween> t = manager->num(0, 1, 1, recording(n));
         ts.push_back(t);
     }
     // Each first slot in turn gets the last tween: a, d, c, b.
@@ -220,7 +220,7 @@ TEST_F(TweenBaseTest, ClearDestroysInSwapOrderWithoutCallbacks) {
         manager->remove(manager->get_tweens().front());
     }
     EXPECT_EQ(seen, (std::vector<QdrTween*>{ts[0].get(), ts[3].get(), ts[2].get(), ts[1].get()}));
-    for (const Ref<NumTween>& t : ts) {
+    for (const qdr::Ref<qdr::NumTween>& t : ts) {
         EXPECT_FALSE(t->get_active());
         EXPECT_FALSE(t->onComplete);
     }
@@ -228,10 +228,10 @@ TEST_F(TweenBaseTest, ClearDestroysInSwapOrderWithoutCallbacks) {
 }
 
 TEST_F(TweenBaseTest, CompleteAllLeavesLoopsAndInactiveTweensAlone) {
-    Ref<NumTween> once = manager->num(0, 10, 5, recording("once"));
-    TweenOptions loop;
+    qdr::Ref<qdr::NumTween> once = manager->num(0, 10, 5, recording("once"));
+    qdr::TweenOptions loop;
     loop.type = QdrTween::PINGPONG | QdrTween::BACKWARD;
-    Ref<NumTween> ping = manager->num(0, 10, 5, loop);
+    qdr::Ref<qdr::NumTween> ping = manager->num(0, 10, 5, loop);
     manager->completeAll();
     EXPECT_EQ(once->value, 10);
     EXPECT_TRUE(once->finished);
@@ -243,7 +243,7 @@ TEST_F(TweenBaseTest, CompleteAllLeavesLoopsAndInactiveTweensAlone) {
 }
 
 TEST_F(TweenBaseTest, ListedTwiceAdvancesTwiceAndRemoveTakesOneEntry) {
-    Ref<NumTween> t = manager->num(0, 10, 1);
+    qdr::Ref<qdr::NumTween> t = manager->num(0, 10, 1);
     manager->add(t);
     step(0.25);
     EXPECT_DOUBLE_EQ(t->value, 5);
@@ -253,7 +253,7 @@ TEST_F(TweenBaseTest, ListedTwiceAdvancesTwiceAndRemoveTakesOneEntry) {
     manager->forEach([&visits](QdrTween&) { ++visits; });
     EXPECT_EQ(visits, 1);
 
-    Ref<NumTween> loose = qdr::make<NumTween>(recording("l"), nullptr);
+    qdr::Ref<qdr::NumTween> loose = qdr::make<qdr::NumTween>(recording("l"), nullptr);
     loose->tween(0, 1, 1, nullptr);
     manager->remove(loose);
     EXPECT_FALSE(loose->get_active());
@@ -262,12 +262,12 @@ TEST_F(TweenBaseTest, ListedTwiceAdvancesTwiceAndRemoveTakesOneEntry) {
 
 TEST_F(TweenBaseTest, EaseSeesUnclampedProgressButTheRunEndsExactly) {
     std::vector<double> seen;
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.ease = [&seen](double t) {
         seen.push_back(t);
         return t * 2;
     };
-    Ref<NumTween> t = manager->num(0, 1, 1, o);
+    qdr::Ref<qdr::NumTween> t = manager->num(0, 1, 1, o);
     step(0.75);
     step(0.75);
     EXPECT_EQ(seen, (std::vector<double>{0.75, 1.5}));
@@ -275,9 +275,9 @@ TEST_F(TweenBaseTest, EaseSeesUnclampedProgressButTheRunEndsExactly) {
 }
 
 TEST_F(TweenBaseTest, UnknownTypeOnlyCountsAndStaysActive) {
-    TweenOptions o = recording("t");
+    qdr::TweenOptions o = recording("t");
     o.type = 3;
-    Ref<NumTween> t = manager->num(0, 1, 1, o);
+    qdr::Ref<qdr::NumTween> t = manager->num(0, 1, 1, o);
     step(1);
     step(1);
     EXPECT_EQ(t->executions, 2);

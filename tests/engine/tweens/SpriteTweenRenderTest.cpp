@@ -18,16 +18,16 @@ protected:
 };
 
 TEST_F(SpriteTweenRenderTest, AlphaTweenFadesASpriteOnScreenAndEndsAtExactlyZero) {
-    Ref<QdrSprite> s = qdr::make<QdrSprite>(10, 10);
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(10, 10);
     s->makeGraphic(20, 20, static_cast<std::int32_t>(0xFFFFFFFFu), true);
     game->get_state()->add(s);
     frame();
     EXPECT_GT(red(20, 20), 250);
 
     std::vector<double> seen;
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.onUpdate = [&seen, s](QdrTween&) { seen.push_back(s->get_alpha()); };
-    Ref<VarTween> t = QdrTween::tween(s, QdrRecord::of({{"alpha", 0.0}}), 1, o);
+    qdr::Ref<qdr::VarTween> t = QdrTween::tween(s, QdrRecord::of({{"alpha", 0.0}}), 1, o);
     frames(30);
     // Half way: about half grey, and every step has lowered it.
     EXPECT_NEAR(red(20, 20), 128, 12);
@@ -41,7 +41,7 @@ TEST_F(SpriteTweenRenderTest, AlphaTweenFadesASpriteOnScreenAndEndsAtExactlyZero
 }
 
 TEST_F(SpriteTweenRenderTest, AlphaAndColourTweenTogetherAndTheScreenShowsTheEndColour) {
-    Ref<QdrSprite> s = qdr::make<QdrSprite>(0, 0);
+    qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(0, 0);
     s->makeGraphic(30, 30, static_cast<std::int32_t>(0xFFFFFFFFu), true);
     s->set_alpha(0);
     game->get_state()->add(s);

@@ -33,7 +33,7 @@ protected:
 TEST_F(TweenGameTest, NumRunsOnTheGlobalManagerAndCompletesOnTheSixtiethStep) {
     std::vector<double> values;
     std::size_t completedAt = 0;
-    TweenOptions o;
+    qdr::TweenOptions o;
     // Each step hands one value, so the count of values is the number of the step.
     o.onComplete = [&](QdrTween&) { completedAt = values.size(); };
     QdrTween::num(0, 10, 1, o, [&values](double v) { values.push_back(v); });
@@ -47,11 +47,11 @@ TEST_F(TweenGameTest, NumRunsOnTheGlobalManagerAndCompletesOnTheSixtiethStep) {
 
 TEST_F(TweenGameTest, StateSwitchEmptiesTheManagerWithoutCallbacks) {
     int calls = 0;
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.onStart = [&calls](QdrTween&) { ++calls; };
     o.onComplete = [&calls](QdrTween&) { ++calls; };
     o.startDelay = 1;
-    Ref<NumTween> t = QdrTween::num(0, 1, 1, o, [&calls](double) { ++calls; });
+    qdr::Ref<qdr::NumTween> t = QdrTween::num(0, 1, 1, o, [&calls](double) { ++calls; });
     steps(2);
     const int before = calls;
     QdrG::switchState(qdr::make<TweenState>());

@@ -14,12 +14,12 @@ std::int32_t argb(std::uint32_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-Ref<platform::BitmapData> filled(int w, int h, std::uint32_t colour) {
+qdr::Ref<platform::BitmapData> filled(int w, int h, std::uint32_t colour) {
     return qdr::make<platform::BitmapData>(w, h, true, argb(colour));
 }
 
 // Pixel (x, y) holds x and y in its colour.
-Ref<platform::BitmapData> coordinates(int w, int h) {
+qdr::Ref<platform::BitmapData> coordinates(int w, int h) {
     auto b = qdr::make<platform::BitmapData>(w, h, true, 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -84,7 +84,7 @@ TEST(QdrBitmapDataUtil, Compare) {
     auto b = a->clone();
     b->setPixel32(3, 4, argb(0x80102030));
     b->setPixel32(5, 5, argb(0xFF0A2030));
-    auto diff = std::get<Ref<platform::BitmapData>>(QdrBitmapDataUtil::compare(a.get(), b.get()));
+    auto diff = std::get<qdr::Ref<platform::BitmapData>>(QdrBitmapDataUtil::compare(a.get(), b.get()));
     EXPECT_EQ(px(*diff, 3, 4), 0x7FFFFFFFu);
     EXPECT_EQ(px(*diff, 5, 5), 0xFF060000u);
     EXPECT_EQ(px(*diff, 0, 0), 0u);

@@ -31,8 +31,8 @@ protected:
         QdrG::shutdown();
     }
     // An opaque white 16 x 16 sprite; `clearLeftColumns` of its left columns made transparent.
-    Ref<QdrSprite> square(double x, double y, int clearLeftColumns = 0) {
-        Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
+    qdr::Ref<QdrSprite> square(double x, double y, int clearLeftColumns = 0) {
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
         s->makeGraphic(16, 16, static_cast<std::int32_t>(0xFFFFFFFFu), true, "sq" + std::to_string(++made));
         if (clearLeftColumns > 0) {
             s->get_pixels()->fillRect(platform::Rectangle(0, 0, clearLeftColumns, 16), 0);
@@ -40,7 +40,7 @@ protected:
         s->drawFrame(true);
         return s;
     }
-    Ref<QdrCamera> camera;
+    qdr::Ref<QdrCamera> camera;
     int made = 0;
 };
 
@@ -62,16 +62,16 @@ TEST_F(QdrCollisionTest, OpaqueSquaresCollideFromOnePixelOfOverlap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bx);
-        Ref<QdrSprite> a = square(0, 0);
-        Ref<QdrSprite> b = square(c.bx, 0, c.clear);
+        qdr::Ref<QdrSprite> a = square(0, 0);
+        qdr::Ref<QdrSprite> b = square(c.bx, 0, c.clear);
         EXPECT_EQ(QdrCollision::pixelPerfectCheck(*a, *b, c.tolerance, camera.get()), c.hit);
         EXPECT_EQ(QdrBitmapDataPool::get_length(), 0) << "unrotated sprites need no canvas";
     }
 }
 
 TEST_F(QdrCollisionTest, TheGlobalQueryUsesFullAlphaByDefault) {
-    Ref<QdrSprite> a = square(0, 0);
-    Ref<QdrSprite> b = square(15, 0);
+    qdr::Ref<QdrSprite> a = square(0, 0);
+    qdr::Ref<QdrSprite> b = square(15, 0);
     EXPECT_TRUE(QdrG::pixelPerfectOverlap(*a, *b, 255, camera.get()));
     a->get_pixels()->fillRect(platform::Rectangle(0, 0, 16, 16), static_cast<std::int32_t>(0x80FFFFFFu));
     a->drawFrame(true);
@@ -80,8 +80,8 @@ TEST_F(QdrCollisionTest, TheGlobalQueryUsesFullAlphaByDefault) {
 }
 
 TEST_F(QdrCollisionTest, RotatedSpritesBorrowAndReturnTwoCanvases) {
-    Ref<QdrSprite> a = square(0, 0);
-    Ref<QdrSprite> b = square(18, 18);
+    qdr::Ref<QdrSprite> a = square(0, 0);
+    qdr::Ref<QdrSprite> b = square(18, 18);
     a->set_angle(45);
     // The square bounds (side twice the origin's distance from a corner) reach b's corner; the turned
     // frame does not.
@@ -96,7 +96,7 @@ TEST_F(QdrCollisionTest, RotatedSpritesBorrowAndReturnTwoCanvases) {
 }
 
 TEST_F(QdrCollisionTest, PointCheckInsideEdgesAndOutside) {
-    Ref<QdrSprite> s = square(10, 10, 4);
+    qdr::Ref<QdrSprite> s = square(10, 10, 4);
     struct Case {
         int x, y;
         bool hit;
@@ -116,17 +116,17 @@ TEST_F(QdrCollisionTest, PointCheckInsideEdgesAndOutside) {
 }
 
 TEST_F(QdrCollisionTest, PoolHandsOutTheMostRecentFittingBitmap) {
-    Ref<platform::BitmapData> fresh = QdrBitmapDataPool::get(10, 10);
+    qdr::Ref<platform::BitmapData> fresh = QdrBitmapDataPool::get(10, 10);
     EXPECT_EQ(fresh->get_width(), 10);
     EXPECT_EQ(static_cast<std::uint32_t>(fresh->getPixel32(5, 5)), 0xFFFFFFFFu) << "new and unfilled: white";
 
-    Ref<platform::BitmapData> big = qdr::make<platform::BitmapData>(20, 20, true, 0xFF112233);
+    qdr::Ref<platform::BitmapData> big = qdr::make<platform::BitmapData>(20, 20, true, 0xFF112233);
     QdrBitmapDataPool::put(big);
     QdrBitmapDataPool::put(big);
     EXPECT_EQ(QdrBitmapDataPool::get_length(), 1) << "a bitmap is kept once";
     EXPECT_NE(QdrBitmapDataPool::get(10, 10, true, std::nullopt, true), big) << "exact size only";
     EXPECT_NE(QdrBitmapDataPool::get(10, 10, false), big) << "transparency must match";
-    Ref<platform::BitmapData> taken = QdrBitmapDataPool::get(10, 10, true, 0x00000000);
+    qdr::Ref<platform::BitmapData> taken = QdrBitmapDataPool::get(10, 10, true, 0x00000000);
     EXPECT_EQ(taken, big);
     EXPECT_EQ(QdrBitmapDataPool::get_length(), 0);
     EXPECT_EQ(taken->getPixel32(9, 9), 0) << "the requested area is filled";
@@ -135,7 +135,7 @@ TEST_F(QdrCollisionTest, PoolHandsOutTheMostRecentFittingBitmap) {
 }
 
 TEST_F(QdrCollisionTest, PoolEvictsTheOldestAndShrinks) {
-    std::vector<Ref<platform::BitmapData>> put;
+    std::vector<qdr::Ref<platform::BitmapData>> put;
     for (int i = 0; i < 9; ++i) {
         put.push_back(qdr::make<platform::BitmapData>(4, 4));
         QdrBitmapDataPool::put(put.back());
@@ -158,14 +158,14 @@ TEST_F(QdrCollisionTest, PoolEvictsTheOldestAndShrinks) {
 }
 
 TEST_F(QdrCollisionTest, CameraWallsOutsideAndInside) {
-    Ref<QdrCamera> c = qdr::make<QdrCamera>(0, 0, 640, 480);
+    qdr::Ref<QdrCamera> c = qdr::make<QdrCamera>(0, 0, 640, 480);
     struct Wall {
         double x, y, w, h;
     };
-    auto check = [](const Ref<QdrTypedGroup<QdrTileblock>>& walls, const std::vector<Wall>& want) {
+    auto check = [](const qdr::Ref<QdrTypedGroup<QdrTileblock>>& walls, const std::vector<Wall>& want) {
         ASSERT_EQ(walls->length, 4);
         for (std::size_t i = 0; i < want.size(); ++i) {
-            const Ref<QdrTileblock>& t = (*walls->get_members())[i];
+            const qdr::Ref<QdrTileblock>& t = (*walls->get_members())[i];
             EXPECT_EQ(t->get_x(), want[i].x) << i;
             EXPECT_EQ(t->get_y(), want[i].y) << i;
             EXPECT_EQ(t->get_width(), want[i].w) << i;

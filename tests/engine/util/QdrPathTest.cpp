@@ -11,8 +11,8 @@ namespace {
 constexpr double kStep = 1.0 / 60;
 
 struct Runner {
-    Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 0, 0);
-    Ref<QdrPath> path = qdr::make<QdrPath>();
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 0, 0);
+    qdr::Ref<QdrPath> path = qdr::make<QdrPath>();
     int completions = 0;
     std::vector<int> reached;
 
@@ -45,7 +45,7 @@ TEST(QdrPathTest, NoNodesStaysInactive) {
 }
 
 TEST(QdrPathTest, SpeedIsStoredAsItsMagnitude) {
-    Ref<QdrPath> path = qdr::make<QdrPath>();
+    qdr::Ref<QdrPath> path = qdr::make<QdrPath>();
     path->setProperties(-50);
     EXPECT_DOUBLE_EQ(path->speed, 50);
 }
@@ -162,11 +162,11 @@ TEST(QdrPathTest, CancelRestoresImmovability) {
 }
 
 TEST(QdrPathTest, NodeEditing) {
-    Ref<QdrPath> path = qdr::make<QdrPath>();
+    qdr::Ref<QdrPath> path = qdr::make<QdrPath>();
     EXPECT_EQ(path->removeAt(0), nullptr);
     EXPECT_EQ(path->head(), nullptr);
     path->add(1, 1).add(2, 2).add(3, 3);
-    Ref<QdrPoint> third = path->tail();
+    qdr::Ref<QdrPoint> third = path->tail();
     EXPECT_EQ(path->removeAt(2), third);
     EXPECT_EQ(path->get_nodes()->size(), 2u);
     path->add(3, 3);
@@ -178,25 +178,25 @@ TEST(QdrPathTest, NodeEditing) {
     EXPECT_DOUBLE_EQ(path->tail()->get_x(), 9);
     path->addAt(0, 0, 0);
     EXPECT_DOUBLE_EQ(path->head()->get_x(), 0);
-    Ref<QdrPoint> mine = QdrPoint::get(5, 5);
+    qdr::Ref<QdrPoint> mine = QdrPoint::get(5, 5);
     path->addPoint(mine, true);
     EXPECT_EQ(path->tail(), mine);
     EXPECT_EQ(path->remove(mine), mine);
     EXPECT_EQ(path->remove(mine), nullptr);
-    Ref<QdrPoint> first = path->head();
+    qdr::Ref<QdrPoint> first = path->head();
     EXPECT_EQ(path->removeAt(-100), first); // below minus the count: the first node
 }
 
 TEST(QdrPathTest, DestroyReturnsOnlyItsOwnNodesToThePool) {
-    Ref<QdrPoint> callers = QdrPoint::get(1, 2);
-    Ref<QdrPoint> shared = QdrPoint::get(3, 4);
+    qdr::Ref<QdrPoint> callers = QdrPoint::get(1, 2);
+    qdr::Ref<QdrPoint> shared = QdrPoint::get(3, 4);
     QdrPath::Nodes array{shared};
-    Ref<QdrPath> path = qdr::make<QdrPath>(&array);
+    qdr::Ref<QdrPath> path = qdr::make<QdrPath>(&array);
     path->addPoint(callers, true);
     path->addPoint(callers); // a copy the path owns
     path->add(7, 7);
-    Ref<QdrPoint> copy = (*path->get_nodes())[2];
-    Ref<QdrPoint> made = (*path->get_nodes())[3];
+    qdr::Ref<QdrPoint> copy = (*path->get_nodes())[2];
+    qdr::Ref<QdrPoint> made = (*path->get_nodes())[3];
     path->destroy();
     EXPECT_FALSE(callers->get_inPool());
     EXPECT_FALSE(shared->get_inPool());

@@ -33,8 +33,8 @@ protected:
 };
 
 TEST_F(QdrPoolTest, EmptyPoolMakesNewObjectsAndReturnsTheLastPut) {
-    Ref<Item> a = pool.get();
-    Ref<Item> b = pool.get();
+    qdr::Ref<Item> a = pool.get();
+    qdr::Ref<Item> b = pool.get();
     EXPECT_NE(a, b);
     EXPECT_EQ(Item::made, 2);
     pool.put(a);
@@ -42,13 +42,13 @@ TEST_F(QdrPoolTest, EmptyPoolMakesNewObjectsAndReturnsTheLastPut) {
     EXPECT_EQ(pool.get(), a);
     EXPECT_EQ(pool.get_length(), 0);
     // Only one was put: the next get makes a new object.
-    Ref<Item> c = pool.get();
+    qdr::Ref<Item> c = pool.get();
     EXPECT_NE(c, a);
     EXPECT_EQ(Item::made, 3);
 }
 
 TEST_F(QdrPoolTest, PutTwiceIsAvailableOnceAndDestroyedOnce) {
-    Ref<Item> a = pool.get();
+    qdr::Ref<Item> a = pool.get();
     pool.put(a);
     pool.put(a);
     EXPECT_EQ(pool.get_length(), 1);
@@ -56,9 +56,9 @@ TEST_F(QdrPoolTest, PutTwiceIsAvailableOnceAndDestroyedOnce) {
 }
 
 TEST_F(QdrPoolTest, PutOfAStaleEntryIsAccepted) {
-    Ref<Item> a = pool.get();
+    qdr::Ref<Item> a = pool.get();
     pool.put(a);
-    Ref<Item> again = pool.get(); // a is now only a stale entry
+    qdr::Ref<Item> again = pool.get(); // a is now only a stale entry
     ASSERT_EQ(again, a);
     pool.put(a);
     EXPECT_EQ(pool.get_length(), 1);
@@ -66,7 +66,7 @@ TEST_F(QdrPoolTest, PutOfAStaleEntryIsAccepted) {
 }
 
 TEST_F(QdrPoolTest, PutUnsafeSkipsTheSearch) {
-    Ref<Item> a = pool.get();
+    qdr::Ref<Item> a = pool.get();
     pool.putUnsafe(a);
     pool.putUnsafe(a); // the caller's promise broken: the pool does not notice
     EXPECT_EQ(pool.get_length(), 2);
@@ -87,36 +87,36 @@ TEST_F(QdrPoolTest, PreAllocateMakesAvailableObjectsWithoutDestroying) {
     pool.preAllocate(3);
     EXPECT_EQ(pool.get_length(), 3);
     EXPECT_EQ(Item::made, 3);
-    Ref<Item> a = pool.get();
+    qdr::Ref<Item> a = pool.get();
     EXPECT_EQ(a->destroyed, 0);
     EXPECT_EQ(Item::made, 3);
 }
 
 TEST_F(QdrPoolTest, ClearReturnsTheFormerListWithStaleEntries) {
-    Ref<Item> a = pool.get();
-    Ref<Item> b = pool.get();
+    qdr::Ref<Item> a = pool.get();
+    qdr::Ref<Item> b = pool.get();
     pool.put(a);
     pool.put(b);
-    Ref<Item> out = pool.get(); // b, now stale
-    std::vector<Ref<Item>> old = pool.clear();
+    qdr::Ref<Item> out = pool.get(); // b, now stale
+    std::vector<qdr::Ref<Item>> old = pool.clear();
     ASSERT_EQ(old.size(), 2u);
     EXPECT_EQ(old[0], a);
     EXPECT_EQ(old[1], b);
     EXPECT_EQ(pool.get_length(), 0);
     int before = Item::made;
-    Ref<Item> fresh = pool.get();
+    qdr::Ref<Item> fresh = pool.get();
     EXPECT_NE(fresh, a);
     EXPECT_EQ(Item::made, before + 1);
 }
 
 TEST_F(QdrPoolTest, RefillOverwritesStaleSlotsInOrder) {
-    Ref<Item> a = pool.get();
-    Ref<Item> b = pool.get();
+    qdr::Ref<Item> a = pool.get();
+    qdr::Ref<Item> b = pool.get();
     pool.put(a);
     pool.put(b);
     EXPECT_EQ(pool.get(), b);
     EXPECT_EQ(pool.get(), a);
-    Ref<Item> c = pool.get();
+    qdr::Ref<Item> c = pool.get();
     pool.put(c); // lands in slot 0, over the stale a
     pool.put(a); // a still sits stale in slot 1: accepted, written over itself
     EXPECT_EQ(pool.get_length(), 2);
@@ -151,7 +151,7 @@ public:
 TEST(QdrPoolMistake, RaisesAndLeavesThePoolUsable) {
     struct Case {
         const char* name;
-        std::function<void(QdrPool<Flagged>&, const Ref<Flagged>&)> mistake;
+        std::function<void(QdrPool<Flagged>&, const qdr::Ref<Flagged>&)> mistake;
         std::string message;
     };
     const std::string otherThread = "QdrPool: used from a thread other than its own";
@@ -170,15 +170,16 @@ TEST(QdrPoolMistake, RaisesAndLeavesThePoolUsable) {
     };
     const Case cases[] = {
         {"putUnsafe of an object not flagged",
-         [](QdrPool<Flagged>& pool, const Ref<Flagged>& item) { pool.putUnsafe(item); },
+         [](QdrPool<Flagged>& pool, const qdr::Ref<Flagged>& item) { pool.putUnsafe(item); },
          "QdrPool: putUnsafe takes only objects flagged as in the pool"},
         {"get on another thread",
-         [&](QdrPool<Flagged>& pool, const Ref<Flagged>&) { elsewhere([&] { pool.get(); }); }, otherThread},
+         [&](QdrPool<Flagged>& pool, const qdr::Ref<Flagged>&) { elsewhere([&] { pool.get(); }); },
+         otherThread},
         {"put on another thread",
-         [&](QdrPool<Flagged>& pool, const Ref<Flagged>& item) { elsewhere([&] { pool.put(item); }); },
+         [&](QdrPool<Flagged>& pool, const qdr::Ref<Flagged>& item) { elsewhere([&] { pool.put(item); }); },
          otherThread},
         {"putUnsafe on another thread",
-         [&](QdrPool<Flagged>& pool, const Ref<Flagged>& item) {
+         [&](QdrPool<Flagged>& pool, const qdr::Ref<Flagged>& item) {
              item->inPool = true;
              elsewhere([&] { pool.putUnsafe(item); });
          },
@@ -187,8 +188,8 @@ TEST(QdrPoolMistake, RaisesAndLeavesThePoolUsable) {
     for (const Case& c : cases) {
         QdrPool<Flagged> pool;
         pool.preAllocate(1);
-        const Ref<Flagged> kept = pool.get();
-        const Ref<Flagged> item = qdr::make<Flagged>();
+        const qdr::Ref<Flagged> kept = pool.get();
+        const qdr::Ref<Flagged> item = qdr::make<Flagged>();
         try {
             c.mistake(pool, item);
             ADD_FAILURE() << c.name << ": did not raise";
@@ -209,21 +210,21 @@ TEST(QdrPoolMistake, RaisesAndLeavesThePoolUsable) {
 TEST(QdrPooledFlag, TheInterfaceSeesEachClassOwnFlag) {
     struct Case {
         const char* name;
-        std::function<Ref<QdrRefCounted>()> get;
+        std::function<qdr::Ref<QdrRefCounted>()> get;
         std::function<std::int32_t()> length;
     };
     const Case cases[] = {
-        {"point", [] { return Ref<QdrRefCounted>(QdrPoint::get(1, 2)); },
+        {"point", [] { return qdr::Ref<QdrRefCounted>(QdrPoint::get(1, 2)); },
          [] { return QdrPoint::get_pool().get_length(); }},
-        {"weak point", [] { return Ref<QdrRefCounted>(QdrPoint::weak(1, 2)); },
+        {"weak point", [] { return qdr::Ref<QdrRefCounted>(QdrPoint::weak(1, 2)); },
          [] { return QdrPoint::get_pool().get_length(); }},
-        {"vector", [] { return Ref<QdrRefCounted>(QdrVector::get(1, 2)); },
+        {"vector", [] { return qdr::Ref<QdrRefCounted>(QdrVector::get(1, 2)); },
          [] { return QdrVector::get_pool().get_length(); }},
-        {"rectangle", [] { return Ref<QdrRefCounted>(QdrRect::get(1, 2, 3, 4)); },
+        {"rectangle", [] { return qdr::Ref<QdrRefCounted>(QdrRect::get(1, 2, 3, 4)); },
          [] { return QdrRect::get_pool().get_length(); }},
     };
     for (const Case& c : cases) {
-        const Ref<QdrRefCounted> object = c.get();
+        const qdr::Ref<QdrRefCounted> object = c.get();
         auto* pooled = dynamic_cast<IQdrPooled*>(object.get());
         ASSERT_NE(pooled, nullptr) << c.name;
         EXPECT_FALSE(pooled->get_inPool()) << c.name;
@@ -232,7 +233,7 @@ TEST(QdrPooledFlag, TheInterfaceSeesEachClassOwnFlag) {
         EXPECT_TRUE(pooled->get_inPool()) << c.name;
         pooled->put();
         EXPECT_EQ(c.length(), before + 1) << c.name;
-        const Ref<QdrRefCounted> again = c.get();
+        const qdr::Ref<QdrRefCounted> again = c.get();
         EXPECT_EQ(again, object) << c.name;
         EXPECT_FALSE(pooled->get_inPool()) << c.name;
         EXPECT_EQ(c.length(), before) << c.name;

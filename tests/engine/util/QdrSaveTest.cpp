@@ -53,7 +53,7 @@ protected:
 
     fs::path dir;
     std::vector<std::string> warnings;
-    Ref<QdrSave> save;
+    qdr::Ref<QdrSave> save;
 };
 
 TEST_F(QdrSaveTest, UnboundSlotRefusesEverything) {

@@ -287,7 +287,7 @@ TEST(QdrSignal, ThrowingListenerDoesNotLeaveTheSignalQueuing) {
 
 TEST(QdrSignal, DestroyedByItsOwnListenerWhileLastReferenceDrops) {
     auto sig = qdr::make<QdrSignal0>();
-    Ref<QdrSignal0>* holder = &sig;
+    qdr::Ref<QdrSignal0>* holder = &sig;
     int later = 0;
     sig->add(L0([&] {
         (*holder)->destroy();
@@ -304,7 +304,7 @@ TEST(QdrSignal, DestroyReleasesAndIgnoresLaterUse) {
     auto sig = qdr::make<QdrSignal0>();
     Counter c;
     sig->add(L0::bind(&c, &Counter::hit));
-    Ref<QdrSignalHandler<>> h = sig->get_handlers()[0];
+    qdr::Ref<QdrSignalHandler<>> h = sig->get_handlers()[0];
     sig->destroy();
     EXPECT_FALSE(static_cast<bool>(h->listener));
     sig->add(L0::bind(&c, &Counter::hit));
@@ -339,7 +339,7 @@ TEST(QdrTypedSignal, ForwardsToItsSignal) {
     typed.removeAll();
     fire(1);
     EXPECT_EQ(sum, 5);
-    Ref<QdrSignal2<int, int>> s2 = QdrTypedSignal<int, int>::toSignal2<int, int>();
+    qdr::Ref<QdrSignal2<int, int>> s2 = QdrTypedSignal<int, int>::toSignal2<int, int>();
     EXPECT_TRUE(s2->get_handlers().empty());
 }
 

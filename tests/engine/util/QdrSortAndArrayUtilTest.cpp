@@ -27,13 +27,13 @@ struct Thing : QdrRefCounted {
 };
 
 TEST(QdrSort, ByYOrdersAGroup) {
-    std::vector<Ref<Thing>> things;
+    std::vector<qdr::Ref<Thing>> things;
     for (double y : {3.0, 1.0, 2.0}) {
         things.push_back(qdr::make<Thing>());
         things.back()->y = y;
     }
     for (int order : {QdrSort::ASCENDING, QdrSort::DESCENDING}) {
-        std::sort(things.begin(), things.end(), [order](const Ref<Thing>& a, const Ref<Thing>& b) {
+        std::sort(things.begin(), things.end(), [order](const qdr::Ref<Thing>& a, const qdr::Ref<Thing>& b) {
             return QdrSort::byY(order, a, b) < 0;
         });
         std::vector<double> ys;
@@ -99,8 +99,8 @@ TEST(QdrArrayUtil, EqualsLastContains) {
     EXPECT_FALSE(QdrArrayUtil::equals<int>(&a, nullptr));
     auto x = qdr::make<Thing>();
     auto y = qdr::make<Thing>();
-    std::vector<Ref<Thing>> r1{x};
-    std::vector<Ref<Thing>> r2{y};
+    std::vector<qdr::Ref<Thing>> r1{x};
+    std::vector<qdr::Ref<Thing>> r2{y};
     EXPECT_FALSE(QdrArrayUtil::equals(r1, r2)) << "objects compare by identity";
     EXPECT_TRUE(QdrArrayUtil::contains(r1, x));
     EXPECT_FALSE(QdrArrayUtil::contains(r1, y));

@@ -36,8 +36,8 @@ protected:
     }
 
     // A sprite with a graphic of its own, fully transparent.
-    static Ref<QdrSprite> blank(int w, int h, double x = 0, double y = 0) {
-        Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
+    static qdr::Ref<QdrSprite> blank(int w, int h, double x = 0, double y = 0) {
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
         s->makeGraphic(w, h, 0, true);
         return s;
     }
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(QdrSpriteUtilTest, DrawCircleWithTheDefaultsPaintsAWhiteDiscInTheFrame) {
-    Ref<QdrSprite> s = blank(40, 20, 100, 50);
+    qdr::Ref<QdrSprite> s = blank(40, 20, 100, 50);
     s->dirty = false;
     QdrSpriteUtil::drawCircle(*s);
     EXPECT_TRUE(s->dirty);
@@ -80,7 +80,7 @@ TEST_F(QdrSpriteUtilTest, DrawCircleWithTheDefaultsPaintsAWhiteDiscInTheFrame) {
     }
 
     // Only x from the frame when y is given; a radius below 1 is replaced too.
-    Ref<QdrSprite> t = blank(40, 20);
+    qdr::Ref<QdrSprite> t = blank(40, 20);
     QdrSpriteUtil::drawCircle(*t, -1, 5, 0.5, 0xFFFF0000u);
     const platform::GraphicsCommand& c = command(GraphicsOp::DrawCircle);
     EXPECT_EQ(c.args[0], 20);
@@ -91,7 +91,7 @@ TEST_F(QdrSpriteUtilTest, DrawCircleWithTheDefaultsPaintsAWhiteDiscInTheFrame) {
 }
 
 TEST_F(QdrSpriteUtilTest, LinesDefaultToWhiteAndWriteTheirDefaultsBack) {
-    Ref<QdrSprite> s = blank(10, 10);
+    qdr::Ref<QdrSprite> s = blank(10, 10);
     QdrSpriteUtil::drawLine(*s, 0, 5.5, 10, 5.5); // centred on row 5
     EXPECT_EQ(px(*s, 5, 5), 0xFFFFFFFFu);
     EXPECT_EQ(px(*s, 5, 2), 0u);
@@ -118,7 +118,7 @@ TEST_F(QdrSpriteUtilTest, LinesDefaultToWhiteAndWriteTheirDefaultsBack) {
 }
 
 TEST_F(QdrSpriteUtilTest, RectanglesFillAndOutlineOnlyWhenAsked) {
-    Ref<QdrSprite> s = blank(20, 20);
+    qdr::Ref<QdrSprite> s = blank(20, 20);
     QdrSpriteUtil::drawRect(*s, 2, 2, 10, 10);
     EXPECT_EQ(px(*s, 5, 5), 0xFFFFFFFFu);
     EXPECT_EQ(px(*s, 15, 15), 0u);
@@ -126,7 +126,7 @@ TEST_F(QdrSpriteUtilTest, RectanglesFillAndOutlineOnlyWhenAsked) {
               (std::vector<GraphicsOp>{GraphicsOp::BeginFill, GraphicsOp::DrawRect, GraphicsOp::EndFill}));
 
     // A line style without colour outlines in black (and keeps the record without a colour).
-    Ref<QdrSprite> outlined = blank(20, 20);
+    qdr::Ref<QdrSprite> outlined = blank(20, 20);
     LineStyle style;
     style.thickness = 2;
     QdrSpriteUtil::drawRect(*outlined, 4, 4, 10, 10, 0, &style);
@@ -135,31 +135,31 @@ TEST_F(QdrSpriteUtilTest, RectanglesFillAndOutlineOnlyWhenAsked) {
     EXPECT_EQ(px(*outlined, 9, 9), 0u);
 
     // Neither fill nor line: nothing shows, the sprite is still marked.
-    Ref<QdrSprite> none = blank(20, 20);
+    qdr::Ref<QdrSprite> none = blank(20, 20);
     none->dirty = false;
     QdrSpriteUtil::drawRect(*none, 0, 0, 20, 20, 0);
     EXPECT_TRUE(none->dirty);
     EXPECT_EQ(px(*none, 10, 10), 0u);
 
     // A colour's top byte is the fill's alpha.
-    Ref<QdrSprite> half = blank(20, 20);
+    qdr::Ref<QdrSprite> half = blank(20, 20);
     QdrSpriteUtil::drawRect(*half, 0, 0, 20, 20, 0x80FF0000u);
     EXPECT_NEAR(command(GraphicsOp::BeginFill).alpha, 128.0 / 255, 1e-12);
     EXPECT_NEAR(static_cast<double>(px(*half, 10, 10) >> 24), 128, 1);
 
-    Ref<QdrSprite> round = blank(20, 20);
+    qdr::Ref<QdrSprite> round = blank(20, 20);
     QdrSpriteUtil::drawRoundRect(*round, 0, 0, 20, 20, 10, 10);
     EXPECT_EQ(px(*round, 10, 10), 0xFFFFFFFFu);
     EXPECT_EQ(px(*round, 0, 0), 0u);
 
-    Ref<QdrSprite> ellipse = blank(20, 20);
+    qdr::Ref<QdrSprite> ellipse = blank(20, 20);
     QdrSpriteUtil::drawEllipse(*ellipse, 10, 0, 10, 20); // the box's corner, not the centre
     EXPECT_EQ(px(*ellipse, 15, 10), 0xFFFFFFFFu);
     EXPECT_EQ(px(*ellipse, 5, 10), 0u);
 }
 
 TEST_F(QdrSpriteUtilTest, TrianglesAndPolygonsTraceTheirPoints) {
-    Ref<QdrSprite> s = blank(20, 20);
+    qdr::Ref<QdrSprite> s = blank(20, 20);
     QdrSpriteUtil::drawTriangle(*s, 0, 0, 10);
     std::vector<std::pair<double, double>> points;
     for (const platform::GraphicsCommand& c : QdrSpriteUtil::flashGfx().get_commands()) {
@@ -171,9 +171,10 @@ TEST_F(QdrSpriteUtilTest, TrianglesAndPolygonsTraceTheirPoints) {
     EXPECT_EQ(px(*s, 5, 8), 0xFFFFFFFFu);
     EXPECT_EQ(px(*s, 1, 1), 0u);
 
-    Ref<QdrSprite> p = blank(20, 20);
-    std::vector<Ref<QdrPoint>> vertices = {QdrPoint::get(0, 0), QdrPoint::get(20, 0), QdrPoint::get(0, 20)};
-    const std::vector<Ref<QdrPoint>> before = vertices;
+    qdr::Ref<QdrSprite> p = blank(20, 20);
+    std::vector<qdr::Ref<QdrPoint>> vertices = {QdrPoint::get(0, 0), QdrPoint::get(20, 0),
+                                                QdrPoint::get(0, 20)};
+    const std::vector<qdr::Ref<QdrPoint>> before = vertices;
     QdrSpriteUtil::drawPolygon(*p, vertices, 0xFF00FF00u);
     EXPECT_EQ(vertices, before);
     EXPECT_EQ(px(*p, 3, 3), 0xFF00FF00u);
@@ -181,14 +182,14 @@ TEST_F(QdrSpriteUtilTest, TrianglesAndPolygonsTraceTheirPoints) {
     const std::vector<GraphicsOp> drawn = ops();
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), GraphicsOp::LineTo), 2); // no closing segment
 
-    std::vector<Ref<QdrPoint>> empty;
+    std::vector<qdr::Ref<QdrPoint>> empty;
     p->dirty = false;
     EXPECT_EQ(&QdrSpriteUtil::drawPolygon(*p, empty), p.get());
     EXPECT_FALSE(p->dirty);
 }
 
 TEST_F(QdrSpriteUtilTest, FillPaintsTheWholeBitmapAndMarksOnlyASeparateFrameCopy) {
-    Ref<QdrSprite> s = blank(8, 8);
+    qdr::Ref<QdrSprite> s = blank(8, 8);
     s->framePixels = s->get_pixels();
     s->dirty = false;
     QdrSpriteUtil::fill(*s, 0x40123456u);
@@ -202,35 +203,35 @@ TEST_F(QdrSpriteUtilTest, FillPaintsTheWholeBitmapAndMarksOnlyASeparateFrameCopy
 }
 
 TEST_F(QdrSpriteUtilTest, AlphaMasksTakeTheMasksAlpha) {
-    Ref<platform::BitmapData> source =
+    qdr::Ref<platform::BitmapData> source =
         qdr::make<platform::BitmapData>(4, 4, true, static_cast<std::int32_t>(0xFFFF0000u));
-    Ref<platform::BitmapData> mask = qdr::make<platform::BitmapData>(2, 4, true, 0x40000000);
-    Ref<QdrSprite> out = qdr::make<QdrSprite>();
+    qdr::Ref<platform::BitmapData> mask = qdr::make<platform::BitmapData>(2, 4, true, 0x40000000);
+    qdr::Ref<QdrSprite> out = qdr::make<QdrSprite>();
     EXPECT_EQ(QdrSpriteUtil::alphaMask(*out, source, mask), out.get());
     ASSERT_TRUE(out->get_pixels());
     EXPECT_EQ(px(*out, 1, 1), 0x40FF0000u);
     EXPECT_EQ(px(*out, 3, 1), 0xFFFF0000u); // beyond the mask the source's alpha stays
     EXPECT_EQ(static_cast<std::uint32_t>(source->getPixel32(1, 1)), 0xFFFF0000u);
 
-    Ref<QdrSprite> untouched = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> untouched = qdr::make<QdrSprite>();
     EXPECT_EQ(QdrSpriteUtil::alphaMask(*untouched, source, std::string("no/such/image.png")), nullptr);
     EXPECT_EQ(QdrSpriteUtil::alphaMask(*untouched, std::monostate{}, mask), nullptr);
     EXPECT_FALSE(untouched->get_pixels());
 
     // The sprite version copies over the hitbox, which may be larger than both bitmaps.
-    Ref<QdrSprite> sprite = blank(4, 4);
+    qdr::Ref<QdrSprite> sprite = blank(4, 4);
     QdrSpriteUtil::fill(*sprite, 0xFF0000FFu);
     sprite->set_width(50);
     sprite->set_height(50);
-    Ref<QdrSprite> maskSprite = blank(2, 2);
-    Ref<QdrSprite> result = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> maskSprite = blank(2, 2);
+    qdr::Ref<QdrSprite> result = qdr::make<QdrSprite>();
     QdrSpriteUtil::alphaMaskQdrSprite(*sprite, *maskSprite, *result);
     EXPECT_EQ(px(*result, 0, 0) >> 24, 0u);
     EXPECT_EQ(px(*result, 3, 3), 0xFF0000FFu);
 }
 
 TEST_F(QdrSpriteUtilTest, WrapBoundAndSpaceKeepObjectsWhereAsked) {
-    Ref<QdrSprite> s = blank(32, 32);
+    qdr::Ref<QdrSprite> s = blank(32, 32);
     struct Case {
         double x, y, wantX, wantY;
     };
@@ -257,7 +258,7 @@ TEST_F(QdrSpriteUtilTest, WrapBoundAndSpaceKeepObjectsWhereAsked) {
     QdrSpriteUtil::bound(*s, 500, 100, 0, 0);
     EXPECT_EQ(s->get_x(), 100 - 32);
 
-    std::vector<Ref<QdrObject>> row = {qdr::make<QdrObject>(), nullptr, qdr::make<QdrObject>()};
+    std::vector<qdr::Ref<QdrObject>> row = {qdr::make<QdrObject>(), nullptr, qdr::make<QdrObject>()};
     QdrSpriteUtil::space(row, 10, 20, 30, std::nullopt);
     EXPECT_EQ(row[0]->get_x(), 10);
     EXPECT_EQ(row[2]->get_x(), 70);
@@ -266,11 +267,11 @@ TEST_F(QdrSpriteUtilTest, WrapBoundAndSpaceKeepObjectsWhereAsked) {
 }
 
 TEST_F(QdrSpriteUtilTest, FlickerForwardsToTheFlickerEffect) {
-    Ref<QdrTimerManager> timers = qdr::make<QdrTimerManager>();
+    qdr::Ref<QdrTimerManager> timers = qdr::make<QdrTimerManager>();
     QdrTimer::globalManager() = timers;
-    Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
+    qdr::Ref<QdrObject> object = qdr::make<QdrObject>(0, 0, 10, 10);
     int completions = 0;
-    Ref<QdrFlicker> f =
+    qdr::Ref<QdrFlicker> f =
         QdrSpriteUtil::flicker(object, 0.2, 0.04, false, true, [&](QdrFlicker&) { ++completions; });
     ASSERT_TRUE(f);
     EXPECT_EQ(f->object, object);
@@ -291,7 +292,7 @@ TEST_F(QdrSpriteUtilTest, FlickerForwardsToTheFlickerEffect) {
 }
 
 TEST_F(QdrSpriteUtilTest, FadesTweenAlphaAndCallBackAtTheEnd) {
-    Ref<QdrSprite> s = blank(4, 4);
+    qdr::Ref<QdrSprite> s = blank(4, 4);
     s->set_alpha(0.7);
     int done = 0;
     QdrSpriteUtil::fadeIn(*s, 1, true, [&](QdrTween&) { ++done; });

@@ -17,7 +17,7 @@ constexpr std::int32_t kBlack = static_cast<std::int32_t>(0xFF000000U);
 constexpr std::int32_t kWhite = static_cast<std::int32_t>(0xFFFFFFFFU);
 
 // 2 x 1: black, white.
-Ref<platform::BitmapData> blackWhite() {
+qdr::Ref<platform::BitmapData> blackWhite() {
     auto b = qdr::make<platform::BitmapData>(2, 1, true, kBlack);
     b->setPixel32(1, 0, kWhite);
     return b;
@@ -51,7 +51,7 @@ public:
     bool exists(const std::string& id, std::optional<platform::AssetType> type) override {
         return id == "img.png" && (!type || *type == platform::AssetType::IMAGE);
     }
-    Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
+    qdr::Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
         return id == "img.png" ? blackWhite() : nullptr;
     }
 };

@@ -101,7 +101,7 @@ TEST(QdrStringUtil, ClassNames) {
     // Registered classes make instances of themselves.
     const QdrClass* cls = QdrClass::find("quadrillo.util.LabelValuePair");
     ASSERT_NE(cls, nullptr);
-    Ref<QdrRefCounted> made = cls->createInstance();
+    qdr::Ref<QdrRefCounted> made = cls->createInstance();
     EXPECT_TRUE(cls->isInstance(made.get()));
     EXPECT_EQ(QdrStringUtil::getClassName(made, true), "LabelValuePair");
     QdrG::shutdown();
@@ -161,30 +161,30 @@ TEST(QdrStringUtil, ArrayToCSV) {
 }
 
 TEST(QdrStringUtil, DebugStringConsumesPairs) {
-    auto& pool = LabelValuePair::get_pool();
+    auto& pool = qdr::LabelValuePair::get_pool();
     std::int32_t before = pool.get_length();
-    Ref<LabelValuePair> x = LabelValuePair::weak("x", 1.23456);
-    Ref<LabelValuePair> y = LabelValuePair::weak("y", 2);
+    qdr::Ref<qdr::LabelValuePair> x = qdr::LabelValuePair::weak("x", 1.23456);
+    qdr::Ref<qdr::LabelValuePair> y = qdr::LabelValuePair::weak("y", 2);
     EXPECT_EQ(QdrStringUtil::getDebugString({x, y}), "(x: 1.235 | y: 2)");
     EXPECT_EQ(pool.get_length(), before + 2);
     EXPECT_FALSE(x->label.has_value()) << "pairs are destroyed on their way back";
     EXPECT_EQ(QdrStringUtil::getDebugString({}), "()");
-    EXPECT_EQ(
-        QdrStringUtil::getDebugString({LabelValuePair::weak("big", 3e6), LabelValuePair::weak("ok", true),
-                                       LabelValuePair::weak("s", std::string("t")),
-                                       LabelValuePair::weak("none", std::monostate{})}),
-        "(big: 3000000 | ok: true | s: t | none: null)");
+    EXPECT_EQ(QdrStringUtil::getDebugString({qdr::LabelValuePair::weak("big", 3e6),
+                                             qdr::LabelValuePair::weak("ok", true),
+                                             qdr::LabelValuePair::weak("s", std::string("t")),
+                                             qdr::LabelValuePair::weak("none", std::monostate{})}),
+              "(big: 3000000 | ok: true | s: t | none: null)");
     QdrStringUtil::set_debugPrecision(1);
-    EXPECT_EQ(QdrStringUtil::getDebugString({LabelValuePair::weak("x", 1.26)}), "(x: 1.3)");
+    EXPECT_EQ(QdrStringUtil::getDebugString({qdr::LabelValuePair::weak("x", 1.26)}), "(x: 1.3)");
     QdrStringUtil::set_debugPrecision(3);
     // A pair put twice is in the pool once.
-    Ref<LabelValuePair> p = LabelValuePair::weak("p", 1);
+    qdr::Ref<qdr::LabelValuePair> p = qdr::LabelValuePair::weak("p", 1);
     std::int32_t n = pool.get_length();
     p->put();
     p->put();
     EXPECT_EQ(pool.get_length(), n + 1);
     // weak reuses what the pool holds.
-    Ref<LabelValuePair> again = LabelValuePair::weak("again", 2);
+    qdr::Ref<qdr::LabelValuePair> again = qdr::LabelValuePair::weak("again", 2);
     EXPECT_EQ(again, p);
     EXPECT_EQ(again->label, "again");
 }

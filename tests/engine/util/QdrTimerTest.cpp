@@ -20,16 +20,16 @@ protected:
         manager = nullptr;
         QdrG::shutdown();
     }
-    Ref<QdrTimer> timer() { return qdr::make<QdrTimer>(manager); }
+    qdr::Ref<QdrTimer> timer() { return qdr::make<QdrTimer>(manager); }
 
-    Ref<QdrTimerManager> manager;
+    qdr::Ref<QdrTimerManager> manager;
 };
 
 } // namespace
 
 TEST_F(TimerTest, DefaultStartRunsOneLoopOfOneSecond) {
     int calls = 0;
-    Ref<QdrTimer> t = timer();
+    qdr::Ref<QdrTimer> t = timer();
     t->start(1, [&calls](QdrTimer&) { ++calls; });
     manager->update(0.5);
     EXPECT_EQ(calls, 0);
@@ -51,7 +51,7 @@ TEST_F(TimerTest, LoopCountsAndSurplus) {
     };
     for (const Case& c : {Case{0.5, 0, 1.75, 3, 0.25, false}, Case{1, 2, 5, 2, 3, true}}) {
         int calls = 0;
-        Ref<QdrTimer> t = timer();
+        qdr::Ref<QdrTimer> t = timer();
         t->start(
             c.time, [&calls](QdrTimer&) { ++calls; }, c.loops);
         manager->update(c.update);
@@ -65,7 +65,7 @@ TEST_F(TimerTest, LoopCountsAndSurplus) {
 
 TEST_F(TimerTest, ZeroTimeEndlessTimerCompletesOneLoopPerUpdate) {
     int calls = 0;
-    Ref<QdrTimer> t = timer();
+    qdr::Ref<QdrTimer> t = timer();
     t->start(
         0, [&calls](QdrTimer&) { ++calls; }, 0);
     manager->update(0.1);
@@ -76,7 +76,7 @@ TEST_F(TimerTest, ZeroTimeEndlessTimerCompletesOneLoopPerUpdate) {
 }
 
 TEST_F(TimerTest, NegativeArgumentsAreTakenByAbsoluteValueAndResetRestarts) {
-    Ref<QdrTimer> t = timer();
+    qdr::Ref<QdrTimer> t = timer();
     t->start(-2, nullptr, -3);
     EXPECT_EQ(t->time, 2);
     EXPECT_EQ(t->loops, 3);
@@ -91,7 +91,7 @@ TEST_F(TimerTest, NegativeArgumentsAreTakenByAbsoluteValueAndResetRestarts) {
 
 TEST_F(TimerTest, CancelFromItsOwnCallbackStopsFurtherLoops) {
     int calls = 0;
-    Ref<QdrTimer> t = timer();
+    qdr::Ref<QdrTimer> t = timer();
     t->start(
         1,
         [&calls](QdrTimer& self) {
@@ -109,10 +109,10 @@ TEST_F(TimerTest, CancelFromItsOwnCallbackStopsFurtherLoops) {
 TEST_F(TimerTest, CompleteAllRunsRemainingLoopsAndLeavesEndlessOnesAlone) {
     int counted = 0;
     int endless = 0;
-    Ref<QdrTimer> a = timer();
+    qdr::Ref<QdrTimer> a = timer();
     a->start(
         1, [&counted](QdrTimer&) { ++counted; }, 3);
-    Ref<QdrTimer> b = timer();
+    qdr::Ref<QdrTimer> b = timer();
     b->start(
         1, [&endless](QdrTimer&) { ++endless; }, 0);
     manager->update(1);
@@ -125,7 +125,7 @@ TEST_F(TimerTest, CompleteAllRunsRemainingLoopsAndLeavesEndlessOnesAlone) {
 
 TEST_F(TimerTest, CompleteAllEndsWhenACallbackPausesItsTimer) {
     int calls = 0;
-    Ref<QdrTimer> t = timer();
+    qdr::Ref<QdrTimer> t = timer();
     t->start(
         1,
         [&calls](QdrTimer& self) {
@@ -139,9 +139,9 @@ TEST_F(TimerTest, CompleteAllEndsWhenACallbackPausesItsTimer) {
 }
 
 TEST_F(TimerTest, StateSwitchClearsTheListAndATimerStartedAgainRuns) {
-    Ref<QdrTimerManager> global = qdr::make<QdrTimerManager>();
+    qdr::Ref<QdrTimerManager> global = qdr::make<QdrTimerManager>();
     int calls = 0;
-    Ref<QdrTimer> t = qdr::make<QdrTimer>(global);
+    qdr::Ref<QdrTimer> t = qdr::make<QdrTimer>(global);
     t->start(1, [&calls](QdrTimer&) { ++calls; });
     QdrG::signals->stateSwitched->dispatch();
     EXPECT_TRUE(global->get_timers().empty());
@@ -155,7 +155,7 @@ TEST_F(TimerTest, StateSwitchClearsTheListAndATimerStartedAgainRuns) {
 TEST_F(TimerTest, ATimerDroppedByItsOwnerStaysValidWhileListed) {
     int calls = 0;
     {
-        Ref<QdrTimer> t = timer();
+        qdr::Ref<QdrTimer> t = timer();
         t->start(1, [&calls](QdrTimer&) { ++calls; });
     }
     manager->update(1);
@@ -163,9 +163,9 @@ TEST_F(TimerTest, ATimerDroppedByItsOwnerStaysValidWhileListed) {
 }
 
 TEST_F(TimerTest, SwapRemovalMovesTheLastTimer) {
-    Ref<QdrTimer> a = timer();
-    Ref<QdrTimer> b = timer();
-    Ref<QdrTimer> c = timer();
+    qdr::Ref<QdrTimer> a = timer();
+    qdr::Ref<QdrTimer> b = timer();
+    qdr::Ref<QdrTimer> c = timer();
     a->start();
     b->start();
     c->start();
@@ -179,17 +179,17 @@ TEST_F(TimerTest, SwapRemovalMovesTheLastTimer) {
 
 // Objects that one Ref holds run the calls that keep themselves alive and are left with that one reference.
 TEST_F(TimerTest, ObjectsSurviveTheirOwnCalls) {
-    Ref<QdrTimerManager> local = qdr::make<QdrTimerManager>();
+    qdr::Ref<QdrTimerManager> local = qdr::make<QdrTimerManager>();
     local->update(0.1);
     EXPECT_EQ(local->refCount(), 1u);
 
-    Ref<QdrTimer> loose = qdr::make<QdrTimer>();
+    qdr::Ref<QdrTimer> loose = qdr::make<QdrTimer>();
     loose->start(0.1);
     loose->update(0.2);
     EXPECT_TRUE(loose->finished);
     EXPECT_EQ(loose->refCount(), 1u);
 
-    Ref<QdrState> state = qdr::make<QdrState>();
+    qdr::Ref<QdrState> state = qdr::make<QdrState>();
     state->tryUpdate(0.1);
     state->openSubState(qdr::make<QdrSubState>());
     state->tryUpdate(0.1);

@@ -31,7 +31,7 @@ const char* const kMusic = "assets/test/music.wav";
 const char* const kFont = "quadrillo/test/face.ttf";
 const char* const kBinary = "assets/test/all-bytes.bin";
 
-Ref<TestAssetLibrary> makeLibrary() {
+qdr::Ref<TestAssetLibrary> makeLibrary() {
     auto lib = qdr::make<TestAssetLibrary>();
     lib->add(kPixel, AssetType::IMAGE, "__ASSET__:bitmap___ASSET__assets_test_pixel_png");
     lib->add(kHello, AssetType::TEXT, "__ASSET__:file___ASSET__assets_test_hello_txt");
@@ -50,7 +50,7 @@ protected:
         platform::EmbeddedResources::registerResources(qdrTestEmbedRecords());
         Assets::shutdown();
         lib = makeLibrary();
-        Assets::set_defaultLibraryFactory([this] { return Ref<platform::AssetLibrary>(lib); });
+        Assets::set_defaultLibraryFactory([this] { return qdr::Ref<platform::AssetLibrary>(lib); });
         platform::Trace::set_function(
             [this](const std::string& v, const platform::PosInfos&) { traces.push_back(v); });
     }
@@ -60,7 +60,7 @@ protected:
         platform::EmbeddedResources::unregisterResources(qdrTestEmbedRecords());
     }
 
-    Ref<TestAssetLibrary> lib;
+    qdr::Ref<TestAssetLibrary> lib;
     std::vector<std::string> traces;
 };
 
@@ -212,7 +212,7 @@ TEST_F(AssetsTest, FailuresGiveNullAndOneTraceLine) {
 // A library whose getter raises (an asset of another kind than asked for): the layer traces and gives null.
 class ThrowingLibrary : public TestAssetLibrary {
 public:
-    Ref<platform::ByteArray> getBytes(const std::string& id) override {
+    qdr::Ref<platform::ByteArray> getBytes(const std::string& id) override {
         throw std::runtime_error("Invalid cast of " + id + " to ByteArray");
     }
 };
@@ -287,7 +287,7 @@ TEST_F(AssetsTest, InitializeRegistersTheDefaultLibraryOnce) {
     Assets::shutdown();
     Assets::set_defaultLibraryFactory([&] {
         ++made;
-        return Ref<platform::AssetLibrary>(lib);
+        return qdr::Ref<platform::AssetLibrary>(lib);
     });
     EXPECT_FALSE(lib->eventCallback);
     Assets::initialize();
@@ -342,9 +342,9 @@ TEST_F(AssetsTest, ALibraryChangeEmptiesTheCacheAndDispatchesChange) {
 }
 
 TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
-    Ref<platform::BitmapData> got;
+    qdr::Ref<platform::BitmapData> got;
     int calls = 0;
-    auto future = Assets::loadBitmapData(kPixel, [&](const Ref<platform::BitmapData>& b) {
+    auto future = Assets::loadBitmapData(kPixel, [&](const qdr::Ref<platform::BitmapData>& b) {
         got = b;
         ++calls;
     });
@@ -356,7 +356,7 @@ TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
     EXPECT_TRUE(future->wait());
 
     bool nullSeen = false;
-    auto failed = Assets::loadSound(kPixel, [&](const Ref<platform::Sound>& s) { nullSeen = !s; });
+    auto failed = Assets::loadSound(kPixel, [&](const qdr::Ref<platform::Sound>& s) { nullSeen = !s; });
     EXPECT_TRUE(nullSeen);
     EXPECT_TRUE(failed->get_isError());
     EXPECT_FALSE(failed->wait());
@@ -366,8 +366,8 @@ TEST_F(AssetsTest, LoadsHandTheResultOrNullToTheHandler) {
     std::optional<std::string> text;
     Assets::loadText(kHello, [&](std::optional<std::string> t) { text = std::move(t); });
     EXPECT_EQ(text, "Hello, embedded world!\n");
-    Ref<platform::ByteArray> bytes;
-    Assets::loadBytes(kBinary, [&](const Ref<platform::ByteArray>& b) { bytes = b; });
+    qdr::Ref<platform::ByteArray> bytes;
+    Assets::loadBytes(kBinary, [&](const qdr::Ref<platform::ByteArray>& b) { bytes = b; });
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->get_length(), 768u);
     EXPECT_TRUE(traces.empty());
@@ -377,7 +377,7 @@ TEST_F(AssetsTest, BaseLibraryBehaviours) {
     auto base = qdr::make<platform::AssetLibrary>();
     EXPECT_FALSE(base->getMovieClip("x"));
     bool called = false;
-    base->loadMovieClip("x", [&](const Ref<QdrRefCounted>& clip) { called = !clip; });
+    base->loadMovieClip("x", [&](const qdr::Ref<QdrRefCounted>& clip) { called = !clip; });
     EXPECT_TRUE(called);
     platform::AssetLibrary* seen = nullptr;
     base->load([&](platform::AssetLibrary* l) { seen = l; });

@@ -41,26 +41,26 @@ public:
         log("isLocal", id, type);
         return local;
     }
-    Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
+    qdr::Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
         log("getBitmapData", id);
         auto bytes = bytesOf(id);
         return bytes ? platform::BitmapData::fromBytes(*bytes) : nullptr;
     }
-    Ref<platform::ByteArray> getBytes(const std::string& id) override {
+    qdr::Ref<platform::ByteArray> getBytes(const std::string& id) override {
         log("getBytes", id);
         auto bytes = bytesOf(id);
         return bytes ? platform::ByteArray::fromBytes(std::move(*bytes)) : nullptr;
     }
-    Ref<platform::Font> getFont(const std::string& id) override {
+    qdr::Ref<platform::Font> getFont(const std::string& id) override {
         log("getFont", id);
         return find(id) ? qdr::make<platform::Font>("Font of " + id) : nullptr;
     }
-    Ref<platform::Sound> getSound(const std::string& id) override {
+    qdr::Ref<platform::Sound> getSound(const std::string& id) override {
         log("getSound", id);
         auto bytes = bytesOf(id);
         return bytes ? platform::Sound::fromBytes(*bytes) : nullptr;
     }
-    Ref<platform::Sound> getMusic(const std::string& id) override {
+    qdr::Ref<platform::Sound> getMusic(const std::string& id) override {
         log("getMusic", id);
         auto bytes = bytesOf(id);
         return bytes ? platform::Sound::fromBytes(*bytes) : nullptr;

@@ -53,12 +53,12 @@ TEST(PlatformError, SaveSlotWarningsShareTheWarningChannel) {
     std::filesystem::create_directories(dir);
     SharedObject::set_baseDirectory(dir);
     testing::internal::CaptureStderr();
-    Ref<SharedObject> fresh = SharedObject::getLocal("never-saved");
+    qdr::Ref<SharedObject> fresh = SharedObject::getLocal("never-saved");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     std::ofstream(dir + "/" + SharedObject::fileNameFor("damaged"), std::ios::binary) << "{\"volume\": 0.";
     testing::internal::CaptureStderr();
-    Ref<SharedObject> damaged = SharedObject::getLocal("damaged");
+    qdr::Ref<SharedObject> damaged = SharedObject::getLocal("damaged");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("SharedObject: save slot \"damaged\"", 0), 0u) << err;
     EXPECT_NE(err.find("not readable JSON"), std::string::npos) << err;

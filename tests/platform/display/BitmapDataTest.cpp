@@ -28,12 +28,12 @@ constexpr std::int32_t argb(std::uint32_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-Ref<BitmapData> make(int w, int h, std::uint32_t fill = 0, bool transparent = true) {
+qdr::Ref<BitmapData> make(int w, int h, std::uint32_t fill = 0, bool transparent = true) {
     return qdr::make<BitmapData>(w, h, transparent, argb(fill));
 }
 
 // A bitmap whose pixel (x, y) is 0xFF000000 | (y << 8) | x, so every pixel is distinct.
-Ref<BitmapData> numbered(int w, int h) {
+qdr::Ref<BitmapData> numbered(int w, int h) {
     auto b = make(w, h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -211,8 +211,8 @@ namespace {
 
 // Reference for an unmerged copy: every destination pixel takes the source pixel it corresponds to, when
 // that pixel lies inside both the source rectangle and the source bitmap.
-std::vector<std::uint32_t> referenceCopy(const Ref<BitmapData>& src, const Ref<BitmapData>& dst, int sx,
-                                         int sy, int sw, int sh, int dx, int dy) {
+std::vector<std::uint32_t> referenceCopy(const qdr::Ref<BitmapData>& src, const qdr::Ref<BitmapData>& dst,
+                                         int sx, int sy, int sw, int sh, int dx, int dy) {
     std::vector<std::uint32_t> out;
     for (int y = 0; y < dst->get_height(); ++y) {
         for (int x = 0; x < dst->get_width(); ++x) {
@@ -226,7 +226,7 @@ std::vector<std::uint32_t> referenceCopy(const Ref<BitmapData>& src, const Ref<B
     return out;
 }
 
-std::vector<std::uint32_t> all(const Ref<BitmapData>& b) {
+std::vector<std::uint32_t> all(const qdr::Ref<BitmapData>& b) {
     std::vector<std::uint32_t> out;
     for (int y = 0; y < b->get_height(); ++y) {
         for (int x = 0; x < b->get_width(); ++x) {
@@ -408,12 +408,12 @@ TEST(BitmapDataGetPixels, BytesAreRowMajorInArgbOrderAndClipped) {
     b->setPixel32(1, 0, argb(0x05060708u));
     b->setPixel32(0, 1, argb(0x090A0B0Cu));
     b->setPixel32(1, 1, argb(0x0D0E0F10u));
-    Ref<platform::ByteArray> bytes = b->getPixels(Rectangle(0, 0, 2, 2));
+    qdr::Ref<platform::ByteArray> bytes = b->getPixels(Rectangle(0, 0, 2, 2));
     EXPECT_EQ(bytes->get_position(), 0u);
     std::vector<std::uint8_t> whole(bytes->get_bytes().begin(), bytes->get_bytes().end());
     std::vector<std::uint8_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     EXPECT_EQ(whole, expected);
-    Ref<platform::ByteArray> partBytes = b->getPixels(Rectangle(1, -3, 4, 4));
+    qdr::Ref<platform::ByteArray> partBytes = b->getPixels(Rectangle(1, -3, 4, 4));
     std::vector<std::uint8_t> part(partBytes->get_bytes().begin(), partBytes->get_bytes().end());
     std::vector<std::uint8_t> right = {5, 6, 7, 8};
     EXPECT_EQ(part, right);
@@ -690,7 +690,7 @@ std::vector<std::uint32_t> pixelsOf(const BitmapData& b) {
 TEST(BitmapDataPixelSource, EveryAccessAfterAReleaseSeesThePixelsOfTheDecode) {
     const std::span<const std::uint8_t> bytes(sourcePng());
     auto released = [&] {
-        Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
+        qdr::Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
         EXPECT_TRUE(b->canReleasePixels());
         EXPECT_TRUE(b->releasePixels());
         EXPECT_FALSE(b->hasResidentPixels());
@@ -715,7 +715,7 @@ TEST(BitmapDataPixelSource, EveryAccessAfterAReleaseSeesThePixelsOfTheDecode) {
          }},
         {"getPixels", false,
          [](BitmapData& b) {
-             Ref<platform::ByteArray> a = b.getPixels(Rectangle(2, 1, 8, 5));
+             qdr::Ref<platform::ByteArray> a = b.getPixels(Rectangle(2, 1, 8, 5));
              return std::vector<std::uint32_t>(a->get_bytes().begin(), a->get_bytes().end());
          }},
         {"pixels", false, [](BitmapData& b) { return pixelsOf(b); }},
@@ -816,8 +816,8 @@ TEST(BitmapDataPixelSource, EveryAccessAfterAReleaseSeesThePixelsOfTheDecode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<BitmapData> kept = BitmapData::fromBytes(bytes);
-        Ref<BitmapData> freed = released();
+        qdr::Ref<BitmapData> kept = BitmapData::fromBytes(bytes);
+        qdr::Ref<BitmapData> freed = released();
         const std::uint64_t version = freed->get_version();
         // Size and transparency are known without the pixels.
         EXPECT_EQ(freed->get_width(), 13);
@@ -837,9 +837,9 @@ TEST(BitmapDataPixelSource, EveryAccessAfterAReleaseSeesThePixelsOfTheDecode) {
 TEST(BitmapDataPixelSource, OnlyKeptBytesAsDecodedAreASource) {
     const std::span<const std::uint8_t> bytes(sourcePng());
     // Bytes without the promise, a bitmap not made of bytes, a disposed one: never freed.
-    Ref<BitmapData> plain = BitmapData::fromBytes(bytes);
-    Ref<BitmapData> drawn = make(13, 7, 0x80FF0000u);
-    Ref<BitmapData> disposed = BitmapData::fromKeptBytes(bytes);
+    qdr::Ref<BitmapData> plain = BitmapData::fromBytes(bytes);
+    qdr::Ref<BitmapData> drawn = make(13, 7, 0x80FF0000u);
+    qdr::Ref<BitmapData> disposed = BitmapData::fromKeptBytes(bytes);
     disposed->dispose();
     for (BitmapData* b : {plain.get(), drawn.get(), disposed.get()}) {
         EXPECT_FALSE(b->canReleasePixels());
@@ -857,14 +857,14 @@ TEST(BitmapDataPixelSource, OnlyKeptBytesAsDecodedAreASource) {
     EXPECT_FALSE(plain->hasResidentPixels());
     EXPECT_EQ(px(plain, 3, 2), px(BitmapData::fromBytes(bytes), 3, 2));
     // Changed, then decoded again by loadFromBytes: the old source goes with the old pixels.
-    Ref<BitmapData> edited = BitmapData::fromKeptBytes(bytes);
+    qdr::Ref<BitmapData> edited = BitmapData::fromKeptBytes(bytes);
     edited->setPixel32(0, 0, 0);
     EXPECT_FALSE(edited->keepPixelSource(bytes));
     EXPECT_FALSE(edited->releasePixels());
     ASSERT_TRUE(edited->loadFromBytes(bytes));
     EXPECT_FALSE(edited->canReleasePixels());
     // Disposing a freed bitmap leaves it empty and safe.
-    Ref<BitmapData> gone = BitmapData::fromKeptBytes(bytes);
+    qdr::Ref<BitmapData> gone = BitmapData::fromKeptBytes(bytes);
     ASSERT_TRUE(gone->releasePixels());
     gone->dispose();
     EXPECT_EQ(gone->getPixel32(0, 0), 0);
@@ -875,7 +875,7 @@ TEST(BitmapDataPixelSource, OnlyKeptBytesAsDecodedAreASource) {
 // a bitmap that keeps them, never a crash.
 TEST(BitmapDataPixelSource, ASourceThatChangedGivesTransparentPixels) {
     std::vector<std::uint8_t> bytes = sourcePng();
-    Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
+    qdr::Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
     ASSERT_TRUE(b);
     ASSERT_TRUE(b->releasePixels());
     const std::uint64_t version = b->get_version();

@@ -28,8 +28,8 @@ Application& app() {
     return testWindow(kSize, kSize);
 }
 
-Ref<Shape> rect(double x, double y, double w, double h, std::uint32_t rgb) {
-    Ref<Shape> s = qdr::make<Shape>();
+qdr::Ref<Shape> rect(double x, double y, double w, double h, std::uint32_t rgb) {
+    qdr::Ref<Shape> s = qdr::make<Shape>();
     s->get_graphics()->beginFill(rgb);
     s->get_graphics()->drawRect(x, y, w, h);
     return s;
@@ -100,7 +100,7 @@ protected:
 // list goes on drawing with the renderer's own state whatever the callback left behind.
 TEST_F(DirectRendererTest, RendersInListOrderWithTheContextCurrentAndDefaultState) {
     GLApi& gl = GLApi::get();
-    Ref<DirectRenderer> direct = qdr::make<DirectRenderer>();
+    qdr::Ref<DirectRenderer> direct = qdr::make<DirectRenderer>();
     int calls = 0;
     Rectangle area;
     std::uint8_t below[4] = {};
@@ -152,14 +152,14 @@ TEST_F(DirectRendererTest, RendersInListOrderWithTheContextCurrentAndDefaultStat
 // is the renderer's again afterwards.
 TEST_F(DirectRendererTest, UnderAnAxisAlignedScrollRectTheScissorHoldsTheClip) {
     GLApi& gl = GLApi::get();
-    Ref<DirectRenderer> direct = qdr::make<DirectRenderer>();
+    qdr::Ref<DirectRenderer> direct = qdr::make<DirectRenderer>();
     GLint scissor[4] = {};
     direct->set_render([&](const Rectangle&) {
         gl.GetIntegerv(GL_SCISSOR_BOX, scissor);
         gl.ClearColor(0, 1, 0, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
     });
-    Ref<Sprite> view = qdr::make<Sprite>();
+    qdr::Ref<Sprite> view = qdr::make<Sprite>();
     view->set_x(8);
     view->set_y(4);
     view->set_scrollRect(Rectangle(0, 0, 20, 10));
@@ -180,7 +180,7 @@ TEST_F(DirectRendererTest, UnderAnAxisAlignedScrollRectTheScissorHoldsTheClip) {
 
 TEST_F(DirectRendererTest, InvisibleOrEmptyOnesAreNotCalled) {
     int calls = 0;
-    Ref<DirectRenderer> hidden = qdr::make<DirectRenderer>();
+    qdr::Ref<DirectRenderer> hidden = qdr::make<DirectRenderer>();
     hidden->set_render([&](const Rectangle&) { ++calls; });
     hidden->set_visible(false);
     Lib::current()->addChild(hidden);
@@ -207,7 +207,7 @@ TEST_F(DirectRendererTest, DrawingGoesToTheFramebufferBoundAtTheStartAndAfterACa
     EXPECT_EQ(boundFramebuffer(), 0);
 
     Target redirected;
-    Ref<DirectRenderer> direct = qdr::make<DirectRenderer>();
+    qdr::Ref<DirectRenderer> direct = qdr::make<DirectRenderer>();
     direct->set_render([&](const Rectangle&) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, redirected.fbo);
         gl.ClearColor(0, 0, 0, 1);
@@ -234,10 +234,12 @@ TEST_F(DirectRendererTest, ShaderFiltersDrawTheObjectThroughTheirShadersInOrder)
     const std::string greenOnly =
         "varying vec2 vTexCoord;\nuniform sampler2D uImage0;\nvoid main() {\n"
         "  vec4 c = texture2D(uImage0, vTexCoord);\n  gl_FragColor = vec4(0.0, c.g, 0.0, c.a);\n}\n";
-    auto filter = [](const std::string& src) -> Ref<BitmapFilter> { return qdr::make<ShaderFilter>(src); };
+    auto filter = [](const std::string& src) -> qdr::Ref<BitmapFilter> {
+        return qdr::make<ShaderFilter>(src);
+    };
     struct Case {
         const char* name;
-        std::vector<Ref<BitmapFilter>> filters;
+        std::vector<qdr::Ref<BitmapFilter>> filters;
         std::uint32_t inside;
     };
     const Case cases[] = {
@@ -254,7 +256,7 @@ TEST_F(DirectRendererTest, ShaderFiltersDrawTheObjectThroughTheirShadersInOrder)
         SCOPED_TRACE(c.name);
         warnings.clear();
         Lib::current()->removeChildren();
-        Ref<Sprite> filtered = qdr::make<Sprite>();
+        qdr::Ref<Sprite> filtered = qdr::make<Sprite>();
         filtered->set_x(8);
         filtered->set_y(8);
         filtered->addChild(rect(0, 0, 16, 12, 0xFF0000));

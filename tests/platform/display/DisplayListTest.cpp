@@ -18,7 +18,7 @@ using namespace platform;
 
 namespace {
 
-Ref<Sprite> sprite(const std::string& name) {
+qdr::Ref<Sprite> sprite(const std::string& name) {
     auto s = qdr::make<Sprite>();
     s->set_name(name);
     return s;
@@ -181,7 +181,7 @@ TEST(DisplayListTest, AlphaIsUnclampedAndTransformHandsOutCopies) {
     EXPECT_EQ(s->colorTransform().redMultiplier, 1);
     s->get_transform()->set_colorTransform(ct);
     EXPECT_EQ(s->colorTransform().redMultiplier, 0.5);
-    std::vector<Ref<BitmapFilter>> filters{qdr::make<BitmapFilter>()};
+    std::vector<qdr::Ref<BitmapFilter>> filters{qdr::make<BitmapFilter>()};
     s->set_filters(filters);
     EXPECT_EQ(s->get_filters().size(), 1u);
 }

@@ -18,13 +18,13 @@ using platform::Sprite;
 
 namespace {
 
-Ref<BitmapData> canvas(int w, int h, std::uint32_t fill = 0) {
+qdr::Ref<BitmapData> canvas(int w, int h, std::uint32_t fill = 0) {
     return qdr::make<BitmapData>(w, h, true, static_cast<std::int32_t>(fill));
 }
 
 // Every pixel of `b` is `inside` where `in(x, y)` holds, else `outside`.
-void expectRegion(const Ref<BitmapData>& b, const std::function<bool(int, int)>& in, std::uint32_t inside,
-                  std::uint32_t outside) {
+void expectRegion(const qdr::Ref<BitmapData>& b, const std::function<bool(int, int)>& in,
+                  std::uint32_t inside, std::uint32_t outside) {
     for (int y = 0; y < b->get_height(); ++y) {
         for (int x = 0; x < b->get_width(); ++x) {
             EXPECT_EQ(px(b, x, y), in(x, y) ? inside : outside) << x << "," << y;

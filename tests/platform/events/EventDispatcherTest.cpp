@@ -19,7 +19,7 @@ struct Counter {
 };
 
 TEST(EventDispatcher, PriorityThenRegistrationOrder) {
-    Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
+    qdr::Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
     EventDispatcher& d = *dRef;
     std::vector<std::string> order;
     d.addEventListener("x", [&](Event&) { order.push_back("a0"); });
@@ -34,7 +34,7 @@ TEST(EventDispatcher, PriorityThenRegistrationOrder) {
 }
 
 TEST(EventDispatcher, MemberListenersHaveIdentity) {
-    Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
+    qdr::Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
     EventDispatcher& d = *dRef;
     Counter c;
     d.addEventListener("x", &c, &Counter::onEvent);
@@ -107,7 +107,7 @@ TEST(EventDispatcher, ChangesDuringDispatchAreSafe) {
 }
 
 TEST(EventDispatcher, ListenerKeepsItsStateAndMayRemoveItselfWhileRunning) {
-    Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
+    qdr::Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
     EventDispatcher& d = *dRef;
     std::vector<int> seen;
     d.addEventListener("x", [&seen, count = 0](Event&) mutable { seen.push_back(++count); });
@@ -127,7 +127,7 @@ TEST(EventDispatcher, ListenerKeepsItsStateAndMayRemoveItselfWhileRunning) {
 }
 
 TEST(EventDispatcher, StopImmediatePropagation) {
-    Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
+    qdr::Ref<EventDispatcher> dRef = qdr::make<EventDispatcher>();
     EventDispatcher& d = *dRef;
     int later = 0;
     d.addEventListener("x", [](Event& e) { e.stopImmediatePropagation(); });

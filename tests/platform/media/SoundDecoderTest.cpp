@@ -46,7 +46,7 @@ TEST(WavDecoding, MonoAndStereoRoundTrip) {
     for (int channels : {1, 2}) {
         auto samples = tone(22050, channels, 2205, 440, 0.5, 660);
         TraceCapture trace;
-        Ref<Sound> sound = Sound::fromBytes(wav(22050, channels, samples));
+        qdr::Ref<Sound> sound = Sound::fromBytes(wav(22050, channels, samples));
         ASSERT_TRUE(sound) << channels;
         EXPECT_TRUE(trace.messages.empty());
         EXPECT_EQ(sound->get_data()->channels, channels);
@@ -87,7 +87,7 @@ TEST(WavDecoding, ChunkLayoutsThatStillDecode) {
     };
     for (const Case& c : cases) {
         TraceCapture trace;
-        Ref<Sound> sound = Sound::fromBytes(c.bytes);
+        qdr::Ref<Sound> sound = Sound::fromBytes(c.bytes);
         ASSERT_TRUE(sound) << c.name << ": " << (trace.messages.empty() ? "" : trace.messages[0]);
         EXPECT_EQ(sound->get_data()->samples, samples) << c.name;
     }
@@ -105,7 +105,7 @@ TEST(WavDecoding, PartialTrailingFrameIsDropped) {
     putTag(file, "data");
     put32(file, static_cast<std::uint32_t>(data.size()));
     file.insert(file.end(), data.begin(), data.end());
-    Ref<Sound> sound = Sound::fromBytes(file);
+    qdr::Ref<Sound> sound = Sound::fromBytes(file);
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->get_data()->samples, samples);
 }
@@ -171,13 +171,13 @@ TEST(WavDecoding, FromAByteArrayPrefix) {
     auto bytes = wav(44100, 1, samples);
     std::size_t size = bytes.size();
     bytes.resize(size + 10, 0xAB);
-    Ref<platform::ByteArray> holder = platform::ByteArray::fromBytes(bytes);
-    Ref<Sound> sound = qdr::make<Sound>();
+    qdr::Ref<platform::ByteArray> holder = platform::ByteArray::fromBytes(bytes);
+    qdr::Ref<Sound> sound = qdr::make<Sound>();
     EXPECT_TRUE(sound->loadCompressedDataFromByteArray(holder, size));
     EXPECT_EQ(sound->get_data()->samples, samples);
     TraceCapture trace;
     EXPECT_FALSE(sound->loadCompressedDataFromByteArray(holder, 20, true));
-    EXPECT_FALSE(sound->loadCompressedDataFromByteArray(Ref<platform::ByteArray>(), 20));
+    EXPECT_FALSE(sound->loadCompressedDataFromByteArray(qdr::Ref<platform::ByteArray>(), 20));
     EXPECT_EQ(trace.messages.size(), 2u);
     EXPECT_EQ(sound->get_length(), 0);
 }
@@ -198,7 +198,7 @@ TEST(OggDecoding, FixturesDecodeToTheirTones) {
         auto bytes = readFile(dataPath(c.file));
         ASSERT_FALSE(bytes.empty()) << c.file;
         TraceCapture trace;
-        Ref<Sound> sound = Sound::fromBytes(bytes);
+        qdr::Ref<Sound> sound = Sound::fromBytes(bytes);
         ASSERT_TRUE(sound) << c.file;
         EXPECT_TRUE(trace.messages.empty());
         const auto& d = *sound->get_data();
@@ -215,7 +215,7 @@ TEST(OggDecoding, FixturesDecodeToTheirTones) {
 }
 
 TEST(OggDecoding, LoadsALocalFile) {
-    Ref<Sound> sound = qdr::make<Sound>();
+    qdr::Ref<Sound> sound = qdr::make<Sound>();
     EXPECT_TRUE(sound->load(qdr::make<platform::URLRequest>(dataPath("tone440_mono_22050.ogg"))));
     EXPECT_NEAR(sound->get_length(), 500, 1e-9);
     EXPECT_TRUE(sound->load(qdr::make<platform::URLRequest>("file://" + dataPath("tone440_mono_22050.ogg"))));
@@ -236,7 +236,7 @@ TEST(OggDecoding, LoadReadsOnlyRegularFilesOfAPlayableSize) {
     ASSERT_EQ(::mkfifo((dir / "fifo.ogg").c_str(), 0600), 0);
     { std::ofstream big(dir / "big.wav", std::ios::binary); }
     std::filesystem::resize_file(dir / "big.wav", SoundDecoder::MAX_FILE_BYTES + 1); // sparse
-    Ref<Sound> sound = qdr::make<Sound>();
+    qdr::Ref<Sound> sound = qdr::make<Sound>();
     for (const std::string& path :
          {(dir / "fifo.ogg").string(), std::string("/dev/zero"), dir.string(), (dir / "big.wav").string()}) {
         SCOPED_TRACE(path);
@@ -315,7 +315,7 @@ TEST(OggDecoding, MalformedStreamsAreRefusedBeforeTheLibrary) {
     };
     for (const Case& c : cases) {
         TraceCapture trace;
-        Ref<Sound> sound = Sound::fromBytes(c.bytes);
+        qdr::Ref<Sound> sound = Sound::fromBytes(c.bytes);
         if (c.expect == nullptr) {
             EXPECT_TRUE(sound) << c.name;
             EXPECT_TRUE(trace.messages.empty()) << c.name;
@@ -332,7 +332,7 @@ TEST(OggDecoding, MalformedStreamsAreRefusedBeforeTheLibrary) {
 // still plays.
 TEST(OggDecoding, ABrokenSetupInALaterLinkIsTheLibrarysToRefuse) {
     TraceCapture trace;
-    Ref<Sound> sound = Sound::fromBytes(readFile(dataPath("ogg-vorbisfile-chain-leak.ogg")));
+    qdr::Ref<Sound> sound = Sound::fromBytes(readFile(dataPath("ogg-vorbisfile-chain-leak.ogg")));
     if (sound) {
         EXPECT_EQ(sound->get_data()->channels, 1);
         EXPECT_TRUE(trace.messages.empty());
@@ -379,7 +379,7 @@ TEST(SoundDecoding, SurvivesMutatedInput) {
             }
         }
         TraceCapture trace;
-        Ref<Sound> sound = Sound::fromBytes(bytes);
+        qdr::Ref<Sound> sound = Sound::fromBytes(bytes);
         if (sound) {
             ++decoded;
             const auto& d = *sound->get_data();

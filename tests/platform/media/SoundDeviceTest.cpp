@@ -69,7 +69,7 @@ protected:
     // the frames mixed: it may run ahead of them by the interpolation's cap (the handed-over chunk and
     // four blocks) and lag by one block, never drift. `opened` is a time before the device opened: the
     // dummy driver's mixer never runs ahead of the real clock.
-    static void expectPositionFollowsTheMixer(const Ref<SoundChannel>& ch, double ms,
+    static void expectPositionFollowsTheMixer(const qdr::Ref<SoundChannel>& ch, double ms,
                                               Clock::time_point opened) {
         double first = ch->get_position();
         ASSERT_TRUE(pollUntil([&] { return ch->get_position() != first; }, kPatienceMs));
@@ -115,8 +115,8 @@ TEST_F(DeviceTest, DiskDriverWritesTheToneAtItsLevelOnItsChannel) {
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     constexpr int kFrames = 8820;
     auto samples = tone(44100, 1, kFrames, 440, 0.8);
-    Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, samples));
-    Ref<SoundChannel> ch = sound->play(0, 0, SoundTransform(0.5, -1));
+    qdr::Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, samples));
+    qdr::Ref<SoundChannel> ch = sound->play(0, 0, SoundTransform(0.5, -1));
     ASSERT_TRUE(ch);
     EXPECT_EQ(SoundMixer::get_driverName(), "disk");
     int completions = 0;
@@ -152,9 +152,9 @@ TEST_F(DeviceTest, DiskDriverWritesTheToneAtItsLevelOnItsChannel) {
 
 TEST_F(DeviceTest, DummyDriverPositionFollowsTheMixedFrames) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Ref<Sound> sound = Sound::fromBytes(wav(22050, 1, tone(22050, 1, 22050 * 3, 440, 0.5)));
+    qdr::Ref<Sound> sound = Sound::fromBytes(wav(22050, 1, tone(22050, 1, 22050 * 3, 440, 0.5)));
     auto opened = Clock::now();
-    Ref<SoundChannel> ch = sound->play();
+    qdr::Ref<SoundChannel> ch = sound->play();
     ASSERT_TRUE(ch);
     EXPECT_EQ(SoundMixer::get_driverName(), "dummy");
     expectPositionFollowsTheMixer(ch, 1500, opened);
@@ -162,12 +162,12 @@ TEST_F(DeviceTest, DummyDriverPositionFollowsTheMixedFrames) {
 
 TEST_F(DeviceTest, OneShotCompletesOnceOnTheMainThreadAfterItsFrames) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Ref<Sound> sound = Sound::fromBytes(wav(44100, 2, tone(44100, 2, 2205, 440, 0.5)));
+    qdr::Ref<Sound> sound = Sound::fromBytes(wav(44100, 2, tone(44100, 2, 2205, 440, 0.5)));
     auto main = std::this_thread::get_id();
     int completions = 0;
     double mixedAtCompletion = 0;
     double positionAtCompletion = 0;
-    Ref<SoundChannel> ch = sound->play();
+    qdr::Ref<SoundChannel> ch = sound->play();
     ch->addEventListener(Event::SOUND_COMPLETE, [&](Event&) {
         EXPECT_EQ(std::this_thread::get_id(), main);
         mixedAtCompletion = mixedMs();
@@ -190,9 +190,9 @@ TEST_F(DeviceTest, LoopedSoundRestartsAtZero) {
     // is played again.
     constexpr double kLoopMs = 250;
     constexpr double kSlackMs = 6 * 1000.0 * SoundMixer::BLOCK_FRAMES / kRate;
-    Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 11025, 440, 0.5)));
+    qdr::Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 11025, 440, 0.5)));
     for (int attempt = 0; attempt < 10; ++attempt) {
-        Ref<SoundChannel> ch = sound->play(0, 2);
+        qdr::Ref<SoundChannel> ch = sound->play(0, 2);
         int completions = 0;
         ch->addEventListener(Event::SOUND_COMPLETE, [&](Event&) { ++completions; });
         int restarts = 0;
@@ -230,9 +230,9 @@ TEST_F(DeviceTest, StreamedVoicesStoppedWhileTheDeviceMixesThemStayStopped) {
     std::optional<platform::DecodeError> error;
     auto data = platform::SoundDecoder::decode(readFile(dataPath("tone440_880_stereo_44100.ogg")), error, 0);
     ASSERT_TRUE(data && data->streamed());
-    Ref<Sound> sound = Sound::fromData(data);
+    qdr::Ref<Sound> sound = Sound::fromData(data);
     for (int round = 0; round < 20; ++round) {
-        std::vector<Ref<SoundChannel>> channels;
+        std::vector<qdr::Ref<SoundChannel>> channels;
         for (int i = 0; i < 4; ++i) {
             channels.push_back(sound->play(20.0 * i, 100));
             ASSERT_TRUE(channels.back());
@@ -241,7 +241,7 @@ TEST_F(DeviceTest, StreamedVoicesStoppedWhileTheDeviceMixesThemStayStopped) {
         const double mixed = mixedMs();
         ASSERT_TRUE(pollUntil([&] { return mixedMs() >= mixed + 5 * round % 40; }, kPatienceMs));
         std::vector<double> stoppedAt;
-        for (const Ref<SoundChannel>& ch : channels) {
+        for (const qdr::Ref<SoundChannel>& ch : channels) {
             ch->set_soundTransform(SoundTransform(0.3, 0.5));
             ch->stop();
             stoppedAt.push_back(ch->get_position());
@@ -259,8 +259,8 @@ TEST_F(DeviceTest, StreamedVoicesStoppedWhileTheDeviceMixesThemStayStopped) {
 
 TEST_F(DeviceTest, WithoutAnyDeviceTheDummyDriverKeepsTime) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 44100 * 2, 440, 0.5)));
-    Ref<SoundChannel> ch;
+    qdr::Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 44100 * 2, 440, 0.5)));
+    qdr::Ref<SoundChannel> ch;
     auto opened = Clock::now();
     {
         TraceCapture trace;
@@ -273,7 +273,7 @@ TEST_F(DeviceTest, WithoutAnyDeviceTheDummyDriverKeepsTime) {
     expectPositionFollowsTheMixer(ch, 1000, opened);
 
     // Sounds still complete.
-    Ref<SoundChannel> shortOne = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 441, 440, 0.5)))->play();
+    qdr::Ref<SoundChannel> shortOne = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 441, 440, 0.5)))->play();
     int completions = 0;
     shortOne->addEventListener(Event::SOUND_COMPLETE, [&](Event&) { ++completions; });
     EXPECT_TRUE(pollUntil([&] { return completions == 1; }, kPatienceMs));
@@ -283,9 +283,9 @@ TEST_F(DeviceTest, WithoutAnyDeviceTheDummyDriverKeepsTime) {
 // from the mixer instead, and nothing at all where a card answers.
 TEST_F(DeviceTest, TheAlsaProbeSaysOneLineWhenThereIsNoSoundAndNothingOtherwise) {
     setenv("SDL_AUDIODRIVER", "alsa", 1);
-    Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 441, 440, 0.5)));
+    qdr::Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, tone(44100, 1, 441, 440, 0.5)));
     testing::internal::CaptureStderr();
-    Ref<SoundChannel> ch = sound->play();
+    qdr::Ref<SoundChannel> ch = sound->play();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ch);
     EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;

@@ -18,7 +18,7 @@ using namespace soundtest;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-Ref<Sound> toneSound(int rate, int channels, int frames, double freq = 440, double amplitude = 0.8) {
+qdr::Ref<Sound> toneSound(int rate, int channels, int frames, double freq = 440, double amplitude = 0.8) {
     return Sound::fromBytes(wav(rate, channels, tone(rate, channels, frames, freq, amplitude)));
 }
 
@@ -57,7 +57,7 @@ protected:
     void TearDown() override { SoundMixer::stopAll(); }
 
     // Counts "soundComplete" on a channel and checks it arrives on this thread.
-    void countCompletions(const Ref<SoundChannel>& ch, int& count) {
+    void countCompletions(const qdr::Ref<SoundChannel>& ch, int& count) {
         auto self = std::this_thread::get_id();
         ch->addEventListener(Event::SOUND_COMPLETE, [&count, self](Event& e) {
             EXPECT_EQ(std::this_thread::get_id(), self);
@@ -79,9 +79,9 @@ TEST_F(MixerTest, VolumeAndPanShapeTheOutput) {
         {kNaN, 0, 0, 0},        {kInf, 0, 0, 0},        {-kInf, 0, 0, 0},  {1, kNaN, 0.8f, 0.8f},
         {1, kInf, 0.8f, 0.8f},  {1, -kInf, 0.8f, 0.8f},
     };
-    Ref<Sound> sound = toneSound(44100, 1, 4410);
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 4410);
     for (const Case& c : cases) {
-        Ref<SoundChannel> ch = sound->play(0, 0, SoundTransform(c.volume, c.pan));
+        qdr::Ref<SoundChannel> ch = sound->play(0, 0, SoundTransform(c.volume, c.pan));
         ASSERT_TRUE(ch);
         Levels out = peaksOf(SoundMixer::pump(1024));
         // What a voice sums to past the knee leaves the mixer limited.
@@ -95,8 +95,8 @@ TEST_F(MixerTest, VolumeAndPanShapeTheOutput) {
 
 TEST_F(MixerTest, StereoSourceKeepsItsChannels) {
     auto samples = tone(44100, 2, 4410, 440, 0.8, 880);
-    Ref<Sound> sound = Sound::fromBytes(wav(44100, 2, samples));
-    Ref<SoundChannel> ch = sound->play(0, 0, SoundTransform(0.5, -1));
+    qdr::Ref<Sound> sound = Sound::fromBytes(wav(44100, 2, samples));
+    qdr::Ref<SoundChannel> ch = sound->play(0, 0, SoundTransform(0.5, -1));
     auto out = SoundMixer::pump(100);
     for (std::size_t i = 0; i < 100; ++i) {
         EXPECT_NEAR(out[2 * i], 0.5 * samples[2 * i] / 32768.0, 1e-6);
@@ -115,8 +115,8 @@ TEST_F(MixerTest, PositionComesFromTheSampleCounter) {
         {22050, 2, 22050, 1000}, {48000, 1, 44100, 1000}, {44100, 0.5, 4410, 50},
     };
     for (const Case& c : cases) {
-        Ref<Sound> sound = toneSound(c.rate, 1, c.rate * 2);
-        Ref<SoundChannel> ch = sound->play();
+        qdr::Ref<Sound> sound = toneSound(c.rate, 1, c.rate * 2);
+        qdr::Ref<SoundChannel> ch = sound->play();
         ch->set_pitch(c.pitch);
         EXPECT_EQ(ch->get_position(), 0);
         SoundMixer::pump(c.pumped);
@@ -138,8 +138,8 @@ TEST_F(MixerTest, ResamplingKeepsTheToneAndPitchRaisesIt) {
         {44100, 0.5, 220, 88200},
     };
     for (const Case& c : cases) {
-        Ref<Sound> sound = Sound::fromBytes(wav(c.rate, 1, tone(c.rate, 1, c.rate, 440, 0.5)));
-        Ref<SoundChannel> ch = sound->play();
+        qdr::Ref<Sound> sound = Sound::fromBytes(wav(c.rate, 1, tone(c.rate, 1, c.rate, 440, 0.5)));
+        qdr::Ref<SoundChannel> ch = sound->play();
         ch->set_pitch(c.pitch);
         auto out = SoundMixer::pump(2 * 44100);
         int crossings = 0;
@@ -155,8 +155,8 @@ TEST_F(MixerTest, ResamplingKeepsTheToneAndPitchRaisesIt) {
 }
 
 TEST_F(MixerTest, PitchEdgeValues) {
-    Ref<Sound> sound = toneSound(44100, 1, 44100);
-    Ref<SoundChannel> ch = sound->play();
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 44100);
+    qdr::Ref<SoundChannel> ch = sound->play();
     ch->set_pitch(kNaN);
     EXPECT_EQ(ch->get_pitch(), 1);
     ch->set_pitch(-2);
@@ -176,9 +176,9 @@ TEST_F(MixerTest, StartTimeIsClampedIntoTheSound) {
         {25, 25, 3308},    {0, 0, 4410},  {-40, 0, 4410}, {kNaN, 0, 4410},
         {99.99, 99.99, 1}, {100, 100, 0}, {5000, 100, 0}, {kInf, 0, 4410},
     };
-    Ref<Sound> sound = toneSound(44100, 1, 4410);
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 4410);
     for (const Case& c : cases) {
-        Ref<SoundChannel> ch = sound->play(c.start);
+        qdr::Ref<SoundChannel> ch = sound->play(c.start);
         int completions = 0;
         countCompletions(ch, completions);
         EXPECT_NEAR(ch->get_position(), c.position, 1e-6) << c.start;
@@ -190,8 +190,8 @@ TEST_F(MixerTest, StartTimeIsClampedIntoTheSound) {
 }
 
 TEST_F(MixerTest, OneShotCompletesExactlyOnceOnTheMainThread) {
-    Ref<Sound> sound = toneSound(44100, 1, 4410);
-    Ref<SoundChannel> ch = sound->play();
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 4410);
+    qdr::Ref<SoundChannel> ch = sound->play();
     int completions = 0;
     countCompletions(ch, completions);
     SoundMixer::pump(4409);
@@ -212,8 +212,8 @@ TEST_F(MixerTest, OneShotCompletesExactlyOnceOnTheMainThread) {
 }
 
 TEST_F(MixerTest, LoopsRestartAtZeroAndCompleteOnceAtTheEnd) {
-    Ref<Sound> sound = toneSound(44100, 1, 4410);
-    Ref<SoundChannel> ch = sound->play(0, 2);
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 4410);
+    qdr::Ref<SoundChannel> ch = sound->play(0, 2);
     int completions = 0;
     countCompletions(ch, completions);
     int audible = audibleFrames(SoundMixer::pump(framesFor(150)));
@@ -229,8 +229,8 @@ TEST_F(MixerTest, LoopsRestartAtZeroAndCompleteOnceAtTheEnd) {
 }
 
 TEST_F(MixerTest, LoopsStartingLateStillRestartAtZero) {
-    Ref<Sound> sound = toneSound(44100, 1, 4410);
-    Ref<SoundChannel> ch = sound->play(80, 1);
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 4410);
+    qdr::Ref<SoundChannel> ch = sound->play(80, 1);
     SoundMixer::pump(framesFor(30));
     EXPECT_NEAR(ch->get_position(), 10, 1e-6);
 }
@@ -238,14 +238,14 @@ TEST_F(MixerTest, LoopsStartingLateStillRestartAtZero) {
 // A looping voice that steps past the end on a chunk's last frame wraps before the position is read:
 // between chunks it is never beyond the length, whatever the chunk size.
 TEST_F(MixerTest, LoopingPositionStaysWithinTheSoundBetweenChunks) {
-    Ref<Sound> sound = Sound::fromBytes(readFile(dataPath("position-past-end-324hz.wav")));
+    qdr::Ref<Sound> sound = Sound::fromBytes(readFile(dataPath("position-past-end-324hz.wav")));
     ASSERT_NE(sound, nullptr);
     const double length = sound->get_length();
     EXPECT_NEAR(length, 2000.0 / 324, 1e-9) << "two stereo frames at 324 Hz";
     for (int chunk : {2048, 1, 3, 512, 1000}) {
         SCOPED_TRACE(chunk);
         SoundMixer::stopAll();
-        Ref<SoundChannel> ch = sound->play(0.74, 3);
+        qdr::Ref<SoundChannel> ch = sound->play(0.74, 3);
         ASSERT_NE(ch, nullptr);
         ch->set_pitch(0.25);
         int mixed = 0;
@@ -263,8 +263,8 @@ TEST_F(MixerTest, LoopingPositionStaysWithinTheSoundBetweenChunks) {
 }
 
 TEST_F(MixerTest, StopSilencesWithoutAnEvent) {
-    Ref<Sound> sound = toneSound(44100, 1, 4410);
-    Ref<SoundChannel> ch = sound->play();
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 4410);
+    qdr::Ref<SoundChannel> ch = sound->play();
     int completions = 0;
     countCompletions(ch, completions);
     SoundMixer::pump(441);
@@ -278,7 +278,7 @@ TEST_F(MixerTest, StopSilencesWithoutAnEvent) {
     EXPECT_DOUBLE_EQ(ch->get_position(), 10);
 
     // Played out but not yet polled: stop still wins.
-    Ref<SoundChannel> late = sound->play();
+    qdr::Ref<SoundChannel> late = sound->play();
     countCompletions(late, completions);
     SoundMixer::pump(8820);
     late->stop();
@@ -287,8 +287,8 @@ TEST_F(MixerTest, StopSilencesWithoutAnEvent) {
 }
 
 TEST_F(MixerTest, ChannelCapAndFreedSlots) {
-    Ref<Sound> sound = toneSound(44100, 1, 441);
-    std::vector<Ref<SoundChannel>> channels;
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 441);
+    std::vector<qdr::Ref<SoundChannel>> channels;
     for (int i = 0; i < SoundMixer::MAX_CHANNELS; ++i) {
         channels.push_back(sound->play());
         ASSERT_TRUE(channels.back()) << i;
@@ -306,9 +306,9 @@ TEST_F(MixerTest, ChannelCapAndFreedSlots) {
 }
 
 TEST_F(MixerTest, TransformsAreCopiedBothWays) {
-    Ref<Sound> sound = toneSound(44100, 1, 44100);
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 44100);
     SoundTransform t(0.5, 0);
-    Ref<SoundChannel> ch = sound->play(0, 0, t);
+    qdr::Ref<SoundChannel> ch = sound->play(0, 0, t);
     t.volume = 1;
     EXPECT_NEAR(peaksOf(SoundMixer::pump(512)).left, 0.4, 1e-3);
     SoundTransform copy = ch->get_soundTransform();
@@ -328,9 +328,9 @@ TEST_F(MixerTest, TransformsAreCopiedBothWays) {
 }
 
 TEST_F(MixerTest, ChannelsMixAndLimitSoftly) {
-    Ref<Sound> sound = toneSound(44100, 1, 4410);
-    Ref<SoundChannel> a = sound->play();
-    Ref<SoundChannel> b = sound->play(0, 0, SoundTransform(0.5, 0));
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 4410);
+    qdr::Ref<SoundChannel> a = sound->play();
+    qdr::Ref<SoundChannel> b = sound->play(0, 0, SoundTransform(0.5, 0));
     const float loud = peaksOf(SoundMixer::pump(64)).left;
     EXPECT_NEAR(loud, platform::SoftLimiter::apply(1.2f), 1e-3) << "0.8 + 0.4 is limited softly";
     EXPECT_GT(loud, platform::SoftLimiter::KNEE);
@@ -340,7 +340,7 @@ TEST_F(MixerTest, ChannelsMixAndLimitSoftly) {
 }
 
 TEST_F(MixerTest, PlayingChannelOutlivesItsReferences) {
-    Ref<Sound> sound = toneSound(44100, 1, 4410);
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 4410);
     sound->play();
     sound = nullptr;
     EXPECT_EQ(SoundMixer::get_channelCount(), 1);
@@ -351,7 +351,7 @@ TEST_F(MixerTest, PlayingChannelOutlivesItsReferences) {
 }
 
 TEST_F(MixerTest, CompletionListenerMayPlayAgain) {
-    Ref<Sound> sound = toneSound(44100, 1, 441);
+    qdr::Ref<Sound> sound = toneSound(44100, 1, 441);
     int plays = 0;
     std::function<void(Event&)> again;
     again = [&](Event&) {
@@ -368,7 +368,7 @@ TEST_F(MixerTest, CompletionListenerMayPlayAgain) {
 }
 
 TEST_F(MixerTest, EmptySoundDoesNotPlay) {
-    Ref<Sound> sound = qdr::make<Sound>();
+    qdr::Ref<Sound> sound = qdr::make<Sound>();
     EXPECT_EQ(sound->get_length(), 0);
     EXPECT_FALSE(sound->play());
     TraceCapture trace;
@@ -378,9 +378,9 @@ TEST_F(MixerTest, EmptySoundDoesNotPlay) {
 }
 
 TEST_F(MixerTest, ZeroLengthSoundCompletesAtOnce) {
-    Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, {}));
+    qdr::Ref<Sound> sound = Sound::fromBytes(wav(44100, 1, {}));
     ASSERT_TRUE(sound);
-    Ref<SoundChannel> ch = sound->play(0, 3);
+    qdr::Ref<SoundChannel> ch = sound->play(0, 3);
     int completions = 0;
     countCompletions(ch, completions);
     SoundMixer::pump(16);

@@ -64,7 +64,7 @@ StreamRun playThrough(const std::shared_ptr<const SoundData>& data, double start
     StreamRun p;
     const SoundStream* watched = stream.get();
     const SoundTransform transform(0.9, -0.3);
-    Ref<SoundChannel> ch =
+    qdr::Ref<SoundChannel> ch =
         stream ? SoundMixer::startChannel(data, startMs, loops, transform, loopStartMs, &stream)
                : Sound::fromData(data)->play(startMs, loops, transform, loopStartMs);
     EXPECT_TRUE(ch);
@@ -227,8 +227,8 @@ TEST_F(SoundStreamTest, ALoopPointCostsOneSeekBackToTheStart) {
 // Each voice decodes on its own: the first play from the start takes the decoder the sound opened when
 // loaded, the others open theirs.
 TEST_F(SoundStreamTest, VoicesOfOneStreamedSoundPlayIndependently) {
-    auto mixOf = [](const Ref<Sound>& sound) {
-        std::vector<Ref<SoundChannel>> channels;
+    auto mixOf = [](const qdr::Ref<Sound>& sound) {
+        std::vector<qdr::Ref<SoundChannel>> channels;
         struct Voice {
             double startMs;
             int loops;
@@ -244,8 +244,8 @@ TEST_F(SoundStreamTest, VoicesOfOneStreamedSoundPlayIndependently) {
         SoundMixer::stopAll();
         return out;
     };
-    const Ref<Sound> whole = Sound::fromData(decodeOgg(stereo, kStreamNone));
-    const Ref<Sound> streamed = Sound::fromData(decodeOgg(stereo, kStreamAll));
+    const qdr::Ref<Sound> whole = Sound::fromData(decodeOgg(stereo, kStreamNone));
+    const qdr::Ref<Sound> streamed = Sound::fromData(decodeOgg(stereo, kStreamAll));
     ASSERT_TRUE(streamed->get_data()->streamed());
     const std::vector<float> a = mixOf(whole);
     EXPECT_GT(soundingFrames(a), 10000);
@@ -345,7 +345,7 @@ TEST_F(SoundStreamTest, AnOggWhoseGranulesDisagreeWithItsDecodePlaysAsItsWholeDe
         setOggGranule(b, page, granule);
         return b;
     };
-    const Ref<Sound> good = Sound::fromBytes(longOgg);
+    const qdr::Ref<Sound> good = Sound::fromBytes(longOgg);
     ASSERT_TRUE(good);
     EXPECT_TRUE(good->get_data()->streamed());
     std::vector<std::uint8_t> twice = stereo;
@@ -368,7 +368,7 @@ TEST_F(SoundStreamTest, AnOggWhoseGranulesDisagreeWithItsDecodePlaysAsItsWholeDe
         ASSERT_GT(whole->frames(), std::size_t{20000});
         // At the game's threshold and at none (the halved count alone would not pass the game's).
         TraceCapture trace;
-        const Ref<Sound> sound = Sound::fromBytes(c.bytes);
+        const qdr::Ref<Sound> sound = Sound::fromBytes(c.bytes);
         for (const auto& data : {sound ? sound->get_data() : nullptr, decodeOgg(c.bytes, kStreamAll)}) {
             ASSERT_TRUE(data);
             EXPECT_FALSE(data->streamed());
@@ -392,7 +392,7 @@ TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {
     const std::vector<std::uint8_t> longOgg = readFile(dataPath("tone440_660_stereo_44100_26s.ogg"));
     ASSERT_FALSE(longOgg.empty());
     ASSERT_GT(std::size_t{26} * 44100 * 4, SoundDecoder::STREAM_ABOVE_BYTES);
-    Ref<Sound> music = Sound::fromBytes(longOgg);
+    qdr::Ref<Sound> music = Sound::fromBytes(longOgg);
     ASSERT_TRUE(music);
     const SoundData& d = *music->get_data();
     EXPECT_TRUE(d.streamed());
@@ -403,7 +403,7 @@ TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {
     EXPECT_EQ(*d.vorbisCopy, longOgg);
     EXPECT_EQ(d.vorbis.data(), d.vorbisCopy->data());
     EXPECT_EQ(d.vorbis.size(), longOgg.size());
-    Ref<Sound> kept = Sound::fromKeptBytes(longOgg);
+    qdr::Ref<Sound> kept = Sound::fromKeptBytes(longOgg);
     ASSERT_TRUE(kept && kept->get_data()->streamed());
     EXPECT_FALSE(kept->get_data()->vorbisCopy);
     EXPECT_EQ(kept->get_data()->vorbis.data(), longOgg.data());
@@ -418,7 +418,7 @@ TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {
     ASSERT_TRUE(whole);
     const std::vector<int> pumps(12, 4000);
     const StreamRun a = playThrough(whole, music->get_length() - 500, 1, 1, pumps);
-    for (const Ref<Sound>& s : {music, kept}) {
+    for (const qdr::Ref<Sound>& s : {music, kept}) {
         const StreamRun b = playThrough(s->get_data(), s->get_length() - 500, 1, 1, pumps);
         EXPECT_EQ(firstDifference(a.out, b.out), -1);
         EXPECT_EQ(a.positions, b.positions);
@@ -427,7 +427,7 @@ TEST_F(SoundStreamTest, OnlyLongOggSoundsStreamAndTheyKeepNoPcm) {
     // Short sounds, WAV or Ogg, are decoded whole.
     for (const std::vector<std::uint8_t>& bytes :
          {stereo, mono, wav(44100, 2, tone(44100, 2, 44100 * 30, 440, 0.5))}) {
-        Ref<Sound> s = Sound::fromBytes(bytes);
+        qdr::Ref<Sound> s = Sound::fromBytes(bytes);
         ASSERT_TRUE(s);
         EXPECT_FALSE(s->get_data()->streamed());
         EXPECT_EQ(s->get_data()->samples.size(), s->get_data()->frames() * s->get_data()->channels);

@@ -91,9 +91,9 @@ void showOnly(BitmapData& bitmap, const TextureSource::TexelBox& box) {
 
 // A camera as the engine builds one (see the renderer's read-back tests): its canvas at zoom 1.
 struct TestCamera {
-    Ref<Sprite> flash = qdr::make<Sprite>();
-    Ref<Sprite> view = qdr::make<Sprite>();
-    Ref<Sprite> canvas = qdr::make<Sprite>();
+    qdr::Ref<Sprite> flash = qdr::make<Sprite>();
+    qdr::Ref<Sprite> view = qdr::make<Sprite>();
+    qdr::Ref<Sprite> canvas = qdr::make<Sprite>();
     TestCamera(Sprite& parent, double x, double y, double width, double height) {
         flash->set_x(x + width / 2);
         flash->set_y(y + height / 2);
@@ -184,9 +184,9 @@ protected:
     FakeTextures textures;
     DrawListBuilder builder{textures};
     DrawList list;
-    Ref<Sprite> root = qdr::make<Sprite>();
-    Ref<Tilesheet> a = qdr::make<Tilesheet>(qdr::make<BitmapData>(16, 16, true, -1));
-    Ref<Tilesheet> b = qdr::make<Tilesheet>(qdr::make<BitmapData>(16, 16, true, -1));
+    qdr::Ref<Sprite> root = qdr::make<Sprite>();
+    qdr::Ref<Tilesheet> a = qdr::make<Tilesheet>(qdr::make<BitmapData>(16, 16, true, -1));
+    qdr::Ref<Tilesheet> b = qdr::make<Tilesheet>(qdr::make<BitmapData>(16, 16, true, -1));
 };
 
 // A play scene through one camera: its background, sprites of two sheets, an added glow, then a sub-state
@@ -462,7 +462,9 @@ TEST_F(DrawListBuilderTest, ClipsSurfacesAndFiltersNest) {
         std::function<void(TestCamera&)> set;
         std::vector<std::string> want;
     };
-    const auto filter = [](const char* src) -> Ref<BitmapFilter> { return qdr::make<ShaderFilter>(src); };
+    const auto filter = [](const char* src) -> qdr::Ref<BitmapFilter> {
+        return qdr::make<ShaderFilter>(src);
+    };
     const Case cases[] = {
         {"nested view past the edge",
          [](TestCamera& cam) {
@@ -566,9 +568,9 @@ std::vector<std::uint8_t> mostlyTransparentPng() {
 // edited sheet's held one retired); a list dropped before that leaves its textures to be staged again.
 TEST_F(DrawListBuilderTest, TheWalkStagesTheStaleTexturesAndTheCatchUpUploadsExactlyThose) {
     const std::vector<std::uint8_t> bytes = mostlyTransparentPng();
-    Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
+    qdr::Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
     ASSERT_TRUE(kept && kept->canReleasePixels());
-    Ref<BitmapData> plain = qdr::make<BitmapData>(8, 8, true, static_cast<std::int32_t>(0xFF00FF00u));
+    qdr::Ref<BitmapData> plain = qdr::make<BitmapData>(8, 8, true, static_cast<std::int32_t>(0xFF00FF00u));
     b->get_bitmapData()->setPixel32(0, 0, 0);
     Graphics& g = *root->get_graphics();
     g.drawTiles(a, tiles(1, 0, 0), false, kFlags);
@@ -622,7 +624,7 @@ TEST_F(DrawListBuilderTest, TheWalkStagesTheStaleTexturesAndTheCatchUpUploadsExa
 // both uploads are carried out in order, the whole one into a new name, and the pixels go after the last.
 TEST_F(DrawListBuilderTest, APartThenAWrapInOneWalkUploadsBothInOrder) {
     const std::vector<std::uint8_t> bytes = mostlyTransparentPng();
-    Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
+    qdr::Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
     ASSERT_TRUE(kept);
     root->addChild(qdr::make<Bitmap>(kept));
     auto wrapped = qdr::make<Sprite>();
@@ -656,7 +658,8 @@ TEST_F(DrawListBuilderTest, APartThenAWrapInOneWalkUploadsBothInOrder) {
 // redrawn shape for its raster alone.
 TEST_F(DrawListBuilderTest, TheWalkOnlyPlansAndTheCarryOutMakesTheStaleOnesInOrder) {
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    Ref<Font> font = Font::fromBytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    qdr::Ref<Font> font =
+        Font::fromBytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     ASSERT_TRUE(font);
     Font::registerFont(font);
     root->get_graphics()->drawTiles(a, tiles(1, 0, 0), false, kFlags);
@@ -688,7 +691,7 @@ TEST_F(DrawListBuilderTest, TheWalkOnlyPlansAndTheCarryOutMakesTheStaleOnesInOrd
     EXPECT_EQ(list.textureUpdates()[0].bitmap, stale.get());
     const BitmapData& raster = *list.textureUpdates()[1].bitmap;
     EXPECT_EQ(raster.get_width(), 15) << "the circle's bounds and a texel";
-    const Ref<BitmapData> rendered = text->renderedBitmap();
+    const qdr::Ref<BitmapData> rendered = text->renderedBitmap();
     ASSERT_TRUE(rendered);
     EXPECT_EQ(list.textureUpdates()[2].bitmap, rendered.get());
     ASSERT_EQ(list.programUpdates().size(), 1u);

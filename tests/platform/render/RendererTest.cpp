@@ -74,7 +74,7 @@ protected:
                       static_cast<std::size_t>(x)] &
                0xFFFFFF;
     }
-    static Ref<BitmapData> solid(int bw, int bh, std::uint32_t argb) {
+    static qdr::Ref<BitmapData> solid(int bw, int bh, std::uint32_t argb) {
         return qdr::make<BitmapData>(bw, bh, true, static_cast<std::int32_t>(argb));
     }
     // One tile record [tx, ty, rect, a, b, c, d, alpha] of a whole sheet.
@@ -84,7 +84,7 @@ protected:
     }
     static constexpr int kFlags = Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_RECT | Tilesheet::TILE_ALPHA;
 
-    Ref<Sprite> root;
+    qdr::Ref<Sprite> root;
     std::vector<std::uint32_t> pixels;
     // The last draw's vertices, as floats.
     std::vector<float> vertices;
@@ -604,9 +604,9 @@ TEST_F(RendererTest, MultipliersAboveOneBrightenTheStraightColour) {
 // A camera as the engine builds one: a sprite placed on the stage, a child holding the scroll rectangle
 // centred on it, and under that the canvas, zoomed about the centre.
 struct TestCamera {
-    Ref<Sprite> flash = qdr::make<Sprite>();
-    Ref<Sprite> view = qdr::make<Sprite>();
-    Ref<Sprite> canvas = qdr::make<Sprite>();
+    qdr::Ref<Sprite> flash = qdr::make<Sprite>();
+    qdr::Ref<Sprite> view = qdr::make<Sprite>();
+    qdr::Ref<Sprite> canvas = qdr::make<Sprite>();
     TestCamera(Sprite& parent, double x, double y, double width, double height, double zoom) {
         flash->set_x(x + width / 2);
         flash->set_y(y + height / 2);
@@ -773,7 +773,7 @@ int differingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::
 }
 
 // A 40 x 30 sheet showing in two overlapping blocks and one faint texel, transparent elsewhere.
-Ref<BitmapData> partlyShowingSheet() {
+qdr::Ref<BitmapData> partlyShowingSheet() {
     auto picture = qdr::make<BitmapData>(40, 30, true, 0);
     picture->fillRect(Rectangle(12, 9, 10, 8), static_cast<std::int32_t>(0xFFFF8000u));
     picture->fillRect(Rectangle(14, 11, 4, 3), static_cast<std::int32_t>(0x8000FFFFu));
@@ -782,7 +782,7 @@ Ref<BitmapData> partlyShowingSheet() {
 }
 
 // A 40 x 30 sheet without transparency, with a block of another colour.
-Ref<BitmapData> opaqueSheet() {
+qdr::Ref<BitmapData> opaqueSheet() {
     auto opaque = qdr::make<BitmapData>(40, 30, false, static_cast<std::int32_t>(0xFF3060C0u));
     opaque->fillRect(Rectangle(5, 5, 10, 10), static_cast<std::int32_t>(0xFFC08040u));
     return opaque;
@@ -801,7 +801,7 @@ std::vector<float> positions(const std::vector<float>& vertexFloats) {
 // Tiles cut to the texels that show give the pixels of the whole picture drawn as a bitmap (never cut), at
 // its place, scaled and smoothed, and turned.
 TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
-    Ref<BitmapData> picture = partlyShowingSheet();
+    qdr::Ref<BitmapData> picture = partlyShowingSheet();
     struct Case {
         const char* name;
         double x, y, scaleX, scaleY, rotation;
@@ -845,10 +845,10 @@ TEST_F(RendererTest, TilesCutToTheirShowingTexelsGiveTheSamePixels) {
 // same showing texels; made for another bitmap, or for an older version of this one, they give way to the
 // bitmap's pixels now.
 TEST_F(RendererTest, TexturePixelsMadeAheadGiveThePixelsOfAnUploadAtTheDraw) {
-    Ref<BitmapData> picture = partlyShowingSheet();
-    Ref<BitmapData> opaque = opaqueSheet();
+    qdr::Ref<BitmapData> picture = partlyShowingSheet();
+    qdr::Ref<BitmapData> opaque = opaqueSheet();
     // As a tile scaled by 3 (cut to its showing texels) and as a bitmap scaled by 2 beside it.
-    auto draw = [&](const Ref<BitmapData>& bitmap) {
+    auto draw = [&](const qdr::Ref<BitmapData>& bitmap) {
         root->removeChildren();
         root->get_graphics()->clear();
         root->get_graphics()->drawTiles(qdr::make<Tilesheet>(bitmap), record(4, 4, 40, 30, 3, 0, 0, 3, 1),
@@ -862,7 +862,7 @@ TEST_F(RendererTest, TexturePixelsMadeAheadGiveThePixelsOfAnUploadAtTheDraw) {
         frame();
         return pixels;
     };
-    for (const Ref<BitmapData>& source : {picture, opaque}) {
+    for (const qdr::Ref<BitmapData>& source : {picture, opaque}) {
         SCOPED_TRACE(source->get_transparent() ? "transparent" : "opaque");
         const std::vector<std::uint32_t> want = draw(source->clone());
         // The 10 x 8 block at least, 3 x 3 and 2 x 2 texels a texel.
@@ -871,20 +871,20 @@ TEST_F(RendererTest, TexturePixelsMadeAheadGiveThePixelsOfAnUploadAtTheDraw) {
             80 * 13)
             << "drawn at all";
 
-        Ref<BitmapData> ahead = source->clone();
+        qdr::Ref<BitmapData> ahead = source->clone();
         TexturePixels ready;
         std::thread([&] { ready = TexturePixels::of(*ahead); }).join();
         app().uploadTexture(*ahead, std::move(ready));
         EXPECT_EQ(differingPixels(want, draw(ahead)), 0) << "made ahead";
 
-        Ref<BitmapData> changed =
+        qdr::Ref<BitmapData> changed =
             qdr::make<BitmapData>(40, 30, source->get_transparent(), static_cast<std::int32_t>(0x80FF00FFu));
         TexturePixels old = TexturePixels::of(*changed);
         changed->copyPixels(*source, source->get_rect(), Point(0, 0));
         app().uploadTexture(*changed, std::move(old));
         EXPECT_EQ(differingPixels(want, draw(changed)), 0) << "made before a change";
 
-        Ref<BitmapData> mine = source->clone();
+        qdr::Ref<BitmapData> mine = source->clone();
         auto other = qdr::make<BitmapData>(40, 30, true, static_cast<std::int32_t>(0x80FF00FFu));
         app().uploadTexture(*mine, TexturePixels::of(*other));
         EXPECT_EQ(differingPixels(want, draw(mine)), 0) << "made for another bitmap";
@@ -901,11 +901,11 @@ TEST_F(RendererTest, TexturePixelsMadeAheadGiveThePixelsOfAnUploadAtTheDraw) {
 // draws as one that keeps them: whole, as tiles cut to their showing texels (found without the pixels),
 // after any read of its pixels, and after an edit, which uploads again and keeps the pixels.
 TEST_F(RendererTest, PicturesFromKeptBytesFreeTheirPixelsOnceUploadedAndDrawTheSame) {
-    Ref<BitmapData> picture = partlyShowingSheet();
+    qdr::Ref<BitmapData> picture = partlyShowingSheet();
     picture->fillRect(Rectangle(30, 2, 6, 20), static_cast<std::int32_t>(0xC04080FFu));
-    Ref<BitmapData> opaque = opaqueSheet();
+    qdr::Ref<BitmapData> opaque = opaqueSheet();
     // As tiles of parts of the sheet (each cut to what shows of its part), scaled by 2, and whole.
-    auto draw = [&](const Ref<BitmapData>& bitmap) {
+    auto draw = [&](const qdr::Ref<BitmapData>& bitmap) {
         root->removeChildren();
         root->get_graphics()->clear();
         const std::vector<double> tiles = {
@@ -927,10 +927,10 @@ TEST_F(RendererTest, PicturesFromKeptBytesFreeTheirPixelsOnceUploadedAndDrawTheS
                         reinterpret_cast<const float*>(v.data() + v.size()));
         return pixels;
     };
-    for (const Ref<BitmapData>& image : {picture, opaque}) {
+    for (const qdr::Ref<BitmapData>& image : {picture, opaque}) {
         SCOPED_TRACE(image->get_transparent() ? "transparent" : "opaque");
         const std::vector<std::uint8_t> bytes = ImageCodec::encodePNG(*image);
-        Ref<BitmapData> kept = BitmapData::fromBytes(bytes);
+        qdr::Ref<BitmapData> kept = BitmapData::fromBytes(bytes);
         const std::vector<std::uint32_t> want = draw(kept);
         const std::vector<float> wantVertices = vertices;
         EXPECT_TRUE(kept->hasResidentPixels()) << "bytes without the promise";
@@ -939,7 +939,7 @@ TEST_F(RendererTest, PicturesFromKeptBytesFreeTheirPixelsOnceUploadedAndDrawTheS
             80 * 8)
             << "drawn at all";
 
-        Ref<BitmapData> freed = BitmapData::fromKeptBytes(bytes);
+        qdr::Ref<BitmapData> freed = BitmapData::fromKeptBytes(bytes);
         ASSERT_TRUE(freed);
         EXPECT_TRUE(freed->hasResidentPixels());
         EXPECT_EQ(differingPixels(want, draw(freed)), 0) << "the frame that uploads";
@@ -961,7 +961,7 @@ TEST_F(RendererTest, PicturesFromKeptBytesFreeTheirPixelsOnceUploadedAndDrawTheS
         EXPECT_FALSE(freed->hasResidentPixels());
 
         // An edit shows in the next frame, and the edited pixels stay.
-        for (const Ref<BitmapData>& b : {kept, freed}) {
+        for (const qdr::Ref<BitmapData>& b : {kept, freed}) {
             b->fillRect(Rectangle(0, 0, 8, 6), static_cast<std::int32_t>(0xFF20E040u));
         }
         const std::vector<std::uint32_t> edited = draw(kept);
@@ -988,12 +988,12 @@ TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
     corner->setPixel32(11, 30, static_cast<std::int32_t>(0x80FFFFFFu));
     struct Picture {
         const char* name;
-        Ref<BitmapData> image;
+        qdr::Ref<BitmapData> image;
         TextureSource::TexelFrame part;
     };
     const Picture pictures[] = {{"inner", inner, {19, 9, 20, 18}}, {"corner", corner, {0, 29, 13, 19}}};
 
-    auto bitmap = [&](const Ref<BitmapData>& b, bool smooth, double scale, double rotation) {
+    auto bitmap = [&](const qdr::Ref<BitmapData>& b, bool smooth, double scale, double rotation) {
         auto bmp = qdr::make<Bitmap>(b);
         bmp->set_smoothing(smooth);
         bmp->set_x(70.3);
@@ -1004,7 +1004,7 @@ TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
         root->addChild(bmp);
         return bmp;
     };
-    auto tiles = [&](const Ref<BitmapData>& b) {
+    auto tiles = [&](const qdr::Ref<BitmapData>& b) {
         const std::vector<double> records = {
             4,   4,   0,  0,  64, 48, 2,   0,   0,    2,   1,   // whole
             140, 110, 16, 8,  30, 24, 1.7, 1.0, -1.0, 1.7, 1,   // a part, turned
@@ -1012,7 +1012,7 @@ TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
         };
         root->get_graphics()->drawTiles(qdr::make<Tilesheet>(b), records, true, kFlags);
     };
-    auto triangles = [&](const Ref<BitmapData>& b, bool repeat, double uvScale, double x = 0) {
+    auto triangles = [&](const qdr::Ref<BitmapData>& b, bool repeat, double uvScale, double x = 0) {
         const double corners[] = {x + 10, 10, x + 230, 30, x + 200, 240, x + 20, 200};
         const int indices[] = {0, 1, 2, 2, 3, 0};
         const double uv[] = {0, 0, uvScale, 0, uvScale, uvScale, 0, uvScale};
@@ -1022,14 +1022,14 @@ TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
     };
     struct Case {
         const char* name;
-        std::function<void(const Ref<BitmapData>&)> draw;
+        std::function<void(const qdr::Ref<BitmapData>&)> draw;
         bool keptWhole;
     };
     const Case cases[] = {
-        {"turned, smoothed", [&](const Ref<BitmapData>& b) { bitmap(b, true, 2.3, 30); }, false},
-        {"scaled, nearest", [&](const Ref<BitmapData>& b) { bitmap(b, false, 3, 0); }, false},
+        {"turned, smoothed", [&](const qdr::Ref<BitmapData>& b) { bitmap(b, true, 2.3, 30); }, false},
+        {"scaled, nearest", [&](const qdr::Ref<BitmapData>& b) { bitmap(b, false, 3, 0); }, false},
         {"colour offsets",
-         [&](const Ref<BitmapData>& b) {
+         [&](const qdr::Ref<BitmapData>& b) {
              ColorTransform ct;
              ct.redOffset = 200;
              ct.alphaOffset = 96;
@@ -1038,7 +1038,7 @@ TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
          false},
         {"tiles", tiles, false},
         {"tiles under colour offsets",
-         [&](const Ref<BitmapData>& b) {
+         [&](const qdr::Ref<BitmapData>& b) {
              ColorTransform ct;
              ct.greenOffset = 120;
              ct.alphaOffset = 64;
@@ -1046,16 +1046,16 @@ TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
              tiles(b);
          },
          false},
-        {"triangles", [&](const Ref<BitmapData>& b) { triangles(b, false, 1); }, false},
-        {"triangles, wrapped", [&](const Ref<BitmapData>& b) { triangles(b, true, 2.5); }, true},
+        {"triangles", [&](const qdr::Ref<BitmapData>& b) { triangles(b, false, 1); }, false},
+        {"triangles, wrapped", [&](const qdr::Ref<BitmapData>& b) { triangles(b, true, 2.5); }, true},
         {"triangles, then wrapped in the same frame",
-         [&](const Ref<BitmapData>& b) {
+         [&](const qdr::Ref<BitmapData>& b) {
              triangles(b, false, 1, -120);
              triangles(b, true, 2, 120);
          },
          true},
     };
-    auto draw = [&](const Case& c, const Ref<BitmapData>& b) {
+    auto draw = [&](const Case& c, const qdr::Ref<BitmapData>& b) {
         root->removeChildren();
         root->get_graphics()->clear();
         root->get_transform()->set_colorTransform(ColorTransform());
@@ -1068,8 +1068,8 @@ TEST_F(RendererTest, PicturesKeptToTheirShowingPartDrawAsWholeOnes) {
         const std::vector<std::uint8_t> bytes = ImageCodec::encodePNG(*p.image);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(p.name) + ", " + c.name);
-            Ref<BitmapData> whole = BitmapData::fromBytes(bytes);
-            Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
+            qdr::Ref<BitmapData> whole = BitmapData::fromBytes(bytes);
+            qdr::Ref<BitmapData> kept = BitmapData::fromKeptBytes(bytes);
             ASSERT_TRUE(whole && kept);
             const std::vector<std::uint32_t> want = draw(c, whole);
             EXPECT_GE(std::count_if(want.begin(), want.end(),
@@ -1166,7 +1166,8 @@ namespace {
 
 TEST_F(RendererTest, TextFieldsDrawOnTheDisplayListAndFollowChanges) {
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    Ref<Font> font = Font::fromBytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    qdr::Ref<Font> font =
+        Font::fromBytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     ASSERT_TRUE(font);
     Font::registerFont(font);
     auto tf = qdr::make<TextField>();
@@ -1298,7 +1299,7 @@ TEST_F(RendererTest, AReuploadTakesANewName) {
     app();
     GLBackend backend;
     DrawListBuilder builder(backend);
-    Ref<BitmapData> bitmap = solid(8, 8, 0xFFFF0000u);
+    qdr::Ref<BitmapData> bitmap = solid(8, 8, 0xFFFF0000u);
     auto scene = qdr::make<Sprite>();
     scene->addChild(qdr::make<Bitmap>(bitmap));
     const GLuint first = backend.textureOf(*bitmap);

@@ -13,7 +13,7 @@ using platform::TexturePixels;
 
 namespace {
 
-Ref<BitmapData> row(std::initializer_list<std::uint32_t> argb, bool transparent = true) {
+qdr::Ref<BitmapData> row(std::initializer_list<std::uint32_t> argb, bool transparent = true) {
     auto b = qdr::make<BitmapData>(static_cast<int>(argb.size()), 1, transparent, 0);
     int x = 0;
     for (std::uint32_t p : argb) {

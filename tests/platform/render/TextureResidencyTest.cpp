@@ -85,7 +85,7 @@ TEST(TextureResidency, APictureAsDecodedKeepsThePartAroundItsShowingTexels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> bytes = picture(c.width, c.height, c.shown);
-        Ref<BitmapData> b = c.kept ? BitmapData::fromKeptBytes(bytes) : BitmapData::fromBytes(bytes);
+        qdr::Ref<BitmapData> b = c.kept ? BitmapData::fromKeptBytes(bytes) : BitmapData::fromBytes(bytes);
         ASSERT_TRUE(b);
         TextureResidency r;
         EXPECT_FALSE(r.current(*b));
@@ -106,7 +106,7 @@ TEST(TextureResidency, AWrappingDrawTakesTheWholePictureFromThenOn) {
         SCOPED_TRACE(whole ? "held whole" : "held as a part");
         const std::vector<std::uint8_t> bytes =
             picture(64, 48, whole ? Rectangle(0, 0, 64, 48) : Rectangle(20, 10, 18, 16));
-        Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
+        qdr::Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
         ASSERT_TRUE(b);
         TextureResidency r;
         ASSERT_TRUE(upload(r, *b));
@@ -140,7 +140,7 @@ TEST(TextureResidency, AnEditedPictureGoesWholeAndKeepsItsPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> bytes = picture(64, 48, c.shown);
-        Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
+        qdr::Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
         ASSERT_TRUE(b);
         TextureResidency r;
         ASSERT_TRUE(upload(r, *b));
@@ -167,7 +167,7 @@ TEST(TextureResidency, AnEditedPictureGoesWholeAndKeepsItsPixels) {
 // showing texels of an area are answered from the mask kept at the upload, without decoding.
 TEST(TextureResidency, ReleasedPixelsDecodeAgainOnlyWhenRead) {
     const std::vector<std::uint8_t> bytes = picture(64, 48, Rectangle(20, 10, 18, 16));
-    Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
+    qdr::Ref<BitmapData> b = BitmapData::fromKeptBytes(bytes);
     ASSERT_TRUE(b);
     TextureResidency r;
     const auto up = upload(r, *b);

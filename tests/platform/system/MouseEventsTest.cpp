@@ -45,7 +45,7 @@ protected:
         Lib::stage().removeAllEventListeners();
         app.reset();
     }
-    static Ref<Sprite> box(const char*, double x, double y, double w, double h) {
+    static qdr::Ref<Sprite> box(const char*, double x, double y, double w, double h) {
         auto s = qdr::make<Sprite>();
         s->get_graphics()->beginFill(0xFF0000);
         s->get_graphics()->drawRect(0, 0, w, h);
@@ -72,8 +72,8 @@ protected:
     }
 
     std::unique_ptr<Application> app;
-    Ref<Sprite> back;
-    Ref<Sprite> front;
+    qdr::Ref<Sprite> back;
+    qdr::Ref<Sprite> front;
     std::vector<ListenerKey> key;
     std::vector<std::string> log;
     double lastLocalX = 0;

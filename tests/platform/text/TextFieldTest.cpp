@@ -57,8 +57,8 @@ protected:
     }
     void TearDown() override { Font::clearRegistry(); }
 
-    Ref<Font> font;
-    Ref<TextField> tf;
+    qdr::Ref<Font> font;
+    qdr::Ref<TextField> tf;
 };
 
 TEST_F(TextFieldTest, BeginAlignsLeftCentreAndRight) {
@@ -254,7 +254,7 @@ TEST_F(TextFieldTest, DrawsIntoABitmapThroughAMatrix) {
     EXPECT_GE(topInk, 5);
 
     // The field's own bitmap for the display list is cached until something changes.
-    Ref<platform::BitmapData> a = tf->renderedBitmap();
+    qdr::Ref<platform::BitmapData> a = tf->renderedBitmap();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->get_width(), static_cast<int>(std::ceil(tf->get_fieldWidth())));
     const auto v = a->get_version();

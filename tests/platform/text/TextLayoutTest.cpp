@@ -59,7 +59,7 @@ protected:
         return w;
     }
 
-    Ref<Font> font;
+    qdr::Ref<Font> font;
     std::vector<ResolvedFormat> formats;
 };
 
@@ -69,7 +69,7 @@ TEST_F(TextLayoutTest, FontNamesAndRegistry) {
     EXPECT_EQ(font->get_fontStyle(), "regular");
     EXPECT_EQ(Font::find("DejaVu Sans"), font);
     EXPECT_FALSE(Font::find("dejavu sans"));
-    Ref<Font> bold = Font::fromBytes(readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+    qdr::Ref<Font> bold = Font::fromBytes(readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
     ASSERT_TRUE(bold);
     Font::registerFont(bold);
     // The family keeps answering with its regular face; the full name finds the bold one.
@@ -97,7 +97,7 @@ TEST_F(TextLayoutTest, BadFontBytesGiveNullAndAMessage) {
         for (int k = 0; k < 20; ++k) {
             bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
         }
-        Ref<Font> f = Font::fromBytes(std::move(bytes));
+        qdr::Ref<Font> f = Font::fromBytes(std::move(bytes));
         if (f) {
             f->glyph(U'B', 16);
             f->ascent(16);
@@ -267,7 +267,7 @@ TEST(FontFuzz, DamagedFontsAreRefusedOrUsable) {
             bytes.resize(rng() % bytes.size());
         }
         std::optional<DecodeError> error;
-        Ref<Font> font = Font::fromBytes(bytes, &error);
+        qdr::Ref<Font> font = Font::fromBytes(bytes, &error);
         if (!font) {
             ASSERT_TRUE(error);
             continue;

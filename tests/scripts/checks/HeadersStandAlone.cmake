@@ -60,7 +60,7 @@ if(DEFINED SELFTEST)
          "#pragma once\ninline std::string name() { return \"a\"; }\n")
     # A member Ref of a type only declared, with an inline constructor that may have to destroy it.
     file(WRITE ${SELFTEST}/core/selftest/HoldsADeclaredType.h
-         "#pragma once\n#include \"core/Ref.h\"\nclass Later;\nclass Holder {\npublic:\n    Holder() {}\n    Ref<Later> later;\n};\n")
+         "#pragma once\n#include \"core/Ref.h\"\nclass Later;\nclass Holder {\npublic:\n    Holder() {}\n    qdr::Ref<Later> later;\n};\n")
     set(headers ${good} ${bad})
     list(INSERT flags_core 1 -I${SELFTEST})
     set(SHARDS 1)

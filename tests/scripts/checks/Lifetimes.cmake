@@ -34,12 +34,12 @@ file(MAKE_DIRECTORY ${SCRATCH})
 # A Ref adopts a raw pointer only through qdr::self (which checks that the object is shared) and the few
 # functions of core/Ref.h.
 check_case(ref_from_this
-    "    Ref<Node> again() { return Ref<Node>(this); }\n};"
-    "    Ref<Node> again() { return qdr::self(this); }\n};"
+    "    qdr::Ref<Node> again() { return qdr::Ref<Node>(this); }\n};"
+    "    qdr::Ref<Node> again() { return qdr::self(this); }\n};"
     "Ref<T>::Ref\\(T\\*\\).*is private")
 check_case(ref_from_back_link
-    "    Node* parent = nullptr;\n    Ref<Node> owner() const { Ref<Node> r(parent); return r; }\n};"
-    "    Node* parent = nullptr;\n    Ref<Node> owner() const { return qdr::self(parent); }\n};"
+    "    Node* parent = nullptr;\n    qdr::Ref<Node> owner() const { qdr::Ref<Node> r(parent); return r; }\n};"
+    "    Node* parent = nullptr;\n    qdr::Ref<Node> owner() const { return qdr::self(parent); }\n};"
     "Ref<T>::Ref\\(T\\*\\).*is private")
 
 # Shared objects live on the heap only: every shared class is abstract but for qdr::make's own wrapper, so a
@@ -48,23 +48,23 @@ check_case(ref_from_back_link
 set(abstract "abstract (class )?type [^ ]*Node[^ ]*\n.*QdrRefCounted::madeByQdrMake")
 check_case(shared_on_stack
     "};\nvoid use() { Node n; (void)n; }"
-    "};\nvoid use() { Ref<Node> n = qdr::make<Node>(); }"
+    "};\nvoid use() { qdr::Ref<Node> n = qdr::make<Node>(); }"
     "${abstract}")
 check_case(shared_member_by_value
     "};\nstruct Holder { Node n; };"
-    "};\nstruct Holder { Ref<Node> n = qdr::make<Node>(); };"
+    "};\nstruct Holder { qdr::Ref<Node> n = qdr::make<Node>(); };"
     "${abstract}")
 check_case(shared_temporary
     "    void touch() const {}\n};\nvoid use() { Node().touch(); }"
     "    void touch() const {}\n};\nvoid use() { qdr::make<Node>()->touch(); }"
     "${abstract}")
 check_case(shared_bare_new
-    "};\nRef<Node> use() { return qdr::self(new Node()); }"
-    "};\nRef<Node> use() { return qdr::self(qdr::make<Node>().get()); }"
+    "};\nqdr::Ref<Node> use() { return qdr::self(new Node()); }"
+    "};\nqdr::Ref<Node> use() { return qdr::self(qdr::make<Node>().get()); }"
     "${abstract}")
 check_case(shared_derived_on_stack
     "};\nclass Leaf : public Node {};\nvoid use() { Leaf l; (void)l; }"
-    "};\nclass Leaf : public Node {};\nvoid use() { Ref<Node> l = qdr::make<Leaf>(); }"
+    "};\nclass Leaf : public Node {};\nvoid use() { qdr::Ref<Node> l = qdr::make<Leaf>(); }"
     "abstract (class )?type [^ ]*Leaf[^ ]*\n.*QdrRefCounted::madeByQdrMake")
 # A pooled point on the stack would be taken over (and freed) by its pool on put.
 check_case(pooled_point_on_stack

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qdr {
+
 // Raw button ids and axes of a Logitech pad.
 struct LogitechID {
     static constexpr std::int32_t ONE = 0;
@@ -34,3 +36,5 @@ struct LogitechID {
         return stick;
     }
 };
+
+} // namespace qdr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qdr {
+
 // Raw button ids and axes of an MFi pad.
 struct MFiID {
     static constexpr std::int32_t A = 6;
@@ -34,3 +36,5 @@ struct MFiID {
     static constexpr std::int32_t LEFT_TRIGGER = 4;
     static constexpr std::int32_t RIGHT_TRIGGER = 5;
 };
+
+} // namespace qdr

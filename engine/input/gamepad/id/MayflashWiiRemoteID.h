@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qdr {
+
 // Raw button ids and axes of a Wii remote reported through a Mayflash adapter, by attachment.
 struct MayflashWiiRemoteID {
     // Remote
@@ -76,3 +78,5 @@ struct MayflashWiiRemoteID {
     static constexpr std::int32_t REMOTE_DPAD_LEFT = 24;
     static constexpr std::int32_t REMOTE_DPAD_RIGHT = 25;
 };
+
+} // namespace qdr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qdr {
+
 // Raw button ids and axes of an OUYA pad.
 struct OUYAID {
     static constexpr std::int32_t O = 0;
@@ -34,3 +36,5 @@ struct OUYAID {
     static constexpr std::int32_t LEFT_TRIGGER_ANALOG = 17;
     static constexpr std::int32_t RIGHT_TRIGGER_ANALOG = 18;
 };
+
+} // namespace qdr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qdr {
+
 // Raw button ids and axes of a PS4 pad.
 struct PS4ID {
     static constexpr std::int32_t SQUARE = 0;
@@ -36,3 +38,5 @@ struct PS4ID {
     static constexpr std::int32_t DPAD_DOWN = 17;
     static constexpr std::int32_t DPAD_UP = 18;
 };
+
+} // namespace qdr

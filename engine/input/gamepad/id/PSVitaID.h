@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qdr {
+
 // Raw button ids and axes of a PS Vita.
 struct PSVitaID {
     static constexpr std::int32_t X = 6;
@@ -30,3 +32,5 @@ struct PSVitaID {
         return stick;
     }
 };
+
+} // namespace qdr

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qdr {
+
 // Raw button ids and axes of a Wii remote reported directly, by attachment.
 struct WiiRemoteID {
     // Remote
@@ -82,3 +84,5 @@ struct WiiRemoteID {
     static constexpr std::int32_t NUNCHUK_DPAD_LEFT = 30;
     static constexpr std::int32_t NUNCHUK_DPAD_RIGHT = 31;
 };
+
+} // namespace qdr

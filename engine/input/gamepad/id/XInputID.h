@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qdr {
+
 // Raw button ids and axes of the XInput layout (every SDL game controller).
 struct XInputID {
     static constexpr std::int32_t A = 0;
@@ -35,3 +37,5 @@ struct XInputID {
         return stick;
     }
 };
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/id/LogitechID.h"
 
+namespace qdr {
+
 const QdrTableMapping::Layout& LogitechMapping::layout() const {
     using ID = QdrGamepadInputID;
     using R = LogitechID;
@@ -29,3 +31,5 @@ const QdrTableMapping::Layout& LogitechMapping::layout() const {
                                                    RIGHT_ANALOG_STICK_FAKE_X, RIGHT_ANALOG_STICK_FAKE_Y});
     return l;
 }
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/mappings/QdrTableMapping.h"
 
+namespace qdr {
+
 // A Logitech pad.
 class LogitechMapping : public QdrTableMapping {
 public:
@@ -13,3 +15,5 @@ public:
 protected:
     const Layout& layout() const override;
 };
+
+} // namespace qdr

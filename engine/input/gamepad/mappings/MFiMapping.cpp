@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/id/MFiID.h"
 
+namespace qdr {
+
 const QdrTableMapping::Layout& MFiMapping::layout() const {
     using ID = QdrGamepadInputID;
     using R = MFiID;
@@ -13,3 +15,5 @@ const QdrTableMapping::Layout& MFiMapping::layout() const {
                                         {ID::RIGHT_TRIGGER_FAKE, R::RIGHT_TRIGGER, W::ID_TO_RAW}}));
     return l;
 }
+
+} // namespace qdr

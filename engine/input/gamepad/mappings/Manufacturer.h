@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace qdr {
+
 // Who made a controller; nothing sets it in this build.
 enum class Manufacturer {
     GooglePepper,
@@ -21,3 +23,5 @@ constexpr std::string_view toString(Manufacturer v) noexcept {
     constexpr std::array<std::string_view, 3> names{"GooglePepper", "AdobeWindows", "Unknown"};
     return names[static_cast<std::size_t>(v)];
 }
+
+} // namespace qdr

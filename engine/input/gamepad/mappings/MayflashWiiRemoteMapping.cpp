@@ -5,10 +5,12 @@
 
 namespace {
 using ID = QdrGamepadInputID;
-using R = MayflashWiiRemoteID;
+using R = qdr::MayflashWiiRemoteID;
 using W = QdrGamepadIdTable::Way;
 using A = QdrGamepadAttachment;
 } // namespace
+
+namespace qdr {
 
 const QdrGamepadIdTable& MayflashWiiRemoteMapping::defaultTable() {
     static const QdrGamepadIdTable t = remoteTableWith<R>({});
@@ -60,3 +62,5 @@ std::int32_t MayflashWiiRemoteMapping::checkForFakeAxis(std::int32_t ID) const {
     }
     return -1;
 }
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/mappings/QdrWiiAttachmentMapping.h"
 
+namespace qdr {
+
 // A Wii remote reported through a Mayflash adapter, with numbers of its own.
 class MayflashWiiRemoteMapping : public QdrWiiAttachmentMapping {
 public:
@@ -23,3 +25,5 @@ public:
 protected:
     const Layout& layout() const override;
 };
+
+} // namespace qdr

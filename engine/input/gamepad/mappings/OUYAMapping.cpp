@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/id/OUYAID.h"
 
+namespace qdr {
+
 const QdrTableMapping::Layout& OUYAMapping::layout() const {
     using ID = QdrGamepadInputID;
     using R = OUYAID;
@@ -24,3 +26,5 @@ const QdrTableMapping::Layout& OUYAMapping::layout() const {
                                                    RIGHT_ANALOG_STICK_FAKE_X, RIGHT_ANALOG_STICK_FAKE_Y});
     return l;
 }
+
+} // namespace qdr

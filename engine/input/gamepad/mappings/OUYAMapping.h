@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/mappings/QdrTableMapping.h"
 
+namespace qdr {
+
 // An OUYA pad.
 class OUYAMapping : public QdrTableMapping {
 public:
@@ -13,3 +15,5 @@ public:
 protected:
     const Layout& layout() const override;
 };
+
+} // namespace qdr

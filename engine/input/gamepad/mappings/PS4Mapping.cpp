@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/id/PS4ID.h"
 
+namespace qdr {
+
 const QdrTableMapping::Layout& PS4Mapping::layout() const {
     using ID = QdrGamepadInputID;
     using R = PS4ID;
@@ -33,3 +35,5 @@ const QdrTableMapping::Layout& PS4Mapping::layout() const {
                                {{R::L2, LEFT_TRIGGER_FAKE}, {R::R2, RIGHT_TRIGGER_FAKE}}});
     return l;
 }
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/mappings/QdrTableMapping.h"
 
+namespace qdr {
+
 // A PS4 pad.
 class PS4Mapping : public QdrTableMapping {
 public:
@@ -15,3 +17,5 @@ public:
 protected:
     const Layout& layout() const override;
 };
+
+} // namespace qdr

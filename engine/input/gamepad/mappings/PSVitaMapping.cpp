@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/id/PSVitaID.h"
 
+namespace qdr {
+
 const QdrTableMapping::Layout& PSVitaMapping::layout() const {
     using ID = QdrGamepadInputID;
     using R = PSVitaID;
@@ -23,3 +25,5 @@ const QdrTableMapping::Layout& PSVitaMapping::layout() const {
 bool PSVitaMapping::isAxisFlipped(std::int32_t axisID) const {
     return axisID == PSVitaID::LEFT_ANALOG_STICK().y || axisID == PSVitaID::RIGHT_ANALOG_STICK().y;
 }
+
+} // namespace qdr

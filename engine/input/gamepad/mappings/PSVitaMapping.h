@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/mappings/QdrTableMapping.h"
 
+namespace qdr {
+
 // A PS Vita. Its axes drive no button; both sticks' y axes run upside down.
 class PSVitaMapping : public QdrTableMapping {
 public:
@@ -11,3 +13,5 @@ public:
 protected:
     const Layout& layout() const override;
 };
+
+} // namespace qdr

@@ -31,7 +31,7 @@ public:
     const QdrGamepadAnalogStick* leftStick = nullptr;
     const QdrGamepadAnalogStick* rightStick = nullptr;
     QdrGamepadAttachment attachment = QdrGamepadAttachment::NONE;
-    std::optional<Manufacturer> manufacturer;
+    std::optional<qdr::Manufacturer> manufacturer;
 
     virtual void initValues() {}
     virtual const QdrGamepadAnalogStick* getAnalogStick(std::int32_t ID) const;

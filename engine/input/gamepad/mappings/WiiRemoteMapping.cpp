@@ -5,10 +5,12 @@
 
 namespace {
 using ID = QdrGamepadInputID;
-using R = WiiRemoteID;
+using R = qdr::WiiRemoteID;
 using W = QdrGamepadIdTable::Way;
 using A = QdrGamepadAttachment;
 } // namespace
+
+namespace qdr {
 
 // Reported directly, the remote and the nunchuk give their tilt, and the classic controller its extras.
 const QdrGamepadIdTable& WiiRemoteMapping::defaultTable() {
@@ -70,3 +72,5 @@ std::int32_t WiiRemoteMapping::checkForFakeAxis(std::int32_t ID) const {
     }
     return -1;
 }
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/mappings/QdrWiiAttachmentMapping.h"
 
+namespace qdr {
+
 // A Wii remote reported directly.
 class WiiRemoteMapping : public QdrWiiAttachmentMapping {
 public:
@@ -24,3 +26,5 @@ public:
 protected:
     const Layout& layout() const override;
 };
+
+} // namespace qdr

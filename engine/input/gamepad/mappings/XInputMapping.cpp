@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/id/XInputID.h"
 
+namespace qdr {
+
 const QdrTableMapping::Layout& XInputMapping::layout() const {
     using ID = QdrGamepadInputID;
     using R = XInputID;
@@ -20,3 +22,5 @@ const QdrTableMapping::Layout& XInputMapping::layout() const {
                  {{R::LEFT_TRIGGER, LEFT_TRIGGER_FAKE}, {R::RIGHT_TRIGGER, RIGHT_TRIGGER_FAKE}}});
     return l;
 }
+
+} // namespace qdr

@@ -2,6 +2,8 @@
 
 #include "engine/input/gamepad/mappings/QdrTableMapping.h"
 
+namespace qdr {
+
 // The XInput layout: every SDL game controller, and pads of unknown models.
 class XInputMapping : public QdrTableMapping {
 public:
@@ -15,3 +17,5 @@ public:
 protected:
     const Layout& layout() const override;
 };
+
+} // namespace qdr

@@ -22,6 +22,8 @@ std::string lowerAscii(std::string s) {
 
 } // namespace
 
+namespace qdr {
+
 CompletionList::~CompletionList() {
     if (_keyStage) {
         _keyStage->removeEventListener(KeyboardEvent::KEY_DOWN, this, &CompletionList::onKeyDown);
@@ -241,3 +243,5 @@ CompletionList::Item CompletionList::itemAt(std::int32_t index) const {
     }
     return (*items)[static_cast<std::size_t>(index)];
 }
+
+} // namespace qdr

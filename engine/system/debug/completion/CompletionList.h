@@ -18,6 +18,8 @@ namespace platform {
 class Stage;
 }
 
+namespace qdr {
+
 // The pop-up that offers completions while a command is typed: a fixed number of rows showing the items
 // that match the filter, best first, one highlighted, with a scroll bar. Up and Down move the highlight,
 // Enter hands the highlighted item to `completed` and closes, Escape closes.
@@ -73,3 +75,5 @@ private:
     bool _closing = false;
     platform::Stage* _keyStage = nullptr;
 };
+
+} // namespace qdr

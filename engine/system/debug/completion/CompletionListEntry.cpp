@@ -6,11 +6,13 @@
 #include "platform/text/TextFieldAutoSize.h"
 
 namespace {
-QDR_STATE_SLOT QdrStaticSlot<Ref<platform::BitmapData>> completionNormal{
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<platform::BitmapData>> completionNormal{
     "CompletionListEntry::normalBitmapData"};
-QDR_STATE_SLOT QdrStaticSlot<Ref<platform::BitmapData>> completionHighlight{
+QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<platform::BitmapData>> completionHighlight{
     "CompletionListEntry::highlightBitmapData"};
 } // namespace
+
+namespace qdr {
 
 Ref<platform::BitmapData>& CompletionListEntry::normalBitmapData = completionNormal.value;
 Ref<platform::BitmapData>& CompletionListEntry::highlightBitmapData = completionHighlight.value;
@@ -56,3 +58,5 @@ bool CompletionListEntry::set_selected(bool value) {
     }
     return value;
 }
+
+} // namespace qdr

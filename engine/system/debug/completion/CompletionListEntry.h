@@ -11,6 +11,8 @@
 
 class QdrClass;
 
+namespace qdr {
+
 // One row of the completion list: a background that shows the selection and a label.
 class CompletionListEntry : public platform::Sprite {
 public:
@@ -38,3 +40,5 @@ public:
 private:
     bool _selected = false;
 };
+
+} // namespace qdr

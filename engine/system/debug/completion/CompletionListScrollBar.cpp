@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace qdr {
+
 void CompletionListScrollBar::construct(std::int32_t x_, std::int32_t y_, std::int32_t width_,
                                         std::int32_t height_) {
     set_x(x_);
@@ -32,3 +34,5 @@ void CompletionListScrollBar::updateHandle(std::int32_t firstVisible, std::int32
     handle->set_scaleY(std::min(step * rows, h));
     handle->set_y(QdrMath::bound(step * firstVisible, 0.0, h - handle->get_scaleY()));
 }
+
+} // namespace qdr

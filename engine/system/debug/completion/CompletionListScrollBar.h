@@ -8,6 +8,8 @@
 
 class QdrClass;
 
+namespace qdr {
+
 // The thin bar at the completion list's right: a track and a handle as long as the share of items shown.
 class CompletionListScrollBar : public platform::Sprite {
 public:
@@ -26,3 +28,5 @@ public:
 private:
     double _barHeight = 0;
 };
+
+} // namespace qdr

@@ -27,6 +27,8 @@ using platform::Event;
 using platform::KeyboardEvent;
 using platform::MouseEvent;
 
+namespace qdr {
+
 Interaction::~Interaction() {
     removeListeners();
 }
@@ -383,3 +385,5 @@ void Interaction::findIn(std::vector<Ref<QdrBasic>>& items, QdrTypedGroupBase* g
         }
     }
 }
+
+} // namespace qdr

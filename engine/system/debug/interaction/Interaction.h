@@ -25,6 +25,8 @@ namespace platform {
 class Stage;
 }
 
+namespace qdr {
+
 // The "Tools" window: owns the Pointer, Mover and Eraser, turns the stage's raw pointer and key events
 // into per-update flags and key queries for them, keeps the selection and a custom-cursor layer.
 class Interaction : public Window {
@@ -100,3 +102,5 @@ private:
     platform::Stage* _stage = nullptr;
     bool _signalsAdded = false;
 };
+
+} // namespace qdr

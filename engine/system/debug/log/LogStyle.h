@@ -10,6 +10,8 @@
 
 class QdrClass;
 
+namespace qdr {
+
 // How one kind of debug-log line is shown: prefix, colour (six hex digits, RRGGBB), size, font style, a
 // sound (asset path without extension), whether it opens the console and a function to call.
 class LogStyle : public QdrRefCounted {
@@ -40,3 +42,5 @@ public:
     static LogStyle& NOTICE();
     static LogStyle& CONSOLE();
 };
+
+} // namespace qdr

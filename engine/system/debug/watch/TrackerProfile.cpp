@@ -20,6 +20,8 @@ template <class T, class F> std::string arrayText(const std::vector<T>& list, F&
 
 } // namespace
 
+namespace qdr {
+
 const QdrClass* TrackerProfile::get_qdrClass() const {
     return QdrClass::of<TrackerProfile>();
 }
@@ -31,3 +33,5 @@ std::string TrackerProfile::toString() const {
     return QdrStringUtil::getDebugString(
         {LabelValuePair::weak("variables", vars), LabelValuePair::weak("extensions", exts)});
 }
+
+} // namespace qdr

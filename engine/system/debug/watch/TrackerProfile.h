@@ -7,6 +7,8 @@
 
 class QdrClass;
 
+namespace qdr {
+
 // A class, the names of its variables to show and further classes, for a tracker window.
 class TrackerProfile : public QdrRefCounted {
 public:
@@ -26,3 +28,5 @@ public:
     std::vector<std::string> variables;
     std::vector<const QdrClass*> extensions;
 };
+
+} // namespace qdr

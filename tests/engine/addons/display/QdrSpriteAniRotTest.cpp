@@ -36,7 +36,7 @@ protected:
 
     // A one-row sheet of `count` 8 x 8 frames, frame i filled with kFill[i] and marked at (1, 0), so any
     // turn shows.
-    static Ref<QdrGraphic> sheet(int count = 4) {
+    static qdr::Ref<QdrGraphic> sheet(int count = 4) {
         auto b = qdr::make<platform::BitmapData>(kCell * count, kCell, true, 0);
         for (int i = 0; i < count; ++i) {
             for (int y = 0; y < kCell; ++y) {
@@ -62,7 +62,7 @@ protected:
         return out;
     }
     static std::vector<std::uint32_t> readBack(QdrFrame& frame) {
-        Ref<platform::BitmapData> b = frame.paint();
+        qdr::Ref<platform::BitmapData> b = frame.paint();
         std::vector<std::uint32_t> out;
         for (int y = 0; y < b->get_height(); ++y) {
             for (int x = 0; x < b->get_width(); ++x) {
@@ -74,8 +74,8 @@ protected:
 };
 
 TEST_F(QdrSpriteAniRotTest, BakesEveryFrameOfTheSheetIntoItsOwnRotationSheet) {
-    Ref<QdrGraphic> source = sheet();
-    Ref<QdrSpriteAniRot> s = qdr::make<QdrSpriteAniRot>(source, 8);
+    qdr::Ref<QdrGraphic> source = sheet();
+    qdr::Ref<QdrSpriteAniRot> s = qdr::make<QdrSpriteAniRot>(source, 8);
     EXPECT_EQ(s->numFrames, 4);
     ASSERT_EQ(s->framesCache.size(), 4u);
     EXPECT_DOUBLE_EQ(s->bakedRotationAngle, 45);
@@ -94,7 +94,7 @@ TEST_F(QdrSpriteAniRotTest, BakesEveryFrameOfTheSheetIntoItsOwnRotationSheet) {
         EXPECT_EQ(readBack(*s->framesCache[i]->getByIndex(2)), expectedTurned(static_cast<int>(i), 1));
     }
     // Quarter turns only: cells as large as the frame hold every step whole.
-    Ref<QdrSpriteAniRot> quarters = qdr::make<QdrSpriteAniRot>(source, 4);
+    qdr::Ref<QdrSpriteAniRot> quarters = qdr::make<QdrSpriteAniRot>(source, 4);
     ASSERT_EQ(quarters->framesCache.size(), 4u);
     for (int quarter = 0; quarter < 4; ++quarter) {
         SCOPED_TRACE(quarter);
@@ -116,7 +116,7 @@ TEST_F(QdrSpriteAniRotTest, BakesEveryFrameOfTheSheetIntoItsOwnRotationSheet) {
 }
 
 TEST_F(QdrSpriteAniRotTest, ShowsTheBakedStepOfTheAngleForTheCurrentAnimationFrame) {
-    Ref<QdrSpriteAniRot> s = qdr::make<QdrSpriteAniRot>(sheet(), 8, false, false, 0, 0, 20, 10);
+    qdr::Ref<QdrSpriteAniRot> s = qdr::make<QdrSpriteAniRot>(sheet(), 8, false, false, 0, 0, 20, 10);
     s->animation->add("walk", {0, 1, 2, 3}, 10);
     s->animation->play("walk");
 
@@ -170,7 +170,7 @@ TEST_F(QdrSpriteAniRotTest, ShowsTheBakedStepOfTheAngleForTheCurrentAnimationFra
 }
 
 TEST_F(QdrSpriteAniRotTest, AutoBufferGivesRoomForTheCornersAndCentresTheHitbox) {
-    Ref<QdrSpriteAniRot> s = qdr::make<QdrSpriteAniRot>(sheet(), 4, true);
+    qdr::Ref<QdrSpriteAniRot> s = qdr::make<QdrSpriteAniRot>(sheet(), 4, true);
     EXPECT_EQ(s->frameWidth, 12);
     EXPECT_EQ(s->frameHeight, 12);
     EXPECT_DOUBLE_EQ(s->get_width(), 8);
@@ -181,7 +181,7 @@ TEST_F(QdrSpriteAniRotTest, AutoBufferGivesRoomForTheCornersAndCentresTheHitbox)
 
 TEST_F(QdrSpriteAniRotTest, DegenerateInputsBuildAUsableSprite) {
     // No rotation asked for: one step, the picture as it is, whatever the angle.
-    Ref<QdrSpriteAniRot> none = qdr::make<QdrSpriteAniRot>(sheet(), 0);
+    qdr::Ref<QdrSpriteAniRot> none = qdr::make<QdrSpriteAniRot>(sheet(), 0);
     EXPECT_DOUBLE_EQ(none->rotations, 1);
     EXPECT_DOUBLE_EQ(none->bakedRotationAngle, 360);
     none->set_angle(250);
@@ -191,7 +191,7 @@ TEST_F(QdrSpriteAniRotTest, DegenerateInputsBuildAUsableSprite) {
     EXPECT_EQ(readBack(*none->get_drawnFrame()), expectedTurned(0, 0));
 
     // No such asset, with the buffer that reads the first and last frames: no frames, no cache.
-    Ref<QdrSpriteAniRot> missing = qdr::make<QdrSpriteAniRot>(std::string("no/such/sheet.png"), 8, true);
+    qdr::Ref<QdrSpriteAniRot> missing = qdr::make<QdrSpriteAniRot>(std::string("no/such/sheet.png"), 8, true);
     EXPECT_EQ(missing->numFrames, 0);
     EXPECT_TRUE(missing->framesCache.empty());
     missing->update(0);

@@ -25,12 +25,12 @@ protected:
         GameFixture::TearDown();
     }
     static int physPlugins() {
-        return static_cast<int>(
-            std::count_if(QdrG::plugins->list.begin(), QdrG::plugins->list.end(),
-                          [](const Ref<QdrBasic>& p) { return refCast<QdrPhysSpace>(p) != nullptr; }));
+        return static_cast<int>(std::count_if(
+            QdrG::plugins->list.begin(), QdrG::plugins->list.end(),
+            [](const qdr::Ref<QdrBasic>& p) { return qdr::refCast<QdrPhysSpace>(p) != nullptr; }));
     }
-    static Ref<physkit::Body> fallingBox() {
-        Ref<physkit::Body> b =
+    static qdr::Ref<physkit::Body> fallingBox() {
+        qdr::Ref<physkit::Body> b =
             qdr::make<physkit::Body>(physkit::BodyType::DYNAMIC, physkit::Vec2::weak(100, 100));
         b->get_shapes().add(qdr::make<physkit::Polygon>(physkit::Polygon::box(20, 20)));
         return b;
@@ -40,7 +40,7 @@ protected:
 TEST_F(PhysSpaceTest, InitTwiceListsOnePluginKeepsTheSpaceAndListensOnce) {
     start();
     QdrPhysSpace::init();
-    Ref<physkit::Space> first = QdrPhysSpace::space;
+    qdr::Ref<physkit::Space> first = QdrPhysSpace::space;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->get_gravity()->get_x(), 0);
     EXPECT_EQ(first->get_gravity()->get_y(), 0);
@@ -54,9 +54,9 @@ TEST_F(PhysSpaceTest, InitTwiceListsOnePluginKeepsTheSpaceAndListensOnce) {
 TEST_F(PhysSpaceTest, TheLoopStepsTheSpaceBeforeTheStateAndASwitchDropsIt) {
     start();
     QdrPhysSpace::init();
-    Ref<physkit::Space> old = QdrPhysSpace::space;
+    qdr::Ref<physkit::Space> old = QdrPhysSpace::space;
     old->set_gravity(physkit::Vec2::weak(0, 500));
-    Ref<physkit::Body> box = fallingBox();
+    qdr::Ref<physkit::Body> box = fallingBox();
     box->set_space(old);
     for (int i = 0; i < 10; ++i) {
         frame(1000.0 / 60);
@@ -77,7 +77,7 @@ TEST_F(PhysSpaceTest, TheLoopStepsTheSpaceBeforeTheStateAndASwitchDropsIt) {
 }
 
 TEST_F(PhysSpaceTest, UpdateStepsOnlyForPositiveTimes) {
-    Ref<QdrPhysSpace> plugin = qdr::make<QdrPhysSpace>();
+    qdr::Ref<QdrPhysSpace> plugin = qdr::make<QdrPhysSpace>();
     plugin->update(1.0 / 60); // no space: nothing at all
     QdrPhysSpace::init();
     for (double elapsed : {0.0, -0.5, 1.0 / 60}) {
@@ -92,11 +92,11 @@ TEST_F(PhysSpaceTest, UpdateStepsOnlyForPositiveTimes) {
 TEST_F(PhysSpaceTest, CreateWallsEnclosesTheGameWithTenPixelWalls) {
     QdrG::width = 1280;
     QdrG::height = 720;
-    Ref<physkit::Body> before = QdrPhysSpace::createWalls();
+    qdr::Ref<physkit::Body> before = QdrPhysSpace::createWalls();
     EXPECT_EQ(before->get_space(), nullptr);
 
     QdrPhysSpace::init();
-    Ref<physkit::Body> walls = QdrPhysSpace::createWalls();
+    qdr::Ref<physkit::Body> walls = QdrPhysSpace::createWalls();
     EXPECT_EQ(walls->get_space(), QdrPhysSpace::space);
     EXPECT_TRUE(walls->isStatic());
     ASSERT_EQ(walls->get_shapes().get_length(), 4);
@@ -127,19 +127,19 @@ TEST_F(PhysSpaceTest, CreateWallsEnclosesTheGameWithTenPixelWalls) {
 
     // Fast boxes thrown at every wall stay inside.
     QdrPhysSpace::space->set_gravity(physkit::Vec2::weak(0, 500));
-    std::vector<Ref<physkit::Body>> boxes;
+    std::vector<qdr::Ref<physkit::Body>> boxes;
     for (auto [vx, vy] : {std::pair{-1500.0, 0.0}, {1500.0, 0.0}, {0.0, -1500.0}, {300.0, 1500.0}}) {
-        Ref<physkit::Body> b = fallingBox();
+        qdr::Ref<physkit::Body> b = fallingBox();
         b->set_position(physkit::Vec2::weak(640, 360));
         b->set_velocity(physkit::Vec2::weak(vx, vy));
         b->set_space(QdrPhysSpace::space);
         boxes.push_back(b);
     }
-    Ref<QdrPhysSpace> plugin = qdr::make<QdrPhysSpace>();
+    qdr::Ref<QdrPhysSpace> plugin = qdr::make<QdrPhysSpace>();
     for (int i = 0; i < 300; ++i) {
         plugin->update(1.0 / 60);
     }
-    for (const Ref<physkit::Body>& b : boxes) {
+    for (const qdr::Ref<physkit::Body>& b : boxes) {
         EXPECT_GT(b->get_position()->get_x(), 0);
         EXPECT_LT(b->get_position()->get_x(), 1280);
         EXPECT_GT(b->get_position()->get_y(), 0);
@@ -147,9 +147,9 @@ TEST_F(PhysSpaceTest, CreateWallsEnclosesTheGameWithTenPixelWalls) {
     }
 
     // An explicit material goes on every wall; explicit bounds are used as given.
-    Ref<physkit::Material> ice = qdr::make<physkit::Material>(0, 0.01);
-    Ref<physkit::Body> inner = QdrPhysSpace::createWalls(0, 0, 200, 100, 50, ice);
-    for (const Ref<physkit::Shape>& s : inner->get_shapes()) {
+    qdr::Ref<physkit::Material> ice = qdr::make<physkit::Material>(0, 0.01);
+    qdr::Ref<physkit::Body> inner = QdrPhysSpace::createWalls(0, 0, 200, 100, 50, ice);
+    for (const qdr::Ref<physkit::Shape>& s : inner->get_shapes()) {
         EXPECT_EQ(s->get_material(), ice);
     }
     auto* bottom = dynamic_cast<physkit::Polygon*>(inner->get_shapes().at(3).get());

@@ -26,9 +26,9 @@ protected:
         GameFixture::TearDown();
     }
     // A sprite on a 40 x 20 picture.
-    static Ref<QdrPhysSprite> sprite(bool createBody = true, bool physics = true, double x = 100,
-                                     double y = 50) {
-        Ref<platform::BitmapData> pic = qdr::make<platform::BitmapData>(40, 20, true, 0xFFFF0000);
+    static qdr::Ref<QdrPhysSprite> sprite(bool createBody = true, bool physics = true, double x = 100,
+                                          double y = 50) {
+        qdr::Ref<platform::BitmapData> pic = qdr::make<platform::BitmapData>(40, 20, true, 0xFFFF0000);
         return qdr::make<QdrPhysSprite>(x, y, QdrGraphicAsset(pic), createBody, physics);
     }
     // One engine step as the loop runs it: the space first, then the sprite.
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(PhysSpriteTest, TheDefaultBodyIsAFrameSizedDynamicBoxInTheSpace) {
-    Ref<QdrPhysSprite> s = sprite();
+    qdr::Ref<QdrPhysSprite> s = sprite();
     ASSERT_NE(s->body, nullptr);
     EXPECT_TRUE(s->get_physicsEnabled());
     EXPECT_EQ(s->body->get_space(), QdrPhysSpace::space);
@@ -61,7 +61,7 @@ TEST_F(PhysSpriteTest, TheDefaultBodyIsAFrameSizedDynamicBoxInTheSpace) {
     EXPECT_EQ(m.rollingFriction, 0.001);
 
     // A picture-less sprite gets a 0 x 0 box, which the kit accepts.
-    Ref<QdrPhysSprite> bare = qdr::make<QdrPhysSprite>();
+    qdr::Ref<QdrPhysSprite> bare = qdr::make<QdrPhysSprite>();
     ASSERT_NE(bare->body, nullptr);
     EXPECT_EQ(bare->body->get_space(), QdrPhysSpace::space);
     EXPECT_FALSE(bare->body->get_shapes().at(0)->get_isSolid());
@@ -70,7 +70,7 @@ TEST_F(PhysSpriteTest, TheDefaultBodyIsAFrameSizedDynamicBoxInTheSpace) {
 
 TEST_F(PhysSpriteTest, TheSpriteFollowsItsBodyWithTheFramesCentreOnIt) {
     QdrPhysSpace::space->set_gravity(physkit::Vec2::weak(0, 500));
-    Ref<QdrPhysSprite> s = sprite(true, true, 100, 50);
+    qdr::Ref<QdrPhysSprite> s = sprite(true, true, 100, 50);
     s->body->set_position(physkit::Vec2::weak(300, 200));
     s->body->set_angularVel(1);
     step(*s);
@@ -98,7 +98,7 @@ TEST_F(PhysSpriteTest, TheSpriteFollowsItsBodyWithTheFramesCentreOnIt) {
 }
 
 TEST_F(PhysSpriteTest, DragDampsOnlyWhenAFactorIsBelowOne) {
-    Ref<QdrPhysSprite> s = sprite();
+    qdr::Ref<QdrPhysSprite> s = sprite();
     s->setDrag(1, 0.5);
     s->body->set_velocity(physkit::Vec2::weak(100, 0));
     s->body->set_angularVel(4);
@@ -116,7 +116,7 @@ TEST_F(PhysSpriteTest, DragDampsOnlyWhenAFactorIsBelowOne) {
 }
 
 TEST_F(PhysSpriteTest, KillReviveAndPhysicsSwitchMoveTheBodyInAndOut) {
-    Ref<QdrPhysSprite> s = sprite(true, false);
+    qdr::Ref<QdrPhysSprite> s = sprite(true, false);
     ASSERT_NE(s->body, nullptr);
     EXPECT_FALSE(s->get_physicsEnabled());
     EXPECT_EQ(s->body->get_space(), nullptr);
@@ -135,8 +135,8 @@ TEST_F(PhysSpriteTest, KillReviveAndPhysicsSwitchMoveTheBodyInAndOut) {
 }
 
 TEST_F(PhysSpriteTest, ANewBodyReplacesTheOldOneInTheSpace) {
-    Ref<QdrPhysSprite> s = sprite();
-    Ref<physkit::Body> first = s->body;
+    qdr::Ref<QdrPhysSprite> s = sprite();
+    qdr::Ref<physkit::Body> first = s->body;
     s->createRectangularBody(0, -5, physkit::BodyType::STATIC); // non-positive sizes take the frame's
     EXPECT_EQ(first->get_space(), nullptr);
     EXPECT_EQ(QdrPhysSpace::space->get_bodies().get_length(), 1);
@@ -145,13 +145,13 @@ TEST_F(PhysSpriteTest, ANewBodyReplacesTheOldOneInTheSpace) {
     EXPECT_EQ(boxHeight(*s->body), 20);
     EXPECT_EQ(s->body->get_position()->get_x(), 100);
 
-    Ref<physkit::Body> second = s->body;
+    qdr::Ref<physkit::Body> second = s->body;
     s->createCircularBody(8);
     EXPECT_EQ(second->get_space(), nullptr);
     EXPECT_NE(dynamic_cast<physkit::Circle*>(s->body->get_shapes().at(0).get()), nullptr);
 
-    Ref<physkit::Body> premade = qdr::make<physkit::Body>(physkit::BodyType::KINEMATIC);
-    Ref<physkit::Body> third = s->body;
+    qdr::Ref<physkit::Body> premade = qdr::make<physkit::Body>(physkit::BodyType::KINEMATIC);
+    qdr::Ref<physkit::Body> third = s->body;
     s->addPremadeBody(premade);
     EXPECT_EQ(third->get_space(), nullptr);
     EXPECT_EQ(s->body, premade);
@@ -164,7 +164,7 @@ TEST_F(PhysSpriteTest, ANewBodyReplacesTheOldOneInTheSpace) {
 }
 
 TEST_F(PhysSpriteTest, WithoutABodyOnlyTheSpriteMoves) {
-    Ref<QdrPhysSprite> s = sprite(false, true);
+    qdr::Ref<QdrPhysSprite> s = sprite(false, true);
     EXPECT_EQ(s->body, nullptr);
     s->setPosition(10, 20); // no body to dereference
     EXPECT_EQ(s->get_x(), 10);
@@ -180,7 +180,7 @@ TEST_F(PhysSpriteTest, WithoutABodyOnlyTheSpriteMoves) {
     EXPECT_EQ(s->get_x(), 30);
 
     // With a body, setPosition teleports it and the sprite follows.
-    Ref<QdrPhysSprite> b = sprite();
+    qdr::Ref<QdrPhysSprite> b = sprite();
     b->setPosition(500, 300);
     EXPECT_EQ(b->body->get_position()->get_x(), 500);
     EXPECT_EQ(b->get_x(), 480);
@@ -188,8 +188,8 @@ TEST_F(PhysSpriteTest, WithoutABodyOnlyTheSpriteMoves) {
 }
 
 TEST_F(PhysSpriteTest, AfterAStateSwitchDestroyingOnlyDropsTheBody) {
-    Ref<QdrPhysSprite> s = sprite();
-    Ref<physkit::Body> body = s->body;
+    qdr::Ref<QdrPhysSprite> s = sprite();
+    qdr::Ref<physkit::Body> body = s->body;
     QdrPhysSpace::onStateSwitch();
     EXPECT_EQ(body->get_space(), nullptr);
     s->destroy();

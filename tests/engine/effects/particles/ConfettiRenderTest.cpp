@@ -28,9 +28,9 @@ protected:
 };
 
 TEST_F(ConfettiRenderTest, BurstFromTheTopLeftCornerReachesTheLowerRight) {
-    Ref<platform::BitmapData> strip =
+    qdr::Ref<platform::BitmapData> strip =
         qdr::make<platform::BitmapData>(24, 4, true, static_cast<std::int32_t>(0xFFFFFFFFu));
-    Ref<QdrTypedEmitter<>> e = qdr::make<QdrTypedEmitter<>>();
+    qdr::Ref<QdrTypedEmitter<>> e = qdr::make<QdrTypedEmitter<>>();
     e->loadParticles(strip, 100, 16, true, true);
     e->setPosition(-2, -2);
     e->speed->set(400.0, 600.0);

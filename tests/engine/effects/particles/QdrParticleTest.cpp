@@ -15,8 +15,8 @@ protected:
     void TearDown() override { QdrG::shutdown(); }
 
     // A launched particle with every range switched off and no motion of its own.
-    static Ref<QdrParticle> launched(double lifespan) {
-        Ref<QdrParticle> p = qdr::make<QdrParticle>();
+    static qdr::Ref<QdrParticle> launched(double lifespan) {
+        qdr::Ref<QdrParticle> p = qdr::make<QdrParticle>();
         p->reset(0, 0);
         p->lifespan = lifespan;
         for (bool* active :
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(QdrParticleTest, NewParticleDoesNotExistAndHoldsTheDefaultRanges) {
-    Ref<QdrParticle> p = qdr::make<QdrParticle>();
+    qdr::Ref<QdrParticle> p = qdr::make<QdrParticle>();
     EXPECT_FALSE(p->get_exists());
     EXPECT_EQ(p->lifespan, 0);
     EXPECT_EQ(p->scaleRange->start->get_x(), 1);
@@ -43,7 +43,7 @@ TEST_F(QdrParticleTest, NewParticleDoesNotExistAndHoldsTheDefaultRanges) {
 }
 
 TEST_F(QdrParticleTest, DiesOnTheFirstStepThatReachesItsLifespanAndThatStepMovesNoRange) {
-    Ref<QdrParticle> p = launched(3);
+    qdr::Ref<QdrParticle> p = launched(3);
     p->alphaRange->active = true;
     p->alphaRange->start = 1.0;
     p->alphaRange->end = 0.0;
@@ -65,7 +65,7 @@ TEST_F(QdrParticleTest, DiesOnTheFirstStepThatReachesItsLifespanAndThatStepMoves
 }
 
 TEST_F(QdrParticleTest, LinearRangesAddTheirSpanInElapsedWeightedSteps) {
-    Ref<QdrParticle> p = launched(1);
+    qdr::Ref<QdrParticle> p = launched(1);
     p->velocityRange->active = true;
     p->velocityRange->start->set(0, 0);
     p->velocityRange->end->set(100, -50);
@@ -89,7 +89,7 @@ TEST_F(QdrParticleTest, LinearRangesAddTheirSpanInElapsedWeightedSteps) {
 }
 
 TEST_F(QdrParticleTest, InactiveOrFlatRangesLeaveTheirPropertiesAlone) {
-    Ref<QdrParticle> p = launched(2);
+    qdr::Ref<QdrParticle> p = launched(2);
     p->drag->set(7, 8);
     p->dragRange->end->set(100, 100); // inactive
     p->accelerationRange->active = true;
@@ -104,7 +104,7 @@ TEST_F(QdrParticleTest, InactiveOrFlatRangesLeaveTheirPropertiesAlone) {
 }
 
 TEST_F(QdrParticleTest, ColourRangeInterpolatesEachChannelAtItsAgeTruncated) {
-    Ref<QdrParticle> p = launched(1);
+    qdr::Ref<QdrParticle> p = launched(1);
     p->colorRange->active = true;
     p->colorRange->start = QdrColor(0xFFFF0000u);
     p->colorRange->end = QdrColor(0xFF0000FFu);
@@ -113,7 +113,7 @@ TEST_F(QdrParticleTest, ColourRangeInterpolatesEachChannelAtItsAgeTruncated) {
 }
 
 TEST_F(QdrParticleTest, ZeroLifespanNeverAgesNeverDiesAndKeepsItsPropertiesFinite) {
-    Ref<QdrParticle> p = qdr::make<QdrParticle>();
+    qdr::Ref<QdrParticle> p = qdr::make<QdrParticle>();
     p->reset(0, 0);
     // Every range active with its defaults: a literal share of 1/0 would turn these into NaN.
     for (int i = 0; i < 10; ++i) {
@@ -129,7 +129,7 @@ TEST_F(QdrParticleTest, ZeroLifespanNeverAgesNeverDiesAndKeepsItsPropertiesFinit
 }
 
 TEST_F(QdrParticleTest, ResetRevivesAndRestartsAgeButKeepsMotionAndLooks) {
-    Ref<QdrParticle> p = launched(5);
+    qdr::Ref<QdrParticle> p = launched(5);
     p->update(1);
     p->acceleration->set(3, 4);
     p->drag->set(5, 6);
@@ -154,7 +154,7 @@ TEST_F(QdrParticleTest, ResetRevivesAndRestartsAgeButKeepsMotionAndLooks) {
 }
 
 TEST_F(QdrParticleTest, DestroyReturnsTheRangePointsAndLeavesItSafeToCall) {
-    Ref<QdrParticle> p = qdr::make<QdrParticle>();
+    qdr::Ref<QdrParticle> p = qdr::make<QdrParticle>();
     const std::int32_t pooled = QdrPoint::get_pool().get_length();
     p->destroy();
     EXPECT_FALSE(p->velocityRange);

@@ -23,14 +23,14 @@ protected:
     void SetUp() override { QdrG::staticInit(); }
     void TearDown() override { QdrG::shutdown(); }
 
-    static Ref<Emitter> emitterOf(int count, int size = 8) {
-        Ref<Emitter> e = qdr::make<Emitter>();
+    static qdr::Ref<Emitter> emitterOf(int count, int size = 8) {
+        qdr::Ref<Emitter> e = qdr::make<Emitter>();
         e->makeParticles(size, size, QdrColor::WHITE, count);
         return e;
     }
     static int existing(Emitter& e) {
         int n = 0;
-        for (const Ref<QdrParticle>& p : *e.get_members()) {
+        for (const qdr::Ref<QdrParticle>& p : *e.get_members()) {
             n += (p && p->get_exists()) ? 1 : 0;
         }
         return n;
@@ -41,14 +41,14 @@ protected:
         }
     }
     // The game's confetti: a strip of six 20 x 20 pieces, 100 particles from above the top-left corner.
-    static Ref<Emitter> confetti() {
-        Ref<platform::BitmapData> strip = qdr::make<platform::BitmapData>(120, 20, true, 0);
+    static qdr::Ref<Emitter> confetti() {
+        qdr::Ref<platform::BitmapData> strip = qdr::make<platform::BitmapData>(120, 20, true, 0);
         const std::uint32_t colours[] = {0xFF80C0FFu, 0xFF40FF40u, 0xFFFF80C0u,
                                          0xFF8040FFu, 0xFF40C0C0u, 0xFFFFFF40u};
         for (int i = 0; i < 6; ++i) {
             strip->fillRect(platform::Rectangle(i * 20, 0, 20, 20), static_cast<std::int32_t>(colours[i]));
         }
-        Ref<Emitter> e = qdr::make<Emitter>();
+        qdr::Ref<Emitter> e = qdr::make<Emitter>();
         e->loadParticles(strip, 100, 16, true, true);
         e->x = -20;
         e->y = -20;
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(QdrTypedEmitterTest, ConstructionSetsTheDefaultsAndLeavesTheEmitterDormant) {
-    Ref<Emitter> e = qdr::make<Emitter>(5, 6, 10);
+    qdr::Ref<Emitter> e = qdr::make<Emitter>(5, 6, 10);
     EXPECT_FALSE(e->get_exists());
     EXPECT_EQ(e->x, 5);
     EXPECT_EQ(e->y, 6);
@@ -82,7 +82,7 @@ TEST_F(QdrTypedEmitterTest, ConstructionSetsTheDefaultsAndLeavesTheEmitterDorman
 }
 
 TEST_F(QdrTypedEmitterTest, ExplosionLaunchesEveryMemberThenWaitsAndKillsAfterTheLongestLife) {
-    Ref<Emitter> e = emitterOf(50);
+    qdr::Ref<Emitter> e = emitterOf(50);
     e->start();
     EXPECT_TRUE(e->get_exists() && e->emitting);
     e->update(0.1);
@@ -108,7 +108,7 @@ TEST_F(QdrTypedEmitterTest, ExplosionQuantityIsCappedAndAddsUpUntilTheEmissionFi
     };
     const Case cases[] = {{{10}, 10}, {{80}, 50}, {{0}, 50}, {{5, 7}, 12}, {{-3}, 50}};
     for (const Case& c : cases) {
-        Ref<Emitter> e = emitterOf(50);
+        qdr::Ref<Emitter> e = emitterOf(50);
         for (int q : c.starts) {
             e->start(true, 0.1, q);
         }
@@ -119,7 +119,7 @@ TEST_F(QdrTypedEmitterTest, ExplosionQuantityIsCappedAndAddsUpUntilTheEmissionFi
 }
 
 TEST_F(QdrTypedEmitterTest, StreamLaunchesWhenTheTimerIsStrictlyPastTheFrequency) {
-    Ref<Emitter> e = emitterOf(20);
+    qdr::Ref<Emitter> e = emitterOf(20);
     e->start(false, 0.25, 0);
     std::vector<int> counts;
     for (int i = 0; i < 6; ++i) {
@@ -128,7 +128,7 @@ TEST_F(QdrTypedEmitterTest, StreamLaunchesWhenTheTimerIsStrictlyPastTheFrequency
     }
     EXPECT_EQ(counts, (std::vector<int>{0, 0, 1, 1, 2, 2}));
 
-    Ref<Emitter> perStep = emitterOf(20);
+    qdr::Ref<Emitter> perStep = emitterOf(20);
     perStep->start(false, 0, 3);
     steps(*perStep, 1.0 / 60, 2);
     EXPECT_EQ(existing(*perStep), 2);
@@ -141,7 +141,7 @@ TEST_F(QdrTypedEmitterTest, StreamLaunchesWhenTheTimerIsStrictlyPastTheFrequency
 }
 
 TEST_F(QdrTypedEmitterTest, StreamLoopRunsUntilTheTimerIsUsedUpEvenPastItsQuantity) {
-    Ref<Emitter> e = emitterOf(20);
+    qdr::Ref<Emitter> e = emitterOf(20);
     e->start(false, 0.1, 2);
     e->update(0.55); // five launches fit in one step
     EXPECT_EQ(existing(*e), 5);
@@ -149,10 +149,10 @@ TEST_F(QdrTypedEmitterTest, StreamLoopRunsUntilTheTimerIsUsedUpEvenPastItsQuanti
 }
 
 TEST_F(QdrTypedEmitterTest, LaunchModesDrawVelocityFromAngleAndSpeedOrPerAxis) {
-    Ref<Emitter> e = emitterOf(4);
+    qdr::Ref<Emitter> e = emitterOf(4);
     e->launchAngle->set(90.0);
     e->speed->set(100.0);
-    Ref<QdrParticle> p = e->emitParticle();
+    qdr::Ref<QdrParticle> p = e->emitParticle();
     EXPECT_NEAR(p->velocity->get_x(), 0, 1e-9);
     EXPECT_NEAR(p->velocity->get_y(), 100, 1e-9);
 
@@ -170,10 +170,10 @@ TEST_F(QdrTypedEmitterTest, LaunchModesDrawVelocityFromAngleAndSpeedOrPerAxis) {
 }
 
 TEST_F(QdrTypedEmitterTest, VelocityRangeFlagFollowsThisLaunchsValues) {
-    Ref<Emitter> e = emitterOf(1);
+    qdr::Ref<Emitter> e = emitterOf(1);
     e->launchAngle->set(0.0);
     e->speed->set(100.0, 100.0, 200.0, 200.0);
-    Ref<QdrParticle> p = e->emitParticle();
+    qdr::Ref<QdrParticle> p = e->emitParticle();
     // First launch already: start (100, 0), end (200, 0).
     EXPECT_TRUE(p->velocityRange->active);
     EXPECT_EQ(p->velocityRange->end->get_x(), 200);
@@ -183,10 +183,10 @@ TEST_F(QdrTypedEmitterTest, VelocityRangeFlagFollowsThisLaunchsValues) {
 }
 
 TEST_F(QdrTypedEmitterTest, KeepScaleRatioCopiesEachXIntoY) {
-    Ref<Emitter> e = emitterOf(1);
+    qdr::Ref<Emitter> e = emitterOf(1);
     e->keepScaleRatio = true;
     e->scale->set(1, 5, 2, 6, 3, 7, 4, 8);
-    Ref<QdrParticle> p = e->emitParticle();
+    qdr::Ref<QdrParticle> p = e->emitParticle();
     EXPECT_EQ(p->scaleRange->start->get_y(), p->scaleRange->start->get_x());
     EXPECT_EQ(p->scaleRange->end->get_y(), p->scaleRange->end->get_x());
     EXPECT_GE(p->scaleRange->start->get_x(), 1);
@@ -195,15 +195,15 @@ TEST_F(QdrTypedEmitterTest, KeepScaleRatioCopiesEachXIntoY) {
 }
 
 TEST_F(QdrTypedEmitterTest, ZeroSizeEmitterCentresEachParticleOnItsCorner) {
-    Ref<Emitter> e = emitterOf(1, 8);
-    Ref<QdrParticle> p = e->emitParticle();
+    qdr::Ref<Emitter> e = emitterOf(1, 8);
+    qdr::Ref<QdrParticle> p = e->emitParticle();
     EXPECT_EQ(p->get_x(), -4);
     EXPECT_EQ(p->get_y(), -4);
 }
 
 TEST_F(QdrTypedEmitterTest, FocusOnSizeSolidAndPosition) {
-    Ref<Emitter> e = emitterOf(1);
-    Ref<QdrObject> o = qdr::make<QdrObject>(90, 90, 20, 20);
+    qdr::Ref<Emitter> e = emitterOf(1);
+    qdr::Ref<QdrObject> o = qdr::make<QdrObject>(90, 90, 20, 20);
     e->setSize(5, 4);
     e->focusOn(o.get());
     EXPECT_EQ(e->x, 98);
@@ -220,16 +220,16 @@ TEST_F(QdrTypedEmitterTest, FocusOnSizeSolidAndPosition) {
     e->allowCollisions = QdrObject::UP;
     EXPECT_TRUE(e->get_solid());
     // Launched particles take the emitter's collision sides.
-    Ref<QdrParticle> p = e->emitParticle();
+    qdr::Ref<QdrParticle> p = e->emitParticle();
     EXPECT_EQ(p->get_allowCollisions(), QdrObject::UP);
 }
 
 TEST_F(QdrTypedEmitterTest, SpinFromAngleAndLifespanAndAZeroLifeGivesNoSpin) {
-    Ref<Emitter> e = emitterOf(1);
+    qdr::Ref<Emitter> e = emitterOf(1);
     e->ignoreAngularVelocity = true;
     e->angle->set(0.0, 0.0, 90.0, 90.0);
     e->lifespan->set(3.0);
-    Ref<QdrParticle> p = e->emitParticle();
+    qdr::Ref<QdrParticle> p = e->emitParticle();
     EXPECT_DOUBLE_EQ(p->angularVelocity, 30);
     EXPECT_FALSE(p->angularVelocityRange->active);
     e->lifespan->set(0.0);
@@ -240,7 +240,7 @@ TEST_F(QdrTypedEmitterTest, SpinFromAngleAndLifespanAndAZeroLifeGivesNoSpin) {
 }
 
 TEST_F(QdrTypedEmitterTest, LaunchesTakeNoPointsFromThePool) {
-    Ref<Emitter> e = emitterOf(10);
+    qdr::Ref<Emitter> e = emitterOf(10);
     e->emitParticle();
     const std::int32_t pooled = QdrPoint::get_pool().get_length();
     for (int i = 0; i < 50; ++i) {
@@ -250,7 +250,7 @@ TEST_F(QdrTypedEmitterTest, LaunchesTakeNoPointsFromThePool) {
 }
 
 TEST_F(QdrTypedEmitterTest, SeededLaunchDrawsEveryValueInItsFixedOrder) {
-    Ref<Emitter> e = emitterOf(3, 4);
+    qdr::Ref<Emitter> e = emitterOf(3, 4);
     e->launchMode = QdrEmitterMode::SQUARE;
     e->velocity->set(1, 2, 3, 4, 5, 6, 7, 8);
     e->angularAcceleration->set(10.0, 20.0);
@@ -293,7 +293,7 @@ TEST_F(QdrTypedEmitterTest, SeededLaunchDrawsEveryValueInItsFixedOrder) {
     const std::int32_t seedAfter = 1246283913;
 
     QdrG::random->set_initialSeed(12345);
-    Ref<QdrParticle> p = e->emitParticle();
+    qdr::Ref<QdrParticle> p = e->emitParticle();
 
     EXPECT_EQ(p->velocity->get_x(), vsx);
     EXPECT_EQ(p->velocity->get_y(), vsy);
@@ -334,7 +334,7 @@ TEST_F(QdrTypedEmitterTest, SeededLaunchDrawsEveryValueInItsFixedOrder) {
 }
 
 TEST_F(QdrTypedEmitterTest, SeededConfettiLaunchDrawsAngleSpeedsSpinAndAccelerationOnly) {
-    Ref<Emitter> e = confetti();
+    qdr::Ref<Emitter> e = confetti();
     // Recorded from seed 777 and checked against the generator's recurrence: the launch angle (10 to 80
     // degrees), the start and end speeds (1000 to 3000), the spin's start and end, then the two vertical
     // accelerations; the horizontal ones and the alphas are fixed and draw nothing. The velocities are
@@ -346,7 +346,7 @@ TEST_F(QdrTypedEmitterTest, SeededConfettiLaunchDrawsAngleSpeedsSpinAndAccelerat
     const std::int32_t seedAfter = 292520297;
 
     QdrG::random->set_initialSeed(777);
-    Ref<QdrParticle> p = e->emitParticle();
+    qdr::Ref<QdrParticle> p = e->emitParticle();
     EXPECT_EQ(p->velocity->get_x(), vx);
     EXPECT_EQ(p->velocity->get_y(), vy);
     EXPECT_EQ(p->velocityRange->end->get_x(), endVx);
@@ -363,11 +363,11 @@ TEST_F(QdrTypedEmitterTest, SeededConfettiLaunchDrawsAngleSpeedsSpinAndAccelerat
 }
 
 TEST_F(QdrTypedEmitterTest, ConfettiBurstsTowardsTheLowerRightFadesAndRecyclesPiecesInFlight) {
-    Ref<Emitter> e = confetti();
+    qdr::Ref<Emitter> e = confetti();
     ASSERT_EQ(e->length, 100);
     EXPECT_EQ(e->get_maxSize(), 100);
     std::set<std::int32_t> frames;
-    for (const Ref<QdrParticle>& p : *e->get_members()) {
+    for (const qdr::Ref<QdrParticle>& p : *e->get_members()) {
         frames.insert(p->animation->frameIndex);
         EXPECT_EQ(p->get_width(), 20);
     }
@@ -378,7 +378,7 @@ TEST_F(QdrTypedEmitterTest, ConfettiBurstsTowardsTheLowerRightFadesAndRecyclesPi
     e->start(true, 0, 0);
     e->update(1.0 / 60);
     ASSERT_EQ(existing(*e), 100);
-    for (const Ref<QdrParticle>& p : *e->get_members()) {
+    for (const qdr::Ref<QdrParticle>& p : *e->get_members()) {
         const double speed = std::hypot(p->velocity->get_x(), p->velocity->get_y());
         EXPECT_GT(p->velocity->get_x(), 0);
         EXPECT_GT(p->velocity->get_y(), 0);
@@ -388,11 +388,11 @@ TEST_F(QdrTypedEmitterTest, ConfettiBurstsTowardsTheLowerRightFadesAndRecyclesPi
         EXPECT_GT(p->get_x(), -30);
         EXPECT_GT(p->get_y(), -30);
     }
-    const std::vector<Ref<QdrParticle>> firstBurst = *e->get_members();
+    const std::vector<qdr::Ref<QdrParticle>> firstBurst = *e->get_members();
 
     // Half the life: every piece at about half alpha.
     steps(*e, 1.0 / 60, 3000);
-    for (const Ref<QdrParticle>& p : *e->get_members()) {
+    for (const qdr::Ref<QdrParticle>& p : *e->get_members()) {
         EXPECT_NEAR(p->get_alpha(), 0.5, 0.01);
     }
 
@@ -401,7 +401,7 @@ TEST_F(QdrTypedEmitterTest, ConfettiBurstsTowardsTheLowerRightFadesAndRecyclesPi
     e->update(1.0 / 60);
     EXPECT_EQ(*e->get_members(), firstBurst);
     EXPECT_EQ(e->length, 100);
-    for (const Ref<QdrParticle>& p : *e->get_members()) {
+    for (const qdr::Ref<QdrParticle>& p : *e->get_members()) {
         EXPECT_NEAR(p->age, 1.0 / 60, 1e-12);
         EXPECT_GT(p->get_alpha(), 0.99);
         EXPECT_LT(p->get_x(), 40);
@@ -410,7 +410,7 @@ TEST_F(QdrTypedEmitterTest, ConfettiBurstsTowardsTheLowerRightFadesAndRecyclesPi
 }
 
 TEST_F(QdrTypedEmitterTest, EmptyOrDestroyedEmittersLaunchNothingAndStaySafe) {
-    Ref<Emitter> empty = qdr::make<Emitter>();
+    qdr::Ref<Emitter> empty = qdr::make<Emitter>();
     empty->start();
     empty->update(0.1);
     EXPECT_EQ(empty->length, 0);
@@ -418,7 +418,7 @@ TEST_F(QdrTypedEmitterTest, EmptyOrDestroyedEmittersLaunchNothingAndStaySafe) {
     EXPECT_TRUE(empty->emitParticle());
     EXPECT_EQ(empty->length, 1);
 
-    Ref<Emitter> e = emitterOf(5);
+    qdr::Ref<Emitter> e = emitterOf(5);
     e->start();
     e->destroy();
     e->update(0.1);

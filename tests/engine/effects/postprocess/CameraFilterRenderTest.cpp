@@ -16,10 +16,10 @@ using CameraFilterRenderTest = WindowGameFixture<64, 48>;
 
 TEST_F(CameraFilterRenderTest, AShaderFilterOnTheCameraInvertsWhatItDraws) {
     QdrG::cameras->set_bgColor(static_cast<std::int32_t>(0xFFFFFFFFu));
-    Ref<QdrSprite> red = qdr::make<QdrSprite>(4, 4);
+    qdr::Ref<QdrSprite> red = qdr::make<QdrSprite>(4, 4);
     red->makeGraphic(12, 10, static_cast<std::int32_t>(0xFFFF0000u), true);
     game->get_state()->add(red);
-    QdrG::camera->setFilters(std::vector<Ref<platform::BitmapFilter>>{qdr::make<platform::ShaderFilter>(
+    QdrG::camera->setFilters(std::vector<qdr::Ref<platform::BitmapFilter>>{qdr::make<platform::ShaderFilter>(
         "varying vec2 vTexCoord;\nuniform sampler2D uImage0;\n"
         "void main() { vec4 c = texture2D(uImage0, vTexCoord); gl_FragColor = vec4(c.a - c.rgb, c.a); }\n")});
     frame();

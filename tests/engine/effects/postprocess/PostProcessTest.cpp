@@ -74,10 +74,12 @@ protected:
         platform::Assets::unloadLibrary("fx");
     }
 
-    static Ref<PostProcess> pass(const std::string& shader) { return qdr::make<PostProcess>("fx:" + shader); }
+    static qdr::Ref<qdr::PostProcess> pass(const std::string& shader) {
+        return qdr::make<qdr::PostProcess>("fx:" + shader);
+    }
     void background(std::uint32_t argb) { QdrG::cameras->set_bgColor(static_cast<std::int32_t>(argb)); }
-    Ref<QdrSprite> box(double x, double y, int w, int h, std::uint32_t argb) {
-        Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
+    qdr::Ref<QdrSprite> box(double x, double y, int w, int h, std::uint32_t argb) {
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
         s->makeGraphic(w, h, static_cast<std::int32_t>(argb), true);
         game->get_state()->add(s);
         return s;
@@ -104,7 +106,7 @@ protected:
 };
 
 TEST_F(PostProcessTest, TheSharedVertexShaderAndQuad) {
-    const std::string& vs = PostProcess::VERTEX_SHADER;
+    const std::string& vs = qdr::PostProcess::VERTEX_SHADER;
     EXPECT_EQ(vs.size(), 214u);
     EXPECT_TRUE(vs.starts_with("\r\n"));
     for (std::size_t i = 0; i < vs.size(); ++i) {
@@ -112,7 +114,7 @@ TEST_F(PostProcessTest, TheSharedVertexShaderAndQuad) {
             EXPECT_EQ(vs[i - 1], '\r') << "at " << i;
         }
     }
-    const std::vector<float> quad = PostProcess::get_vertices();
+    const std::vector<float> quad = qdr::PostProcess::get_vertices();
     EXPECT_EQ(quad, (std::vector<float>{-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1,
                                         1,  -1, 1, 0, 1, 1,  1, 1, -1, 1, 0, 1}));
 }
@@ -123,10 +125,10 @@ TEST_F(PostProcessTest, AnInvertingPassTurnsAWhiteCameraBlack) {
     for (const char* shader : {"invert", "invert330"}) {
         SCOPED_TRACE(shader);
         background(0xFFFFFFFF);
-        Ref<QdrSprite> red = box(0, 0, 16, 12, 0xFFFF0000);
+        qdr::Ref<QdrSprite> red = box(0, 0, 16, 12, 0xFFFF0000);
         frame();
         ASSERT_EQ(rgb(40, 30), 0xFFFFFFu);
-        Ref<PostProcess> p = QdrG::addPostProcess(pass(shader));
+        qdr::Ref<qdr::PostProcess> p = QdrG::addPostProcess(pass(shader));
         EXPECT_EQ(p->renderTo, 0u);
         frame();
         for (auto [x, y] : {std::pair{40, 30}, {63, 47}, {0, 47}, {63, 0}, {20, 2}}) {
@@ -183,8 +185,8 @@ TEST_F(PostProcessTest, ATwoPassChainAppliesBothInOrder) {
     background(0xFF336699);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
-        Ref<PostProcess> a = QdrG::addPostProcess(pass(c.first));
-        Ref<PostProcess> b = QdrG::addPostProcess(pass(c.second));
+        qdr::Ref<qdr::PostProcess> a = QdrG::addPostProcess(pass(c.first));
+        qdr::Ref<qdr::PostProcess> b = QdrG::addPostProcess(pass(c.second));
         EXPECT_EQ(a->renderTo, b->framebuffer);
         EXPECT_EQ(b->renderTo, 0u);
         frames(3);
@@ -200,7 +202,7 @@ TEST_F(PostProcessTest, ATwoPassChainAppliesBothInOrder) {
 }
 
 TEST_F(PostProcessTest, TimeReachesTheFirstPassOnlyAndASecondOneSeesZero) {
-    Ref<PostProcess> timed = QdrG::addPostProcess(pass("time"));
+    qdr::Ref<qdr::PostProcess> timed = QdrG::addPostProcess(pass("time"));
     frames(30);
     EXPECT_NEAR(static_cast<int>((rgb(5, 5) >> 16) & 0xFF), 128, 1);
     QdrG::removePostProcess(timed);
@@ -213,7 +215,7 @@ TEST_F(PostProcessTest, TimeReachesTheFirstPassOnlyAndASecondOneSeesZero) {
 // A uniform set by name reaches the shader; setting it again changes the value under the same
 // location; a name the program lacks raises the error and stores nothing.
 TEST_F(PostProcessTest, SetUniformByNameAndItsErrorForAMissingName) {
-    Ref<PostProcess> p = QdrG::addPostProcess(pass("amount"));
+    qdr::Ref<qdr::PostProcess> p = QdrG::addPostProcess(pass("amount"));
     p->setUniform("uAmount", 0.5);
     frame();
     EXPECT_TRUE(near(rgb(5, 5), 0x800000)) << std::hex << rgb(5, 5);
@@ -243,15 +245,15 @@ TEST_F(PostProcessTest, AResizeRebuildsTheTargetAtTheNewSize) {
     auto withAndWithout = [this](int w, int h) {
         frame();
         const std::vector<std::uint32_t> plain = app().readPixels(0, 0, w, h);
-        Ref<PostProcess> p = QdrG::addPostProcess(pass("copy"));
+        qdr::Ref<qdr::PostProcess> p = QdrG::addPostProcess(pass("copy"));
         frame();
         EXPECT_EQ(p->screenWidth, w);
         EXPECT_EQ(p->screenHeight, h);
         EXPECT_EQ(app().readPixels(0, 0, w, h), plain);
         return p;
     };
-    Ref<PostProcess> copy = withAndWithout(kW, kH);
-    Ref<PostProcess> res = QdrG::addPostProcess(pass("resolution"));
+    qdr::Ref<qdr::PostProcess> copy = withAndWithout(kW, kH);
+    qdr::Ref<qdr::PostProcess> res = QdrG::addPostProcess(pass("resolution"));
     frame();
     EXPECT_TRUE(near(rgb(kW - 1, kH - 1), 0xFF4030)) << std::hex << rgb(kW - 1, kH - 1);
 
@@ -284,7 +286,7 @@ TEST_F(PostProcessTest, BrokenShadersAreTracedAndDrawHarmlessly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shader);
         traces.clear();
-        Ref<PostProcess> p = QdrG::addPostProcess(pass(c.shader));
+        qdr::Ref<qdr::PostProcess> p = QdrG::addPostProcess(pass(c.shader));
         EXPECT_FALSE(traces.empty());
         for (const char* t : c.traced) {
             EXPECT_TRUE(traced(t)) << t;

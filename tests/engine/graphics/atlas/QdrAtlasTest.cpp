@@ -33,11 +33,11 @@ void PrintTo(const Box& b, std::ostream* os) {
 
 class QdrAtlasTest : public GraphicsFixture {
 protected:
-    static Ref<platform::BitmapData> solid(int w, int h, std::uint32_t argb = 0xFF336699u) {
+    static qdr::Ref<platform::BitmapData> solid(int w, int h, std::uint32_t argb = 0xFF336699u) {
         return qdr::make<platform::BitmapData>(w, h, true, static_cast<std::int32_t>(argb));
     }
     // Every pixel different, so any misplaced or turned copy shows.
-    static Ref<platform::BitmapData> noise(int w, int h, std::mt19937& rng) {
+    static qdr::Ref<platform::BitmapData> noise(int w, int h, std::mt19937& rng) {
         auto b = qdr::make<platform::BitmapData>(w, h, true, 0);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -67,14 +67,14 @@ protected:
 };
 
 TEST_F(QdrAtlasTest, FirstImageSplitsTheMinimumRootIntoARowAndTheRest) {
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("first");
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("first");
     EXPECT_EQ(atlas->get_width(), 128);
     EXPECT_EQ(atlas->get_height(), 128);
     EXPECT_FALSE(atlas->bitmapData);
     EXPECT_FALSE(atlas->get_graphic()); // nothing to make a graphic of yet
     EXPECT_FALSE(atlas->getAtlasFrames());
 
-    Ref<QdrNode> leaf = atlas->addNode(solid(100, 50), std::string("a"));
+    qdr::Ref<QdrNode> leaf = atlas->addNode(solid(100, 50), std::string("a"));
     ASSERT_TRUE(leaf);
     const QdrNode& root = *atlas->root;
     ASSERT_TRUE(root.left && root.right && root.left->left && root.left->right);
@@ -106,7 +106,7 @@ TEST_F(QdrAtlasTest, FirstImageSplitsTheMinimumRootIntoARowAndTheRest) {
     EXPECT_EQ(atlas->bitmapData->getPixel32(100, 49), 0); // the border stays empty
     EXPECT_EQ(atlas->bitmapData->getPixel32(99, 50), 0);
 
-    Ref<QdrAtlasFrames> frames = atlas->getAtlasFrames();
+    qdr::Ref<QdrAtlasFrames> frames = atlas->getAtlasFrames();
     ASSERT_TRUE(frames);
     ASSERT_TRUE(frames->getByName("a"));
     EXPECT_EQ(box(*frames->getByName("a")->frame), (Box{0, 0, 100, 50}));
@@ -127,12 +127,12 @@ TEST_F(QdrAtlasTest, NextPowerOfTwo) {
 
 TEST_F(QdrAtlasTest, SizesLimitsAndRefusals) {
     // Power-of-two sizes round the first root up.
-    Ref<QdrAtlas> pot = qdr::make<QdrAtlas>("pot", true);
+    qdr::Ref<QdrAtlas> pot = qdr::make<QdrAtlas>("pot", true);
     ASSERT_TRUE(pot->addNode(solid(200, 100), std::string("a")));
     EXPECT_EQ(pot->get_width(), 256);
     EXPECT_EQ(pot->get_height(), 128);
 
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("limits");
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("limits");
     // 1025 with its border does not fit the default maximum of 1024.
     EXPECT_FALSE(atlas->addNode(solid(1024, 10), std::string("wide")));
     EXPECT_FALSE(atlas->root->left);
@@ -143,7 +143,7 @@ TEST_F(QdrAtlasTest, SizesLimitsAndRefusals) {
     EXPECT_TRUE(atlas->nodes.empty());
 
     // A key already held gives its node back and copies nothing.
-    Ref<QdrNode> first = atlas->addNode(solid(10, 10, 0xFFFF0000u), std::string("k"));
+    qdr::Ref<QdrNode> first = atlas->addNode(solid(10, 10, 0xFFFF0000u), std::string("k"));
     ASSERT_TRUE(first);
     const auto version = atlas->bitmapData->get_version();
     EXPECT_EQ(atlas->addNode(solid(20, 20, 0xFF00FF00u), std::string("k")), first);
@@ -151,14 +151,14 @@ TEST_F(QdrAtlasTest, SizesLimitsAndRefusals) {
     EXPECT_EQ(atlas->nodes.size(), 1u);
 
     // An asset id is its own key.
-    Ref<QdrNode> logo = atlas->addNode(std::string("quadrillo/images/logo/default.png"));
+    qdr::Ref<QdrNode> logo = atlas->addNode(std::string("quadrillo/images/logo/default.png"));
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->key, "quadrillo/images/logo/default.png");
 
     // A minimum beyond the maximum then in force is refused; a larger maximum is taken.
-    Ref<QdrPoint> big = QdrPoint::get(2000, 2000);
-    Ref<QdrPoint> bigger = QdrPoint::get(4096, 4096);
-    Ref<QdrAtlas> sized = qdr::make<QdrAtlas>("sized", false, 1, false, big.get(), bigger.get());
+    qdr::Ref<QdrPoint> big = QdrPoint::get(2000, 2000);
+    qdr::Ref<QdrPoint> bigger = QdrPoint::get(4096, 4096);
+    qdr::Ref<QdrAtlas> sized = qdr::make<QdrAtlas>("sized", false, 1, false, big.get(), bigger.get());
     EXPECT_EQ(sized->minWidth, 128);
     EXPECT_EQ(sized->minHeight, 128);
     EXPECT_EQ(sized->maxWidth, 4096);
@@ -177,7 +177,7 @@ TEST_F(QdrAtlasTest, SizesLimitsAndRefusals) {
 
 TEST_F(QdrAtlasTest, FreeLeafSearchAndGrowth) {
     // Of two equal free leaves the one reached first (left) wins.
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("search");
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("search");
     atlas->root->left = qdr::make<QdrNode>(QdrRect::get(0, 0, 64, 128), atlas.get());
     atlas->root->right = qdr::make<QdrNode>(QdrRect::get(64, 0, 64, 128), atlas.get());
     EXPECT_EQ(atlas->findNodeToInsert(10, 10), atlas->root->left);
@@ -187,10 +187,10 @@ TEST_F(QdrAtlasTest, FreeLeafSearchAndGrowth) {
     EXPECT_FALSE(atlas->findNodeToInsert(65, 10));
 
     // A tie between growing right and growing down grows right.
-    Ref<QdrAtlas> tie = qdr::make<QdrAtlas>("tie");
+    qdr::Ref<QdrAtlas> tie = qdr::make<QdrAtlas>("tie");
     ASSERT_TRUE(tie->addNode(solid(127, 127), std::string("full")));
     EXPECT_FALSE(tie->root->right);
-    Ref<QdrNode> next = tie->addNode(solid(9, 9), std::string("next"));
+    qdr::Ref<QdrNode> next = tie->addNode(solid(9, 9), std::string("next"));
     ASSERT_TRUE(next);
     EXPECT_EQ(tie->get_width(), 138);
     EXPECT_EQ(tie->get_height(), 128);
@@ -200,7 +200,7 @@ TEST_F(QdrAtlasTest, FreeLeafSearchAndGrowth) {
     EXPECT_EQ(static_cast<std::uint32_t>(tie->bitmapData->getPixel32(126, 126)), 0xFF336699u);
 
     // Without a maximum no free leaf can win: a small image that would fit grows the atlas instead.
-    Ref<QdrAtlas> unbounded = qdr::make<QdrAtlas>("unbounded");
+    qdr::Ref<QdrAtlas> unbounded = qdr::make<QdrAtlas>("unbounded");
     unbounded->maxWidth = 0;
     unbounded->maxHeight = 0;
     ASSERT_TRUE(unbounded->addNode(solid(10, 10), std::string("a")));
@@ -213,8 +213,8 @@ TEST_F(QdrAtlasTest, FreeLeafSearchAndGrowth) {
 TEST_F(QdrAtlasTest, TwentyRandomImagesPackWithoutOverlapAndReadBackThroughLibGdx) {
     std::mt19937 rng(20261215);
     std::uniform_int_distribution<int> side(4, 150);
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("random");
-    std::vector<Ref<platform::BitmapData>> images;
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("random");
+    std::vector<qdr::Ref<platform::BitmapData>> images;
     for (int i = 0; i < 20; ++i) {
         images.push_back(noise(side(rng), side(rng), rng));
         ASSERT_TRUE(atlas->addNode(images.back(), "img" + std::to_string(i))) << i;
@@ -225,7 +225,7 @@ TEST_F(QdrAtlasTest, TwentyRandomImagesPackWithoutOverlapAndReadBackThroughLibGd
     EXPECT_EQ(atlas->bitmapData->get_width(), atlas->get_width());
     EXPECT_EQ(atlas->bitmapData->get_height(), atlas->get_height());
 
-    Ref<QdrAtlasFrames> frames = atlas->getAtlasFrames();
+    qdr::Ref<QdrAtlasFrames> frames = atlas->getAtlasFrames();
     ASSERT_TRUE(frames);
     EXPECT_EQ(frames->get_numFrames(), 20);
     for (int i = 0; i < 20; ++i) {
@@ -247,22 +247,23 @@ TEST_F(QdrAtlasTest, TwentyRandomImagesPackWithoutOverlapAndReadBackThroughLibGd
         const Box picture{leaf.x, leaf.y, image.get_width(), image.get_height()};
         EXPECT_EQ(region(*atlas->bitmapData, picture),
                   region(image, {0, 0, image.get_width(), image.get_height()}));
-        Ref<QdrFrame> frame = frames->getByName(node.key);
+        qdr::Ref<QdrFrame> frame = frames->getByName(node.key);
         ASSERT_TRUE(frame);
         EXPECT_EQ(box(*frame->frame), picture);
         EXPECT_EQ(region(*frame->paint(), {0, 0, picture.w, picture.h}), region(*atlas->bitmapData, picture));
     }
 
     // Read back onto a copy of the bitmap: one region per node, its rectangle border included.
-    Ref<QdrGraphic> copy = QdrG::bitmap->add(atlas->bitmapData->clone(), false, std::string("random-copy"));
+    qdr::Ref<QdrGraphic> copy =
+        QdrG::bitmap->add(atlas->bitmapData->clone(), false, std::string("random-copy"));
     std::string error;
-    Ref<QdrAtlasFrames> read = QdrAtlasFrames::fromLibGdx(copy, atlas->getLibGdxData(), &error);
+    qdr::Ref<QdrAtlasFrames> read = QdrAtlasFrames::fromLibGdx(copy, atlas->getLibGdxData(), &error);
     ASSERT_TRUE(read) << error;
     ASSERT_EQ(read->get_numFrames(), 20);
     for (std::size_t i = 0; i < atlas->nodeList.size(); ++i) {
         SCOPED_TRACE(i);
         const QdrNode& node = *atlas->nodeList[i];
-        Ref<QdrFrame> f = read->getByIndex(static_cast<std::int32_t>(i));
+        qdr::Ref<QdrFrame> f = read->getByIndex(static_cast<std::int32_t>(i));
         ASSERT_TRUE(f && f->name);
         EXPECT_EQ(*f->name, node.key);
         EXPECT_EQ(box(*f->frame), box(node));
@@ -275,7 +276,7 @@ TEST_F(QdrAtlasTest, TwentyRandomImagesPackWithoutOverlapAndReadBackThroughLibGd
 }
 
 TEST_F(QdrAtlasTest, LibGdxTextLineByLine) {
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("sheet");
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("sheet");
     ASSERT_TRUE(atlas->addNode(solid(100, 50), std::string("hero")));
     EXPECT_EQ(atlas->getLibGdxData(), "\n"
                                       "sheet\n"
@@ -294,12 +295,12 @@ TEST_F(QdrAtlasTest, LibGdxTextLineByLine) {
 }
 
 TEST_F(QdrAtlasTest, RotatedImagesAreTurnedClockwiseAndDescribedByTheirUnturnedSize) {
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("turns", false, 1, true);
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("turns", false, 1, true);
     ASSERT_TRUE(atlas->addNode(solid(76, 127), std::string("tall")));
     // 100 x 50 does not fit the free 51 x 128 column beside it; turned it does.
     std::mt19937 rng(7);
-    Ref<platform::BitmapData> image = noise(100, 50, rng);
-    Ref<QdrNode> node = atlas->addNode(image, std::string("turned"));
+    qdr::Ref<platform::BitmapData> image = noise(100, 50, rng);
+    qdr::Ref<QdrNode> node = atlas->addNode(image, std::string("turned"));
     ASSERT_TRUE(node);
     EXPECT_TRUE(node->rotated);
     EXPECT_EQ(node->get_width(), 51);
@@ -319,7 +320,7 @@ TEST_F(QdrAtlasTest, RotatedImagesAreTurnedClockwiseAndDescribedByTheirUnturnedS
         }
     }
     // Its own frame says so: angle -90 over the turned area, the unturned source size; painted upright.
-    Ref<QdrFrame> frame = atlas->getAtlasFrames()->getByName("turned");
+    qdr::Ref<QdrFrame> frame = atlas->getAtlasFrames()->getByName("turned");
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->angle, -90);
     EXPECT_EQ(box(*frame->frame), (Box{node->get_x(), node->get_y(), 50, 100}));
@@ -328,18 +329,19 @@ TEST_F(QdrAtlasTest, RotatedImagesAreTurnedClockwiseAndDescribedByTheirUnturnedS
     EXPECT_EQ(region(*frame->paint(), {0, 0, 100, 50}), region(*image, {0, 0, 100, 50}));
 
     // Read back, the rectangle is the leaf's again.
-    Ref<QdrGraphic> copy = QdrG::bitmap->add(atlas->bitmapData->clone(), false, std::string("turns-copy"));
-    Ref<QdrAtlasFrames> read = QdrAtlasFrames::fromLibGdx(copy, text);
+    qdr::Ref<QdrGraphic> copy =
+        QdrG::bitmap->add(atlas->bitmapData->clone(), false, std::string("turns-copy"));
+    qdr::Ref<QdrAtlasFrames> read = QdrAtlasFrames::fromLibGdx(copy, text);
     ASSERT_TRUE(read && read->getByName("turned"));
     EXPECT_EQ(box(*read->getByName("turned")->frame), box(*node));
 }
 
 TEST_F(QdrAtlasTest, TilesWithSpacesAndBordersEnlargeTheCallersTileSizeOnce) {
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("tiles");
-    Ref<platform::BitmapData> strip = solid(32, 16);
-    Ref<QdrPoint> tile = QdrPoint::get(16, 16);
-    Ref<QdrPoint> border = QdrPoint::get(1, 1);
-    Ref<QdrTileFrames> tiles =
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("tiles");
+    qdr::Ref<platform::BitmapData> strip = solid(32, 16);
+    qdr::Ref<QdrPoint> tile = QdrPoint::get(16, 16);
+    qdr::Ref<QdrPoint> border = QdrPoint::get(1, 1);
+    qdr::Ref<QdrTileFrames> tiles =
         atlas->addNodeWithSpacesAndBorders(strip, std::string("strip"), tile, QdrPoint::get(0, 0), border);
     ASSERT_TRUE(tiles);
     EXPECT_DOUBLE_EQ(tile->get_x(), 18);
@@ -348,14 +350,14 @@ TEST_F(QdrAtlasTest, TilesWithSpacesAndBordersEnlargeTheCallersTileSizeOnce) {
     EXPECT_EQ(atlas->nodes.size(), 1u);
 
     // Asked again with the same cut, the image is already there and the size stays as given.
-    Ref<QdrPoint> again = QdrPoint::get(16, 16);
+    qdr::Ref<QdrPoint> again = QdrPoint::get(16, 16);
     EXPECT_TRUE(atlas->addNodeWithSpacesAndBorders(strip, std::string("strip"), again, QdrPoint::get(0, 0),
                                                    QdrPoint::get(1, 1)));
     EXPECT_DOUBLE_EQ(again->get_x(), 16);
     EXPECT_EQ(atlas->nodes.size(), 1u);
 
     // The image frame of a node is its one region.
-    Ref<QdrImageFrame> image = atlas->nodeList[0]->getImageFrame();
+    qdr::Ref<QdrImageFrame> image = atlas->nodeList[0]->getImageFrame();
     ASSERT_TRUE(image && image->get_frame());
     EXPECT_EQ(box(*image->get_frame()->frame), box(*atlas->getAtlasFrames()->getByIndex(0)->frame));
     // No key: nothing.
@@ -363,7 +365,7 @@ TEST_F(QdrAtlasTest, TilesWithSpacesAndBordersEnlargeTheCallersTileSizeOnce) {
 }
 
 TEST_F(QdrAtlasTest, QueuesPlaceWiderImagesFirst) {
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("queue");
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("queue");
     EXPECT_EQ(atlas->addNodes({solid(5, 5)}, {}), nullptr);
     atlas->createQueue()->addToQueue(solid(10, 40), "narrow")->addToQueue(solid(30, 10), "wide");
     atlas->addToQueue(solid(30, 20), "wide-tall");
@@ -377,7 +379,7 @@ TEST_F(QdrAtlasTest, QueuesPlaceWiderImagesFirst) {
     EXPECT_EQ(atlas->nodeList[2]->key, "narrow");
 
     // With rotation allowed, larger areas go first.
-    Ref<QdrAtlas> turning = qdr::make<QdrAtlas>("queue-turning", false, 1, true);
+    qdr::Ref<QdrAtlas> turning = qdr::make<QdrAtlas>("queue-turning", false, 1, true);
     EXPECT_EQ(turning->addNodes({solid(30, 10), solid(10, 40), solid(5, 5)}, {"a", "b", "c"}), turning.get());
     ASSERT_EQ(turning->nodeList.size(), 3u);
     EXPECT_EQ(turning->nodeList[0]->key, "b");
@@ -386,17 +388,17 @@ TEST_F(QdrAtlasTest, QueuesPlaceWiderImagesFirst) {
 }
 
 TEST_F(QdrAtlasTest, FramesHandedOutFollowTheBitmapAsItGrows) {
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("grow");
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("grow");
     ASSERT_TRUE(atlas->addNode(solid(100, 100), std::string("a")));
-    Ref<QdrAtlasFrames> frames = atlas->getAtlasFrames();
+    qdr::Ref<QdrAtlasFrames> frames = atlas->getAtlasFrames();
     ASSERT_TRUE(atlas->addNode(solid(120, 120, 0xFFFF0000u), std::string("b")));
     ASSERT_GT(atlas->get_width(), 128);
-    Ref<QdrGraphic> graphic = atlas->get_graphic();
+    qdr::Ref<QdrGraphic> graphic = atlas->get_graphic();
     EXPECT_EQ(graphic->bitmap, atlas->bitmapData);
     EXPECT_EQ(graphic->width, atlas->get_width());
     // The new image was added to the collection already handed out.
     ASSERT_EQ(frames->get_numFrames(), 2);
-    for (const Ref<QdrFrame>& f : frames->frames) {
+    for (const qdr::Ref<QdrFrame>& f : frames->frames) {
         SCOPED_TRACE(*f->name);
         EXPECT_DOUBLE_EQ(f->uv->x * graphic->width, f->frame->x);
         EXPECT_DOUBLE_EQ(f->uv->width * graphic->width, f->frame->x + f->frame->width);
@@ -410,7 +412,7 @@ TEST_F(QdrAtlasTest, FramesHandedOutFollowTheBitmapAsItGrows) {
 }
 
 TEST_F(QdrAtlasTest, ClearDestroyAndTheStateSwitch) {
-    Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("life");
+    qdr::Ref<QdrAtlas> atlas = qdr::make<QdrAtlas>("life");
     ASSERT_TRUE(atlas->addNode(solid(10, 10), std::string("a")));
     ASSERT_TRUE(atlas->get_graphic());
     atlas->clear();
@@ -421,7 +423,7 @@ TEST_F(QdrAtlasTest, ClearDestroyAndTheStateSwitch) {
     ASSERT_TRUE(atlas->addNode(solid(10, 10), std::string("b"))); // still usable
 
     // An atlas dropped without a graphic disposes its own pixels.
-    Ref<platform::BitmapData> pixels = atlas->bitmapData;
+    qdr::Ref<platform::BitmapData> pixels = atlas->bitmapData;
     atlas->destroy();
     EXPECT_TRUE(pixels->isDisposed());
     EXPECT_TRUE(atlas->get_isDestroyed());
@@ -432,19 +434,19 @@ TEST_F(QdrAtlasTest, ClearDestroyAndTheStateSwitch) {
     atlas->destroy();
 
     // Before the next state: a plain atlas goes; a persistent one goes only once its graphic is unused.
-    Ref<QdrAtlas> plain = qdr::make<QdrAtlas>("plain");
-    Ref<QdrAtlas> neverAsked = qdr::make<QdrAtlas>("never-asked");
+    qdr::Ref<QdrAtlas> plain = qdr::make<QdrAtlas>("plain");
+    qdr::Ref<QdrAtlas> neverAsked = qdr::make<QdrAtlas>("never-asked");
     neverAsked->set_persist(true);
-    Ref<QdrAtlas> used = qdr::make<QdrAtlas>("used");
+    qdr::Ref<QdrAtlas> used = qdr::make<QdrAtlas>("used");
     used->set_persist(true);
     ASSERT_TRUE(used->addNode(solid(10, 10), std::string("a")));
     used->get_graphic()->set_useCount(1);
-    Ref<QdrAtlas> unused = qdr::make<QdrAtlas>("unused");
+    qdr::Ref<QdrAtlas> unused = qdr::make<QdrAtlas>("unused");
     unused->set_persist(true);
     ASSERT_TRUE(unused->addNode(solid(10, 10), std::string("a")));
     EXPECT_TRUE(unused->get_graphic()->persist);
     {
-        Ref<QdrAtlas> dropped = qdr::make<QdrAtlas>("dropped"); // unsubscribes as it goes
+        qdr::Ref<QdrAtlas> dropped = qdr::make<QdrAtlas>("dropped"); // unsubscribes as it goes
     }
     QdrG::signals->preStateCreate->dispatch(nullptr);
     EXPECT_TRUE(plain->get_isDestroyed());

@@ -45,11 +45,11 @@ std::string textOf(const std::string& id) {
     return platform::Assets::getText(id).value_or("");
 }
 
-Ref<QdrGraphic> blank(int w = 64, int h = 64) {
+qdr::Ref<QdrGraphic> blank(int w = 64, int h = 64) {
     return QdrG::bitmap->add(qdr::make<platform::BitmapData>(w, h, true, 0));
 }
 
-void expectFrame(const Ref<QdrFrame>& f, std::vector<double> region, std::vector<double> sourceSize,
+void expectFrame(const qdr::Ref<QdrFrame>& f, std::vector<double> region, std::vector<double> sourceSize,
                  std::vector<double> offset, int angle) {
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->frame->equals(*QdrRect::weak(region[0], region[1], region[2], region[3])))
@@ -67,14 +67,14 @@ std::string sparrow(const std::string& attributes) {
 } // namespace
 
 TEST_F(Atlas, ArrowsGiveSixFramesInDocumentOrder) {
-    Ref<QdrAtlasFrames> frames = QdrAtlasFrames::fromSparrow(std::string("assets/images/arrows.png"),
-                                                             std::string("assets/images/arrows.xml"));
+    qdr::Ref<QdrAtlasFrames> frames = QdrAtlasFrames::fromSparrow(std::string("assets/images/arrows.png"),
+                                                                  std::string("assets/images/arrows.xml"));
     ASSERT_TRUE(frames);
     ASSERT_EQ(frames->get_numFrames(), 6);
     const char* names[] = {"ArrowDown.png",  "ArrowGlow.png", "ArrowLeft.png",
                            "ArrowRight.png", "ArrowUp.png",   "XX.png"};
     for (int i = 0; i < 6; ++i) {
-        Ref<QdrFrame> f = frames->getByIndex(i);
+        qdr::Ref<QdrFrame> f = frames->getByIndex(i);
         EXPECT_EQ(f->name, names[i]);
         EXPECT_EQ(frames->getByName(names[i]), f);
         EXPECT_EQ(f->frame->width, 96);
@@ -84,7 +84,7 @@ TEST_F(Atlas, ArrowsGiveSixFramesInDocumentOrder) {
         EXPECT_EQ(f->angle, 0);
     }
     expectFrame(frames->getByName("ArrowLeft.png"), {97, 97, 96, 96}, {96, 96}, {0, 0}, 0);
-    Ref<QdrGraphic> g = QdrG::bitmap->get("assets/images/arrows.png");
+    qdr::Ref<QdrGraphic> g = QdrG::bitmap->get("assets/images/arrows.png");
     ASSERT_TRUE(g);
     EXPECT_EQ(g->get_atlasFrames(), frames);
     EXPECT_EQ(QdrAtlasFrames::fromSparrow(g, std::string("<bad")), frames) << "a graphic is read once";
@@ -104,7 +104,7 @@ TEST_F(Atlas, EveryShippedAtlasParses) {
         std::string image = id.substr(0, id.size() - 4) + ".png";
         SCOPED_TRACE(id);
         std::string error;
-        Ref<QdrAtlasFrames> frames = QdrAtlasFrames::fromSparrow(image, id, &error);
+        qdr::Ref<QdrAtlasFrames> frames = QdrAtlasFrames::fromSparrow(image, id, &error);
         ASSERT_TRUE(frames) << error;
         std::vector<Region> regions = regionsOf(textOf(id));
         ASSERT_FALSE(regions.empty());
@@ -112,7 +112,7 @@ TEST_F(Atlas, EveryShippedAtlasParses) {
         const QdrGraphic& g = *frames->parent;
         for (std::size_t i = 0; i < regions.size(); ++i) {
             const Region& r = regions[i];
-            Ref<QdrFrame> f = frames->getByIndex(static_cast<int>(i));
+            qdr::Ref<QdrFrame> f = frames->getByIndex(static_cast<int>(i));
             EXPECT_EQ(f->name, r.name);
             // Regions past the image are cut at its edge.
             double right = std::min(r.x + r.w, static_cast<double>(g.width));
@@ -164,7 +164,7 @@ TEST_F(Atlas, SparrowAttributes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
-        Ref<QdrAtlasFrames> frames = QdrAtlasFrames::fromSparrow(blank(), sparrow(c.attributes));
+        qdr::Ref<QdrAtlasFrames> frames = QdrAtlasFrames::fromSparrow(blank(), sparrow(c.attributes));
         ASSERT_TRUE(frames);
         expectFrame(frames->getByName("a"), c.region, c.sourceSize, c.offset, c.angle);
         EXPECT_EQ(frames->getByName("a")->flipX, c.flipX);
@@ -175,13 +175,13 @@ TEST_F(Atlas, SparrowAttributes) {
 TEST_F(Atlas, TexturePackerJsonInBothForms) {
     const std::string frame = R"("rotated": true, "frame": {"x": 0, "y": 0, "w": 30, "h": 40},
         "sourceSize": {"w": 40, "h": 30}, "spriteSourceSize": {"x": 1, "y": 2, "w": 9})";
-    Ref<QdrAtlasFrames> a =
+    qdr::Ref<QdrAtlasFrames> a =
         QdrAtlasFrames::fromTexturePackerJson(blank(), R"({"frames": [{"filename": "r", )" + frame + "}]}");
     ASSERT_TRUE(a);
     expectFrame(a->getByName("r"), {0, 0, 40, 30}, {40, 30}, {1, 2}, -90);
 
     std::string error;
-    Ref<QdrAtlasFrames> o = QdrAtlasFrames::fromTexturePackerJson(
+    qdr::Ref<QdrAtlasFrames> o = QdrAtlasFrames::fromTexturePackerJson(
         blank(), R"({"frames": {"zeta": {)" + frame + R"(}, "alpha": {"frame": {"x": 4, "w": 2, "h": 2},
         "sourceSize": {"w": 2, "h": 2}, "spriteSourceSize": {}}}})",
         &error);
@@ -192,12 +192,12 @@ TEST_F(Atlas, TexturePackerJsonInBothForms) {
 }
 
 TEST_F(Atlas, TexturePackerXml) {
-    Ref<QdrAtlasFrames> f = QdrAtlasFrames::fromTexturePackerXml(
+    qdr::Ref<QdrAtlasFrames> f = QdrAtlasFrames::fromTexturePackerXml(
         blank(),
         R"(<a><sprite n="t" x="1" y="2" w="3" h="4" oX="5"/><sprite x="0" y="0" w="2" h="6" r="y"/></a>)");
     ASSERT_TRUE(f);
     expectFrame(f->getByName("t"), {1, 2, 3, 4}, {0, 0}, {5, 0}, 0);
-    Ref<QdrFrame> unnamed = f->getByIndex(1);
+    qdr::Ref<QdrFrame> unnamed = f->getByIndex(1);
     ASSERT_TRUE(unnamed);
     EXPECT_FALSE(unnamed->name.has_value());
     expectFrame(unnamed, {0, 0, 2, 6}, {2, 6}, {0, 0}, -90);
@@ -207,20 +207,20 @@ TEST_F(Atlas, LibGdxText) {
     const std::string header = "sheet.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     const std::string rotated =
         "hero\nrotate: true\nxy: 2, 4\nsize: 10, 20\norig: 12, 24\noffset: 1, 2\nindex: -1\n";
-    Ref<QdrAtlasFrames> f =
+    qdr::Ref<QdrAtlasFrames> f =
         QdrAtlasFrames::fromLibGdx(blank(), "\n" + header + rotated + "tail\nrotate: false\n");
     ASSERT_TRUE(f);
     ASSERT_EQ(f->get_numFrames(), 1) << "an incomplete group is ignored";
     expectFrame(f->getByName("hero"), {2, 4, 20, 10}, {12, 24}, {1, 2}, 90);
 
-    Ref<QdrAtlasFrames> sized = QdrAtlasFrames::fromLibGdx(
+    qdr::Ref<QdrAtlasFrames> sized = QdrAtlasFrames::fromLibGdx(
         blank(), "sheet.png\nsize: 64, 64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
                  "a\r\nrotate: false\r\nxy: 0, 0\r\nsize: 4, 4\r\norig: 4, 4\r\noffset: 0, 0\r\nindex: -1");
     ASSERT_TRUE(sized);
     ASSERT_EQ(sized->get_numFrames(), 1);
     EXPECT_EQ(sized->getByIndex(0)->name, "a\r") << "the carriage return stays in the name";
 
-    Ref<QdrAtlasFrames> tiny = QdrAtlasFrames::fromLibGdx(blank(), std::string("only\ntwo"));
+    qdr::Ref<QdrAtlasFrames> tiny = QdrAtlasFrames::fromLibGdx(blank(), std::string("only\ntwo"));
     ASSERT_TRUE(tiny);
     EXPECT_EQ(tiny->get_numFrames(), 0);
 
@@ -230,7 +230,7 @@ TEST_F(Atlas, LibGdxText) {
 }
 
 TEST_F(Atlas, SpriteSheetPackerText) {
-    Ref<QdrAtlasFrames> f = QdrAtlasFrames::fromSpriteSheetPacker(
+    qdr::Ref<QdrAtlasFrames> f = QdrAtlasFrames::fromSpriteSheetPacker(
         blank(), "hero = 0 0 32 32\r\nwide = 0  0 32 32\nbare\n\nx = 1 2");
     ASSERT_TRUE(f);
     expectFrame(f->getByName("hero"), {0, 0, 32, 32}, {32, 32}, {0, 0}, 0);
@@ -242,7 +242,7 @@ TEST_F(Atlas, SpriteSheetPackerText) {
 
 TEST_F(Atlas, MalformedDescriptionsRegisterNothing) {
     using Reader =
-        Ref<QdrAtlasFrames> (*)(const QdrGraphicAsset&, const std::optional<std::string>&, std::string*);
+        qdr::Ref<QdrAtlasFrames> (*)(const QdrGraphicAsset&, const std::optional<std::string>&, std::string*);
     struct Case {
         Reader read;
         std::string description;
@@ -281,7 +281,7 @@ TEST_F(Atlas, MalformedDescriptionsRegisterNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
-        Ref<QdrGraphic> g = blank();
+        qdr::Ref<QdrGraphic> g = blank();
         std::string error;
         EXPECT_EQ(c.read(g, c.description, &error), nullptr);
         EXPECT_NE(error.find(c.why), std::string::npos) << "error: " << error;
@@ -297,8 +297,8 @@ TEST_F(Atlas, MalformedDescriptionsRegisterNothing) {
 }
 
 TEST_F(Atlas, BordersAndLookups) {
-    Ref<QdrGraphic> g = blank(32, 16);
-    Ref<QdrAtlasFrames> frames =
+    qdr::Ref<QdrGraphic> g = blank(32, 16);
+    qdr::Ref<QdrAtlasFrames> frames =
         QdrAtlasFrames::fromSpriteSheetPacker(g, std::string("a = 0 0 16 16\nb = 16 0 16 16"));
     ASSERT_TRUE(frames);
     auto two = QdrPoint::get(2, 2);
@@ -307,14 +307,14 @@ TEST_F(Atlas, BordersAndLookups) {
     EXPECT_EQ(QdrAtlasFrames::findFrame(*g, tiny.get()), frames);
 
     auto one = QdrPoint::get(1, 1);
-    auto bordered = refCast<QdrAtlasFrames>(frames->addBorder(*one));
+    auto bordered = qdr::refCast<QdrAtlasFrames>(frames->addBorder(*one));
     ASSERT_TRUE(bordered);
     EXPECT_NE(bordered, frames);
     EXPECT_EQ(frames->addBorder(*one), bordered) << "an equal border is found again";
     expectFrame(bordered->getByName("b"), {17, 1, 14, 14}, {14, 14}, {0, 0}, 0);
     EXPECT_EQ(g->get_atlasFrames(), frames) << "the graphic's own atlas is the one without a border";
 
-    Ref<QdrTileFrames> byPrefix = QdrTileFrames::fromAtlasByPrefix(frames, "a");
+    qdr::Ref<QdrTileFrames> byPrefix = QdrTileFrames::fromAtlasByPrefix(frames, "a");
     ASSERT_TRUE(byPrefix);
     EXPECT_EQ(byPrefix->getByIndex(0), frames->getByName("a"));
 }

@@ -14,12 +14,12 @@
 namespace {
 
 using AtlasFuzz = GraphicsFixture;
-using Reader = Ref<QdrAtlasFrames> (*)(const QdrGraphicAsset&, const std::optional<std::string>&,
-                                       std::string*);
+using Reader = qdr::Ref<QdrAtlasFrames> (*)(const QdrGraphicAsset&, const std::optional<std::string>&,
+                                            std::string*);
 
 void checkDrawable(const QdrAtlasFrames& frames, const QdrGraphic& g) {
     int painted = 0;
-    for (const Ref<QdrFrame>& f : frames.frames) {
+    for (const qdr::Ref<QdrFrame>& f : frames.frames) {
         ASSERT_TRUE(f);
         const QdrRect& r = *f->frame;
         ASSERT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
@@ -36,7 +36,7 @@ void checkDrawable(const QdrAtlasFrames& frames, const QdrGraphic& g) {
         ASSERT_LE(area, static_cast<double>(platform::BitmapData::kMaxPixels));
         if (painted < 3 && area <= 512 * 512) {
             ++painted;
-            Ref<platform::BitmapData> b = f->paint();
+            qdr::Ref<platform::BitmapData> b = f->paint();
             ASSERT_TRUE(b);
             f->paintRotatedAndFlipped(nullptr, nullptr, 90, true, false);
         }
@@ -55,9 +55,9 @@ void fuzz(Reader read, const std::vector<std::string>& seeds, unsigned seed, int
         const ByteMutator::Bytes b =
             damage.mutated(originals[static_cast<std::size_t>(i) % originals.size()]);
         const std::string text(b.begin(), b.end());
-        Ref<QdrGraphic> g = QdrG::bitmap->add(qdr::make<platform::BitmapData>(194, 291, true, 0));
+        qdr::Ref<QdrGraphic> g = QdrG::bitmap->add(qdr::make<platform::BitmapData>(194, 291, true, 0));
         std::string error;
-        Ref<QdrAtlasFrames> frames = read(g, text, &error);
+        qdr::Ref<QdrAtlasFrames> frames = read(g, text, &error);
         const auto& registered = g->getFramesCollections(QdrFrameCollectionType::ATLAS);
         if (!frames) {
             ++refused;

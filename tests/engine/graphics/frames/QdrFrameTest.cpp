@@ -40,9 +40,9 @@ std::vector<std::uint32_t> expected(int w, int h, const Image& f) {
 // An 8 x 8 sheet holding the picture at (2, 1) as stored with the given rotation (and mirrored when
 // asked), and the frame over it.
 struct Stored {
-    Ref<QdrGraphic> graphic;
-    Ref<QdrFramesCollection> frames;
-    Ref<QdrFrame> frame;
+    qdr::Ref<QdrGraphic> graphic;
+    qdr::Ref<QdrFramesCollection> frames;
+    qdr::Ref<QdrFrame> frame;
 };
 
 Stored store(int angle, bool mirrored = false) {
@@ -78,17 +78,17 @@ TEST_F(Frame, PaintsUprightForEveryStoredRotationAndFlip) {
         for (bool fx : {false, true}) {
             for (bool fy : {false, true}) {
                 SCOPED_TRACE(std::string("flips ") + (fx ? "x" : "-") + (fy ? "y" : "-"));
-                Ref<platform::BitmapData> b = f.paintRotatedAndFlipped(nullptr, nullptr, 0, fx, fy);
+                qdr::Ref<platform::BitmapData> b = f.paintRotatedAndFlipped(nullptr, nullptr, 0, fx, fy);
                 EXPECT_EQ(read(*b), expected(kSourceW, kSourceH, [&](int x, int y) {
                               return upright(fx ? kSourceW - 1 - x : x, fy ? kSourceH - 1 - y : y);
                           }));
             }
         }
-        Ref<platform::BitmapData> cw = f.paintRotatedAndFlipped(nullptr, nullptr, 90);
+        qdr::Ref<platform::BitmapData> cw = f.paintRotatedAndFlipped(nullptr, nullptr, 90);
         ASSERT_EQ(cw->get_width(), kSourceH);
         EXPECT_EQ(read(*cw),
                   expected(kSourceH, kSourceW, [](int x, int y) { return upright(y, kSourceH - 1 - x); }));
-        Ref<platform::BitmapData> ccw = f.paintRotatedAndFlipped(nullptr, nullptr, -90);
+        qdr::Ref<platform::BitmapData> ccw = f.paintRotatedAndFlipped(nullptr, nullptr, -90);
         EXPECT_EQ(read(*ccw),
                   expected(kSourceH, kSourceW, [](int x, int y) { return upright(kSourceW - 1 - y, x); }));
 
@@ -122,7 +122,7 @@ TEST_F(Frame, DerivedFramesShowTheRightPartOfTheSourcePicture) {
         for (Case c : {Case{1, 0, 2, 2}, Case{0, 1, 3, 2}, Case{2, 0, 2, 1}, Case{0, 0, 4, 3}}) {
             SCOPED_TRACE("rect " + std::to_string(c.x) + "," + std::to_string(c.y));
             auto r = QdrRect::get(c.x, c.y, c.w, c.h);
-            Ref<QdrFrame> sub = f.subFrameTo(*r);
+            qdr::Ref<QdrFrame> sub = f.subFrameTo(*r);
             EXPECT_EQ(r->x, c.x) << "the caller's rectangle is left as it was";
             EXPECT_EQ(sub->sourceSize->get_x(), c.w);
             int sw = static_cast<int>(c.w);
@@ -130,7 +130,7 @@ TEST_F(Frame, DerivedFramesShowTheRightPartOfTheSourcePicture) {
             EXPECT_EQ(read(*sub->paint()), expected(sw, sh, [&](int x, int y) {
                           return upright(x + static_cast<int>(c.x), y + static_cast<int>(c.y));
                       }));
-            Ref<QdrFrame> clip = f.clipTo(*r);
+            qdr::Ref<QdrFrame> clip = f.clipTo(*r);
             EXPECT_EQ(clip->sourceSize->get_x(), kSourceW);
             EXPECT_EQ(clip->name, "p");
             EXPECT_EQ(read(*clip->paint()), expected(kSourceW, kSourceH, [&](int x, int y) {
@@ -139,79 +139,79 @@ TEST_F(Frame, DerivedFramesShowTheRightPartOfTheSourcePicture) {
                       }));
         }
         auto border = QdrPoint::get(1, 1);
-        Ref<QdrFrame> bordered = f.setBorderTo(*border);
+        qdr::Ref<QdrFrame> bordered = f.setBorderTo(*border);
         EXPECT_EQ(bordered->name, "p");
         EXPECT_EQ(read(*bordered->paint()),
                   expected(2, 1, [](int x, int y) { return upright(x + 1, y + 1); }));
-        Ref<QdrFrame> copy = f.copyTo();
+        qdr::Ref<QdrFrame> copy = f.copyTo();
         EXPECT_EQ(read(*copy->paint()), read(*f.paint()));
         EXPECT_NE(copy->frame, f.frame);
     }
 }
 
 TEST_F(Frame, DerivedRectangles) {
-    Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
     auto frames = qdr::make<QdrFramesCollection>(g.get(), QdrFrameCollectionType::ATLAS);
-    Ref<QdrFrame> plain = frames->addAtlasFrame(QdrRect::get(5, 5, 10, 10), QdrPoint::get(10, 10),
-                                                QdrPoint::get(0, 0), std::string("plain"));
+    qdr::Ref<QdrFrame> plain = frames->addAtlasFrame(QdrRect::get(5, 5, 10, 10), QdrPoint::get(10, 10),
+                                                     QdrPoint::get(0, 0), std::string("plain"));
     auto one = QdrPoint::get(1, 1);
-    Ref<QdrFrame> b = plain->setBorderTo(*one);
+    qdr::Ref<QdrFrame> b = plain->setBorderTo(*one);
     EXPECT_TRUE(b->frame->equals(*QdrRect::weak(6, 6, 8, 8)));
     EXPECT_EQ(b->name, "plain");
     EXPECT_TRUE(b->sourceSize->equals(*QdrPoint::weak(8, 8)));
     EXPECT_TRUE(b->offset->equals(*QdrPoint::weak(0, 0)));
 
     auto outside = QdrRect::get(20, 20, 4, 3);
-    Ref<QdrFrame> none = plain->subFrameTo(*outside);
+    qdr::Ref<QdrFrame> none = plain->subFrameTo(*outside);
     EXPECT_EQ(none->type, QdrFrameType::EMPTY);
     EXPECT_TRUE(none->frame->equals(*QdrRect::weak(0, 0, 0, 0)));
     EXPECT_TRUE(none->offset->equals(*QdrPoint::weak(0, 0)));
     EXPECT_TRUE(none->sourceSize->equals(*QdrPoint::weak(4, 3)));
 
-    Ref<QdrFrame> trimmed = frames->addAtlasFrame(QdrRect::get(0, 0, 6, 4), QdrPoint::get(10, 10),
-                                                  QdrPoint::get(2, 3), std::string("trimmed"));
+    qdr::Ref<QdrFrame> trimmed = frames->addAtlasFrame(QdrRect::get(0, 0, 6, 4), QdrPoint::get(10, 10),
+                                                       QdrPoint::get(2, 3), std::string("trimmed"));
     auto whole = QdrRect::get(0, 0, 10, 10);
-    Ref<QdrFrame> same = trimmed->clipTo(*whole);
+    qdr::Ref<QdrFrame> same = trimmed->clipTo(*whole);
     EXPECT_TRUE(same->frame->equals(*trimmed->frame));
     EXPECT_TRUE(same->offset->equals(*trimmed->offset));
     EXPECT_TRUE(same->sourceSize->equals(*trimmed->sourceSize));
 
     // Filling a frame from itself works on its own values.
-    Ref<QdrFrame> self = plain->copyTo();
+    qdr::Ref<QdrFrame> self = plain->copyTo();
     self->setBorderTo(*one, self);
     EXPECT_TRUE(self->frame->equals(*QdrRect::weak(6, 6, 8, 8)));
 
     // An empty frame paints nothing but its cleared source size.
     auto size = QdrPoint::get(3, 2);
-    Ref<QdrFrame> empty = g->getEmptyFrame(*size);
-    Ref<platform::BitmapData> e = empty->paint();
+    qdr::Ref<QdrFrame> empty = g->getEmptyFrame(*size);
+    qdr::Ref<platform::BitmapData> e = empty->paint();
     EXPECT_EQ(e->get_width(), 3);
     EXPECT_EQ(read(*e), std::vector<std::uint32_t>(6, 0u));
 }
 
 TEST_F(Frame, MatricesAndTextureCoordinates) {
-    Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
     auto frames = qdr::make<QdrFramesCollection>(g.get(), QdrFrameCollectionType::ATLAS);
-    Ref<QdrFrame> rotated = frames->addAtlasFrame(QdrRect::get(0, 0, 20, 10), QdrPoint::get(10, 20),
-                                                  QdrPoint::get(0, 0), std::string("r"), -90);
+    qdr::Ref<QdrFrame> rotated = frames->addAtlasFrame(QdrRect::get(0, 0, 20, 10), QdrPoint::get(10, 20),
+                                                       QdrPoint::get(0, 0), std::string("r"), -90);
     EXPECT_EQ(*rotated->tileMatrix, (QdrFrame::Matrix6{0, -1, 1, 0, 0, 20}));
 
-    Ref<QdrFrame> r90 = frames->addAtlasFrame(QdrRect::get(4, 2, 20, 10), QdrPoint::get(12, 22),
-                                              QdrPoint::get(1, 2), std::string("r90"), 90);
-    Ref<QdrMatrix> made = qdr::make<QdrMatrix>();
+    qdr::Ref<QdrFrame> r90 = frames->addAtlasFrame(QdrRect::get(4, 2, 20, 10), QdrPoint::get(12, 22),
+                                                   QdrPoint::get(1, 2), std::string("r90"), 90);
+    qdr::Ref<QdrMatrix> made = qdr::make<QdrMatrix>();
     QdrMatrix& m = *made;
     r90->prepareMatrix(m);
     EXPECT_EQ(m.transformX(3, 4), 10 - 4 + 1);
     EXPECT_EQ(m.transformY(3, 4), 3 + 2);
 
-    Ref<QdrFrame> tile = frames->addAtlasFrame(QdrRect::get(16, 0, 16, 8), QdrPoint::get(16, 8),
-                                               QdrPoint::get(0, 0), std::string("t"));
+    qdr::Ref<QdrFrame> tile = frames->addAtlasFrame(QdrRect::get(16, 0, 16, 8), QdrPoint::get(16, 8),
+                                                    QdrPoint::get(0, 0), std::string("t"));
     EXPECT_EQ(tile->uv->x, 0.25);
     EXPECT_EQ(tile->uv->width, 0.5) << "the right edge, not a width";
     EXPECT_EQ(tile->uv->height, 0.25);
 
-    Ref<QdrFrame> mirrored = frames->addAtlasFrame(QdrRect::get(0, 0, 16, 8), QdrPoint::get(16, 8),
-                                                   QdrPoint::get(0, 0), std::string("m"), 0, true);
+    qdr::Ref<QdrFrame> mirrored = frames->addAtlasFrame(QdrRect::get(0, 0, 16, 8), QdrPoint::get(16, 8),
+                                                        QdrPoint::get(0, 0), std::string("m"), 0, true);
     mirrored->prepareMatrix(m, 0, true, false);
     EXPECT_TRUE(m.equals(platform::Matrix(1, 0, 0, 1, 0, 0)))
         << "a requested flip of a mirrored frame cancels";
@@ -224,21 +224,21 @@ TEST_F(Frame, MatricesAndTextureCoordinates) {
 }
 
 TEST_F(Frame, SortByTheNumberInTheName) {
-    Ref<QdrGraphic> g = QdrGraphic::fromRectangle(8, 8, 0);
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromRectangle(8, 8, 0);
     auto frames = qdr::make<QdrFramesCollection>(g.get(), QdrFrameCollectionType::ATLAS);
     auto add = [&](const char* name) {
         return frames->addAtlasFrame(QdrRect::get(0, 0, 1, 1), QdrPoint::get(1, 1), QdrPoint::get(0, 0),
                                      std::string(name));
     };
-    std::vector<Ref<QdrFrame>> list{add("walk10.png"), add("walk9.png"), add("walk0x1.png"),
-                                    add("walk2.png")};
+    std::vector<qdr::Ref<QdrFrame>> list{add("walk10.png"), add("walk9.png"), add("walk0x1.png"),
+                                         add("walk2.png")};
     QdrFrame::sort(list, 4, 4);
     std::vector<std::string> names;
     for (const auto& f : list) {
         names.push_back(*f->name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"walk0x1.png", "walk2.png", "walk9.png", "walk10.png"}));
-    std::vector<Ref<QdrFrame>> plain{add("b"), add("a"), add("c")};
+    std::vector<qdr::Ref<QdrFrame>> plain{add("b"), add("a"), add("c")};
     EXPECT_EQ(QdrFrame::sortByName(*plain[0], *plain[1], 0, 0), 0);
     QdrFrame::sort(plain, 0, 0);
     EXPECT_EQ(*plain[0]->name, "b") << "names without numbers keep their order";
@@ -247,14 +247,14 @@ TEST_F(Frame, SortByTheNumberInTheName) {
 
 TEST_F(Frame, ADestroyedFrameIsSafeToCallInto) {
     Stored s = store(90);
-    Ref<QdrFrame> f = s.frame;
+    qdr::Ref<QdrFrame> f = s.frame;
     s.frames->destroy();
     f->destroy();
     EXPECT_EQ(f->parent, nullptr);
     EXPECT_FALSE(f->sourceSize);
     EXPECT_EQ(f->paint()->get_width(), 0);
     EXPECT_EQ(f->paintRotatedAndFlipped(nullptr, nullptr, 90, true)->get_width(), 0);
-    Ref<QdrMatrix> made = qdr::make<QdrMatrix>(2, 0, 0, 2, 5, 5);
+    qdr::Ref<QdrMatrix> made = qdr::make<QdrMatrix>(2, 0, 0, 2, 5, 5);
     QdrMatrix& m = *made;
     f->prepareMatrix(m, 90, true);
     EXPECT_TRUE(m.equals(platform::Matrix()));

@@ -15,7 +15,7 @@ using FramesCollection = GraphicsFixture;
 } // namespace
 
 TEST_F(FramesCollection, FrameRectanglesAreClampedToTheBitmap) {
-    Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
     auto frames = qdr::make<QdrFramesCollection>(g.get(), QdrFrameCollectionType::ATLAS);
     struct Case {
         double x, y, w, h;
@@ -30,17 +30,17 @@ TEST_F(FramesCollection, FrameRectanglesAreClampedToTheBitmap) {
 }
 
 TEST_F(FramesCollection, NamesAreUniqueAndIndexesFollowTheOrderOfAdding) {
-    Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromRectangle(64, 32, 0);
     auto frames = qdr::make<QdrFramesCollection>(g.get(), QdrFrameCollectionType::ATLAS);
     auto add = [&](std::optional<std::string> name, double x) {
         return frames->addAtlasFrame(QdrRect::get(x, 0, 8, 8), QdrPoint::get(8, 8), QdrPoint::get(0, 0),
                                      name);
     };
-    Ref<QdrFrame> first = add(std::string("walk0001"), 0);
+    qdr::Ref<QdrFrame> first = add(std::string("walk0001"), 0);
     EXPECT_EQ(add(std::string("walk0001"), 16), first);
     EXPECT_EQ(first->frame->x, 0) << "the first frame of a name wins";
-    Ref<QdrFrame> u1 = add(std::nullopt, 8);
-    Ref<QdrFrame> u2 = add(std::nullopt, 8);
+    qdr::Ref<QdrFrame> u1 = add(std::nullopt, 8);
+    qdr::Ref<QdrFrame> u2 = add(std::nullopt, 8);
     EXPECT_EQ(frames->get_numFrames(), 3);
     EXPECT_NE(u1, u2) << "unnamed frames are all kept";
     EXPECT_EQ(frames->getByName("walk0001"), first);
@@ -52,7 +52,7 @@ TEST_F(FramesCollection, NamesAreUniqueAndIndexesFollowTheOrderOfAdding) {
     EXPECT_EQ(frames->getByIndex(1), u1);
 
     auto size = QdrRect::get(0, 0, 5, 7);
-    Ref<QdrFrame> empty = frames->addEmptyFrame(*size);
+    qdr::Ref<QdrFrame> empty = frames->addEmptyFrame(*size);
     EXPECT_EQ(empty->type, QdrFrameType::EMPTY);
     EXPECT_TRUE(empty->frame->equals(*QdrRect::weak(0, 0, 0, 0)));
     EXPECT_TRUE(empty->sourceSize->equals(*QdrPoint::weak(5, 7)));
@@ -72,7 +72,7 @@ TEST_F(FramesCollection, NamesAreUniqueAndIndexesFollowTheOrderOfAdding) {
 TEST_F(FramesCollection, RegistrationFollowsParentAndType) {
     auto orphan = qdr::make<QdrFramesCollection>(nullptr, QdrFrameCollectionType::TILES);
     EXPECT_EQ(orphan->parent, nullptr);
-    Ref<QdrGraphic> g = QdrGraphic::fromRectangle(8, 8, 0);
+    qdr::Ref<QdrGraphic> g = QdrGraphic::fromRectangle(8, 8, 0);
     auto user = qdr::make<QdrFramesCollection>(g.get(), QdrFrameCollectionType::USER("a"));
     EXPECT_EQ(g->getFramesCollections(QdrFrameCollectionType::USER("a")).size(), 1U);
     EXPECT_TRUE(g->getFramesCollections(QdrFrameCollectionType::USER("b")).empty());

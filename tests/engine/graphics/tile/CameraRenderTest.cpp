@@ -39,8 +39,8 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
-    Ref<QdrSprite> add(double x, double y, int w, int h, std::int32_t argb, bool unique = true) {
-        Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
+    qdr::Ref<QdrSprite> add(double x, double y, int w, int h, std::int32_t argb, bool unique = true) {
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
         s->makeGraphic(w, h, argb, unique);
         game->get_state()->add(s);
         return s;
@@ -51,7 +51,7 @@ constexpr std::int32_t kRed = static_cast<std::int32_t>(0xFFFF0000u);
 constexpr std::int32_t kWhite = static_cast<std::int32_t>(0xFFFFFFFFu);
 
 TEST_F(CameraRenderTest, SpriteShowsAtItsPositionTurnedScaledFlippedAndTinted) {
-    Ref<QdrSprite> s = add(30, 40, 20, 10, kRed);
+    qdr::Ref<QdrSprite> s = add(30, 40, 20, 10, kRed);
     frame();
     EXPECT_TRUE(near(31, 41, 0xFF0000));
     EXPECT_TRUE(near(48, 48, 0xFF0000));
@@ -72,7 +72,7 @@ TEST_F(CameraRenderTest, SpriteShowsAtItsPositionTurnedScaledFlippedAndTinted) {
 
     // A two-colour picture mirrored: the right half's colour shows on the left.
     s->scale->set(1, 1);
-    Ref<platform::BitmapData> two = qdr::make<platform::BitmapData>(20, 10, true, kRed);
+    qdr::Ref<platform::BitmapData> two = qdr::make<platform::BitmapData>(20, 10, true, kRed);
     two->fillRect(platform::Rectangle(10, 0, 10, 10), static_cast<std::int32_t>(0xFF0000FFu));
     s->loadGraphic(two);
     s->set_flipX(true);
@@ -90,9 +90,9 @@ TEST_F(CameraRenderTest, SpriteShowsAtItsPositionTurnedScaledFlippedAndTinted) {
 
 TEST_F(CameraRenderTest, TwoCamerasEachDrawTheSpriteOnce) {
     QdrG::camera->setSize(80, 120);
-    Ref<QdrCamera> right = QdrG::cameras->add(qdr::make<QdrCamera>(80, 0, 80, 120, 1));
+    qdr::Ref<QdrCamera> right = QdrG::cameras->add(qdr::make<QdrCamera>(80, 0, 80, 120, 1));
     right->scroll->set(-20, 0);
-    Ref<QdrSprite> s = add(10, 10, 8, 8, kWhite);
+    qdr::Ref<QdrSprite> s = add(10, 10, 8, 8, kWhite);
     s->set_alpha(0.5); // drawn twice into one camera it would read about 0xBF
     frame();
     EXPECT_TRUE(near(13, 13, 0x808080, 4));
@@ -101,7 +101,7 @@ TEST_F(CameraRenderTest, TwoCamerasEachDrawTheSpriteOnce) {
 }
 
 TEST_F(CameraRenderTest, ZoomTwoMagnifiesAboutTheViewCentre) {
-    Ref<QdrSprite> s = add(76, 56, 8, 8, kWhite); // around the view centre (80, 60)
+    qdr::Ref<QdrSprite> s = add(76, 56, 8, 8, kWhite); // around the view centre (80, 60)
     QdrG::camera->set_zoom(2);
     frame();
     // Screen = (world - centre) x 2 + centre: the 8 x 8 square covers (72, 52) to (88, 68).
@@ -144,7 +144,7 @@ TEST_F(CameraRenderTest, FadeCoversTheWholeScreen) {
 }
 
 TEST_F(CameraRenderTest, ShakeMovesTheViewNotTheWorld) {
-    Ref<QdrSprite> s = add(76, 56, 8, 8, kWhite);
+    qdr::Ref<QdrSprite> s = add(76, 56, 8, 8, kWhite);
     QdrG::cameras->shake(0.05, 10, nullptr, true, QdrAxes::X);
     const double base = QdrG::camera->flashSprite->get_x();
     bool moved = false;

@@ -39,26 +39,26 @@ protected:
     }
 
     // The whole-image frame of a cached solid rectangle.
-    static Ref<QdrFrame> graphicFrame(int w, int h, std::int32_t color) {
-        Ref<QdrGraphic> g = QdrG::bitmap->create(w, h, color);
+    static qdr::Ref<QdrFrame> graphicFrame(int w, int h, std::int32_t color) {
+        qdr::Ref<QdrGraphic> g = QdrG::bitmap->create(w, h, color);
         g->set_useCount(1); // held, as a sprite would
         return g->get_imageFrame()->get_frame();
     }
     int items() const {
         int n = 0;
-        for (Ref<QdrDrawBaseItem> item = cam->get_headOfDrawStack(); item; item = item->next) {
+        for (qdr::Ref<QdrDrawBaseItem> item = cam->get_headOfDrawStack(); item; item = item->next) {
             ++n;
         }
         return n;
     }
-    void draw(const Ref<QdrFrame>& f, const platform::ColorTransform* ct = nullptr, bool smooth = false,
+    void draw(const qdr::Ref<QdrFrame>& f, const platform::ColorTransform* ct = nullptr, bool smooth = false,
               std::optional<platform::BlendMode> blend = std::nullopt) {
         cam->drawPixels(f.get(), nullptr, *qdr::make<QdrMatrix>(), ct, blend, smooth);
     }
 
-    Ref<QdrCamera> cam;
-    Ref<QdrFrame> a;
-    Ref<QdrFrame> b;
+    qdr::Ref<QdrCamera> cam;
+    qdr::Ref<QdrFrame> a;
+    qdr::Ref<QdrFrame> b;
 };
 
 TEST_F(QdrDrawItemsTest, OnlyTheMostRecentBatchIsContinued) {
@@ -88,8 +88,8 @@ TEST_F(QdrDrawItemsTest, OnlyTheMostRecentBatchIsContinued) {
 TEST_F(QdrDrawItemsTest, RecordsAreElevenOrFourteenFloatsAndCountTruncates) {
     platform::ColorTransform tint(0.25, 0.5, 0.75, 0.8);
     platform::ColorTransform fade(1, 1, 1, 0.3);
-    Ref<QdrMatrix> m = qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6);
-    Ref<QdrDrawTilesItem> plain = cam->startQuadBatch(a->parent, false);
+    qdr::Ref<QdrMatrix> m = qdr::make<QdrMatrix>(1, 2, 3, 4, 5, 6);
+    qdr::Ref<QdrDrawTilesItem> plain = cam->startQuadBatch(a->parent, false);
     plain->addQuad(*a, *m, nullptr);
     plain->addQuad(*a, *m, &fade);
     ASSERT_EQ(plain->position, 22);
@@ -102,7 +102,7 @@ TEST_F(QdrDrawItemsTest, RecordsAreElevenOrFourteenFloatsAndCountTruncates) {
     EXPECT_EQ(plain->get_numTiles(), 2); // 23 floats
     EXPECT_EQ(plain->get_numTriangles(), 4);
 
-    Ref<QdrDrawTilesItem> rgb = cam->startQuadBatch(b->parent, true);
+    qdr::Ref<QdrDrawTilesItem> rgb = cam->startQuadBatch(b->parent, true);
     rgb->addQuad(*b, *m, &tint);
     rgb->addQuad(*b, *m, &tint);
     ASSERT_EQ(rgb->position, 28);
@@ -151,7 +151,7 @@ TEST_F(QdrDrawItemsTest, ClearedItemsComeBackOldestFirst) {
     draw(b);
     draw(a);
     std::vector<QdrDrawBaseItem*> first;
-    for (Ref<QdrDrawBaseItem> item = cam->get_headOfDrawStack(); item; item = item->next) {
+    for (qdr::Ref<QdrDrawBaseItem> item = cam->get_headOfDrawStack(); item; item = item->next) {
         first.push_back(item.get());
     }
     cam->clearDrawStack();
@@ -161,14 +161,14 @@ TEST_F(QdrDrawItemsTest, ClearedItemsComeBackOldestFirst) {
     draw(a);
     draw(b);
     std::vector<QdrDrawBaseItem*> second;
-    for (Ref<QdrDrawBaseItem> item = cam->get_headOfDrawStack(); item; item = item->next) {
+    for (qdr::Ref<QdrDrawBaseItem> item = cam->get_headOfDrawStack(); item; item = item->next) {
         second.push_back(item.get());
         EXPECT_EQ(static_cast<QdrDrawTilesItem*>(item.get())->get_numTiles(), 1);
     }
     EXPECT_EQ(first, second);
 
     // A destroyed camera hands its items back too.
-    Ref<QdrCamera> other = qdr::make<QdrCamera>(0, 0, 10, 10, 1);
+    qdr::Ref<QdrCamera> other = qdr::make<QdrCamera>(0, 0, 10, 10, 1);
     cam->clearDrawStack();
     other->drawPixels(a.get(), nullptr, *qdr::make<QdrMatrix>());
     EXPECT_EQ(other->get_headOfDrawStack().get(), first[0]);
@@ -190,19 +190,19 @@ TEST_F(QdrDrawItemsTest, BlendCodesAndCopyPixelsPlacement) {
     EXPECT_DOUBLE_EQ(item->drawData[0], 12);
     EXPECT_DOUBLE_EQ(item->drawData[1], 23);
     // A frame without a graphic has nothing to draw from.
-    Ref<QdrFrame> orphan = qdr::make<QdrFrame>();
+    qdr::Ref<QdrFrame> orphan = qdr::make<QdrFrame>();
     cam->drawPixels(orphan.get(), nullptr, *qdr::make<QdrMatrix>());
     cam->drawPixels(nullptr, nullptr, *qdr::make<QdrMatrix>());
     EXPECT_EQ(items(), 1);
 }
 
 TEST_F(QdrDrawItemsTest, TrianglesCullOffsetIndicesAndPadColours) {
-    Ref<QdrDrawTrianglesItem> t = cam->startTrianglesBatch(a->parent, false, true);
+    qdr::Ref<QdrDrawTrianglesItem> t = cam->startTrianglesBatch(a->parent, false, true);
     const std::vector<double> tri = {0, 0, 10, 0, 0, 10};
     const std::vector<int> idx = {0, 1, 2};
     const std::vector<double> uv = {0, 0, 1, 0, 0, 1};
     const std::vector<std::int32_t> one = {7};
-    Ref<QdrRect> bounds = QdrRect::get(0, 0, 100, 100);
+    qdr::Ref<QdrRect> bounds = QdrRect::get(0, 0, 100, 100);
     t->addTriangles(tri, idx, uv, one, nullptr, bounds.get());
     t->addTriangles(tri, idx, uv, one, nullptr, bounds.get());
     EXPECT_EQ(t->indices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
@@ -210,14 +210,14 @@ TEST_F(QdrDrawItemsTest, TrianglesCullOffsetIndicesAndPadColours) {
     EXPECT_EQ(t->get_numTriangles(), 2);
 
     // Touching the left edge only: appended and removed again; the box stays.
-    Ref<QdrPoint> left = QdrPoint::get(-10, 0);
+    qdr::Ref<QdrPoint> left = QdrPoint::get(-10, 0);
     t->addTriangles(tri, idx, uv, one, left.get(), bounds.get());
     EXPECT_EQ(t->vertices.size(), 12u);
     EXPECT_EQ(t->uvtData.size(), 12u);
     EXPECT_DOUBLE_EQ(t->bounds->x, -10);
     EXPECT_DOUBLE_EQ(t->bounds->width, 10);
 
-    Ref<QdrRect> r = QdrRect::get(0, 0, 0, 0);
+    qdr::Ref<QdrRect> r = QdrRect::get(0, 0, 0, 0);
     QdrDrawTrianglesItem::inflateBounds(*r, -2, 5);
     EXPECT_DOUBLE_EQ(r->x, -2);
     EXPECT_DOUBLE_EQ(r->y, 0);
@@ -234,9 +234,9 @@ TEST_F(QdrDrawItemsTest, TrianglesCullOffsetIndicesAndPadColours) {
 }
 
 TEST_F(QdrDrawItemsTest, TriangleQuadsTakeTheFrameCornersAndRoundedColour) {
-    Ref<QdrDrawTrianglesItem> t = cam->getNewDrawTrianglesItem(a->parent, false, true);
+    qdr::Ref<QdrDrawTrianglesItem> t = cam->getNewDrawTrianglesItem(a->parent, false, true);
     platform::ColorTransform half(0.5, 1, 0, 0.5);
-    Ref<QdrMatrix> m = qdr::make<QdrMatrix>(2, 0, 0, 2, 10, 0);
+    qdr::Ref<QdrMatrix> m = qdr::make<QdrMatrix>(2, 0, 0, 2, 10, 0);
     t->addQuad(*a, *m, &half);
     t->addQuad(*a, *m, nullptr);
     EXPECT_EQ(t->vertices, (std::vector<double>{10, 0, 18, 0, 18, 8, 10, 8, 10, 0, 18, 0, 18, 8, 10, 8}));
@@ -247,8 +247,8 @@ TEST_F(QdrDrawItemsTest, TriangleQuadsTakeTheFrameCornersAndRoundedColour) {
 }
 
 TEST_F(QdrDrawItemsTest, GameDrawResetsTheCounterAndCountsBatches) {
-    Ref<QdrSprite> s1 = qdr::make<QdrSprite>(0, 0);
-    Ref<QdrSprite> s2 = qdr::make<QdrSprite>(5, 5);
+    qdr::Ref<QdrSprite> s1 = qdr::make<QdrSprite>(0, 0);
+    qdr::Ref<QdrSprite> s2 = qdr::make<QdrSprite>(5, 5);
     s1->makeGraphic(4, 4, 3);
     s2->makeGraphic(4, 4, 3);
     QdrG::cameras->reset();

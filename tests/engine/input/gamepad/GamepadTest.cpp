@@ -110,7 +110,7 @@ TEST_F(GamepadTest, UnpluggingRemovesThePad) {
     plug();
     button(SDL_CONTROLLER_BUTTON_A, true);
     step();
-    Ref<QdrGamepad> pad = qdr::self(pads().getByID(0));
+    qdr::Ref<QdrGamepad> pad = qdr::self(pads().getByID(0));
     ASSERT_TRUE(pad);
     EXPECT_EQ(pads().firstActive, pad);
     unplug();
@@ -142,7 +142,7 @@ protected:
 TEST_F(GamepadManagerTest, RegistryByDeviceAndActiveSlot) {
     EXPECT_FALSE(pads().anyHasState(ID::A, S::RELEASED));
     EXPECT_EQ(pads().getFirstActiveGamepadID(), -1);
-    EXPECT_EQ(pads().anyMovedXAxis(&XInputID::LEFT_ANALOG_STICK()), 0);
+    EXPECT_EQ(pads().anyMovedXAxis(&qdr::XInputID::LEFT_ANALOG_STICK()), 0);
     send(JE::BUTTON_DOWN, 2, 0);
     step();
     ASSERT_EQ(pads()._gamepads.size(), 3u);
@@ -214,7 +214,7 @@ TEST_F(GamepadManagerTest, AxesHatAndBallEvents) {
 TEST_F(GamepadManagerTest, DestroyDropsPadsAndStopsListening) {
     send(JE::BUTTON_DOWN, 0, 3);
     step();
-    Ref<QdrGamepadManager> m = QdrG::gamepads;
+    qdr::Ref<QdrGamepadManager> m = QdrG::gamepads;
     m->destroy();
     EXPECT_EQ(m->getByID(0), nullptr);
     EXPECT_EQ(m->get_numActiveGamepads(), 0);
@@ -234,8 +234,8 @@ protected:
         pad->destroy();
         manager->destroy();
     }
-    Ref<QdrGamepadManager> manager;
-    Ref<QdrGamepad> pad;
+    qdr::Ref<QdrGamepadManager> manager;
+    qdr::Ref<QdrGamepad> pad;
 };
 
 TEST_F(PadTest, NewPadDefaults) {
@@ -268,7 +268,7 @@ TEST_F(PadTest, DeadZoneIndependentCircularAndGlobal) {
 
     pad->axis = {0.1, 0.1, 0, 0, 0, 0};
     pad->deadZoneMode = QdrGamepadDeadZoneMode::CIRCULAR;
-    const auto* left = &XInputID::LEFT_ANALOG_STICK();
+    const auto* left = &qdr::XInputID::LEFT_ANALOG_STICK();
     EXPECT_EQ(pad->getXAxisRaw(left), 0);
     EXPECT_EQ(pad->getYAxisRaw(left), 0);
     pad->axis = {0.12, 0.12, 0, 0, 0, 0};
@@ -287,8 +287,8 @@ TEST_F(PadTest, DeadZoneIndependentCircularAndGlobal) {
 }
 
 TEST_F(PadTest, StickThresholdCrossings) {
-    const int right = XInputID::LEFT_ANALOG_STICK().rawRight;
-    const int leftDir = XInputID::LEFT_ANALOG_STICK().rawLeft;
+    const int right = qdr::XInputID::LEFT_ANALOG_STICK().rawRight;
+    const int leftDir = qdr::XInputID::LEFT_ANALOG_STICK().rawLeft;
     auto state = [&](int raw) {
         return pad->buttons.size() > static_cast<std::size_t>(raw) && pad->buttons[raw]
                    ? pad->buttons[raw]->current
@@ -311,7 +311,7 @@ TEST_F(PadTest, StickThresholdCrossings) {
 }
 
 TEST_F(PadTest, QueriesListsAndModelChange) {
-    pad->getButton(XInputID::A)->press();
+    pad->getButton(qdr::XInputID::A)->press();
     EXPECT_EQ(pad->firstPressedRawID(), 0);
     EXPECT_EQ(pad->firstPressedID(), ID::A);
     EXPECT_EQ(pad->firstJustPressedID(), ID::A);
@@ -348,7 +348,7 @@ TEST_F(PadTest, QueriesListsAndModelChange) {
     pad->set_model(QdrGamepadModel::WII_REMOTE);
     EXPECT_EQ(pad->detectedModel, QdrGamepadModel::XINPUT);
     EXPECT_TRUE(pad->motion->get_isSupported());
-    EXPECT_EQ(pad->mapping->leftStick, &WiiRemoteID::REMOTE_DPAD());
+    EXPECT_EQ(pad->mapping->leftStick, &qdr::WiiRemoteID::REMOTE_DPAD());
     pad->set_attachment(QdrGamepadAttachment::WII_NUNCHUCK);
     pad->getButton(3)->press();
     EXPECT_EQ(pad->getAxis(ID::LEFT_TRIGGER), 1);

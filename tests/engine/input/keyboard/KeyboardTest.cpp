@@ -185,7 +185,7 @@ TEST_F(KeyboardTest, CorrectionTableResolvesCharAndKeyCodePairs) {
     for (const Case& c : cases) {
         send(platform::KeyboardEvent::KEY_DOWN, c.keyCode, c.charCode);
         step();
-        const std::vector<Ref<QdrInput>> down = keys().getIsDown();
+        const std::vector<qdr::Ref<QdrInput>> down = keys().getIsDown();
         if (c.pressed < 0) {
             EXPECT_TRUE(down.empty()) << c.charCode << "_" << c.keyCode;
         } else {
@@ -266,7 +266,7 @@ TEST_F(KeyboardTest, FocusLossReleasesAndDestroyStopsListening) {
     step();
     keys().onFocusLost();
     EXPECT_EQ(state(QdrKey::A), S::JUST_RELEASED);
-    Ref<QdrKeyboard> kb = QdrG::keys;
+    qdr::Ref<QdrKeyboard> kb = QdrG::keys;
     kb->destroy();
     kb->destroy();
     EXPECT_FALSE(kb->getKey(QdrKey::A));

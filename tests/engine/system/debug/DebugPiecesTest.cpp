@@ -15,7 +15,7 @@ namespace {
 
 class DebugPiecesTest : public DebugFixture {};
 
-void expectSameStyle(const LogStyle& a, const LogStyle& b) {
+void expectSameStyle(const qdr::LogStyle& a, const qdr::LogStyle& b) {
     EXPECT_EQ(a.prefix, b.prefix);
     EXPECT_EQ(a.color, b.color);
     EXPECT_EQ(a.size, b.size);
@@ -28,22 +28,22 @@ void expectSameStyle(const LogStyle& a, const LogStyle& b) {
 }
 
 TEST_F(DebugPiecesTest, LogStyles) {
-    expectSameStyle(*qdr::make<LogStyle>(), LogStyle::NORMAL());
-    Ref<LogStyle> nulls = qdr::make<LogStyle>(std::nullopt, std::nullopt);
+    expectSameStyle(*qdr::make<qdr::LogStyle>(), qdr::LogStyle::NORMAL());
+    qdr::Ref<qdr::LogStyle> nulls = qdr::make<qdr::LogStyle>(std::nullopt, std::nullopt);
     EXPECT_EQ(nulls->prefix, "");
     EXPECT_EQ(nulls->color, "FFFFFF");
     struct Want {
-        LogStyle* style;
+        qdr::LogStyle* style;
         const char* prefix;
         const char* color;
         bool sound;
         bool console;
     };
-    for (Want w : {Want{&LogStyle::NORMAL(), "", "FFFFFF", false, false},
-                   Want{&LogStyle::WARNING(), "[WARNING] ", "D9F85C", true, true},
-                   Want{&LogStyle::ERROR(), "[ERROR] ", "FF8888", true, true},
-                   Want{&LogStyle::NOTICE(), "[NOTICE] ", "5CF878", false, false},
-                   Want{&LogStyle::CONSOLE(), "&#62; ", "5A96FA", false, false}}) {
+    for (Want w : {Want{&qdr::LogStyle::NORMAL(), "", "FFFFFF", false, false},
+                   Want{&qdr::LogStyle::WARNING(), "[WARNING] ", "D9F85C", true, true},
+                   Want{&qdr::LogStyle::ERROR(), "[ERROR] ", "FF8888", true, true},
+                   Want{&qdr::LogStyle::NOTICE(), "[NOTICE] ", "5CF878", false, false},
+                   Want{&qdr::LogStyle::CONSOLE(), "&#62; ", "5A96FA", false, false}}) {
         SCOPED_TRACE(w.prefix);
         EXPECT_EQ(w.style->prefix, w.prefix);
         EXPECT_EQ(w.style->color, w.color);
@@ -54,13 +54,13 @@ TEST_F(DebugPiecesTest, LogStyles) {
         EXPECT_EQ(w.style->openConsole, w.console);
         EXPECT_FALSE(w.style->callbackFunction);
     }
-    EXPECT_EQ(LogStyle::CONSOLE().prefix.size(), 6U);
-    EXPECT_EQ(LogStyle::CONSOLE().prefix.back(), ' ');
-    EXPECT_EQ(&LogStyle::WARNING(), &LogStyle::WARNING());
+    EXPECT_EQ(qdr::LogStyle::CONSOLE().prefix.size(), 6U);
+    EXPECT_EQ(qdr::LogStyle::CONSOLE().prefix.back(), ' ');
+    EXPECT_EQ(&qdr::LogStyle::WARNING(), &qdr::LogStyle::WARNING());
 }
 
 TEST_F(DebugPiecesTest, TextFields) {
-    Ref<platform::TextField> plain = DebuggerUtil::createTextField();
+    qdr::Ref<platform::TextField> plain = qdr::DebuggerUtil::createTextField();
     EXPECT_EQ(plain->get_x(), 0);
     EXPECT_EQ(plain->get_y(), 0);
     EXPECT_DOUBLE_EQ(plain->get_alpha(), 1.0);
@@ -74,29 +74,30 @@ TEST_F(DebugPiecesTest, TextFields) {
     EXPECT_EQ(format.size, std::optional<double>(12));
     EXPECT_EQ(format.color, std::optional<std::uint32_t>(0xFFFFFF));
 
-    Ref<platform::TextField> moved = DebuggerUtil::createTextField(2, -1);
+    qdr::Ref<platform::TextField> moved = qdr::DebuggerUtil::createTextField(2, -1);
     EXPECT_EQ(moved->get_x(), 2);
     EXPECT_EQ(moved->get_y(), -1);
     EXPECT_DOUBLE_EQ(moved->get_alpha(), 1.0);
 
-    EXPECT_DOUBLE_EQ(DebuggerUtil::createTextField(0, 0, 0x00FFFFFF)->get_alpha(), 0.0);
-    Ref<platform::TextField> red = DebuggerUtil::createTextField(0, 0, 0x80FF0000, 20);
+    EXPECT_DOUBLE_EQ(qdr::DebuggerUtil::createTextField(0, 0, 0x00FFFFFF)->get_alpha(), 0.0);
+    qdr::Ref<platform::TextField> red = qdr::DebuggerUtil::createTextField(0, 0, 0x80FF0000, 20);
     EXPECT_DOUBLE_EQ(red->get_alpha(), 128 / 255.0);
     EXPECT_EQ(red->get_defaultTextFormat().color, std::optional<std::uint32_t>(0xFF0000));
     EXPECT_EQ(red->get_defaultTextFormat().size, std::optional<double>(20));
 
-    Ref<platform::TextField> given = qdr::make<platform::TextField>();
-    EXPECT_EQ(DebuggerUtil::initTextField(given, 5, 6).get(), given.get());
+    qdr::Ref<platform::TextField> given = qdr::make<platform::TextField>();
+    EXPECT_EQ(qdr::DebuggerUtil::initTextField(given, 5, 6).get(), given.get());
     EXPECT_EQ(given->get_x(), 5);
     // Text set afterwards takes the debugger font, so it measures.
     given->set_text("Debug");
     EXPECT_GT(given->get_textWidth(), 10);
 
-    Ref<platform::BitmapData> bitmap = qdr::make<platform::BitmapData>(3, 9, true, 0);
-    EXPECT_EQ(DebuggerUtil::fixSize(bitmap).get(), bitmap.get());
-    EXPECT_EQ(DebuggerUtil::createIcon("no.such.Icon"), nullptr);
-    EXPECT_EQ(DebuggerUtil::createIcon("quadrillo.QdrSprite"), nullptr);
-    Ref<platform::BitmapData> close = DebuggerUtil::createIcon("quadrillo.system.debug.GraphicCloseButton");
+    qdr::Ref<platform::BitmapData> bitmap = qdr::make<platform::BitmapData>(3, 9, true, 0);
+    EXPECT_EQ(qdr::DebuggerUtil::fixSize(bitmap).get(), bitmap.get());
+    EXPECT_EQ(qdr::DebuggerUtil::createIcon("no.such.Icon"), nullptr);
+    EXPECT_EQ(qdr::DebuggerUtil::createIcon("quadrillo.QdrSprite"), nullptr);
+    qdr::Ref<platform::BitmapData> close =
+        qdr::DebuggerUtil::createIcon("quadrillo.system.debug.GraphicCloseButton");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->get_width(), 8);
 }
@@ -114,8 +115,8 @@ TEST_F(DebugPiecesTest, LayoutsKeepTheirIndices) {
 }
 
 TEST_F(DebugPiecesTest, TrackerProfileText) {
-    Ref<TrackerProfile> profile =
-        qdr::make<TrackerProfile>(QdrClass::of<QdrSprite>(), std::vector<std::string>{"x", "y"});
+    qdr::Ref<qdr::TrackerProfile> profile =
+        qdr::make<qdr::TrackerProfile>(QdrClass::of<QdrSprite>(), std::vector<std::string>{"x", "y"});
     EXPECT_EQ(profile->toString(), "(variables: [x,y] | extensions: [])");
     profile->extensions.push_back(QdrClass::of<QdrSprite>());
     EXPECT_EQ(profile->toString(), "(variables: [x,y] | extensions: [quadrillo.QdrSprite])");
@@ -123,10 +124,11 @@ TEST_F(DebugPiecesTest, TrackerProfileText) {
 }
 
 TEST_F(DebugPiecesTest, WatchAndTrackerAreWindows) {
-    Ref<Window> window = qdr::make<Window>("Same");
-    Ref<Watch> watch = qdr::make<Watch>("Same");
-    Ref<Tracker> tracker = qdr::make<Tracker>("Same");
-    for (Window* w : {static_cast<Window*>(watch.get()), static_cast<Window*>(tracker.get())}) {
+    qdr::Ref<qdr::Window> window = qdr::make<qdr::Window>("Same");
+    qdr::Ref<qdr::Watch> watch = qdr::make<qdr::Watch>("Same");
+    qdr::Ref<qdr::Tracker> tracker = qdr::make<qdr::Tracker>("Same");
+    for (qdr::Window* w :
+         {static_cast<qdr::Window*>(watch.get()), static_cast<qdr::Window*>(tracker.get())}) {
         EXPECT_EQ(w->get_windowWidth(), window->get_windowWidth());
         EXPECT_EQ(w->get_windowHeight(), window->get_windowHeight());
         EXPECT_TRUE(w->get_resizable());
@@ -149,7 +151,7 @@ TEST_F(DebugPiecesTest, OverlayClassesAreRegistered) {
         SCOPED_TRACE(name);
         const QdrClass* cls = QdrClass::find(name);
         ASSERT_NE(cls, nullptr);
-        Ref<QdrRefCounted> made = cls->createInstance();
+        qdr::Ref<QdrRefCounted> made = cls->createInstance();
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->get_qdrClass(), cls);
         EXPECT_TRUE(cls->isInstance(made.get()));

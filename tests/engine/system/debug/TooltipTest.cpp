@@ -21,18 +21,18 @@ protected:
         MouseEvent e(type, x, y);
         owner->dispatchEvent(e);
     }
-    Ref<TooltipOverlay> makeBox(const std::string& text) {
-        Ref<TooltipOverlay> box = qdr::make<TooltipOverlay>(owner, text);
+    qdr::Ref<qdr::TooltipOverlay> makeBox(const std::string& text) {
+        qdr::Ref<qdr::TooltipOverlay> box = qdr::make<qdr::TooltipOverlay>(owner, text);
         container->addChild(box);
         return box;
     }
 
-    Ref<platform::Sprite> container;
-    Ref<platform::Sprite> owner;
+    qdr::Ref<platform::Sprite> container;
+    qdr::Ref<platform::Sprite> owner;
 };
 
 TEST_F(TooltipTest, DefaultSizeFitsTheText) {
-    Ref<TooltipOverlay> box = makeBox("Pointer");
+    qdr::Ref<qdr::TooltipOverlay> box = makeBox("Pointer");
     const double tw = box->get_text()->get_textWidth();
     const double th = box->get_text()->get_textHeight();
     ASSERT_GT(tw, 10);
@@ -58,7 +58,7 @@ TEST_F(TooltipTest, DefaultSizeFitsTheText) {
 }
 
 TEST_F(TooltipTest, PointerOverShowsTheBoxNextToItOnTop) {
-    Ref<TooltipOverlay> box = makeBox("Mover (Shift)");
+    qdr::Ref<qdr::TooltipOverlay> box = makeBox("Mover (Shift)");
     container->addChild(qdr::make<platform::Sprite>());
     send(MouseEvent::MOUSE_OVER, 100, 50);
     EXPECT_TRUE(box->get_visible());
@@ -74,7 +74,7 @@ TEST_F(TooltipTest, PointerOverShowsTheBoxNextToItOnTop) {
 }
 
 TEST_F(TooltipTest, BoxStaysOnTheStage) {
-    Ref<TooltipOverlay> box = makeBox("x");
+    qdr::Ref<qdr::TooltipOverlay> box = makeBox("x");
     box->resize(192, 20); // 200 x 28 box, 30 high with the shadow
     box->setVisible(true);
     const double w = box->get_width();
@@ -97,24 +97,24 @@ TEST_F(TooltipTest, BoxStaysOnTheStage) {
 
 TEST_F(TooltipTest, RegistryRemovesTheOldestFirst) {
     // Before init no box is made.
-    Tooltip::add(owner, "none");
-    EXPECT_TRUE(Tooltip::get_tooltips().empty());
+    qdr::Tooltip::add(owner, "none");
+    EXPECT_TRUE(qdr::Tooltip::get_tooltips().empty());
 
-    Tooltip::init(container);
-    Tooltip::add(owner, "older");
-    Tooltip::add(owner, "newer");
-    ASSERT_EQ(Tooltip::get_tooltips().size(), 2U);
-    Ref<TooltipOverlay> older = Tooltip::get_tooltips()[0];
-    Ref<TooltipOverlay> newer = Tooltip::get_tooltips()[1];
+    qdr::Tooltip::init(container);
+    qdr::Tooltip::add(owner, "older");
+    qdr::Tooltip::add(owner, "newer");
+    ASSERT_EQ(qdr::Tooltip::get_tooltips().size(), 2U);
+    qdr::Ref<qdr::TooltipOverlay> older = qdr::Tooltip::get_tooltips()[0];
+    qdr::Ref<qdr::TooltipOverlay> newer = qdr::Tooltip::get_tooltips()[1];
     EXPECT_EQ(older->get_parent(), container.get());
-    EXPECT_TRUE(Tooltip::remove(owner.get()));
+    EXPECT_TRUE(qdr::Tooltip::remove(owner.get()));
     EXPECT_EQ(older->owner, nullptr);
     EXPECT_EQ(older->get_numChildren(), 0);
     EXPECT_EQ(older->get_parent(), container.get());
     EXPECT_EQ(newer->owner, owner);
-    EXPECT_TRUE(Tooltip::remove(owner.get()));
+    EXPECT_TRUE(qdr::Tooltip::remove(owner.get()));
     EXPECT_EQ(newer->owner, nullptr);
-    EXPECT_FALSE(Tooltip::remove(owner.get()));
+    EXPECT_FALSE(qdr::Tooltip::remove(owner.get()));
     EXPECT_FALSE(owner->hasEventListener(MouseEvent::MOUSE_OVER));
     EXPECT_FALSE(owner->hasEventListener(MouseEvent::MOUSE_OUT));
     // A destroyed box no longer follows its former owner.
@@ -124,7 +124,7 @@ TEST_F(TooltipTest, RegistryRemovesTheOldestFirst) {
 
 TEST_F(TooltipTest, BoxThatDiesFirstLeavesNoListenerBehind) {
     {
-        Ref<TooltipOverlay> box = qdr::make<TooltipOverlay>(owner, "short-lived");
+        qdr::Ref<qdr::TooltipOverlay> box = qdr::make<qdr::TooltipOverlay>(owner, "short-lived");
         EXPECT_TRUE(owner->hasEventListener(MouseEvent::MOUSE_OVER));
     }
     EXPECT_FALSE(owner->hasEventListener(MouseEvent::MOUSE_OVER));

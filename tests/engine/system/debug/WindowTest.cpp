@@ -21,8 +21,8 @@ protected:
 };
 
 TEST_F(WindowTest, TitleOnlyWindowHasNoLayoutAndTakesTheNextIndex) {
-    Window::WINDOW_AMOUNT = 4;
-    Ref<Window> w = qdr::make<Window>("Title");
+    qdr::Window::WINDOW_AMOUNT = 4;
+    qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>("Title");
     EXPECT_EQ(w->get_windowWidth(), 0);
     EXPECT_EQ(w->get_windowHeight(), 0);
     EXPECT_EQ(w->get_header()->get_scaleX(), 1);
@@ -35,7 +35,7 @@ TEST_F(WindowTest, TitleOnlyWindowHasNoLayoutAndTakesTheNextIndex) {
     EXPECT_FALSE(w->get_closable());
     EXPECT_EQ(w->get_closeButton(), nullptr);
     EXPECT_EQ(w->get_id(), 4);
-    EXPECT_EQ(Window::WINDOW_AMOUNT, 5);
+    EXPECT_EQ(qdr::Window::WINDOW_AMOUNT, 5);
     EXPECT_EQ(w->get_title()->get_text(), "Title");
     EXPECT_DOUBLE_EQ(w->get_title()->get_alpha(), 0.8);
     EXPECT_EQ(w->get_title()->get_x(), 2);
@@ -62,7 +62,7 @@ TEST_F(WindowTest, ResizeTruncatesAbsoluteValuesAndKeepsLimits) {
         SCOPED_TRACE(testing::Message() << c.boundsWidth << " " << c.w << " " << c.h);
         const std::optional<platform::Rectangle> bounds =
             c.boundsWidth > 0 ? std::optional(platform::Rectangle(0, 0, c.boundsWidth, 300)) : std::nullopt;
-        Ref<Window> w = qdr::make<Window>("W", nullptr, 0, 0, true, bounds, true);
+        qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>("W", nullptr, 0, 0, true, bounds, true);
         w->resize(c.w, c.h);
         EXPECT_EQ(w->get_windowWidth(), c.wantW);
         EXPECT_EQ(w->get_windowHeight(), c.wantH);
@@ -70,7 +70,7 @@ TEST_F(WindowTest, ResizeTruncatesAbsoluteValuesAndKeepsLimits) {
 }
 
 TEST_F(WindowTest, LayoutFollowsTheSize) {
-    Ref<Window> w = qdr::make<Window>("Layout", nullptr, 200, 100, true, std::nullopt, true);
+    qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>("Layout", nullptr, 200, 100, true, std::nullopt, true);
     EXPECT_EQ(w->get_header()->get_scaleX(), 200);
     EXPECT_EQ(w->get_background()->get_scaleX(), 200);
     EXPECT_EQ(w->get_background()->get_scaleY(), 85);
@@ -89,8 +89,8 @@ TEST_F(WindowTest, LayoutFollowsTheSize) {
 }
 
 TEST_F(WindowTest, IconMovesTheTitle) {
-    Ref<platform::BitmapData> icon = qdr::make<platform::BitmapData>(11, 11, true, 0xFFFFFFFF);
-    Ref<Window> w = qdr::make<Window>("Tools", icon, 40, 25, false);
+    qdr::Ref<platform::BitmapData> icon = qdr::make<platform::BitmapData>(11, 11, true, 0xFFFFFFFF);
+    qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>("Tools", icon, 40, 25, false);
     ASSERT_NE(w->get_iconBitmap(), nullptr);
     EXPECT_EQ(w->get_iconBitmap()->get_x(), 5);
     EXPECT_EQ(w->get_iconBitmap()->get_y(), 2);
@@ -100,7 +100,8 @@ TEST_F(WindowTest, IconMovesTheTitle) {
 }
 
 TEST_F(WindowTest, RepositionKeepsTheWindowInsideItsBounds) {
-    Ref<Window> w = qdr::make<Window>("B", nullptr, 100, 50, true, platform::Rectangle(0, 0, 400, 300), true);
+    qdr::Ref<qdr::Window> w =
+        qdr::make<qdr::Window>("B", nullptr, 100, 50, true, platform::Rectangle(0, 0, 400, 300), true);
     EXPECT_EQ(w->maxSize->x, 400);
     EXPECT_EQ(w->maxSize->y, 300);
     w->reposition(390, -20);
@@ -111,22 +112,22 @@ TEST_F(WindowTest, RepositionKeepsTheWindowInsideItsBounds) {
     EXPECT_EQ(w->get_y(), 250);
 
     // Bounds narrower than the minimum: the maximum wins and x goes to the left edge.
-    Ref<Window> narrow =
-        qdr::make<Window>("N", nullptr, 100, 50, true, platform::Rectangle(10, 0, 40, 300), true);
+    qdr::Ref<qdr::Window> narrow =
+        qdr::make<qdr::Window>("N", nullptr, 100, 50, true, platform::Rectangle(10, 0, 40, 300), true);
     narrow->resize(80, 80);
     EXPECT_EQ(narrow->get_windowWidth(), 40);
     narrow->reposition(100, 0);
     EXPECT_EQ(narrow->get_x(), 10);
     // Without bounds nothing is limited.
-    Ref<Window> free = qdr::make<Window>("F", nullptr, 100, 50, true, std::nullopt, true);
+    qdr::Ref<qdr::Window> free = qdr::make<qdr::Window>("F", nullptr, 100, 50, true, std::nullopt, true);
     free->reposition(-500, 9000);
     EXPECT_EQ(free->get_x(), -500);
     EXPECT_EQ(free->get_y(), 9000);
 }
 
 TEST_F(WindowTest, HeaderDragMovesTheWindowWithThePointer) {
-    Ref<Window> w = onStage(
-        qdr::make<Window>("Drag", nullptr, 200, 100, true, platform::Rectangle(0, 0, 400, 300), true));
+    qdr::Ref<qdr::Window> w = onStage(
+        qdr::make<qdr::Window>("Drag", nullptr, 200, 100, true, platform::Rectangle(0, 0, 400, 300), true));
     mouse->move(30, 5);
     EXPECT_TRUE(w->get_overHeader());
     mouse->button(30, 5, true);
@@ -147,7 +148,8 @@ TEST_F(WindowTest, HeaderDragMovesTheWindowWithThePointer) {
 }
 
 TEST_F(WindowTest, HandleDragResizesKeepingTheCornerDistance) {
-    Ref<Window> w = onStage(qdr::make<Window>("Size", nullptr, 200, 100, true, std::nullopt, true));
+    qdr::Ref<qdr::Window> w =
+        onStage(qdr::make<qdr::Window>("Size", nullptr, 200, 100, true, std::nullopt, true));
     mouse->move(195, 96);
     EXPECT_TRUE(w->get_overHandle());
     EXPECT_FALSE(w->get_overHeader());
@@ -165,7 +167,8 @@ TEST_F(WindowTest, HandleDragResizesKeepingTheCornerDistance) {
 }
 
 TEST_F(WindowTest, PressOnTheBodyStartsNothing) {
-    Ref<Window> w = onStage(qdr::make<Window>("Body", nullptr, 200, 100, true, std::nullopt, true));
+    qdr::Ref<qdr::Window> w =
+        onStage(qdr::make<qdr::Window>("Body", nullptr, 200, 100, true, std::nullopt, true));
     w->reposition(0, 0);
     mouse->move(20, 40);
     mouse->button(20, 40, true);
@@ -177,7 +180,8 @@ TEST_F(WindowTest, PressOnTheBodyStartsNothing) {
 }
 
 TEST_F(WindowTest, TheFarCornerCountsAsOverTheHandle) {
-    Ref<Window> w = onStage(qdr::make<Window>("Edge", nullptr, 200, 100, true, std::nullopt, true));
+    qdr::Ref<qdr::Window> w =
+        onStage(qdr::make<qdr::Window>("Edge", nullptr, 200, 100, true, std::nullopt, true));
     mouse->move(200, 100);
     EXPECT_TRUE(w->get_overHandle());
     mouse->move(201, 100);
@@ -193,7 +197,8 @@ TEST_F(WindowTest, TheFarCornerCountsAsOverTheHandle) {
 }
 
 TEST_F(WindowTest, DetachedWindowIgnoresThePointer) {
-    Ref<Window> w = onStage(qdr::make<Window>("Gone", nullptr, 200, 100, true, std::nullopt, true));
+    qdr::Ref<qdr::Window> w =
+        onStage(qdr::make<qdr::Window>("Gone", nullptr, 200, 100, true, std::nullopt, true));
     mouse->move(10, 10);
     mouse->button(10, 10, true);
     platform::Lib::current()->removeChild(w);
@@ -203,8 +208,10 @@ TEST_F(WindowTest, DetachedWindowIgnoresThePointer) {
 }
 
 TEST_F(WindowTest, PressPutsTheWindowOnTop) {
-    Ref<Window> a = onStage(qdr::make<Window>("A", nullptr, 200, 100, true, std::nullopt, true));
-    Ref<Window> b = onStage(qdr::make<Window>("B", nullptr, 100, 50, true, std::nullopt, true));
+    qdr::Ref<qdr::Window> a =
+        onStage(qdr::make<qdr::Window>("A", nullptr, 200, 100, true, std::nullopt, true));
+    qdr::Ref<qdr::Window> b =
+        onStage(qdr::make<qdr::Window>("B", nullptr, 100, 50, true, std::nullopt, true));
     b->reposition(300, 300);
     mouse->move(10, 5);
     mouse->button(10, 5, true);
@@ -212,8 +219,9 @@ TEST_F(WindowTest, PressPutsTheWindowOnTop) {
 }
 
 TEST_F(WindowTest, ClosedWindowStaysButNoLongerListens) {
-    Ref<Window> w = onStage(qdr::make<Window>("Close", nullptr, 200, 100, true, std::nullopt, true));
-    Ref<QdrSystemButton> button = w->get_closeButton();
+    qdr::Ref<qdr::Window> w =
+        onStage(qdr::make<qdr::Window>("Close", nullptr, 200, 100, true, std::nullopt, true));
+    qdr::Ref<QdrSystemButton> button = w->get_closeButton();
     // Click the close button (at 189..197, 3..11).
     mouse->move(192, 6);
     mouse->button(192, 6, true);
@@ -233,7 +241,7 @@ TEST_F(WindowTest, ClosedWindowStaysButNoLongerListens) {
 }
 
 TEST_F(WindowTest, WindowDestroyedBeforeTheStageNeverListens) {
-    Ref<Window> w = qdr::make<Window>("Early", nullptr, 200, 100, true, std::nullopt, true);
+    qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>("Early", nullptr, 200, 100, true, std::nullopt, true);
     w->destroy();
     onStage(w);
     EXPECT_FALSE(stage().hasEventListener(MouseEvent::MOUSE_MOVE));
@@ -241,18 +249,18 @@ TEST_F(WindowTest, WindowDestroyedBeforeTheStageNeverListens) {
 }
 
 TEST_F(WindowTest, ClosableWindowsLeaveTheSaveSlotAlone) {
-    Window::WINDOW_AMOUNT = 2;
-    Ref<Window> w = qdr::make<Window>("C", nullptr, 100, 50, true, std::nullopt, true);
-    EXPECT_EQ(Window::WINDOW_AMOUNT, 2);
+    qdr::Window::WINDOW_AMOUNT = 2;
+    qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>("C", nullptr, 100, 50, true, std::nullopt, true);
+    EXPECT_EQ(qdr::Window::WINDOW_AMOUNT, 2);
     EXPECT_EQ(w->get_id(), 0);
     w->setVisible(false);
     EXPECT_FALSE(QdrG::save->get_data()->contains("windowSettings"));
 }
 
 TEST_F(WindowTest, FreshSlotGetsTenShownEntriesAndTheEleventhWindowStartsHidden) {
-    std::vector<Ref<Window>> windows;
+    std::vector<qdr::Ref<qdr::Window>> windows;
     for (int i = 0; i < 11; ++i) {
-        windows.push_back(qdr::make<Window>("W" + std::to_string(i)));
+        windows.push_back(qdr::make<qdr::Window>("W" + std::to_string(i)));
         if (i == 0) {
             EXPECT_EQ(settings(), nlohmann::json(std::vector<bool>(10, true)));
             EXPECT_EQ(onDisk()["windowSettings"], nlohmann::json(std::vector<bool>(10, true)));
@@ -269,11 +277,11 @@ TEST_F(WindowTest, FreshSlotGetsTenShownEntriesAndTheEleventhWindowStartsHidden)
 }
 
 TEST_F(WindowTest, SetVisibleStoresFlushesAndTogglesTheButton) {
-    std::vector<Ref<Window>> windows;
+    std::vector<qdr::Ref<qdr::Window>> windows;
     for (int i = 0; i < 4; ++i) {
-        windows.push_back(qdr::make<Window>("W"));
+        windows.push_back(qdr::make<qdr::Window>("W"));
     }
-    Ref<Window> w3 = windows[3];
+    qdr::Ref<qdr::Window> w3 = windows[3];
     w3->toggleButton = qdr::make<QdrSystemButton>(nullptr, nullptr, true);
     w3->setVisible(false);
     EXPECT_FALSE(w3->get_visible());
@@ -287,8 +295,8 @@ TEST_F(WindowTest, SetVisibleStoresFlushesAndTogglesTheButton) {
 
     // The next window with index 3 (a later run) starts hidden when so saved.
     w3->setVisible(false);
-    Window::WINDOW_AMOUNT = 3;
-    EXPECT_FALSE(qdr::make<Window>("Again")->get_visible());
+    qdr::Window::WINDOW_AMOUNT = 3;
+    EXPECT_FALSE(qdr::make<qdr::Window>("Again")->get_visible());
 }
 
 TEST_F(WindowTest, ForeignSettingsAreReadSafely) {
@@ -307,8 +315,8 @@ TEST_F(WindowTest, ForeignSettingsAreReadSafely) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings() = c.value;
-        Window::WINDOW_AMOUNT = 1;
-        Ref<Window> w = qdr::make<Window>("W");
+        qdr::Window::WINDOW_AMOUNT = 1;
+        qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>("W");
         EXPECT_EQ(w->get_visible(), c.shown);
         EXPECT_TRUE(settings().is_array());
     }
@@ -316,7 +324,7 @@ TEST_F(WindowTest, ForeignSettingsAreReadSafely) {
 
 TEST_F(WindowTest, WithoutASaveSlotWindowsStartShownAndSaveNothing) {
     QdrG::save->destroy();
-    Ref<Window> w = qdr::make<Window>("W");
+    qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>("W");
     EXPECT_TRUE(w->get_visible());
     w->setVisible(false);
     EXPECT_FALSE(w->get_visible());
@@ -330,7 +338,7 @@ TEST_F(WindowTest, WithoutASaveSlotWindowsStartShownAndSaveNothing) {
 }
 
 TEST_F(WindowTest, SetVisibleWithoutAParentPlacesNothing) {
-    Ref<Window> w = qdr::make<Window>("Alone", nullptr, 100, 50, true, std::nullopt, true);
+    qdr::Ref<qdr::Window> w = qdr::make<qdr::Window>("Alone", nullptr, 100, 50, true, std::nullopt, true);
     w->setVisible(true);
     w->putOnTop();
     EXPECT_EQ(w->get_parent(), nullptr);

@@ -21,20 +21,20 @@ public:
     int destroys = 0;
 };
 
-Ref<CountingGraphic> counted(const std::string& key) {
+qdr::Ref<CountingGraphic> counted(const std::string& key) {
     auto g = qdr::make<CountingGraphic>(key, qdr::make<platform::BitmapData>(2, 2, true, 0));
     QdrG::bitmap->addGraphic(g);
     return g;
 }
 
-Ref<QdrGraphic> cachedUnder(const std::string& key) {
+qdr::Ref<QdrGraphic> cachedUnder(const std::string& key) {
     return QdrG::bitmap->add(qdr::make<platform::BitmapData>(1, 1, true, 0), false, key);
 }
 
 } // namespace
 
 TEST_F(Cache, UniqueKeysShareOneCounterThatIsNeverSetBack) {
-    BitmapFrontEnd& fe = *QdrG::bitmap;
+    qdr::BitmapFrontEnd& fe = *QdrG::bitmap;
     EXPECT_EQ(fe.getUniqueKey(), "pixels");
     EXPECT_EQ(fe.getUniqueKey(), "pixels") << "nothing is cached under it yet";
     for (const char* expected : {"pixels", "pixels1", "pixels2"}) {
@@ -50,7 +50,7 @@ TEST_F(Cache, UniqueKeysShareOneCounterThatIsNeverSetBack) {
 }
 
 TEST_F(Cache, GenerateKey) {
-    BitmapFrontEnd& fe = *QdrG::bitmap;
+    qdr::BitmapFrontEnd& fe = *QdrG::bitmap;
     cachedUnder("a");
     EXPECT_EQ(fe.generateKey("a", std::nullopt), "a") << "a cached key is returned as it stands";
     EXPECT_EQ(fe.generateKey("a", "b"), "b");
@@ -60,7 +60,7 @@ TEST_F(Cache, GenerateKey) {
 }
 
 TEST_F(Cache, KeyWithSpacesAndBorders) {
-    BitmapFrontEnd& fe = *QdrG::bitmap;
+    qdr::BitmapFrontEnd& fe = *QdrG::bitmap;
     auto size = QdrPoint::get(16, 16);
     auto spacing = QdrPoint::get(0, 0);
     auto border = QdrPoint::get(1, 2);
@@ -75,14 +75,14 @@ TEST_F(Cache, KeyWithSpacesAndBorders) {
 }
 
 TEST_F(Cache, SweepsKeepWhatIsPersistentOrInUse) {
-    BitmapFrontEnd& fe = *QdrG::bitmap;
-    Ref<QdrGraphic> persistent = cachedUnder("persistent");
+    qdr::BitmapFrontEnd& fe = *QdrG::bitmap;
+    qdr::Ref<QdrGraphic> persistent = cachedUnder("persistent");
     persistent->persist = true;
-    Ref<QdrGraphic> used = cachedUnder("used");
+    qdr::Ref<QdrGraphic> used = cachedUnder("used");
     used->set_useCount(1);
-    Ref<QdrGraphic> kept = cachedUnder("keptByFlag");
+    qdr::Ref<QdrGraphic> kept = cachedUnder("keptByFlag");
     kept->set_destroyOnNoUse(false);
-    Ref<QdrGraphic> negative = cachedUnder("negative");
+    qdr::Ref<QdrGraphic> negative = cachedUnder("negative");
     negative->set_destroyOnNoUse(false);
     negative->set_useCount(-1);
     cachedUnder("plain");
@@ -109,12 +109,12 @@ TEST_F(Cache, SweepsKeepWhatIsPersistentOrInUse) {
 }
 
 TEST_F(Cache, RemovalDestroysExactlyOnceAndOnlyTheCachedGraphic) {
-    BitmapFrontEnd& fe = *QdrG::bitmap;
+    qdr::BitmapFrontEnd& fe = *QdrG::bitmap;
     fe.removeByKey("missing");
     fe.removeByKey(std::nullopt);
     fe.remove(nullptr);
 
-    Ref<CountingGraphic> g = counted("g");
+    qdr::Ref<CountingGraphic> g = counted("g");
     g->set_useCount(0);
     EXPECT_EQ(g->destroys, 1);
     EXPECT_FALSE(fe.checkCache("g"));
@@ -125,8 +125,8 @@ TEST_F(Cache, RemovalDestroysExactlyOnceAndOnlyTheCachedGraphic) {
     EXPECT_EQ(g->get_useCount(), -1);
 
     // An older graphic displaced from its key must not take the live one with it.
-    Ref<CountingGraphic> old = counted("shared");
-    Ref<CountingGraphic> live = counted("shared");
+    qdr::Ref<CountingGraphic> old = counted("shared");
+    qdr::Ref<CountingGraphic> live = counted("shared");
     old->set_useCount(0);
     EXPECT_EQ(fe.get("shared"), live);
     EXPECT_EQ(live->destroys, 0);
@@ -134,29 +134,29 @@ TEST_F(Cache, RemovalDestroysExactlyOnceAndOnlyTheCachedGraphic) {
 }
 
 TEST_F(Cache, AddDispatchesOnTheSourceKind) {
-    BitmapFrontEnd& fe = *QdrG::bitmap;
+    qdr::BitmapFrontEnd& fe = *QdrG::bitmap;
     auto loose = qdr::make<QdrGraphic>(std::nullopt, qdr::make<platform::BitmapData>(1, 1, true, 0));
     EXPECT_EQ(fe.add(loose), loose) << "a graphic without unique is returned as it is, cached or not";
     EXPECT_EQ(fe.add(std::string("assets/images/missing.png")), nullptr);
     EXPECT_EQ(cacheSize(), 0U);
-    EXPECT_EQ(fe.add(Ref<QdrGraphic>()), nullptr);
-    EXPECT_EQ(fe.add(Ref<platform::BitmapData>()), nullptr);
+    EXPECT_EQ(fe.add(qdr::Ref<QdrGraphic>()), nullptr);
+    EXPECT_EQ(fe.add(qdr::Ref<platform::BitmapData>()), nullptr);
 
-    Ref<QdrGraphic> arrows = fe.add(std::string("assets/images/arrows.png"));
+    qdr::Ref<QdrGraphic> arrows = fe.add(std::string("assets/images/arrows.png"));
     ASSERT_TRUE(arrows);
     EXPECT_EQ(arrows->key, "assets/images/arrows.png");
     EXPECT_EQ(fe.findKeyForBitmap(arrows->bitmap.get()), "assets/images/arrows.png");
     EXPECT_EQ(fe.findKeyForBitmap(arrows->bitmap->clone().get()), std::nullopt)
         << "identity, not equal pixels";
 
-    Ref<QdrGraphic> box = fe.create(4, 2, argb(0xFF00FF00));
+    qdr::Ref<QdrGraphic> box = fe.create(4, 2, argb(0xFF00FF00));
     EXPECT_EQ(box->key, "4x2:-16711936");
     EXPECT_EQ(box->bitmap->getPixel32(3, 1), argb(0xFF00FF00));
 }
 
 TEST_F(Cache, WhitePixelIsPersistentAndRebuiltAfterReset) {
-    BitmapFrontEnd& fe = *QdrG::bitmap;
-    Ref<QdrFrame> white = fe.get_whitePixel();
+    qdr::BitmapFrontEnd& fe = *QdrG::bitmap;
+    qdr::Ref<QdrFrame> white = fe.get_whitePixel();
     ASSERT_TRUE(white);
     EXPECT_EQ(fe.get_whitePixel(), white);
     ASSERT_NE(white->parent, nullptr);
@@ -168,7 +168,7 @@ TEST_F(Cache, WhitePixelIsPersistentAndRebuiltAfterReset) {
 
     fe.reset();
     EXPECT_EQ(white->parent, nullptr) << "the old frame went with its graphic";
-    Ref<QdrFrame> again = fe.get_whitePixel();
+    qdr::Ref<QdrFrame> again = fe.get_whitePixel();
     ASSERT_TRUE(again);
     EXPECT_NE(again, white);
     ASSERT_NE(again->parent, nullptr);

@@ -36,7 +36,7 @@ TEST_F(FrontEndsTest, RedirectedTracesPrintNothingUntilRestored) {
 }
 
 TEST_F(FrontEndsTest, DebuggerKeepsItsSettingsAndDispatchesNothing) {
-    DebuggerFrontEnd& d = *QdrG::debugger;
+    qdr::DebuggerFrontEnd& d = *QdrG::debugger;
     EXPECT_EQ(d.get_precision(), 3);
     EXPECT_EQ(d.toggleKeys, (std::vector<std::int32_t>{113, 192, 220}));
     int dispatched = 0;
@@ -51,8 +51,8 @@ TEST_F(FrontEndsTest, DebuggerKeepsItsSettingsAndDispatchesNothing) {
 }
 
 TEST_F(FrontEndsTest, VcrPauseAndResumeAreIdempotent) {
-    Ref<VCRFrontEnd> vcrRef = qdr::make<VCRFrontEnd>();
-    VCRFrontEnd& vcr = *vcrRef;
+    qdr::Ref<qdr::VCRFrontEnd> vcrRef = qdr::make<qdr::VCRFrontEnd>();
+    qdr::VCRFrontEnd& vcr = *vcrRef;
     vcr.resume();
     EXPECT_FALSE(vcr.paused);
     vcr.pause();
@@ -92,10 +92,10 @@ public:
 } // namespace
 
 TEST_F(FrontEndsTest, PluginsRemoveTheLaterOfTwoEntriesAndGateOnTheirFlags) {
-    Ref<PluginFrontEnd> pluginsRef = qdr::make<PluginFrontEnd>();
-    PluginFrontEnd& plugins = *pluginsRef;
-    Ref<CountingPlugin> a = qdr::make<CountingPlugin>();
-    Ref<CountingPlugin> b = qdr::make<CountingPlugin>();
+    qdr::Ref<qdr::PluginFrontEnd> pluginsRef = qdr::make<qdr::PluginFrontEnd>();
+    qdr::PluginFrontEnd& plugins = *pluginsRef;
+    qdr::Ref<CountingPlugin> a = qdr::make<CountingPlugin>();
+    qdr::Ref<CountingPlugin> b = qdr::make<CountingPlugin>();
     // Unregistered classes never match each other, so both are listed; the same object twice too.
     plugins.list = {a, b, a};
     plugins.remove(a);
@@ -115,9 +115,9 @@ TEST_F(FrontEndsTest, PluginsRemoveTheLaterOfTwoEntriesAndGateOnTheirFlags) {
 }
 
 TEST_F(FrontEndsTest, StateSwitchResetsInputsOnlyWhenAsked) {
-    Ref<InputFrontEnd> inputsRef = qdr::make<InputFrontEnd>();
-    InputFrontEnd& inputs = *inputsRef;
-    Ref<CountingInput> input = qdr::make<CountingInput>();
+    qdr::Ref<qdr::InputFrontEnd> inputsRef = qdr::make<qdr::InputFrontEnd>();
+    qdr::InputFrontEnd& inputs = *inputsRef;
+    qdr::Ref<CountingInput> input = qdr::make<CountingInput>();
     inputs.list.push_back(input);
     inputs.onStateSwitch();
     inputs.resetOnStateSwitch = false;

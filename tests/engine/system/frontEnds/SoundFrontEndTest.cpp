@@ -47,9 +47,9 @@ protected:
         MixerFixture::TearDown();
     }
     // The front end as QdrG.init builds it, after the slot is bound.
-    SoundFrontEnd& frontEnd() {
+    qdr::SoundFrontEnd& frontEnd() {
         QdrG::save->bind("quadrillo");
-        QdrG::sound = qdr::make<SoundFrontEnd>();
+        QdrG::sound = qdr::make<qdr::SoundFrontEnd>();
         return *QdrG::sound;
     }
     void step(int frames) {
@@ -67,11 +67,11 @@ TEST_F(SoundFrontEndTest, PlayMusicOfTheGamesOggLoopsFromLoopTime) {
     std::ifstream in(fs::path(data) / "../../assets/music/sonivark-dubstep.ogg", std::ios::binary);
     ASSERT_TRUE(in);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Ref<platform::Sound> tune = platform::Sound::fromBytes(bytes);
+    qdr::Ref<platform::Sound> tune = platform::Sound::fromBytes(bytes);
     ASSERT_NE(tune, nullptr);
     EXPECT_TRUE(tune->get_data()->streamed()) << "its positions agree with its decode";
 
-    SoundFrontEnd& fe = frontEnd();
+    qdr::SoundFrontEnd& fe = frontEnd();
     fe.playMusic(tune);
     ASSERT_NE(fe.music, nullptr);
     QdrSound& music = *fe.music;
@@ -106,11 +106,11 @@ TEST_F(SoundFrontEndTest, PlayMusicOfTheGamesOggLoopsFromLoopTime) {
 }
 
 TEST_F(SoundFrontEndTest, MasterVolumeAndMuteReachEverySound) {
-    SoundFrontEnd& fe = frontEnd();
+    qdr::SoundFrontEnd& fe = frontEnd();
     std::vector<double> told;
     fe.volumeHandler = [&](double v) { told.push_back(v); };
     fe.playMusic(constantSound(44100), 0.5);
-    Ref<QdrSound> s = fe.play(constantSound(44100));
+    qdr::Ref<QdrSound> s = fe.play(constantSound(44100));
     fe.set_volume(0.5);
     step(441);
     EXPECT_DOUBLE_EQ(fe.music->get_transform()->volume, 0.25);
@@ -140,27 +140,27 @@ TEST_F(SoundFrontEndTest, MasterVolumeAndMuteReachEverySound) {
 }
 
 TEST_F(SoundFrontEndTest, ListRecyclesEndedSoundsAndStateSwitchesDestroyThem) {
-    SoundFrontEnd& fe = frontEnd();
+    qdr::SoundFrontEnd& fe = frontEnd();
     addSound("blip", constantSound(441));
     int calls = 0;
-    Ref<QdrSound> first = fe.play(std::string("blip"), 1.0, false, nullptr, true, [&] { ++calls; });
+    qdr::Ref<QdrSound> first = fe.play(std::string("blip"), 1.0, false, nullptr, true, [&] { ++calls; });
     EXPECT_EQ(first->get_group(), fe.defaultSoundGroup.get());
     EXPECT_TRUE(first->get_playing());
     step(1024);
     step(1024);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(first->get_exists()) << "play auto-destroys by default";
-    Ref<QdrSound> second = fe.play(std::string("blip"));
+    qdr::Ref<QdrSound> second = fe.play(std::string("blip"));
     EXPECT_EQ(second, first) << "the ended sound is recycled";
     EXPECT_EQ(fe.list->length, 1);
 
-    Ref<QdrSound> unknown = fe.play(std::string("nothing"));
+    qdr::Ref<QdrSound> unknown = fe.play(std::string("nothing"));
     ASSERT_NE(unknown, nullptr);
     EXPECT_FALSE(unknown->get_playing());
     EXPECT_FALSE(unknown->get_exists()) << "a new sound given no data stays unloaded";
     EXPECT_EQ(fe.load(), nullptr) << "neither an asset nor a url";
 
-    Ref<QdrSound> kept = fe.load(constantSound(44100), 1.0, false, nullptr, false, true);
+    qdr::Ref<QdrSound> kept = fe.load(constantSound(44100), 1.0, false, nullptr, false, true);
     EXPECT_EQ(kept, unknown) << "and is the next one recycled";
     kept->persist = true;
     fe.playMusic(constantSound(44100));
@@ -177,10 +177,10 @@ TEST_F(SoundFrontEndTest, ListRecyclesEndedSoundsAndStateSwitchesDestroyThem) {
 }
 
 TEST_F(SoundFrontEndTest, PauseResumeAndFocus) {
-    SoundFrontEnd& fe = frontEnd();
+    qdr::SoundFrontEnd& fe = frontEnd();
     fe.playMusic(constantSound(44100));
-    Ref<QdrSound> a = fe.play(constantSound(44100));
-    Ref<QdrSound> b = fe.play(constantSound(44100));
+    qdr::Ref<QdrSound> a = fe.play(constantSound(44100));
+    qdr::Ref<QdrSound> b = fe.play(constantSound(44100));
     step(4410);
     b->pause();
     fe.onFocusLost();
@@ -230,13 +230,13 @@ TEST_F(SoundFrontEndTest, SavedPrefsAreCheckedBeforeUse) {
         if (!c.mute.is_null()) {
             data["mute"] = c.mute;
         }
-        Ref<SoundFrontEnd> fe = qdr::make<SoundFrontEnd>();
+        qdr::Ref<qdr::SoundFrontEnd> fe = qdr::make<qdr::SoundFrontEnd>();
         EXPECT_EQ(fe->get_volume(), c.wantVolume);
         EXPECT_EQ(fe->muted, c.wantMuted);
         EXPECT_EQ(traces.size(), c.warnings);
         QdrG::save->destroy();
     }
-    Ref<SoundFrontEnd> unbound = qdr::make<SoundFrontEnd>();
+    qdr::Ref<qdr::SoundFrontEnd> unbound = qdr::make<qdr::SoundFrontEnd>();
     EXPECT_EQ(unbound->get_volume(), 1);
     EXPECT_FALSE(unbound->muted);
 }

@@ -77,8 +77,8 @@ protected:
 
     fs::path dir;
     std::vector<std::string> traces;
-    Ref<soundfix::SoundLibrary> library;
-    Ref<QdrSoundTray> tray;
+    qdr::Ref<soundfix::SoundLibrary> library;
+    qdr::Ref<QdrSoundTray> tray;
 };
 
 TEST_F(SoundTrayTest, LayoutOfBackgroundTextAndBars) {
@@ -239,7 +239,7 @@ TEST_F(SoundTrayTest, BeepsUnlessSilentAndKeepsTheBeepInTheList) {
     tray->show(true);
     tray->show();
     ASSERT_EQ(QdrG::sound->list->length, 2);
-    Ref<QdrSound> beep = (*QdrG::sound->list->get_members())[0];
+    qdr::Ref<QdrSound> beep = (*QdrG::sound->list->get_members())[0];
     EXPECT_TRUE(beep->get_playing());
     EXPECT_FALSE(beep->autoDestroy);
 }
@@ -248,7 +248,7 @@ TEST_F(SoundTrayTest, FocusLostScreenDimsAndCentresThePlayTriangle) {
     for (auto [w, h] : {std::pair{640, 480}, std::pair{641, 481}}) {
         SCOPED_TRACE(w);
         platform::Lib::stage().hostResized(w, h);
-        Ref<QdrFocusLostScreen> screen = qdr::make<QdrFocusLostScreen>();
+        qdr::Ref<QdrFocusLostScreen> screen = qdr::make<QdrFocusLostScreen>();
         EXPECT_FALSE(screen->get_visible());
         const auto& cmds = screen->get_graphics()->get_commands();
         ASSERT_EQ(cmds.size(), 10u);
@@ -272,7 +272,7 @@ TEST_F(SoundTrayTest, FocusLostScreenDimsAndCentresThePlayTriangle) {
 }
 
 TEST_F(SoundTrayTest, FocusLossShowsTheScreenAndPausesTheSounds) {
-    Ref<QdrSound> s = QdrG::sound->play(soundfix::constantSound(44100));
+    qdr::Ref<QdrSound> s = QdrG::sound->play(soundfix::constantSound(44100));
     platform::FocusEvent out(platform::FocusEvent::FOCUS_OUT);
     platform::Lib::stage().dispatchEvent(out);
     EXPECT_TRUE(game->get_focusLostScreen()->get_visible());
@@ -292,7 +292,7 @@ TEST(SoundTrayChild, ReadsTheSavedVolume) {
     platform::SharedObject::set_baseDirectory(std::string(childDir));
     QdrG::staticInit();
     QdrG::save->bind("quadrillo");
-    Ref<SoundFrontEnd> fe = qdr::make<SoundFrontEnd>();
+    qdr::Ref<qdr::SoundFrontEnd> fe = qdr::make<qdr::SoundFrontEnd>();
     bool ok = std::abs(fe->get_volume() - 0.7) < 1e-12 && fe->muted;
     QdrG::shutdown();
     std::exit(ok ? 0 : 3);

@@ -37,8 +37,9 @@ TEST_F(ScaleModeTest, MeasuresGameSizeScaleAndOffset) {
         {true, false, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        Ref<BaseScaleMode> mode =
-            c.ratio ? Ref<BaseScaleMode>(qdr::make<RatioScaleMode>(c.fill)) : qdr::make<BaseScaleMode>();
+        qdr::Ref<qdr::BaseScaleMode> mode =
+            c.ratio ? qdr::Ref<qdr::BaseScaleMode>(qdr::make<qdr::RatioScaleMode>(c.fill))
+                    : qdr::make<qdr::BaseScaleMode>();
         QdrG::width = 5; // a measurement restores the logical size
         mode->onMeasure(c.w, c.h);
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " fill " << c.fill);
@@ -53,7 +54,7 @@ TEST_F(ScaleModeTest, MeasuresGameSizeScaleAndOffset) {
 }
 
 TEST_F(ScaleModeTest, AlignmentSetterMovesOnlyTheOffset) {
-    Ref<RatioScaleMode> mode = qdr::make<RatioScaleMode>();
+    qdr::Ref<qdr::RatioScaleMode> mode = qdr::make<qdr::RatioScaleMode>();
     mode->onMeasure(1000, 1000);
     mode->set_verticalAlign(QdrVerticalAlign::TOP);
     EXPECT_EQ(mode->offset->get_y(), 0);

@@ -9,9 +9,9 @@ namespace {
 class QdrSystemButtonTest : public DebugFixture {
 protected:
     // An 8 x 8 button at (100, 100) on the stage, counting its clicks.
-    Ref<QdrSystemButton> makeButton(bool toggleMode) {
-        Ref<QdrSystemButton> b = qdr::make<QdrSystemButton>(
-            DebuggerUtil::createIcon("quadrillo.system.debug.GraphicCloseButton"), [this] { ++clicks; },
+    qdr::Ref<QdrSystemButton> makeButton(bool toggleMode) {
+        qdr::Ref<QdrSystemButton> b = qdr::make<QdrSystemButton>(
+            qdr::DebuggerUtil::createIcon("quadrillo.system.debug.GraphicCloseButton"), [this] { ++clicks; },
             toggleMode);
         b->set_x(100);
         b->set_y(100);
@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(QdrSystemButtonTest, ClickCallsTheHandlerOnceAndFlipsToggled) {
-    Ref<QdrSystemButton> b = makeButton(false);
+    qdr::Ref<QdrSystemButton> b = makeButton(false);
     over();
     press();
     release();
@@ -42,7 +42,7 @@ TEST_F(QdrSystemButtonTest, ClickCallsTheHandlerOnceAndFlipsToggled) {
 }
 
 TEST_F(QdrSystemButtonTest, ToggleModeAlphaSequence) {
-    Ref<QdrSystemButton> b = makeButton(true);
+    qdr::Ref<QdrSystemButton> b = makeButton(true);
     EXPECT_DOUBLE_EQ(b->get_alpha(), 1.0);
     over();
     EXPECT_DOUBLE_EQ(b->get_alpha(), 0.8);
@@ -62,7 +62,7 @@ TEST_F(QdrSystemButtonTest, ToggleModeAlphaSequence) {
 }
 
 TEST_F(QdrSystemButtonTest, PressReleasedElsewhereCompletesOnTheNextReleaseOverIt) {
-    Ref<QdrSystemButton> b = makeButton(false);
+    qdr::Ref<QdrSystemButton> b = makeButton(false);
     over();
     press();
     out();
@@ -75,7 +75,7 @@ TEST_F(QdrSystemButtonTest, PressReleasedElsewhereCompletesOnTheNextReleaseOverI
 }
 
 TEST_F(QdrSystemButtonTest, DisabledButtonStillRecordsThePress) {
-    Ref<QdrSystemButton> b = makeButton(true);
+    qdr::Ref<QdrSystemButton> b = makeButton(true);
     b->enabled = false;
     over();
     EXPECT_DOUBLE_EQ(b->get_alpha(), 1.0);
@@ -91,12 +91,12 @@ TEST_F(QdrSystemButtonTest, DisabledButtonStillRecordsThePress) {
 }
 
 TEST_F(QdrSystemButtonTest, IconsAndSize) {
-    Ref<QdrSystemButton> empty = qdr::make<QdrSystemButton>();
+    qdr::Ref<QdrSystemButton> empty = qdr::make<QdrSystemButton>();
     EXPECT_EQ(empty->get_numChildren(), 0);
     EXPECT_EQ(empty->get_width(), 0);
     EXPECT_EQ(empty->get_height(), 0);
-    Ref<platform::BitmapData> first = qdr::make<platform::BitmapData>(4, 4, true, 0xFFFFFFFF);
-    Ref<platform::BitmapData> second = qdr::make<platform::BitmapData>(11, 7, true, 0xFFFFFFFF);
+    qdr::Ref<platform::BitmapData> first = qdr::make<platform::BitmapData>(4, 4, true, 0xFFFFFFFF);
+    qdr::Ref<platform::BitmapData> second = qdr::make<platform::BitmapData>(11, 7, true, 0xFFFFFFFF);
     empty->changeIcon(first);
     empty->changeIcon(second);
     ASSERT_EQ(empty->get_numChildren(), 1);
@@ -106,7 +106,7 @@ TEST_F(QdrSystemButtonTest, IconsAndSize) {
 }
 
 TEST_F(QdrSystemButtonTest, DestroyedButtonIsInert) {
-    Ref<QdrSystemButton> b = makeButton(true);
+    qdr::Ref<QdrSystemButton> b = makeButton(true);
     b->destroy();
     over();
     press();
@@ -122,7 +122,7 @@ TEST_F(QdrSystemButtonTest, DestroyedButtonIsInert) {
 }
 
 TEST_F(QdrSystemButtonTest, HandlerMayDropTheButton) {
-    Ref<QdrSystemButton> b = makeButton(false);
+    qdr::Ref<QdrSystemButton> b = makeButton(false);
     b->upHandler = [&] {
         platform::Lib::current()->removeChild(b);
         b->destroy();

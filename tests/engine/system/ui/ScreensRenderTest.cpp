@@ -163,7 +163,7 @@ TEST_F(ScreensRenderTest, SplashLastLogoFrame) {
 
 TEST_F(ScreensRenderTest, FocusLostScreenDimsTheGameBehindThePlayTriangle) {
     platform::Lib::stage().hostResized(kSize, kSize);
-    Ref<QdrSprite> red = qdr::make<QdrSprite>(0, 0);
+    qdr::Ref<QdrSprite> red = qdr::make<QdrSprite>(0, 0);
     red->makeGraphic(kSize, kSize, static_cast<std::int32_t>(0xFFFF0000u), true);
     game->get_state()->add(red);
     frame();
@@ -221,13 +221,13 @@ TEST_F(ScreensRenderTest, TrayAndFocusLostScreenLieAboveTheCameras) {
          [](QdrGame&) { QdrG::camera->bgColor = static_cast<std::int32_t>(0xFF000000u | kGreen); }},
         {"sprite",
          [](QdrGame& g) {
-             Ref<QdrSprite> green = qdr::make<QdrSprite>(0, 0);
+             qdr::Ref<QdrSprite> green = qdr::make<QdrSprite>(0, 0);
              green->makeGraphic(kSize, kSize, static_cast<std::int32_t>(0xFF000000u | kGreen), true);
              g.get_state()->add(green);
          }},
         {"camera added later",
          [](QdrGame&) {
-             Ref<QdrCamera> late = qdr::make<QdrCamera>(0, 0, kSize, kSize, 1);
+             qdr::Ref<QdrCamera> late = qdr::make<QdrCamera>(0, 0, kSize, kSize, 1);
              late->bgColor = static_cast<std::int32_t>(0xFF000000u | kGreen);
              QdrG::cameras->add(late);
          }},

@@ -11,7 +11,7 @@ namespace {
 
 class AngleColorTweenTest : public TweenFixture {
 protected:
-    Ref<QdrSprite> sprite = qdr::make<QdrSprite>();
+    qdr::Ref<QdrSprite> sprite = qdr::make<QdrSprite>();
 };
 
 TEST_F(AngleColorTweenTest, AngleEndsUnwrappedWhileTheSpriteShowsItWithinOneTurn) {
@@ -21,7 +21,7 @@ TEST_F(AngleColorTweenTest, AngleEndsUnwrappedWhileTheSpriteShowsItWithinOneTurn
     const Case cases[] = {
         {350, 370, 370, 10}, {0, -400, -400, -40}, {0, 720, 720, 0}, {-10, -450, -450, -90}};
     for (const Case& c : cases) {
-        Ref<AngleTween> t = QdrTween::angle(sprite, c.from, c.to, 1);
+        qdr::Ref<qdr::AngleTween> t = QdrTween::angle(sprite, c.from, c.to, 1);
         step(0.25, 5);
         EXPECT_EQ(t->angle, c.angle) << c.from << " to " << c.to;
         EXPECT_EQ(sprite->get_angle(), c.shown) << c.from << " to " << c.to;
@@ -30,9 +30,9 @@ TEST_F(AngleColorTweenTest, AngleEndsUnwrappedWhileTheSpriteShowsItWithinOneTurn
 
 TEST_F(AngleColorTweenTest, AngleSetsTheSpriteAtOnceAndFollowsInTheDelay) {
     sprite->set_angle(5);
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.startDelay = 1;
-    Ref<AngleTween> t = QdrTween::angle(sprite, 370, 0, 1, o);
+    qdr::Ref<qdr::AngleTween> t = QdrTween::angle(sprite, 370, 0, 1, o);
     EXPECT_EQ(sprite->get_angle(), 10);
     sprite->set_angle(33);
     step(0.5); // within the delay, still written from the unmoved scale
@@ -40,13 +40,13 @@ TEST_F(AngleColorTweenTest, AngleSetsTheSpriteAtOnceAndFollowsInTheDelay) {
     step(0.5, 2);
     EXPECT_NEAR(t->angle, 185, 1e-9);
     // Without a sprite only the number moves.
-    Ref<AngleTween> bare = QdrTween::angle(nullptr, 0, 90, 1);
+    qdr::Ref<qdr::AngleTween> bare = QdrTween::angle(nullptr, 0, 90, 1);
     step(1);
     EXPECT_EQ(bare->angle, 90);
 }
 
 TEST_F(AngleColorTweenTest, ColourMovesEachChannelTruncatedAndTheSpriteTakesAlphaToo) {
-    Ref<ColorTween> t = QdrTween::color(sprite, 1, QdrColor(0xFF000000u), QdrColor(0x00FFFFFFu));
+    qdr::Ref<qdr::ColorTween> t = QdrTween::color(sprite, 1, QdrColor(0xFF000000u), QdrColor(0x00FFFFFFu));
     // Untouched until the first update.
     EXPECT_EQ(sprite->get_alpha(), 1);
     step(0.5);
@@ -61,7 +61,7 @@ TEST_F(AngleColorTweenTest, ColourMovesEachChannelTruncatedAndTheSpriteTakesAlph
 }
 
 TEST_F(AngleColorTweenTest, ColourTakesTheStartAtTheFirstUpdateOfADelay) {
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.startDelay = 1;
     QdrTween::color(sprite, 1, QdrColor(0x80FF0000u), QdrColor(0xFF0000FFu), o);
     step(0.25);
@@ -70,9 +70,10 @@ TEST_F(AngleColorTweenTest, ColourTakesTheStartAtTheFirstUpdateOfADelay) {
 }
 
 TEST_F(AngleColorTweenTest, OvershootingEaseStopsChannelsAtTheirEnds) {
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.ease = QdrEase::backInOut;
-    Ref<ColorTween> t = QdrTween::color(nullptr, 1, QdrColor(0xFF202020u), QdrColor(0x00E0E0E0u), o);
+    qdr::Ref<qdr::ColorTween> t =
+        QdrTween::color(nullptr, 1, QdrColor(0xFF202020u), QdrColor(0x00E0E0E0u), o);
     std::vector<std::uint32_t> seen;
     for (int i = 0; i < 20; ++i) {
         step(0.05);
@@ -88,8 +89,8 @@ TEST_F(AngleColorTweenTest, OvershootingEaseStopsChannelsAtTheirEnds) {
 }
 
 TEST_F(AngleColorTweenTest, DestroyDropsTheSprite) {
-    Ref<AngleTween> a = QdrTween::angle(sprite, 0, 10, 1);
-    Ref<ColorTween> c = QdrTween::color(sprite, 1, QdrColor(0u), QdrColor(0xFFFFFFFFu));
+    qdr::Ref<qdr::AngleTween> a = QdrTween::angle(sprite, 0, 10, 1);
+    qdr::Ref<qdr::ColorTween> c = QdrTween::color(sprite, 1, QdrColor(0u), QdrColor(0xFFFFFFFFu));
     a->destroy();
     c->destroy();
     EXPECT_FALSE(a->sprite);

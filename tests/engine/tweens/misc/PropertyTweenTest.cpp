@@ -13,7 +13,7 @@ namespace {
 
 class PropertyTweenTest : public TweenFixture {
 protected:
-    Ref<QdrRefCounted> object(double x = 0, double y = 0) {
+    qdr::Ref<QdrRefCounted> object(double x = 0, double y = 0) {
         obj = qdr::make<QdrObject>(x, y, 10, 10);
         return obj;
     }
@@ -26,7 +26,7 @@ protected:
         }
         return "";
     }
-    Ref<QdrObject> obj;
+    qdr::Ref<QdrObject> obj;
 };
 
 // Counts the writes through the real setter.
@@ -43,9 +43,9 @@ public:
 
 TEST_F(PropertyTweenTest, ObjectPropertiesMoveThroughTheirSettersAndEndExactly) {
     QdrClass::define<CountingObject>("tests.CountingObject");
-    Ref<CountingObject> o = qdr::make<CountingObject>();
+    qdr::Ref<CountingObject> o = qdr::make<CountingObject>();
     o->writes.clear(); // construction places the object
-    manager->tween(o, Ref<QdrRefCounted>(QdrRecord::of({{"y", 100.0}, {"x", -50}})), 1);
+    manager->tween(o, qdr::Ref<QdrRefCounted>(QdrRecord::of({{"y", 100.0}, {"x", -50}})), 1);
     step(0.25, 4);
     EXPECT_EQ(o->writes, (std::vector<double>{25, 50, 75, 100}));
     EXPECT_EQ(o->get_x(), -50);
@@ -53,9 +53,10 @@ TEST_F(PropertyTweenTest, ObjectPropertiesMoveThroughTheirSettersAndEndExactly) 
 }
 
 TEST_F(PropertyTweenTest, StartValuesAreReadOnTheFirstUpdatePastTheDelay) {
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.startDelay = 1;
-    Ref<VarTween> t = manager->tween(object(10, 0), Ref<QdrRefCounted>(QdrRecord::of({{"x", 20.0}})), 1, o);
+    qdr::Ref<qdr::VarTween> t =
+        manager->tween(object(10, 0), qdr::Ref<QdrRefCounted>(QdrRecord::of({{"x", 20.0}})), 1, o);
     step(0.25, 3);
     obj->set_x(0); // a change during the delay becomes the start
     step(0.25);
@@ -69,11 +70,11 @@ TEST_F(PropertyTweenTest, StartValuesAreReadOnTheFirstUpdatePastTheDelay) {
 }
 
 TEST_F(PropertyTweenTest, BackwardEndsOnTheStartValuesAndRecordsAreTargetsToo) {
-    Ref<QdrRecord> target = QdrRecord::of({{"a", 4.0}, {"b", 1}});
-    TweenOptions o;
+    qdr::Ref<QdrRecord> target = QdrRecord::of({{"a", 4.0}, {"b", 1}});
+    qdr::TweenOptions o;
     o.type = QdrTween::ONESHOT | QdrTween::BACKWARD;
     o.ease = QdrEase::quadIn;
-    manager->tween(target, Ref<QdrRefCounted>(QdrRecord::of({{"a", 8.0}, {"b", 3.0}})), 1, o);
+    manager->tween(target, qdr::Ref<QdrRefCounted>(QdrRecord::of({{"a", 8.0}, {"b", 3.0}})), 1, o);
     step(0.5);
     EXPECT_EQ(std::get<double>(*target->get("a")), 4 + 4 * 0.75);
     step(0.5);
@@ -82,7 +83,7 @@ TEST_F(PropertyTweenTest, BackwardEndsOnTheStartValuesAndRecordsAreTargetsToo) {
 }
 
 TEST_F(PropertyTweenTest, EmptyRecordOnlyTakesTime) {
-    Ref<VarTween> t = manager->tween(object(), Ref<QdrRefCounted>(QdrRecord::of({})), 0.5);
+    qdr::Ref<qdr::VarTween> t = manager->tween(object(), qdr::Ref<QdrRefCounted>(QdrRecord::of({})), 0.5);
     step(0.25, 2);
     EXPECT_TRUE(t->get_propertyInfos().empty());
     EXPECT_TRUE(manager->get_tweens().empty());
@@ -96,30 +97,30 @@ TEST_F(PropertyTweenTest, TheThreeErrorsComeOnTheFirstUpdatePastTheDelay) {
         QdrClass::Value values;
         std::string error;
     };
-    Ref<QdrRecord> nanRecord = QdrRecord::of({{"v", std::numeric_limits<double>::quiet_NaN()}});
-    Ref<QdrRecord> nullRecord = QdrRecord::of({{"v", std::monostate{}}});
+    qdr::Ref<QdrRecord> nanRecord = QdrRecord::of({{"v", std::numeric_limits<double>::quiet_NaN()}});
+    qdr::Ref<QdrRecord> nullRecord = QdrRecord::of({{"v", std::monostate{}}});
     const Case cases[] = {
         {object(), QdrClass::Value{}, unsupported},
         {object(), 3.0, unsupported},
         {object(), true, unsupported},
-        {Ref<QdrRefCounted>(nanRecord), Ref<QdrRefCounted>(QdrRecord::of({{"v", 1.0}})),
+        {qdr::Ref<QdrRefCounted>(nanRecord), qdr::Ref<QdrRefCounted>(QdrRecord::of({{"v", 1.0}})),
          "The property \"v\" is not numeric."},
-        {Ref<QdrRefCounted>(nullRecord), Ref<QdrRefCounted>(QdrRecord::of({{"v", 1.0}})),
+        {qdr::Ref<QdrRefCounted>(nullRecord), qdr::Ref<QdrRefCounted>(QdrRecord::of({{"v", 1.0}})),
          "The Object does not have the property \"v\""},
-        {QdrClass::Value{}, Ref<QdrRefCounted>(QdrRecord::of({{"x", 1.0}})),
+        {QdrClass::Value{}, qdr::Ref<QdrRefCounted>(QdrRecord::of({{"x", 1.0}})),
          "The Object does not have the property \"x\""},
-        {object(), Ref<QdrRefCounted>(QdrRecord::of({{"nope", 1.0}})),
+        {object(), qdr::Ref<QdrRefCounted>(QdrRecord::of({{"nope", 1.0}})),
          "The Object does not have the property \"nope\""},
-        {Ref<QdrRefCounted>(QdrRecord::of({{"s", std::string("abc")}})),
-         Ref<QdrRefCounted>(QdrRecord::of({{"s", 1.0}})), "The property \"s\" is not numeric."},
+        {qdr::Ref<QdrRefCounted>(QdrRecord::of({{"s", std::string("abc")}})),
+         qdr::Ref<QdrRefCounted>(QdrRecord::of({{"s", 1.0}})), "The property \"s\" is not numeric."},
     };
     for (const Case& c : cases) {
         manager->clear();
-        Ref<QdrRefCounted> target;
-        if (const auto* r = std::get_if<Ref<QdrRefCounted>>(&c.target)) {
+        qdr::Ref<QdrRefCounted> target;
+        if (const auto* r = std::get_if<qdr::Ref<QdrRefCounted>>(&c.target)) {
             target = *r;
         }
-        TweenOptions o;
+        qdr::TweenOptions o;
         o.startDelay = 0.5;
         manager->tween(target, c.values, 1, o); // nothing is checked here
         EXPECT_EQ(errorOfStep(0.25), "");
@@ -131,12 +132,12 @@ TEST_F(PropertyTweenTest, TheThreeErrorsComeOnTheFirstUpdatePastTheDelay) {
 
 TEST_F(PropertyTweenTest, NumTweenHandsItsValueOnEveryUpdateAlsoInTheDelay) {
     std::vector<double> got;
-    TweenOptions o;
+    qdr::TweenOptions o;
     o.startDelay = 0.5;
-    Ref<NumTween> t = manager->num(2, 4, 1, o, [&got](double v) { got.push_back(v); });
+    qdr::Ref<qdr::NumTween> t = manager->num(2, 4, 1, o, [&got](double v) { got.push_back(v); });
     step(0.25, 6);
     EXPECT_EQ(got, (std::vector<double>{2, 2, 2.5, 3, 3.5, 4}));
-    Ref<NumTween> bare = manager->num(0, 1, 1);
+    qdr::Ref<qdr::NumTween> bare = manager->num(0, 1, 1);
     step(0.5);
     EXPECT_EQ(bare->value, 0.5);
 }

@@ -17,7 +17,7 @@ using Bounds = QdrBounds<double>;
 using RangeBounds = QdrRangeBounds<double>;
 
 TEST(QdrRange, EndFallsBackToStart) {
-    Ref<Range> r = qdr::make<Range>(5.0);
+    qdr::Ref<Range> r = qdr::make<Range>(5.0);
     EXPECT_EQ(r->start, 5.0);
     EXPECT_EQ(r->end, 5.0);
     EXPECT_TRUE(r->active);
@@ -33,7 +33,7 @@ TEST(QdrRange, EndFallsBackToStart) {
 TEST(QdrRange, EqualityTellsAbsentFromZero) {
     EXPECT_TRUE(qdr::make<Range>(1.0, 2.0)->equals(*qdr::make<Range>(1.0, 2.0)));
     EXPECT_FALSE(qdr::make<Range>(1.0, 2.0)->equals(*qdr::make<Range>(1.0, 3.0)));
-    Ref<Range> absent = qdr::make<Range>(std::nullopt);
+    qdr::Ref<Range> absent = qdr::make<Range>(std::nullopt);
     EXPECT_FALSE(absent->start.has_value());
     EXPECT_TRUE(absent->equals(*qdr::make<Range>(std::nullopt)));
     EXPECT_FALSE(absent->equals(*qdr::make<Range>(0.0)));
@@ -41,18 +41,18 @@ TEST(QdrRange, EqualityTellsAbsentFromZero) {
 }
 
 TEST(QdrRange, ObjectValuesCompareByIdentity) {
-    Ref<QdrPoint> a = QdrPoint::get(1, 1);
-    Ref<QdrPoint> b = QdrPoint::get(1, 1);
-    Ref<QdrRange<Ref<QdrPoint>>> r = qdr::make<QdrRange<Ref<QdrPoint>>>(a);
+    qdr::Ref<QdrPoint> a = QdrPoint::get(1, 1);
+    qdr::Ref<QdrPoint> b = QdrPoint::get(1, 1);
+    qdr::Ref<QdrRange<qdr::Ref<QdrPoint>>> r = qdr::make<QdrRange<qdr::Ref<QdrPoint>>>(a);
     EXPECT_EQ(r->end, a);
-    EXPECT_TRUE(r->equals(*qdr::make<QdrRange<Ref<QdrPoint>>>(a, a)));
-    EXPECT_FALSE(r->equals(*qdr::make<QdrRange<Ref<QdrPoint>>>(b, b)));
+    EXPECT_TRUE(r->equals(*qdr::make<QdrRange<qdr::Ref<QdrPoint>>>(a, a)));
+    EXPECT_FALSE(r->equals(*qdr::make<QdrRange<qdr::Ref<QdrPoint>>>(b, b)));
 }
 
 TEST(QdrBounds, OnlyAnOmittedMaxFallsBack) {
-    Ref<Bounds> b = qdr::make<Bounds>(0.0, 0.0);
+    qdr::Ref<Bounds> b = qdr::make<Bounds>(0.0, 0.0);
     EXPECT_EQ(b->max, 0.0);
-    Ref<Bounds> c = qdr::make<Bounds>(4.0);
+    qdr::Ref<Bounds> c = qdr::make<Bounds>(4.0);
     EXPECT_EQ(c->max, 4.0);
     c->set(2.0, 9.0);
     EXPECT_EQ(c->min, 2.0);
@@ -71,7 +71,7 @@ void expectRangeBounds(const RangeBounds& rb, double sMin, double sMax, double e
 TEST(QdrRangeBounds, ConstructorAndSetFallBackDifferently) {
     expectRangeBounds(*qdr::make<RangeBounds>(1.0), 1, 1, 1, 1);
     expectRangeBounds(*qdr::make<RangeBounds>(1.0, 2.0), 1, 2, 1, 2);
-    Ref<RangeBounds> rb = qdr::make<RangeBounds>(1.0, 2.0, 3.0);
+    qdr::Ref<RangeBounds> rb = qdr::make<RangeBounds>(1.0, 2.0, 3.0);
     expectRangeBounds(*rb, 1, 2, 3, 2);
     EXPECT_TRUE(rb->active);
     rb->set(1.0, 2.0, 3.0);
@@ -85,17 +85,17 @@ TEST(QdrRangeBounds, ConstructorAndSetFallBackDifferently) {
 }
 
 TEST(QdrRangeBounds, Equality) {
-    Ref<RangeBounds> a = qdr::make<RangeBounds>(1.0, 2.0, 3.0, 4.0);
+    qdr::Ref<RangeBounds> a = qdr::make<RangeBounds>(1.0, 2.0, 3.0, 4.0);
     EXPECT_TRUE(a->equals(*qdr::make<RangeBounds>(1.0, 2.0, 3.0, 4.0)));
     EXPECT_FALSE(a->equals(*qdr::make<RangeBounds>(1.0, 2.0, 3.0, 5.0)));
     // Made without construct: no bounds yet, still safe to compare and to set.
-    Ref<RangeBounds> bare = qdr::makeEmpty<RangeBounds>();
+    qdr::Ref<RangeBounds> bare = qdr::makeEmpty<RangeBounds>();
     EXPECT_FALSE(a->equals(*bare));
     bare->set(1.0, 2.0, 3.0, 4.0);
     EXPECT_TRUE(a->equals(*bare));
 }
 
-void expectPoint(const Ref<QdrPoint>& p, double x, double y) {
+void expectPoint(const qdr::Ref<QdrPoint>& p, double x, double y) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->get_x(), x);
     EXPECT_EQ(p->get_y(), y);
@@ -108,13 +108,13 @@ protected:
 };
 
 TEST_F(QdrPointRangeBoundsTest, FallbacksCoordinateByCoordinate) {
-    Ref<QdrPointRangeBounds> b = qdr::make<QdrPointRangeBounds>(5.0);
+    qdr::Ref<QdrPointRangeBounds> b = qdr::make<QdrPointRangeBounds>(5.0);
     EXPECT_TRUE(b->active);
-    for (const Ref<QdrPoint>& p : {b->start->min, b->start->max, b->end->min, b->end->max}) {
+    for (const qdr::Ref<QdrPoint>& p : {b->start->min, b->start->max, b->end->min, b->end->max}) {
         expectPoint(p, 5, 5);
     }
     b->set(1, 2);
-    for (const Ref<QdrPoint>& p : {b->start->min, b->start->max, b->end->min, b->end->max}) {
+    for (const qdr::Ref<QdrPoint>& p : {b->start->min, b->start->max, b->end->min, b->end->max}) {
         expectPoint(p, 1, 2);
     }
     b->set(1, 2, 3, 4);
@@ -131,16 +131,16 @@ TEST_F(QdrPointRangeBoundsTest, FallbacksCoordinateByCoordinate) {
 }
 
 TEST_F(QdrPointRangeBoundsTest, EqualityWithinEpsilon) {
-    Ref<QdrPointRangeBounds> a = qdr::make<QdrPointRangeBounds>(1.0, 2.0, 3.0, 4.0);
-    Ref<QdrPointRangeBounds> near = qdr::make<QdrPointRangeBounds>(1.0 + 1e-8, 2.0, 3.0, 4.0);
-    Ref<QdrPointRangeBounds> off = qdr::make<QdrPointRangeBounds>(1.0, 2.0, 3.0, 4.0 + 1e-6);
+    qdr::Ref<QdrPointRangeBounds> a = qdr::make<QdrPointRangeBounds>(1.0, 2.0, 3.0, 4.0);
+    qdr::Ref<QdrPointRangeBounds> near = qdr::make<QdrPointRangeBounds>(1.0 + 1e-8, 2.0, 3.0, 4.0);
+    qdr::Ref<QdrPointRangeBounds> off = qdr::make<QdrPointRangeBounds>(1.0, 2.0, 3.0, 4.0 + 1e-6);
     EXPECT_TRUE(a->equals(*near));
     EXPECT_FALSE(a->equals(*off));
 }
 
 TEST_F(QdrPointRangeBoundsTest, DestroyReturnsThePointsOnce) {
-    Ref<QdrPointRangeBounds> b = qdr::make<QdrPointRangeBounds>(1.0);
-    Ref<QdrPoint> first = b->start->min;
+    qdr::Ref<QdrPointRangeBounds> b = qdr::make<QdrPointRangeBounds>(1.0);
+    qdr::Ref<QdrPoint> first = b->start->min;
     EXPECT_EQ(QdrPoint::get_pool().get_length(), 0);
     b->destroy();
     EXPECT_EQ(QdrPoint::get_pool().get_length(), 4);
@@ -152,7 +152,7 @@ TEST_F(QdrPointRangeBoundsTest, DestroyReturnsThePointsOnce) {
     EXPECT_EQ(QdrPoint::get_pool().get_length(), 4);
     // After destroy: nothing to write, and only another destroyed one compares equal.
     b->set(9, 9);
-    Ref<QdrPointRangeBounds> other = qdr::make<QdrPointRangeBounds>(1.0);
+    qdr::Ref<QdrPointRangeBounds> other = qdr::make<QdrPointRangeBounds>(1.0);
     EXPECT_FALSE(b->equals(*other));
     EXPECT_FALSE(other->equals(*b));
     other->destroy();
@@ -172,9 +172,9 @@ TEST(QdrRangeText, TextForms) {
     EXPECT_EQ(qdr::make<Bounds>(0.0, 1.23456)->toString(), "(min: 0 | max: 1.235)");
     EXPECT_EQ(qdr::make<RangeBounds>(1.0, 2.0, 3.0, 4.0)->toString(),
               "(start.min: 1 | start.max: 2 | end.min: 3 | end.max: 4)");
-    EXPECT_EQ(qdr::make<QdrRange<Ref<QdrPoint>>>(QdrPoint::get(1, 2))->toString(),
+    EXPECT_EQ(qdr::make<QdrRange<qdr::Ref<QdrPoint>>>(QdrPoint::get(1, 2))->toString(),
               "(start: (x: 1 | y: 2) | end: (x: 1 | y: 2))");
-    Ref<QdrPointRangeBounds> prb = qdr::make<QdrPointRangeBounds>(1.0, 2.0, 3.0, 4.0);
+    qdr::Ref<QdrPointRangeBounds> prb = qdr::make<QdrPointRangeBounds>(1.0, 2.0, 3.0, 4.0);
     EXPECT_EQ(prb->toString(), "(start.min.x: 1 | start.min.y: 2 | start.max.x: 3 | start.max.y: 4 | "
                                "end.min.x: 1 | end.min.y: 2 | end.max.x: 3 | end.max.y: 4)");
     prb->destroy();

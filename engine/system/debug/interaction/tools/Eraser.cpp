@@ -9,7 +9,7 @@
 namespace {
 
 void removeIn(const QdrBasic* item, QdrTypedGroupBase* parent, int depth) {
-    if (!parent || depth > Interaction::MAX_GROUP_DEPTH) {
+    if (!parent || depth > qdr::Interaction::MAX_GROUP_DEPTH) {
         return;
     }
     for (std::size_t i = 0; i < parent->get_memberCount(); ++i) {
@@ -27,6 +27,8 @@ void removeIn(const QdrBasic* item, QdrTypedGroupBase* parent, int depth) {
 }
 
 } // namespace
+
+namespace qdr {
 
 const QdrClass* Eraser::get_qdrClass() const {
     return QdrClass::of<Eraser>();
@@ -76,3 +78,5 @@ void Eraser::findAndDelete(QdrTypedGroup<QdrObject>& items, bool remove) {
 void Eraser::removeFromMemory(const QdrBasic* item, QdrTypedGroupBase* parentGroup) {
     removeIn(item, parentGroup, 0);
 }
+
+} // namespace qdr

@@ -9,6 +9,8 @@
 class QdrClass;
 class QdrTypedGroupBase;
 
+namespace qdr {
+
 // Delete kills the selected objects; with Shift held they also leave the state and every group in it.
 class Eraser : public Tool {
 public:
@@ -22,3 +24,5 @@ public:
     virtual void findAndDelete(QdrTypedGroup<QdrObject>& items, bool remove = false);
     virtual void removeFromMemory(const QdrBasic* item, QdrTypedGroupBase* parentGroup);
 };
+
+} // namespace qdr

@@ -10,6 +10,8 @@ namespace {
 constexpr const char* kMoverIcon = "quadrillo.system.debug.interaction.tools.GraphicMoverTool";
 } // namespace
 
+namespace qdr {
+
 const QdrClass* Mover::get_qdrClass() const {
     return QdrClass::of<Mover>();
 }
@@ -70,3 +72,5 @@ void Mover::doDragging() {
         }
     }
 }
+
+} // namespace qdr

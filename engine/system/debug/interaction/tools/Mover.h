@@ -6,6 +6,8 @@
 
 class QdrClass;
 
+namespace qdr {
+
 // Drags the selected objects along with the pointer; Shift lends it to whatever tool is active.
 class Mover : public Tool {
 public:
@@ -28,3 +30,5 @@ private:
     bool _dragging = false;
     Ref<QdrPoint> _lastCursorPosition;
 };
+
+} // namespace qdr

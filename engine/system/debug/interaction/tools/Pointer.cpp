@@ -13,6 +13,8 @@ namespace {
 constexpr const char* kCursorCross = "quadrillo.system.debug.interaction.tools.GraphicCursorCross";
 } // namespace
 
+namespace qdr {
+
 void Pointer::construct() {
     _selectionStartPoint = qdr::make<QdrPoint>(0, 0);
     _selectionEndPoint = qdr::make<QdrPoint>(0, 0);
@@ -144,3 +146,5 @@ void Pointer::handleItemAddition(const std::vector<Ref<QdrBasic>>& items) {
         }
     }
 }
+
+} // namespace qdr

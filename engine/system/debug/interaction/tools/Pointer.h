@@ -10,6 +10,8 @@
 
 class QdrClass;
 
+namespace qdr {
+
 // Selects objects: a press starts a rectangle, the release selects the visible sprites it touches (with
 // Control held, toggles them in and out of the selection).
 class Pointer : public Tool {
@@ -42,3 +44,5 @@ private:
     Ref<QdrRect> _selectionArea;
     std::vector<Ref<QdrBasic>> _itemsInSelectionArea;
 };
+
+} // namespace qdr

@@ -5,6 +5,8 @@
 #include "engine/system/debug/Tooltip.h"
 #include "engine/system/debug/interaction/Interaction.h"
 
+namespace qdr {
+
 const QdrClass* Tool::get_qdrClass() const {
     return QdrClass::of<Tool>();
 }
@@ -42,3 +44,5 @@ void Tool::onButtonClicked() {
         _brain->setActiveTool(this);
     }
 }
+
+} // namespace qdr

@@ -10,8 +10,12 @@
 #include <string>
 #include <string_view>
 
-class Interaction;
 class QdrClass;
+namespace qdr {
+class Interaction;
+} // namespace qdr
+
+namespace qdr {
 
 // A tool of the interaction window: it reads the pointer, keys and selection through its window (its
 // brain) and may show a toggle button and a cursor there.
@@ -46,3 +50,5 @@ protected:
     // The window that owns the tool; it outlives its tools.
     Interaction* _brain = nullptr;
 };
+
+} // namespace qdr

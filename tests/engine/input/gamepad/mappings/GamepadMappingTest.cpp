@@ -79,7 +79,7 @@ template <class T> std::unique_ptr<QdrGamepadMapping> make(std::optional<Att> a 
 TEST(GamepadMappingTest, FixedModelsMatchTheirTables) {
     ModelCase cases[] = {
         {"XInput",
-         make<XInputMapping>(),
+         make<qdr::XInputMapping>(),
          {{ID::A, 0},
           {ID::B, 1},
           {ID::X, 2},
@@ -112,7 +112,7 @@ TEST(GamepadMappingTest, FixedModelsMatchTheirTables) {
          {{0, 15}, {1, 16}, {3, 17}, {4, 18}, {2, 19}, {5, 20}},
          -2},
         {"PS4",
-         make<PS4Mapping>(),
+         make<qdr::PS4Mapping>(),
          {{ID::X, 0},
           {ID::A, 1},
           {ID::B, 2},
@@ -143,7 +143,7 @@ TEST(GamepadMappingTest, FixedModelsMatchTheirTables) {
          {{0, 21}, {1, 22}, {2, 23}, {5, 24}, {3, 25}, {4, 26}},
          -2},
         {"OUYA",
-         make<OUYAMapping>(),
+         make<qdr::OUYAMapping>(),
          {{ID::A, 0},
           {ID::X, 3},
           {ID::Y, 4},
@@ -170,7 +170,7 @@ TEST(GamepadMappingTest, FixedModelsMatchTheirTables) {
          {{0, 19}, {1, 20}, {11, 21}, {14, 22}},
          -2},
         {"MFi",
-         make<MFiMapping>(),
+         make<qdr::MFiMapping>(),
          {{ID::A, 6},
           {ID::B, 7},
           {ID::X, 8},
@@ -201,7 +201,7 @@ TEST(GamepadMappingTest, FixedModelsMatchTheirTables) {
          {},
          -2},
         {"Logitech",
-         make<LogitechMapping>(),
+         make<qdr::LogitechMapping>(),
          {{ID::X, 0},
           {ID::A, 1},
           {ID::B, 2},
@@ -233,7 +233,7 @@ TEST(GamepadMappingTest, FixedModelsMatchTheirTables) {
          -2},
         // The right stick has direction buttons of its own (25-28), after the left stick's.
         {"PSVita",
-         make<PSVitaMapping>(),
+         make<qdr::PSVitaMapping>(),
          {{ID::A, 6},
           {ID::B, 7},
           {ID::X, 8},
@@ -265,7 +265,7 @@ TEST(GamepadMappingTest, FixedModelsMatchTheirTables) {
 TEST(GamepadMappingTest, WiiRemotesFollowTheirAttachment) {
     ModelCase cases[] = {
         {"Wii alone",
-         make<WiiRemoteMapping>(Att::NONE),
+         make<qdr::WiiRemoteMapping>(Att::NONE),
          {{ID::X, 0},
           {ID::Y, 1},
           {ID::A, 2},
@@ -282,7 +282,7 @@ TEST(GamepadMappingTest, WiiRemotesFollowTheirAttachment) {
          {{0, 18}, {1, 19}, {4, -1}},
          -2},
         {"Wii nunchuk",
-         make<WiiRemoteMapping>(Att::WII_NUNCHUCK),
+         make<qdr::WiiRemoteMapping>(Att::WII_NUNCHUCK),
          {{ID::A, 0},
           {ID::B, 1},
           {ID::LEFT_SHOULDER, 2},
@@ -305,7 +305,7 @@ TEST(GamepadMappingTest, WiiRemotesFollowTheirAttachment) {
          {{0, 20}, {1, 21}, {4, -1}},
          -2},
         {"Wii classic",
-         make<WiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER),
+         make<qdr::WiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER),
          {{ID::B, 0},
           {ID::A, 1},
           {ID::X, 2},
@@ -334,7 +334,7 @@ TEST(GamepadMappingTest, WiiRemotesFollowTheirAttachment) {
          {{0, 20}, {1, 21}, {2, 22}, {3, 23}},
          -2},
         {"Mayflash alone",
-         make<MayflashWiiRemoteMapping>(Att::NONE),
+         make<qdr::MayflashWiiRemoteMapping>(Att::NONE),
          {{ID::X, 0},
           {ID::Y, 1},
           {ID::A, 2},
@@ -349,7 +349,7 @@ TEST(GamepadMappingTest, WiiRemotesFollowTheirAttachment) {
          {{0, 16}, {1, 17}},
          -2},
         {"Mayflash nunchuk",
-         make<MayflashWiiRemoteMapping>(Att::WII_NUNCHUCK),
+         make<qdr::MayflashWiiRemoteMapping>(Att::WII_NUNCHUCK),
          {{ID::X, 0},
           {ID::Y, 1},
           {ID::A, 2},
@@ -373,7 +373,7 @@ TEST(GamepadMappingTest, WiiRemotesFollowTheirAttachment) {
          -2},
         // The classic right stick drives its own fake buttons 20 and 21, not the face buttons 2 and 3.
         {"Mayflash classic",
-         make<MayflashWiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER),
+         make<qdr::MayflashWiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER),
          {{ID::X, 0},
           {ID::Y, 1},
           {ID::A, 2},
@@ -406,7 +406,7 @@ TEST(GamepadMappingTest, WiiRemotesFollowTheirAttachment) {
 }
 
 TEST(GamepadMappingTest, WiiFlagsSticksAndFakeAxes) {
-    auto bare = QdrGamepadMapping::create<WiiRemoteMapping>();
+    auto bare = QdrGamepadMapping::create<qdr::WiiRemoteMapping>();
     EXPECT_EQ(bare->attachment, Att::NONE);
     EXPECT_EQ(bare->getAnalogStick(ID::LEFT_ANALOG_STICK), nullptr);
     EXPECT_EQ(bare->axisIndexToRawID(0), 0);
@@ -414,7 +414,7 @@ TEST(GamepadMappingTest, WiiFlagsSticksAndFakeAxes) {
     EXPECT_TRUE(bare->supportsMotion);
     EXPECT_FALSE(bare->supportsPointer);
 
-    auto wii = make<WiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER);
+    auto wii = make<qdr::WiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER);
     EXPECT_NE(wii->getAnalogStick(ID::RIGHT_ANALOG_STICK), nullptr);
     wii->set_attachment(Att::WII_NUNCHUCK);
     EXPECT_EQ(wii->getAnalogStick(ID::RIGHT_ANALOG_STICK), nullptr);
@@ -426,7 +426,7 @@ TEST(GamepadMappingTest, WiiFlagsSticksAndFakeAxes) {
     EXPECT_EQ(wii->leftStick->mode, QdrAnalogToDigitalMode::ONLY_DIGITAL);
     EXPECT_EQ(wii->checkForFakeAxis(ID::LEFT_TRIGGER), -1);
 
-    auto mf = make<MayflashWiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER);
+    auto mf = make<qdr::MayflashWiiRemoteMapping>(Att::WII_CLASSIC_CONTROLLER);
     // The classic triggers read the trigger buttons, not the remote's d-pad.
     EXPECT_EQ(mf->checkForFakeAxis(ID::LEFT_TRIGGER), 4);
     EXPECT_EQ(mf->checkForFakeAxis(ID::RIGHT_TRIGGER), 5);
@@ -436,7 +436,7 @@ TEST(GamepadMappingTest, WiiFlagsSticksAndFakeAxes) {
     mf->set_attachment(Att::WII_NUNCHUCK);
     EXPECT_EQ(mf->checkForFakeAxis(ID::LEFT_TRIGGER), 6);
 
-    auto vita = make<PSVitaMapping>();
+    auto vita = make<qdr::PSVitaMapping>();
     EXPECT_TRUE(vita->isAxisFlipped(1));
     EXPECT_TRUE(vita->isAxisFlipped(3));
     EXPECT_FALSE(vita->isAxisFlipped(2));
@@ -455,10 +455,10 @@ TEST(GamepadInputIDTest, NamesAndEnumerations) {
     EXPECT_EQ(ID::fromString(""), -1);
     EXPECT_EQ(ID::toString(-1), std::nullopt);
     EXPECT_EQ(ID::toString(42), std::nullopt);
-    EXPECT_EQ(index(QdrGamepadModel::UNKNOWN), 8);
-    EXPECT_EQ(index(Att::NONE), 2);
-    EXPECT_EQ(toString(QdrGamepadModel::XINPUT), "XINPUT");
-    const auto& stick = XInputID::LEFT_ANALOG_STICK();
+    EXPECT_EQ(qdr::index(QdrGamepadModel::UNKNOWN), 8);
+    EXPECT_EQ(qdr::index(Att::NONE), 2);
+    EXPECT_EQ(qdr::toString(QdrGamepadModel::XINPUT), "XINPUT");
+    const auto& stick = qdr::XInputID::LEFT_ANALOG_STICK();
     EXPECT_EQ(stick.toString(), "(x: 0 | y: 1 | rawUp: 21 | rawDown: 22 | rawLeft: 23 | rawRight: 24 | "
                                 "digitalThreshold: 0.5 | mode: BOTH)");
 }

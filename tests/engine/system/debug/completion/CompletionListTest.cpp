@@ -25,14 +25,14 @@ protected:
         }
         return out;
     }
-    static std::vector<std::string> labels(const CompletionList& list) {
+    static std::vector<std::string> labels(const qdr::CompletionList& list) {
         std::vector<std::string> out;
-        for (const Ref<CompletionListEntry>& e : list.entries) {
+        for (const qdr::Ref<qdr::CompletionListEntry>& e : list.entries) {
             out.push_back(e->label->get_text());
         }
         return out;
     }
-    static int highlightedRow(const CompletionList& list) {
+    static int highlightedRow(const qdr::CompletionList& list) {
         int row = -1;
         for (std::size_t i = 0; i < list.entries.size(); ++i) {
             if (list.entries[i]->get_selected()) {
@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(CompletionListTest, ConstructionBuildsRowsAndBar) {
-    Ref<CompletionList> list = qdr::make<CompletionList>(3);
+    qdr::Ref<qdr::CompletionList> list = qdr::make<qdr::CompletionList>(3);
     EXPECT_FALSE(list->get_visible());
     ASSERT_EQ(list->entries.size(), 3U);
     EXPECT_EQ(list->actualHeight, 60);
@@ -54,9 +54,10 @@ TEST_F(CompletionListTest, ConstructionBuildsRowsAndBar) {
         EXPECT_EQ(list->entries[i]->get_y(), 20.0 * static_cast<double>(i));
         EXPECT_EQ(list->entries[i]->label->get_x(), 4);
         EXPECT_EQ(list->entries[i]->background->get_bitmapData(),
-                  i == 0 ? CompletionListEntry::highlightBitmapData : CompletionListEntry::normalBitmapData);
+                  i == 0 ? qdr::CompletionListEntry::highlightBitmapData
+                         : qdr::CompletionListEntry::normalBitmapData);
     }
-    EXPECT_EQ(static_cast<std::uint32_t>(CompletionListEntry::normalBitmapData->getPixel32(3, 3)),
+    EXPECT_EQ(static_cast<std::uint32_t>(qdr::CompletionListEntry::normalBitmapData->getPixel32(3, 3)),
               0xFF5F5F5Fu);
     EXPECT_EQ(list->scrollBar->get_x(), 150);
     EXPECT_EQ(list->get_width(), 155);
@@ -64,11 +65,11 @@ TEST_F(CompletionListTest, ConstructionBuildsRowsAndBar) {
     list->setY(100);
     EXPECT_EQ(list->get_y(), 40);
     // A capacity below one still gives the one row the list highlights.
-    EXPECT_EQ(qdr::make<CompletionList>(0)->entries.size(), 1U);
+    EXPECT_EQ(qdr::make<qdr::CompletionList>(0)->entries.size(), 1U);
 }
 
 TEST_F(CompletionListTest, DownScrollsOneRowAtATimeAndStopsAtTheEnd) {
-    Ref<CompletionList> list = qdr::make<CompletionList>(8);
+    qdr::Ref<qdr::CompletionList> list = qdr::make<qdr::CompletionList>(8);
     list->show(10, numbered(20));
     EXPECT_EQ(list->get_x(), 10);
     EXPECT_EQ(list->scrollBar->handle->get_scaleY(), 64);
@@ -103,7 +104,7 @@ TEST_F(CompletionListTest, DownScrollsOneRowAtATimeAndStopsAtTheEnd) {
 }
 
 TEST_F(CompletionListTest, FewerItemsThanRows) {
-    Ref<CompletionList> list = qdr::make<CompletionList>(5);
+    qdr::Ref<qdr::CompletionList> list = qdr::make<qdr::CompletionList>(5);
     list->show(0, {"a", "b"});
     EXPECT_EQ(labels(*list), (std::vector<std::string>{"a", "b", "", "", ""}));
     key(kDown);
@@ -116,7 +117,7 @@ TEST_F(CompletionListTest, FewerItemsThanRows) {
 }
 
 TEST_F(CompletionListTest, FilterIgnoresCaseAndRankingDoesNot) {
-    Ref<CompletionList> list = qdr::make<CompletionList>(4);
+    qdr::Ref<qdr::CompletionList> list = qdr::make<qdr::CompletionList>(4);
     list->show(0, {"_foo", "bar_fo", "foo", "Foo", "baz"});
     EXPECT_EQ(*list->items, (std::vector<std::string>{"_foo", "bar_fo", "foo", "Foo", "baz"}));
     list->set_filter(std::string("fo"));
@@ -134,7 +135,7 @@ TEST_F(CompletionListTest, FilterIgnoresCaseAndRankingDoesNot) {
 }
 
 TEST_F(CompletionListTest, EqualFilterKeepsItemsUntilClosed) {
-    Ref<CompletionList> list = qdr::make<CompletionList>(4);
+    qdr::Ref<qdr::CompletionList> list = qdr::make<qdr::CompletionList>(4);
     list->show(0, {"one", "two"});
     list->show(0, {"three"});
     EXPECT_EQ(*list->items, (std::vector<std::string>{"one", "two"}));
@@ -145,7 +146,7 @@ TEST_F(CompletionListTest, EqualFilterKeepsItemsUntilClosed) {
 }
 
 TEST_F(CompletionListTest, EnterAndEscape) {
-    Ref<CompletionList> list = qdr::make<CompletionList>(4);
+    qdr::Ref<qdr::CompletionList> list = qdr::make<qdr::CompletionList>(4);
     int closedCount = 0;
     std::vector<std::optional<std::string>> done;
     list->closed = [&] { ++closedCount; };
@@ -172,7 +173,7 @@ TEST_F(CompletionListTest, EnterAndEscape) {
 }
 
 TEST_F(CompletionListTest, EmptyResultClosesAndReportsNothingSelected) {
-    Ref<CompletionList> list = qdr::make<CompletionList>(3);
+    qdr::Ref<qdr::CompletionList> list = qdr::make<qdr::CompletionList>(3);
     std::vector<std::optional<std::string>> changes;
     int closedCount = 0;
     list->closed = [&] { ++closedCount; };
@@ -198,7 +199,7 @@ TEST_F(CompletionListTest, EmptyResultClosesAndReportsNothingSelected) {
 }
 
 TEST_F(CompletionListTest, EmptyCandidatesWithAStoredFilterCloseWithoutLooping) {
-    Ref<CompletionList> list = qdr::make<CompletionList>(2);
+    qdr::Ref<qdr::CompletionList> list = qdr::make<qdr::CompletionList>(2);
     int closedCount = 0;
     list->closed = [&] { ++closedCount; };
     list->show(0, {});
@@ -212,14 +213,14 @@ TEST_F(CompletionListTest, EmptyCandidatesWithAStoredFilterCloseWithoutLooping) 
 }
 
 TEST_F(CompletionListTest, LongItemsAreCutAtTheRowWidth) {
-    Ref<CompletionList> list = qdr::make<CompletionList>(1);
+    qdr::Ref<qdr::CompletionList> list = qdr::make<qdr::CompletionList>(1);
     list->show(0, {std::string(80, 'W')});
     EXPECT_EQ(list->entries[0]->label->get_width(), 150);
     EXPECT_EQ(list->entries[0]->label->get_autoSize(), "none");
 }
 
 TEST_F(CompletionListTest, ListThatDiesLeavesNoKeyListener) {
-    { qdr::make<CompletionList>(2); }
+    { qdr::make<qdr::CompletionList>(2); }
     EXPECT_FALSE(stage().hasEventListener(KeyboardEvent::KEY_DOWN));
     key(kDown);
 }

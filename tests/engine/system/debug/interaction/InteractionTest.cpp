@@ -17,9 +17,9 @@ using platform::KeyboardEvent;
 using platform::MouseEvent;
 
 // Records what the window answers while the tools run.
-class ProbeTool : public Tool {
+class ProbeTool : public qdr::Tool {
 public:
-    void update() override { seen.push_back(_brain->keyJustPressed(Interaction::KEY_DELETE)); }
+    void update() override { seen.push_back(_brain->keyJustPressed(qdr::Interaction::KEY_DELETE)); }
     std::vector<bool> seen;
 };
 
@@ -28,9 +28,9 @@ protected:
     void SetUp() override {
         DebugFixture::SetUp();
         tooltips = onStage(qdr::make<platform::Sprite>());
-        Tooltip::init(tooltips);
+        qdr::Tooltip::init(tooltips);
         container = onStage(qdr::make<platform::Sprite>());
-        tools = qdr::make<Interaction>(container);
+        tools = qdr::make<qdr::Interaction>(container);
         container->addChild(tools);
         stage().dispatchEnterFrame();
         QdrG::debugger->set_visible(true);
@@ -44,22 +44,22 @@ protected:
         stage().dispatchEvent(e);
     }
     // A press and release over a tool button: its icon's centre on the stage.
-    void clickButton(const Ref<Tool>& tool) {
+    void clickButton(const qdr::Ref<qdr::Tool>& tool) {
         const double x = tools->get_x() + tool->button->get_x() + 5;
         const double y = tools->get_y() + tool->button->get_y() + 5;
         mouse->move(x, y);
         mouse->button(x, y, true);
         mouse->button(x, y, false);
     }
-    static Ref<QdrSprite> sprite(double x, double y) {
-        Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
+    static qdr::Ref<QdrSprite> sprite(double x, double y) {
+        qdr::Ref<QdrSprite> s = qdr::make<QdrSprite>(x, y);
         s->setSize(10, 10);
         return s;
     }
 
-    Ref<platform::Sprite> tooltips;
-    Ref<platform::Sprite> container;
-    Ref<Interaction> tools;
+    qdr::Ref<platform::Sprite> tooltips;
+    qdr::Ref<platform::Sprite> container;
+    qdr::Ref<qdr::Interaction> tools;
 };
 
 TEST_F(InteractionTest, ConstructionPlacesTwoButtonsAndThreeTools) {
@@ -71,9 +71,9 @@ TEST_F(InteractionTest, ConstructionPlacesTwoButtonsAndThreeTools) {
     EXPECT_FALSE(tools->get_resizable());
     EXPECT_FALSE(tools->get_closable());
     ASSERT_EQ(tools->get_tools().size(), 3U);
-    Ref<Tool> pointer = tools->get_tools()[0];
-    Ref<Tool> mover = tools->get_tools()[1];
-    Ref<Tool> eraser = tools->get_tools()[2];
+    qdr::Ref<qdr::Tool> pointer = tools->get_tools()[0];
+    qdr::Ref<qdr::Tool> mover = tools->get_tools()[1];
+    qdr::Ref<qdr::Tool> eraser = tools->get_tools()[2];
     EXPECT_EQ(pointer->getName(), "Pointer");
     EXPECT_EQ(mover->getName(), "Mover");
     EXPECT_EQ(eraser->getName(), "Eraser");
@@ -85,17 +85,17 @@ TEST_F(InteractionTest, ConstructionPlacesTwoButtonsAndThreeTools) {
     EXPECT_DOUBLE_EQ(pointer->button->get_alpha(), 0.3);
     EXPECT_EQ(pointer->cursor->get_width(), 11);
     EXPECT_EQ(tools->get_customCursor()->get_numChildren(), 2);
-    EXPECT_EQ(tools->getTool(QdrClass::of<Mover>()), mover);
-    EXPECT_EQ(tools->getTool(QdrClass::of<Tool>()), pointer);
-    ASSERT_EQ(Tooltip::get_tooltips().size(), 2U);
-    EXPECT_EQ(Tooltip::get_tooltips()[0]->get_text()->get_text(), "Pointer");
-    EXPECT_EQ(Tooltip::get_tooltips()[1]->get_text()->get_text(), "Mover (Shift)");
+    EXPECT_EQ(tools->getTool(QdrClass::of<qdr::Mover>()), mover);
+    EXPECT_EQ(tools->getTool(QdrClass::of<qdr::Tool>()), pointer);
+    ASSERT_EQ(qdr::Tooltip::get_tooltips().size(), 2U);
+    EXPECT_EQ(qdr::Tooltip::get_tooltips()[0]->get_text()->get_text(), "Pointer");
+    EXPECT_EQ(qdr::Tooltip::get_tooltips()[1]->get_text()->get_text(), "Mover (Shift)");
     EXPECT_EQ(tools->getDebugGraphics(), nullptr);
 }
 
 TEST_F(InteractionTest, ButtonsChooseAndReleaseTheActiveTool) {
-    Ref<Tool> pointer = tools->get_tools()[0];
-    Ref<Tool> mover = tools->get_tools()[1];
+    qdr::Ref<qdr::Tool> pointer = tools->get_tools()[0];
+    qdr::Ref<qdr::Tool> mover = tools->get_tools()[1];
     clickButton(pointer);
     EXPECT_EQ(tools->activeTool, pointer);
     EXPECT_FALSE(pointer->button->get_toggled());
@@ -134,14 +134,14 @@ TEST_F(InteractionTest, PointerFlagsBetweenUpdates) {
 }
 
 TEST_F(InteractionTest, KeyReleaseIsReportedDuringTheSecondUpdateAfterIt) {
-    Ref<ProbeTool> probe = qdr::make<ProbeTool>();
+    qdr::Ref<ProbeTool> probe = qdr::make<ProbeTool>();
     tools->addTool(probe);
-    keyEvent(KeyboardEvent::KEY_DOWN, Interaction::KEY_DELETE);
-    EXPECT_TRUE(tools->keyPressed(Interaction::KEY_DELETE));
+    keyEvent(KeyboardEvent::KEY_DOWN, qdr::Interaction::KEY_DELETE);
+    EXPECT_TRUE(tools->keyPressed(qdr::Interaction::KEY_DELETE));
     EXPECT_FALSE(tools->keyPressed(99));
     EXPECT_FALSE(tools->keyJustPressed(99));
-    keyEvent(KeyboardEvent::KEY_UP, Interaction::KEY_DELETE);
-    EXPECT_FALSE(tools->keyPressed(Interaction::KEY_DELETE));
+    keyEvent(KeyboardEvent::KEY_UP, qdr::Interaction::KEY_DELETE);
+    EXPECT_FALSE(tools->keyPressed(qdr::Interaction::KEY_DELETE));
     tools->update();
     tools->update();
     tools->update();
@@ -154,18 +154,18 @@ TEST_F(InteractionTest, KeyReleaseIsReportedDuringTheSecondUpdateAfterIt) {
 }
 
 TEST_F(InteractionTest, FindItemsListsTheLastMemberFirstAndSearchesGroups) {
-    Ref<QdrState> state = qdr::make<QdrState>();
-    Ref<QdrSprite> a = sprite(0, 0);
-    Ref<QdrSprite> b = sprite(5, 5);
-    Ref<QdrTypedGroup<QdrBasic>> group = qdr::make<QdrTypedGroup<QdrBasic>>();
-    Ref<QdrSprite> c = sprite(8, 8);
+    qdr::Ref<QdrState> state = qdr::make<QdrState>();
+    qdr::Ref<QdrSprite> a = sprite(0, 0);
+    qdr::Ref<QdrSprite> b = sprite(5, 5);
+    qdr::Ref<QdrTypedGroup<QdrBasic>> group = qdr::make<QdrTypedGroup<QdrBasic>>();
+    qdr::Ref<QdrSprite> c = sprite(8, 8);
     group->add(c);
-    Ref<QdrSprite> far = sprite(100, 100);
+    qdr::Ref<QdrSprite> far = sprite(100, 100);
     state->add(a);
     state->add(b);
     state->add(group);
     state->add(far);
-    std::vector<Ref<QdrBasic>> items;
+    std::vector<qdr::Ref<QdrBasic>> items;
     tools->findItemsWithinArea(items, state.get(), qdr::make<QdrRect>(9, 9, 0, 0));
     ASSERT_EQ(items.size(), 3U);
     EXPECT_EQ(items[0].get(), c.get());
@@ -191,7 +191,7 @@ TEST_F(InteractionTest, FindItemsListsTheLastMemberFirstAndSearchesGroups) {
 }
 
 TEST_F(InteractionTest, PointerSelectionAreaIsNormalised) {
-    auto pointer = qdr::self<Pointer>(dynamic_cast<Pointer*>(tools->get_tools()[0].get()));
+    auto pointer = qdr::self<qdr::Pointer>(dynamic_cast<qdr::Pointer*>(tools->get_tools()[0].get()));
     clickButton(tools->get_tools()[0]);
     tools->quadrilloPointer->set(50, 40);
     tools->pointerJustPressed = true;
@@ -204,7 +204,7 @@ TEST_F(InteractionTest, PointerSelectionAreaIsNormalised) {
     EXPECT_EQ(pointer->get_selectionArea()->width, 30);
     EXPECT_EQ(pointer->get_selectionArea()->height, 30);
     // The release searches the (absent) state and finds nothing: the selection is cleared.
-    Ref<QdrSprite> s = sprite(0, 0);
+    qdr::Ref<QdrSprite> s = sprite(0, 0);
     tools->selectedItems->add(s);
     tools->pointerJustReleased = true;
     tools->update();
@@ -214,34 +214,34 @@ TEST_F(InteractionTest, PointerSelectionAreaIsNormalised) {
 }
 
 TEST_F(InteractionTest, PointerHandsFoundItemsToTheSelection) {
-    auto* pointer = dynamic_cast<Pointer*>(tools->get_tools()[0].get());
-    Ref<QdrSprite> a = sprite(0, 0);
-    Ref<QdrSprite> b = sprite(20, 0);
+    auto* pointer = dynamic_cast<qdr::Pointer*>(tools->get_tools()[0].get());
+    qdr::Ref<QdrSprite> a = sprite(0, 0);
+    qdr::Ref<QdrSprite> b = sprite(20, 0);
     tools->selectedItems->add(a);
-    keyEvent(KeyboardEvent::KEY_DOWN, Interaction::KEY_CONTROL);
+    keyEvent(KeyboardEvent::KEY_DOWN, qdr::Interaction::KEY_CONTROL);
     pointer->handleItemAddition({a, b});
     // With Control held a leaves (its slot becomes null) and b joins, in the freed slot.
     ASSERT_EQ(tools->selectedItems->get_members()->size(), 1U);
     EXPECT_EQ((*tools->selectedItems->get_members())[0].get(), b.get());
     pointer->handleItemAddition({b});
     EXPECT_EQ((*tools->selectedItems->get_members())[0], nullptr);
-    keyEvent(KeyboardEvent::KEY_UP, Interaction::KEY_CONTROL);
+    keyEvent(KeyboardEvent::KEY_UP, qdr::Interaction::KEY_CONTROL);
     pointer->handleItemAddition({a});
     ASSERT_EQ(tools->selectedItems->get_members()->size(), 1U);
     EXPECT_EQ((*tools->selectedItems->get_members())[0].get(), a.get());
 }
 
 TEST_F(InteractionTest, ShiftDragMovesTheSelectionAndCancelsThePointer) {
-    auto* pointer = dynamic_cast<Pointer*>(tools->get_tools()[0].get());
+    auto* pointer = dynamic_cast<qdr::Pointer*>(tools->get_tools()[0].get());
     clickButton(tools->get_tools()[0]);
-    Ref<QdrSprite> a = sprite(0, 0);
+    qdr::Ref<QdrSprite> a = sprite(0, 0);
     tools->selectedItems->add(a);
     tools->selectedItems->add(nullptr);
     tools->quadrilloPointer->set(10, 10);
     tools->pointerJustPressed = true;
     tools->pointerPressed = true;
     tools->update(); // the Pointer starts a selection
-    keyEvent(KeyboardEvent::KEY_DOWN, Interaction::KEY_SHIFT);
+    keyEvent(KeyboardEvent::KEY_DOWN, qdr::Interaction::KEY_SHIFT);
     tools->update(); // the Mover starts and cancels it
     EXPECT_TRUE(pointer->get_selectionCancelled());
     tools->quadrilloPointer->set(15, 13);
@@ -256,13 +256,13 @@ TEST_F(InteractionTest, ShiftDragMovesTheSelectionAndCancelsThePointer) {
 }
 
 TEST_F(InteractionTest, DeleteKillsAndShiftDeleteRemoves) {
-    Ref<QdrState> state = qdr::make<QdrState>();
-    Ref<QdrSprite> a = sprite(0, 0);
-    Ref<QdrTypedGroup<QdrBasic>> inner = qdr::make<QdrTypedGroup<QdrBasic>>();
+    qdr::Ref<QdrState> state = qdr::make<QdrState>();
+    qdr::Ref<QdrSprite> a = sprite(0, 0);
+    qdr::Ref<QdrTypedGroup<QdrBasic>> inner = qdr::make<QdrTypedGroup<QdrBasic>>();
     inner->add(a);
     state->add(a);
     state->add(inner);
-    auto* eraser = dynamic_cast<Eraser*>(tools->get_tools()[2].get());
+    auto* eraser = dynamic_cast<qdr::Eraser*>(tools->get_tools()[2].get());
     tools->selectedItems->add(a);
     eraser->doDeletion(false);
     EXPECT_FALSE(a->get_alive());
@@ -275,10 +275,10 @@ TEST_F(InteractionTest, DeleteKillsAndShiftDeleteRemoves) {
     state->destroy();
 
     // Through the key: released, then reported two updates later.
-    Ref<QdrSprite> b = sprite(0, 0);
+    qdr::Ref<QdrSprite> b = sprite(0, 0);
     tools->selectedItems->add(b);
-    keyEvent(KeyboardEvent::KEY_DOWN, Interaction::KEY_DELETE);
-    keyEvent(KeyboardEvent::KEY_UP, Interaction::KEY_DELETE);
+    keyEvent(KeyboardEvent::KEY_DOWN, qdr::Interaction::KEY_DELETE);
+    keyEvent(KeyboardEvent::KEY_UP, qdr::Interaction::KEY_DELETE);
     tools->update();
     EXPECT_TRUE(b->get_alive());
     tools->update();
@@ -289,8 +289,8 @@ TEST_F(InteractionTest, DestroyedWindowStopsListening) {
     tools->destroy();
     EXPECT_FALSE(stage().hasEventListener(KeyboardEvent::KEY_DOWN));
     EXPECT_FALSE(stage().hasEventListener(MouseEvent::MOUSE_MOVE));
-    EXPECT_FALSE(tools->keyPressed(Interaction::KEY_SHIFT));
-    keyEvent(KeyboardEvent::KEY_DOWN, Interaction::KEY_SHIFT);
+    EXPECT_FALSE(tools->keyPressed(qdr::Interaction::KEY_SHIFT));
+    keyEvent(KeyboardEvent::KEY_DOWN, qdr::Interaction::KEY_SHIFT);
     mouse->move(5, 5);
     QdrG::signals->postDraw->dispatch();
 }
