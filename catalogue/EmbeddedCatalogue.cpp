@@ -1,11 +1,9 @@
 #include "catalogue/EmbeddedCatalogue.h"
 
 #include "catalogue/EngineAssets.h"
+#include "zumbrivelCatalogueRecords.h"
 
 #include <vector>
-
-// Generated into the build tree by cmake/QdrEmbedGenerate.cmake.
-std::span<const platform::EmbeddedRecord> zumbrivelCatalogueRecords();
 
 namespace qdr {
 

@@ -1,7 +1,6 @@
 #include "catalogue/EngineAssets.h"
 
-// Generated into the build tree by cmake/QdrEmbedGenerate.cmake.
-std::span<const platform::EmbeddedRecord> quadrilloEngineRecords();
+#include "quadrilloEngineRecords.h"
 
 namespace qdr {
 

@@ -81,10 +81,27 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/QuadrilloConfig.cmake
               ${PROJECT_BINARY_DIR}/packaging/QuadrilloConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/QdrEmbed.cmake ${PROJECT_SOURCE_DIR}/cmake/QdrEmbedGenerate.cmake
         DESTINATION ${QDR_CMAKE_DIR} COMPONENT dev)
-file(RELATIVE_PATH QDR_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" QDR_PC_TO_PREFIX "${QDR_PC_TO_PREFIX}")
-configure_file(${QDR_PACKAGING}/quadrillo.pc.in ${PROJECT_BINARY_DIR}/packaging/quadrillo.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/quadrillo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT dev)
+# The engine's resource table, listed: qdr_embed_files checks a game's tables against it.
+get_property(QDR_ENGINE_RESOURCES GLOBAL PROPERTY QDR_ENGINE_RESOURCES)
+install(FILES ${QDR_ENGINE_RESOURCES} DESTINATION ${QDR_CMAKE_DIR} RENAME QdrEngineResources.txt COMPONENT dev)
+# quadrillo.pc names its prefix as the install has it, normalised: pkg-config prints paths as they are
+# written, so a prefix relative to the file would come out as <libdir>/pkgconfig/../../../include. The
+# prefix (`cmake --install --prefix`, CPack's /usr) is known only when the install runs, so the rest is
+# filled in now and the prefix then.
+set(QDR_PC_PREFIX "@QDR_PC_PREFIX@")
+configure_file(${QDR_PACKAGING}/quadrillo.pc.in ${PROJECT_BINARY_DIR}/packaging/quadrillo.pc.in @ONLY)
+string(CONFIGURE [[
+    cmake_path(SET QDR_PC_PREFIX NORMALIZE "${CMAKE_INSTALL_PREFIX}")
+    if(QDR_PC_PREFIX MATCHES "^(.+)/$")
+        set(QDR_PC_PREFIX "${CMAKE_MATCH_1}")
+    endif()
+    # One file for each place installed to, so that installs beside each other do not share it.
+    string(MD5 QDR_PC_WHERE "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+    set(QDR_PC_FILE "@PROJECT_BINARY_DIR@/packaging/installed/${QDR_PC_WHERE}/quadrillo.pc")
+    configure_file("@PROJECT_BINARY_DIR@/packaging/quadrillo.pc.in" "${QDR_PC_FILE}" @ONLY)
+    file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_LIBDIR@/pkgconfig" TYPE FILE
+         FILES "${QDR_PC_FILE}")
+]] QDR_PC_INSTALL @ONLY)
+install(CODE "${QDR_PC_INSTALL}" COMPONENT dev)
 install(FILES ${QDR_PACKAGING}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${QDR_DEV_DOCDIR} COMPONENT dev)

@@ -30,7 +30,7 @@ endif()
 
 # The compiler and the launcher (ccache) of this tree, so the example compiles as the tree does.
 add_test(NAME install_hello_against_staged_engine
-         COMMAND ${check} hello ${PROJECT_SOURCE_DIR}/examples/hello ${stage} ${CMAKE_COMMAND}
+         COMMAND ${check} hello ${PROJECT_SOURCE_DIR}/examples/hello ${stage} ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND}
                  ${CMAKE_CXX_COMPILER} "${QDR_CCACHE}")
 set_tests_properties(install_hello_against_staged_engine PROPERTIES FIXTURES_REQUIRED qdr_staged
                      ENVIRONMENT "${QDR_TEST_ENV}" TIMEOUT 300)

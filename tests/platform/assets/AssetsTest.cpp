@@ -2,6 +2,7 @@
 #include "platform/core/FramePoll.h"
 #include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
+#include "qdrTestEmbedRecords.h"
 #include "tests/platform/assets/TestAssetLibrary.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-std::span<const platform::EmbeddedRecord> qdrTestEmbedRecords();
 
 namespace {
 

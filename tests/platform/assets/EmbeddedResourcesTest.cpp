@@ -1,5 +1,6 @@
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/core/Trace.h"
+#include "qdrTestEmbedRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-std::span<const platform::EmbeddedRecord> qdrTestEmbedRecords();
 
 namespace {
 
@@ -38,6 +37,8 @@ TEST_F(EmbeddedResourcesTest, NamesFollowTheAssetIdAndClassRules) {
         {"assets/test/Mixed-Case.Name.xml", "__ASSET__:file___ASSET__assets_test_mixed_case_name_xml"},
         {"assets/test/pixel.png", "__ASSET__:bitmap___ASSET__assets_test_pixel_png"},
         {"assets/test/with space.txt", "__ASSET__:file___ASSET__assets_test_with space_txt"},
+        // Letters beyond ASCII: the path in UTF-8, and only ASCII letters lowered in the name.
+        {"assets/test/café.txt", "__ASSET__:file___ASSET__assets_test_café_txt"},
         {"quadrillo/test/chime.ogg", "__ASSET__:sound___ASSET__quadrillo_test_chime_ogg"},
         {"quadrillo/test/face.ttf", "PLATFORM_font___ASSET__quadrillo_test_face_ttf"},
         // An engine class's own file: named after its dotted class name.

@@ -7,10 +7,12 @@ Usage:
   Install.py validate <stage dir> <source root>
       desktop-file-validate, `appstreamcli validate --no-net` and `man --warnings -l` accept what was
       staged, and each icon is a PNG of its size.
-  Install.py hello <example dir> <stage dir> <cmake> <c++ compiler> [<launcher>]
-      The example, copied to a scratch folder of the system's, configures with only the staged prefix on CMAKE_PREFIX_PATH,
-      builds, runs offscreen for 120 frames of its state and ends with 0, its face drawn where it starts
-      (the window's centre); pkg-config's quadrillo.pc names the staged libraries.
+  Install.py hello <example dir> <stage dir> <tree> <cmake> <c++ compiler> [<launcher>]
+      The example, copied to a scratch folder of the system's, configures with only the staged prefix on
+      CMAKE_PREFIX_PATH, builds, runs offscreen for 120 frames of its state and ends with 0, its face drawn
+      where it starts (the window's centre). The staged quadrillo.pc gives C++20 and the package's paths,
+      normalised; with the engine installed from <tree> into a scratch prefix, the example builds again
+      without CMake (the embedding's script, then one c++ line of pkg-config's flags) and runs the same.
   Install.py package <tree> <scratch dir> <source root> <libdir>
       CPack builds both packages from <tree>; the game's Depends names no -dev package, lintian reports
       no error on either, the game's package holds the game's files, and the game extracted from it
@@ -58,7 +60,7 @@ def dev_files(source, libdir):
     files = [f"{lib}/lib{name}.a" for name in ENGINE_LIBRARIES]
     files += [f"{lib}/cmake/Quadrillo/{name}" for name in (
         "QuadrilloConfig.cmake", "QuadrilloConfigVersion.cmake", "QuadrilloTargets.cmake",
-        "QuadrilloTargets-release.cmake", "QdrEmbed.cmake", "QdrEmbedGenerate.cmake")]
+        "QuadrilloTargets-release.cmake", "QdrEmbed.cmake", "QdrEmbedGenerate.cmake", "QdrEngineResources.txt")]
     files += [f"{lib}/pkgconfig/quadrillo.pc", "usr/share/doc/libquadrillo-dev/copyright",
               "usr/share/doc/libquadrillo-dev/changelog.gz"]
     for top in ENGINE_HEADER_DIRS:
@@ -144,10 +146,26 @@ def validate(stage_dir, source):
             fail(f"{path} is {png_size(path)}, not a {n}x{n} PNG")
 
 
-def hello(example, stage_dir, cmake, cxx, launcher=""):
+def hello(example, stage_dir, tree, cmake, cxx, launcher=""):
     # Outside the repository and its build trees, so no path into them can work.
     with tempfile.TemporaryDirectory(prefix="qdr-hello-") as scratch:
         build_hello(example, stage_dir, scratch, cmake, cxx, launcher)
+        pkg_config_flags(stage_dir)
+        build_hello_plain(example, tree, scratch, cmake, cxx)
+
+
+def run_hello(program, scratch, how):
+    """The example runs offscreen for 120 frames of its state, ends with 0 and prints where its face is."""
+    env = dict(os.environ, HELLO_FRAMES="120", SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+               QDR_SAVE_DIR=os.path.join(scratch, "save"))
+    try:
+        res = subprocess.run([program], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                             timeout=120)
+    except subprocess.TimeoutExpired:
+        fail(f"hello ({how}) did not end within 120 s")
+        return
+    if res.returncode != 0 or HELLO_LINE not in res.stdout.splitlines():
+        fail(f"hello ({how}) ended with {res.returncode}, expected 0 and the line {HELLO_LINE!r}:\n{res.stdout}")
 
 
 def build_hello(example, stage_dir, scratch, cmake, cxx, launcher):
@@ -161,29 +179,51 @@ def build_hello(example, stage_dir, scratch, cmake, cxx, launcher):
         configure.append(f"-DCMAKE_CXX_COMPILER_LAUNCHER={launcher}")
     if run(configure).returncode or run([cmake, "--build", build, "-j", "2"]).returncode:
         return
-    env = dict(os.environ, HELLO_FRAMES="120", SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
-               QDR_SAVE_DIR=os.path.join(scratch, "save"))
-    try:
-        res = subprocess.run([os.path.join(build, "hello")], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             text=True, env=env, timeout=120)
-    except subprocess.TimeoutExpired:
-        fail("hello did not end within 120 s")
-        return
-    if res.returncode != 0 or HELLO_LINE not in res.stdout.splitlines():
-        fail(f"hello ended with {res.returncode}, expected 0 and the line {HELLO_LINE!r}:\n{res.stdout}")
-    # The engine through pkg-config: the staged libraries and headers.
-    libdir = next((d for d, _, names in os.walk(os.path.join(stage_dir, "usr/lib")) if "quadrillo.pc" in names), None)
-    if not libdir:
+    run_hello(os.path.join(build, "hello"), scratch, "CMake")
+
+
+def pc_dir(prefix):
+    return next((d for d, _, names in os.walk(os.path.join(prefix, "lib")) if "quadrillo.pc" in names), None)
+
+
+def pkg_config_flags(stage_dir):
+    """The package's quadrillo.pc: C++20, and the package's own paths as they are, normalised."""
+    found = pc_dir(os.path.join(stage_dir, "usr"))
+    if not found:
         fail("no quadrillo.pc staged")
         return
-    pc = run(["pkg-config", "--cflags", "--libs", "quadrillo"], env=dict(os.environ, PKG_CONFIG_PATH=libdir))
+    libdir = "/usr/" + os.path.relpath(os.path.dirname(found), os.path.join(stage_dir, "usr"))
+    pc = run(["pkg-config", "--cflags", "--libs", "quadrillo"], env=dict(os.environ, PKG_CONFIG_PATH=found))
     words = pc.stdout.split()
-    for word in ("-lquadrillo", "-lquadrillo_assets", "-lqdr_platform"):
+    for word in ("-std=c++20", "-I/usr/include/quadrillo", "-lquadrillo", "-lquadrillo_assets",
+                 "-lqdr_platform"):
         if word not in words:
-            fail(f"pkg-config --libs quadrillo names no {word}: {pc.stdout}")
-    include = next((w[2:] for w in words if w.startswith("-I") and w.endswith("include/quadrillo")), None)
-    if not include or not os.path.isfile(os.path.join(include, "engine/QdrSprite.h")):
-        fail(f"pkg-config --cflags quadrillo names no folder holding engine/QdrSprite.h: {pc.stdout}")
+            fail(f"pkg-config --cflags --libs quadrillo gives no {word}: {pc.stdout}")
+    embed = run(["pkg-config", "--variable=embed", "quadrillo"], env=dict(os.environ, PKG_CONFIG_PATH=found))
+    if embed.stdout.strip() != f"{libdir}/cmake/Quadrillo/QdrEmbedGenerate.cmake":
+        fail(f"pkg-config --variable=embed quadrillo gives {embed.stdout.strip()!r}")
+
+
+def build_hello_plain(example, tree, scratch, cmake, cxx):
+    """Without CMake, as the README says: the engine in a prefix of its own, found through pkg-config."""
+    prefix = os.path.join(scratch, "prefix")
+    if run([cmake, "--install", tree, "--prefix", prefix, "--component", "dev"]).returncode:
+        return
+    env = dict(os.environ, PKG_CONFIG_PATH=pc_dir(prefix) or "")
+    src = os.path.join(scratch, "hello-plain")
+    shutil.copytree(example, src)
+    embed = run(["pkg-config", "--variable=embed", "quadrillo"], env=env).stdout.strip()
+    out = os.path.join(scratch, "hello-embed")
+    if run([cmake, f"-DROOT={src}", "-DDIRS=assets", f"-DOUT={out}", "-DFUNCTION=helloRecords", "-P",
+            embed]).returncode:
+        return
+    flags = run(["pkg-config", "--cflags", "--libs", "quadrillo"], env=env).stdout.split()
+    sources = sorted(os.path.join(src, name) for name in os.listdir(src) if name.endswith(".cpp"))
+    program = os.path.join(scratch, "hello-plain-program")
+    if run([cxx, "-o", program, *sources, f"{out}/resources.cpp", f"{out}/resources.S", f"-I{out}/include",
+            *flags]).returncode:
+        return
+    run_hello(program, scratch, "pkg-config")
 
 
 def field(deb, name):
