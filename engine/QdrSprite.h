@@ -2,12 +2,15 @@
 
 #include "core/Ref.h"
 #include "engine/QdrObject.h"
+#include "engine/animation/QdrAnimationController.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/QdrGraphicAsset.h"
 #include "engine/graphics/frames/QdrFrame.h"
+#include "engine/graphics/frames/QdrFramesCollection.h"
 #include "engine/math/QdrMatrix.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "platform/display/BitmapData.h"
 #include "platform/display/BlendMode.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Point.h"
@@ -20,14 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-class QdrAnimationController;
 class QdrCamera;
-class QdrFrame;
-class QdrFramesCollection;
-class QdrGraphic;
-namespace platform {
-class BitmapData;
-}
 
 // The engine's drawable object: a moving object that holds one use of a cached graphic, the frames cut
 // from it, the current frame and an animation controller, and draws that frame, placed by origin, offset,

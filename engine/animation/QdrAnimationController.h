@@ -106,6 +106,7 @@ public:
     void findByPrefix(std::vector<qdr::Ref<QdrFrame>>& list, const std::string& prefix);
 
     // Properties.
+    std::int32_t get_frameIndex() const { return frameIndex; }
     std::int32_t set_frameIndex(std::int32_t index);
     std::optional<std::string> get_frameName() const;
     std::string set_frameName(const std::string& value);

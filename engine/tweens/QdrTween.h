@@ -152,3 +152,11 @@ protected:
     std::optional<std::vector<qdr::Ref<QdrTween>>> _chainedTweens;
     qdr::Ref<QdrTween> _nextTweenInChain;
 };
+
+// What the entry points return, complete for their callers: a result a caller drops destroys its Ref. The
+// motions and paths come with their base (engine/tweens/motion/Motion.h).
+#include "engine/tweens/misc/AngleTween.h"
+#include "engine/tweens/misc/ColorTween.h"
+#include "engine/tweens/misc/NumTween.h"
+#include "engine/tweens/misc/VarTween.h"
+#include "engine/tweens/motion/Motion.h"

@@ -34,3 +34,11 @@ protected:
 };
 
 } // namespace qdr
+
+// The motions and paths QdrTween's entry points return, complete wherever their base is (QdrTween.h).
+#include "engine/tweens/motion/CircularMotion.h"
+#include "engine/tweens/motion/CubicMotion.h"
+#include "engine/tweens/motion/LinearMotion.h"
+#include "engine/tweens/motion/LinearPath.h"
+#include "engine/tweens/motion/QuadMotion.h"
+#include "engine/tweens/motion/QuadPath.h"

@@ -430,6 +430,7 @@ TEST_F(QdrAnimationTest, BuildingByNamesIndicesAndPrefixes) {
     c.set_frameName("walk1");
     EXPECT_FALSE(c.get_curAnim());
     EXPECT_EQ(c.frameIndex, 3);
+    EXPECT_EQ(c.get_frameIndex(), 3);
     EXPECT_EQ(c.get_frameName(), std::optional<std::string>("walk1"));
     c.set_frameName("nothing");
     EXPECT_EQ(c.frameIndex, 3);

@@ -12,7 +12,8 @@ Usage:
       CMAKE_PREFIX_PATH, builds, runs offscreen for 120 frames of its state and ends with 0, its face drawn
       where it starts (the window's centre). The staged quadrillo.pc gives C++20 and the package's paths,
       normalised; with the engine installed from <tree> into a scratch prefix, the example builds again
-      without CMake (the embedding's script, then one c++ line of pkg-config's flags) and runs the same.
+      without CMake (the embedding's script, then one c++ line of pkg-config's flags) and runs the same,
+      and a game's uses of the public members compile with those flags.
   Install.py package <tree> <scratch dir> <source root> <libdir>
       CPack builds both packages from <tree>; the game's Depends names no -dev package, lintian reports
       no error on either, the game's package holds the game's files, and the game extracted from it
@@ -38,6 +39,33 @@ ENGINE_LIBRARIES = ("qdr_core", "qdr_platform", "physkit", "quadrillo", "quadril
 # The example's face (32 x 32) starts at the centre of its 640 x 480 window; read 16, 6 into it, it is
 # the face's yellow.
 HELLO_LINE = "hello: face at 304,224, colour there ffd61e"
+
+# What a game writes with the installed headers alone, each compiled (syntax only) with pkg-config's flags:
+# the engine's public members and the tweens' results are complete types where a game meets them. The
+# last must not compile, so the check can fail.
+GAME_SNIPPETS = [
+    ("a sprite's animation through the sprite's header", True, """#include <engine/QdrSprite.h>
+void walk(const Ref<QdrSprite>& sprite) {
+    sprite->animation->add("walk", {0, 1, 2}, 10);
+    sprite->animation->play("walk");
+    const int shown = sprite->animation->get_frameIndex();
+    (void)shown;
+}
+"""),
+    ("tweens whose results are dropped", True, """#include <engine/QdrSprite.h>
+#include <engine/tweens/QdrTween.h>
+#include <engine/util/QdrRecord.h>
+void fade(const Ref<QdrSprite>& sprite) {
+    QdrTween::tween(sprite, QdrRecord::of({{"alpha", 0.0}}), 1);
+    QdrTween::num(0, 1, 1);
+    QdrTween::angle(sprite, 0, 90);
+    QdrTween::linearMotion(sprite, 0, 0, 10, 10);
+}
+"""),
+    ("a control: a tween without its header", False, """#include <engine/QdrSprite.h>
+void fade() { QdrTween::num(0, 1, 1); }
+"""),
+]
 
 FAILURES = []
 
@@ -218,6 +246,15 @@ def build_hello_plain(example, tree, scratch, cmake, cxx):
             embed]).returncode:
         return
     flags = run(["pkg-config", "--cflags", "--libs", "quadrillo"], env=env).stdout.split()
+    cflags = run(["pkg-config", "--cflags", "quadrillo"], env=env).stdout.split()
+    for what, compiles, code in GAME_SNIPPETS:
+        source = os.path.join(scratch, "snippet.cpp")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(code)
+        res = subprocess.run([cxx, "-fsyntax-only", *cflags, source], stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True)
+        if (res.returncode == 0) != compiles:
+            fail(f"{what}: {'does not compile' if compiles else 'compiles'}:\n{code}\n{res.stdout}")
     sources = sorted(os.path.join(src, name) for name in os.listdir(src) if name.endswith(".cpp"))
     program = os.path.join(scratch, "hello-plain-program")
     if run([cxx, "-o", program, *sources, f"{out}/resources.cpp", f"{out}/resources.S", f"-I{out}/include",
