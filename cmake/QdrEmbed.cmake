@@ -33,7 +33,8 @@ endmacro()
 
 # Why a file's name cannot be embedded, or "" when it can.
 function(_qdr_embed_refusal name out)
-    string(ASCII 1 2 3 4 5 6 7 8 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 127 controls)
+    string(ASCII 1 2 3 4 5 6 7 8 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 127
+           controls)
     # CMake's lists count brackets: until as many ']' as '[' have come, a ';' does not split.
     string(REGEX REPLACE "[^[]" "" opens "${name}")
     string(REGEX REPLACE "[^]]" "" closes "${name}")
@@ -43,15 +44,17 @@ function(_qdr_embed_refusal name out)
     if(name MATCHES ";")
         set(why "its name holds ';', at which CMake's lists split it")
     elseif(name MATCHES "[${controls}]")
-        set(why "its name holds a control character (a line break is one), which the build files cannot carry")
+        set(why "its name holds a control character (a line break is one), which the build files \
+cannot carry")
     elseif(name MATCHES "\"")
         set(why "its name holds '\"', which CMake's re-check of the folder cannot quote")
     elseif(name MATCHES "\\\\")
         set(why "its name holds '\\', which CMake takes for a path separator")
     elseif(name MATCHES "\\$[A-Za-z]*{")
-        set(why "its name holds '$…{', which CMake's re-check of the folder reads as a variable")
+        set(why "its name holds '$' before '{', which CMake's re-check of the folder reads as a variable")
     elseif(NOT opens EQUAL closes)
-        set(why "its name holds a '[' or ']' without its pair, after which CMake's lists join it with the next name")
+        set(why "its name holds a '[' or ']' without its pair, after which CMake's lists join it with \
+the next name")
     endif()
     set(${out} "${why}" PARENT_SCOPE)
 endfunction()

@@ -50,24 +50,27 @@ endif()
 
 # Everything the install takes (`make install` and `make package` build it first).
 add_custom_target(installed)
-add_dependencies(installed quadrillo quadrillo_assets physkit qdr_platform qdr_core)
+add_dependencies(installed quadrillo_run quadrillo quadrillo_assets physkit qdr_platform qdr_core)
 if(TARGET zumbrivel)
     add_dependencies(installed zumbrivel)
 endif()
 
-# The engine. Quadrillo::quadrillo is all of it; its parts keep their names in the namespace.
+# The engine. Quadrillo::quadrillo is all of it, the run call with it; its parts keep their names in the
+# namespace.
 add_library(qdr_sdk INTERFACE)
-target_link_libraries(qdr_sdk INTERFACE quadrillo quadrillo_assets)
+target_link_libraries(qdr_sdk INTERFACE quadrillo_run quadrillo quadrillo_assets)
 target_compile_features(qdr_sdk INTERFACE cxx_std_20)
 set_target_properties(qdr_sdk PROPERTIES EXPORT_NAME quadrillo)
 set_target_properties(quadrillo PROPERTIES EXPORT_NAME engine)
 set_target_properties(quadrillo_assets PROPERTIES EXPORT_NAME assets)
+set_target_properties(quadrillo_run PROPERTIES EXPORT_NAME run)
 set_target_properties(qdr_platform PROPERTIES EXPORT_NAME platform)
 set_target_properties(qdr_core PROPERTIES EXPORT_NAME core)
-install(TARGETS qdr_sdk quadrillo quadrillo_assets physkit qdr_platform qdr_core EXPORT QuadrilloTargets
+install(TARGETS qdr_sdk quadrillo_run quadrillo quadrillo_assets physkit qdr_platform qdr_core
+        EXPORT QuadrilloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quadrillo)
-foreach(dir core platform physkit engine catalogue)
+foreach(dir core platform physkit engine catalogue run)
     # EmbeddedCatalogue is the game's table, not the engine's.
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quadrillo COMPONENT dev
             FILES_MATCHING PATTERN "*.h" PATTERN "EmbeddedCatalogue.h" EXCLUDE)
@@ -83,7 +86,8 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/QuadrilloConfig.cmake
         DESTINATION ${QDR_CMAKE_DIR} COMPONENT dev)
 # The engine's resource table, listed: qdr_embed_files checks a game's tables against it.
 get_property(QDR_ENGINE_RESOURCES GLOBAL PROPERTY QDR_ENGINE_RESOURCES)
-install(FILES ${QDR_ENGINE_RESOURCES} DESTINATION ${QDR_CMAKE_DIR} RENAME QdrEngineResources.txt COMPONENT dev)
+install(FILES ${QDR_ENGINE_RESOURCES} DESTINATION ${QDR_CMAKE_DIR} RENAME QdrEngineResources.txt
+        COMPONENT dev)
 # quadrillo.pc names its prefix as the install has it, normalised: pkg-config prints paths as they are
 # written, so a prefix relative to the file would come out as <libdir>/pkgconfig/../../../include. The
 # prefix (`cmake --install --prefix`, CPack's /usr) is known only when the install runs, so the rest is

@@ -3,8 +3,6 @@
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/EmbeddedCatalogue.h"
 #include "core/QdrClass.h"
-#include "engine/QdrG.h"
-#include "engine/QdrGame.h"
 #include "game/Arrow.h"
 #include "game/ArrowGlow.h"
 #include "game/Cat.h"
@@ -16,12 +14,9 @@
 #include "game/TorsoSegment.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/FramePoll.h"
-#include "platform/display/LoaderInfo.h"
-#include "platform/display/MovieClip.h"
-#include "platform/display/Stage.h"
+#include "platform/display/DisplayObject.h"
 #include "platform/render/TexturePixels.h"
 #include "platform/system/Application.h"
-#include "platform/system/Lib.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -83,51 +78,63 @@ template <class Visit> void eachClass(const Visit& visit) {
 } // namespace
 
 int ApplicationMain::processEntry(const std::function<void()>& started) {
-    const int code = platform::Lib::runGuarded([&started] {
-        setAllocator(AllocatorStep::BEFORE_THREADS);
-        // The decoding waits for the first frame: beside it, its page faults slow the main thread.
-        const auto firstFrame = std::make_shared<qdr::ImageDecodeThread::Gate>();
-        try {
-            start(
-                firstFrame, firstFrame, [](const std::function<void()>& onReady) { main(onReady); }, started);
-        } catch (...) {
-            // Before the error box: the pictures decoded ahead go and the decoder is told to stop; a decode
-            // in progress runs on beside the box and the exit, never joined.
-            if (auto library = defaultLibrary()) {
-                library->dropImagesAhead();
-            }
-            throw;
-        }
-    });
-    // The display list and the facade go while the platform's statics still stand.
-    platform::Lib::current()->removeChildren();
-    QdrG::shutdown();
-    qdr::DefaultAssetLibrary::stopLoader();
-    return code;
+    // The decoding waits for the first frame: beside it, its page faults slow the main thread.
+    const auto firstFrame = std::make_shared<qdr::ImageDecodeThread::Gate>();
+    return qdr::run(runOptions(firstFrame, firstFrame, started));
 }
 
-void ApplicationMain::start(std::shared_ptr<qdr::ImageDecodeThread::Gate> decodeGate,
-                            std::shared_ptr<qdr::ImageDecodeThread::Gate> afterFirstFrame,
-                            const OpenWindow& openWindow, const std::function<void()>& started) {
-    startCatalogue(std::move(decodeGate));
-    registerClasses();
-    QdrG::staticInit();
-    openWindow([&afterFirstFrame, &started] {
-        onStageReady();
-        uploadCatalogueAhead(std::move(afterFirstFrame));
+qdr::RunOptions ApplicationMain::options() {
+    qdr::RunOptions o;
+    o.width = WINDOW_WIDTH;
+    o.height = WINDOW_HEIGHT;
+    o.fps = FRAME_RATE;
+    o.background = 0x000000;
+    o.title = "Zumbrivel";
+    o.windowFlags = WINDOW_FLAGS;
+    o.package = {"Quadrillo", "Zumbrivel", "org.quadrillo.zumbrivel", "0.0.1"};
+    // The catalogue's one table holds the engine's files beside the game's.
+    o.records = {qdr::EmbeddedCatalogue::records()};
+    o.registerClasses = registerClasses;
+    o.chdirToExecutable = true;
+    o.root = []() -> qdr::Ref<platform::DisplayObject> {
+        const QdrClass* document = QdrClass::of<DocumentClass>();
+        return document ? qdr::refCast<platform::DisplayObject>(document->createInstance()) : nullptr;
+    };
+    return o;
+}
+
+qdr::RunOptions ApplicationMain::runOptions(std::shared_ptr<qdr::ImageDecodeThread::Gate> decodeGate,
+                                            std::shared_ptr<qdr::ImageDecodeThread::Gate> afterFirstFrame,
+                                            const std::function<void()>& started) {
+    qdr::RunOptions o = options();
+    o.beforeStart = [] { setAllocator(AllocatorStep::BEFORE_THREADS); };
+    o.assetsReady = [decodeGate] {
+        if (auto library = defaultLibrary()) {
+            library->decodeImagesAhead(picturesAhead(), decodeGate);
+        }
+    };
+    o.stageReady = [afterFirstFrame, started] {
+        uploadCatalogueAhead(afterFirstFrame);
         if (started) {
             started();
         }
-    });
+    };
+    // Before the error box: the pictures decoded ahead go and the decoder is told to stop; a decode in
+    // progress runs on beside the box and the exit, never joined.
+    o.startFailed = [] {
+        if (auto library = defaultLibrary()) {
+            library->dropImagesAhead();
+        }
+    };
+    return o;
+}
+
+void ApplicationMain::onStageReady() {
+    qdr::startStage(options());
 }
 
 void ApplicationMain::startCatalogue(std::shared_ptr<qdr::ImageDecodeThread::Gate> gate) {
-    qdr::EmbeddedCatalogue::registerResources();
-    qdr::DefaultAssetLibrary::install();
-    platform::Assets::initialize();
-    if (auto library = defaultLibrary()) {
-        library->decodeImagesAhead(picturesAhead(), std::move(gate));
-    }
+    qdr::startAssets(runOptions(std::move(gate)));
 }
 
 std::vector<std::string> ApplicationMain::picturesAhead() {
@@ -186,25 +193,4 @@ void ApplicationMain::uploadCatalogueAhead(std::shared_ptr<qdr::ImageDecodeThrea
 
 void ApplicationMain::registerClasses() {
     eachClass([]<class T>(const char* name) { QdrClass::define<T>(name); });
-}
-
-void ApplicationMain::main(const std::function<void()>& onReady) {
-    platform::Lib::setPackage("Quadrillo", "Zumbrivel", "org.quadrillo.zumbrivel", "0.0.1");
-    platform::Lib::create(onReady, WINDOW_WIDTH, WINDOW_HEIGHT, FRAME_RATE, 0x000000, WINDOW_FLAGS,
-                          "Zumbrivel");
-}
-
-void ApplicationMain::onStageReady() {
-    platform::Stage& stage = platform::Lib::stage();
-    stage.set_align(platform::Stage::ALIGN_TOP_LEFT);
-    stage.set_scaleMode(platform::Stage::SCALE_NO_SCALE);
-    platform::Lib::current()->set_loaderInfo(platform::LoaderInfo::create());
-    platform::Lib::chdirToExecutable();
-    platform::Assets::initialize();
-    const QdrClass* document = QdrClass::of<DocumentClass>();
-    qdr::Ref<platform::DisplayObject> root =
-        document ? qdr::refCast<platform::DisplayObject>(document->createInstance()) : nullptr;
-    if (root) {
-        platform::Lib::current()->addChild(root);
-    }
 }

@@ -2,13 +2,15 @@
 
 #include "catalogue/ImageDecodeThread.h"
 #include "platform/system/WindowSettings.h"
+#include "run/QdrRun.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The start-up path: package information, the window, and the root sprite on the stage.
+// The start-up path: the game's window, package and root sprite, and the steps of its own start-up, handed
+// to the engine's run call.
 class ApplicationMain {
 public:
     ApplicationMain() = delete;
@@ -22,27 +24,26 @@ public:
     // The share of a frame the pictures decoded ahead may take to go up as textures.
     static constexpr double kUploadBudgetMs = 4.0;
 
-    // The process entry: registration and static initialisation, then `main`, inside one guard. An error
-    // escaping them shows the "Error" box and gives -1; otherwise 0. `started`, when given, runs once the
-    // stage is ready and the game's start-up is done (the benches follow the window's frames from there).
+    // The process entry: the run call (run/QdrRun.h) with the game's options and start-up hooks. An error
+    // escaping the start-up shows the "Error" box and gives -1; otherwise 0. `started`, when given, runs once
+    // the stage is ready and the game's start-up is done (the benches follow the window's frames from there).
     static int processEntry(const std::function<void()>& started = {});
-    // The start-up's steps in order: the catalogue (its decoding held at `decodeGate`), the classes and the
-    // engine; then `openWindow`, which opens the window and calls what it is given once the stage exists:
-    // the document class, the uploads of the pictures decoded ahead (opening `afterFirstFrame` after the
-    // first frame) and `started`. processEntry passes `main`; tests with a window of their own call it at
-    // once.
-    using OpenWindow = std::function<void(const std::function<void()>& onReady)>;
-    static void start(std::shared_ptr<qdr::ImageDecodeThread::Gate> decodeGate,
-                      std::shared_ptr<qdr::ImageDecodeThread::Gate> afterFirstFrame,
-                      const OpenWindow& openWindow, const std::function<void()>& started = {});
-    // Sets the package information and runs the window's frame loop until it ends; `onReady` runs once the
-    // stage exists.
-    static void main(const std::function<void()>& onReady = onStageReady);
-    // What the platform calls once the stage exists: the document class, whose game shows the splash first.
+    // The game's options for the run call: its window, package, catalogue, classes and document class.
+    static qdr::RunOptions options();
+    // The same with the game's start-up hooks: glibc's allocator set before any thread; once the asset
+    // library is made, the pictures the game gets (picturesAhead) decoded ahead on a thread of their own once
+    // `decodeGate` opens (at once without one); once the stage is ready, the uploads of the pictures decoded
+    // ahead (uploadCatalogueAhead, opening `afterFirstFrame` after the first frame), then `started`; and the
+    // pictures dropped before the error box of a start-up that fails. processEntry gives both gates one gate,
+    // so the pictures decode once the first frame is drawn, while the splash shows.
+    static qdr::RunOptions runOptions(std::shared_ptr<qdr::ImageDecodeThread::Gate> decodeGate = nullptr,
+                                      std::shared_ptr<qdr::ImageDecodeThread::Gate> afterFirstFrame = nullptr,
+                                      const std::function<void()>& started = {});
+    // What the platform calls once the stage exists: the run call's stage step with the game's options (the
+    // document class, whose game shows the splash first), without the hooks.
     static void onStageReady();
-    // Before the window opens: registers the embedded resources, installs the asset library and makes it,
-    // and has it decode the pictures the game gets (picturesAhead) once `gate` opens (at once without one):
-    // the game opens it after its first frame, so they decode while the splash shows.
+    // Before the window opens: the run call's asset step, the embedded resources registered and the asset
+    // library installed and made, with the pictures decoded ahead once `gate` opens (at once without one).
     static void startCatalogue(std::shared_ptr<qdr::ImageDecodeThread::Gate> gate = nullptr);
     // Every picture the game gets, in the order a player first needs them: each class registerClasses
     // registers that declares its pictures (a static `pictures()`) says its own, in the order the classes

@@ -27,10 +27,12 @@ struct Registry {
                 }
                 ResourceInfo info{r.name, r.path ? std::string_view(r.path) : std::string_view(),
                                   std::span<const std::uint8_t>(r.data, static_cast<std::size_t>(*r.size))};
-                if (byName.contains(info.name)) {
-                    if (table.data() == reportFor) {
-                        Trace::warn("Duplicate embedded resource \"" + std::string(info.name) +
-                                     "\" ignored");
+                if (const auto held = byName.find(info.name); held != byName.end()) {
+                    // The same embedded file in two tables (a game's table that holds the engine's) is
+                    // no clash.
+                    const bool same = all[held->second].bytes.data() == info.bytes.data();
+                    if (table.data() == reportFor && !same) {
+                        Trace::warn("Duplicate embedded resource \"" + std::string(info.name) + "\" ignored");
                     }
                     continue;
                 }

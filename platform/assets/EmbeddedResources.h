@@ -33,7 +33,8 @@ struct ResourceInfo {
 class EmbeddedResources {
 public:
     // Adds a table. Registering the same table again does nothing; a name that an earlier table holds
-    // already keeps its first record (and is reported once on the trace channel).
+    // already keeps its first record (and is reported once on the trace channel, unless both records are
+    // the same embedded file).
     static void registerResources(std::span<const EmbeddedRecord> records);
     // Removes a table registered before (tests use private tables).
     static void unregisterResources(std::span<const EmbeddedRecord> records);

@@ -140,13 +140,15 @@ protected:
             pixels = app.readPixels(0, 0, ApplicationMain::WINDOW_WIDTH, ApplicationMain::WINDOW_HEIGHT);
         }
     }
-    // processEntry's start-up in this program's window: the catalogue held at `held`, the frame polls
-    // opening `opened` after the first frame.
+    // processEntry's start-up in this program's window, the run call's steps one after the other: the
+    // catalogue held at `held`, the frame polls opening `opened` after the first frame.
     static qdr::Ref<qdr::DefaultAssetLibrary>
     startGame(std::shared_ptr<qdr::ImageDecodeThread::Gate> held,
               std::shared_ptr<qdr::ImageDecodeThread::Gate> opened) {
-        ApplicationMain::start(std::move(held), std::move(opened),
-                               [](const std::function<void()>& onReady) { onReady(); });
+        const qdr::RunOptions options = ApplicationMain::runOptions(std::move(held), std::move(opened));
+        qdr::startAssets(options);
+        qdr::startEngine(options);
+        qdr::startStage(options);
         return startedLibrary();
     }
     bool anyLit() const {

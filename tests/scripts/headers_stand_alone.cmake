@@ -3,7 +3,7 @@
 # record of its headers that passed in a directory of its own.
 set(header_layers "")
 foreach(pair core:qdr_core platform:qdr_platform physkit:physkit engine:quadrillo catalogue:zumbrivel_catalogue
-        game:zumbrivel_game)
+        run:quadrillo_run game:zumbrivel_game)
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 layer)
     list(GET pair 1 target)

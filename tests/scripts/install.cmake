@@ -16,7 +16,7 @@ set(check ${QDR_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/Install.py)
 set(scratch ${CMAKE_CURRENT_BINARY_DIR}/install-check)
 set(stage ${scratch}/stage)
 # What the checks run: the game and every library the engine's package holds.
-set_property(GLOBAL APPEND PROPERTY QDR_CHECKED_PROGRAMS zumbrivel quadrillo quadrillo_assets physkit
+set_property(GLOBAL APPEND PROPERTY QDR_CHECKED_PROGRAMS zumbrivel quadrillo_run quadrillo quadrillo_assets physkit
              qdr_platform qdr_core)
 
 add_test(NAME install_staged_files

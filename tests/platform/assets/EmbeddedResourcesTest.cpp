@@ -141,4 +141,25 @@ TEST_F(EmbeddedResourcesTest, ADuplicateNameKeepsTheFirstRecord) {
     EXPECT_EQ(EmbeddedResources::count(), n);
 }
 
+// A table that holds another's records (a game's table with the engine's in it) registers beside it without
+// a word, and adds only its own.
+TEST_F(EmbeddedResourcesTest, ATableHoldingRegisteredRecordsAddsOnlyItsOwnSilently) {
+    static const unsigned char own[] = {'y'};
+    static const unsigned long long ownSize = 1;
+    const std::span<const platform::EmbeddedRecord> registered = qdrTestEmbedRecords();
+    std::vector<platform::EmbeddedRecord> holding{{"own", "game/own.txt", own, &ownSize}};
+    holding.insert(holding.end(), registered.begin(), registered.end());
+    const std::size_t n = EmbeddedResources::count();
+    std::vector<std::string> lines;
+    platform::Trace::set_function(
+        [&](const std::string& v, const platform::PosInfos&) { lines.push_back(v); });
+    EmbeddedResources::registerResources(holding);
+    platform::Trace::set_function(nullptr);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_EQ(EmbeddedResources::count(), n + 1);
+    EXPECT_TRUE(EmbeddedResources::exists("own"));
+    EmbeddedResources::unregisterResources(holding);
+    EXPECT_EQ(EmbeddedResources::count(), n);
+}
+
 } // namespace

@@ -140,7 +140,8 @@ string(ASCII 233 latin1_e)
 # "<semi>", "<open>" and "<close>" stand for ';', '[' and ']', which would split or join the table's cases.
 set(bad_names "semi<semi>colon.txt|holds '<semi>'" "new\nline.txt|holds a control character"
     "cr\rx.txt|holds a control character" "q\"uote.txt|holds '\"'" "back\\slash.txt|holds '\\'"
-    "v\${x}.txt|holds '$…{'" "e\$ENV{x}.txt|holds '$…{'" "open<open>b.txt|holds a '<open>' or '<close>'"
+    "v\${x}.txt|holds '$' before '{'" "e\$ENV{x}.txt|holds '$' before '{'"
+    "open<open>b.txt|holds a '<open>' or '<close>'"
     "close<close>b.txt|holds a '<open>' or '<close>'" "lat${latin1_e}.txt|is not UTF-8")
 foreach(case ${bad_names})
     string(FIND "${case}" "|" bar REVERSE)

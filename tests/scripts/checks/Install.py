@@ -9,8 +9,8 @@ Usage:
       staged, and each icon is a PNG of its size.
   Install.py hello <example dir> <stage dir> <tree> <cmake> <c++ compiler> [<launcher>]
       The example, copied to a scratch folder of the system's, configures with only the staged prefix on
-      CMAKE_PREFIX_PATH, builds, runs offscreen for 120 frames of its state and ends with 0, its face drawn
-      where it starts (the window's centre). The staged quadrillo.pc gives C++20 and the package's paths,
+      CMAKE_PREFIX_PATH, builds, runs offscreen for HELLO_FRAMES frames (the run call's QDR_RUN_FRAMES) and
+      ends with 0, its last frame (QDR_RUN_READBACK) showing its face where it starts (the window's centre). The staged quadrillo.pc gives C++20 and the package's paths,
       normalised; with the engine installed from <tree> into a scratch prefix, the example builds again
       without CMake (the embedding's script, then one c++ line of pkg-config's flags) and runs the same,
       and a game's uses of the public members compile with those flags.
@@ -32,20 +32,23 @@ import time
 VERSION = "0.0.1"
 APP_ID = "org.quadrillo.zumbrivel"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
-ENGINE_HEADER_DIRS = ("core", "platform", "physkit", "engine", "catalogue")
+ENGINE_HEADER_DIRS = ("core", "platform", "physkit", "engine", "catalogue", "run")
 # The game's resource table stays out of the engine's headers.
 GAME_HEADERS = {"catalogue/EmbeddedCatalogue.h"}
-ENGINE_LIBRARIES = ("qdr_core", "qdr_platform", "physkit", "quadrillo", "quadrillo_assets")
-# The example's face (32 x 32) starts at the centre of its 640 x 480 window; read 16, 6 into it, it is
-# the face's yellow.
-HELLO_LINE = "hello: face at 304,224, colour there ffd61e"
+ENGINE_LIBRARIES = ("qdr_core", "qdr_platform", "physkit", "quadrillo", "quadrillo_assets", "quadrillo_run")
+# Past the engine's splash (about 3.6 s, and a frame takes a 60th of a second at least), the example's face
+# (32 x 32) stands at the centre of its 640 x 480 window: 16, 6 into it (at 304, 224) is the face's yellow.
+HELLO_FRAMES = 300
+HELLO_SIZE = (640, 480)
+HELLO_FACE_AT = (320, 230)
+HELLO_FACE_COLOUR = (0xFF, 0xD6, 0x1E)
 
 # What a game writes with the installed headers alone, each compiled (syntax only) with pkg-config's flags:
 # the engine's public members and the tweens' results are complete types where a game meets them. The
 # last must not compile, so the check can fail.
 GAME_SNIPPETS = [
     ("a sprite's animation through the sprite's header", True, """#include <engine/QdrSprite.h>
-void walk(const Ref<QdrSprite>& sprite) {
+void walk(const qdr::Ref<QdrSprite>& sprite) {
     sprite->animation->add("walk", {0, 1, 2}, 10);
     sprite->animation->play("walk");
     const int shown = sprite->animation->get_frameIndex();
@@ -55,7 +58,7 @@ void walk(const Ref<QdrSprite>& sprite) {
     ("tweens whose results are dropped", True, """#include <engine/QdrSprite.h>
 #include <engine/tweens/QdrTween.h>
 #include <engine/util/QdrRecord.h>
-void fade(const Ref<QdrSprite>& sprite) {
+void fade(const qdr::Ref<QdrSprite>& sprite) {
     QdrTween::tween(sprite, QdrRecord::of({{"alpha", 0.0}}), 1);
     QdrTween::num(0, 1, 1);
     QdrTween::angle(sprite, 0, 90);
@@ -183,17 +186,29 @@ def hello(example, stage_dir, tree, cmake, cxx, launcher=""):
 
 
 def run_hello(program, scratch, how):
-    """The example runs offscreen for 120 frames of its state, ends with 0 and prints where its face is."""
-    env = dict(os.environ, HELLO_FRAMES="120", SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
-               QDR_SAVE_DIR=os.path.join(scratch, "save"))
+    """The example runs offscreen for HELLO_FRAMES frames through the run call's options from outside, ends
+    with 0, and its last frame, read back, shows the face where it starts."""
+    from PIL import Image
+
+    last = os.path.join(scratch, f"last-frame-{how}.png")
+    env = dict(os.environ, QDR_RUN_FRAMES=str(HELLO_FRAMES), QDR_RUN_READBACK=last, SDL_VIDEODRIVER="offscreen",
+               SDL_AUDIODRIVER="dummy", QDR_SAVE_DIR=os.path.join(scratch, "save"))
     try:
         res = subprocess.run([program], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
                              timeout=120)
     except subprocess.TimeoutExpired:
         fail(f"hello ({how}) did not end within 120 s")
         return
-    if res.returncode != 0 or HELLO_LINE not in res.stdout.splitlines():
-        fail(f"hello ({how}) ended with {res.returncode}, expected 0 and the line {HELLO_LINE!r}:\n{res.stdout}")
+    if res.returncode != 0 or not os.path.isfile(last):
+        fail(f"hello ({how}) ended with {res.returncode} and {'a' if os.path.isfile(last) else 'no'} last frame, "
+             f"expected 0 and one:\n{res.stdout}")
+        return
+    with Image.open(last) as frame:
+        size = frame.size
+        colour = frame.convert("RGB").getpixel(HELLO_FACE_AT)
+    if size != HELLO_SIZE or colour != HELLO_FACE_COLOUR:
+        fail(f"hello ({how}): the last frame is {size} with {colour} at {HELLO_FACE_AT}, expected {HELLO_SIZE} "
+             f"with the face's {HELLO_FACE_COLOUR}:\n{res.stdout}")
 
 
 def build_hello(example, stage_dir, scratch, cmake, cxx, launcher):

@@ -14,14 +14,17 @@ set(allowed_platform "core")
 set(allowed_physkit "core")
 set(allowed_engine "core;platform")
 set(allowed_catalogue "core;platform")
-set(allowed_game "core;platform;engine;catalogue")
-set(allowed_app "core;platform;engine;catalogue;game")
+# The run call starts the engine and its asset library, so it sees both.
+set(allowed_run "core;platform;engine;catalogue")
+set(allowed_game "core;platform;engine;catalogue;run")
+set(allowed_app "core;platform;engine;catalogue;run;game")
 # The example games build on the installed engine alone.
-set(allowed_examples "core;platform;engine;catalogue")
-set(layers core platform physkit engine catalogue game app examples)
-set(repo_dirs core platform physkit engine catalogue game app quadrillo assets tests tools bench examples)
+set(allowed_examples "core;platform;engine;catalogue;run")
+set(layers core platform physkit engine catalogue run game app examples)
+set(repo_dirs core platform physkit engine catalogue run game app quadrillo assets tests tools bench examples)
 # catalogue/ holds two libraries: the engine's asset library and, in this one file, the game's resource
-# table (catalogue/CMakeLists.txt). The engine's part and the examples do not include the game's table.
+# table (catalogue/CMakeLists.txt). The engine's part, the run call and the examples do not include the
+# game's table.
 set(game_table catalogue/EmbeddedCatalogue.h)
 set(game_table_users catalogue/EmbeddedCatalogue.cpp)
 
@@ -49,7 +52,7 @@ function(check_tree root result_var)
                         list(APPEND breaches "${rel}: includes ${inc}")
                     endif()
                 endif()
-                if(inc STREQUAL game_table AND layer MATCHES "^(catalogue|examples)$" AND
+                if(inc STREQUAL game_table AND layer MATCHES "^(catalogue|run|examples)$" AND
                    NOT rel IN_LIST game_table_users)
                     list(APPEND breaches "${rel}: includes ${inc}, the game's table")
                 endif()
@@ -73,6 +76,8 @@ if(DEFINED SELFTEST)
     file(WRITE ${SELFTEST}/engine/Sprite.cpp "#include \"physkit/Body.h\"\n#include <GL/gl.h>\n")
     file(WRITE ${SELFTEST}/game/Main.cpp "#include \"physkit/Body.h\"\n#include <SDL2/SDL.h>\n")
     file(WRITE ${SELFTEST}/catalogue/Lib.cpp "#include \"engine/QdrG.h\"\n")
+    file(WRITE ${SELFTEST}/engine/Run.cpp "#include \"run/QdrRun.h\"\n")
+    file(WRITE ${SELFTEST}/run/Run.cpp "#include \"catalogue/DefaultAssetLibrary.h\"\n#include \"game/Main.h\"\n")
     file(WRITE ${SELFTEST}/app/main.cpp "#include \"game/ApplicationMain.h\"\n#include \"physkit/Space.h\"\n")
     file(WRITE ${SELFTEST}/catalogue/EmbeddedCatalogue.cpp "#include \"catalogue/EmbeddedCatalogue.h\"\n")
     file(WRITE ${SELFTEST}/catalogue/AssetLib.cpp "#include \"catalogue/EmbeddedCatalogue.h\"\n")
@@ -85,6 +90,8 @@ if(DEFINED SELFTEST)
         "examples/a/Main.cpp: includes catalogue/EmbeddedCatalogue.h, the game's table"
         "examples/a/Main.cpp: includes game/Main.h"
         "catalogue/Lib.cpp: includes engine/QdrG.h"
+        "engine/Run.cpp: includes run/QdrRun.h"
+        "run/Run.cpp: includes game/Main.h"
         "core/Base.h: includes platform/display/Sprite.h"
         "engine/Sprite.cpp: includes GL/gl.h above the platform"
         "engine/Sprite.cpp: includes physkit/Body.h"
