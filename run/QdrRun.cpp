@@ -170,7 +170,7 @@ int run(const RunOptions& options) {
             startAssets(options);
             startEngine(options);
             const RunOptions::Package& p = options.package;
-            platform::Lib::setPackage(p.company, p.file, p.id, p.version);
+            platform::Lib::setPackage(p.company, p.file.empty() ? options.title : p.file, p.id, p.version);
             platform::Lib::create(
                 [&options, &outside] {
                     startStage(options);

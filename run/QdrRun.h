@@ -29,8 +29,8 @@ struct RunOptions {
     std::uint32_t background = 0x000000;
     std::string title = "Quadrillo";
     int windowFlags = platform::WindowSettings::HARDWARE;
-    // The package: the save slot lives under <company>/<file> in the user's data folder; the id is the
-    // desktop's (a reverse domain name).
+    // The package: the save slot lives under <company>/<file> in the user's data folder (an empty file
+    // takes the title); the id is the desktop's (a reverse domain name).
     struct Package {
         std::string company;
         std::string file;

@@ -13,6 +13,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Sprite.h"
 #include "platform/system/Lib.h"
+#include "tests/support/LoadedLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ qdr::RunOptions smallWindow() {
     o.title = "run test";
     o.package = {"Quadrillo", "RunTest", "org.quadrillo.runtest", "0"};
     o.records = {kTable};
+    // The GL driver stays mapped to the exit, where the leak check names what it leaves (tests/lsan.supp).
+    o.stageReady = testsupport::pinLoadedLibraries;
     return o;
 }
 
@@ -70,6 +73,7 @@ TEST(QdrRunDeathTest, TheHooksRunAtTheirStepsAndTheTeardownFollowsTheLoop) {
         setenv("QDR_RUN_FRAMES", "3", 1);
         std::vector<std::string> steps;
         qdr::RunOptions o = smallWindow();
+        o.package.file = ""; // the title's
         o.beforeStart = [&steps] {
             const bool bare = !platform::EmbeddedResources::findByPath("assets/note.txt");
             steps.push_back(bare ? "beforeStart" : "beforeStart: the tables stand already");
@@ -85,12 +89,16 @@ TEST(QdrRunDeathTest, TheHooksRunAtTheirStepsAndTheTeardownFollowsTheLoop) {
                                                                 : "registerClasses");
         };
         o.stageReady = [&steps] {
+            testsupport::pinLoadedLibraries();
             const auto& root = platform::Lib::current();
             const bool game =
                 root->get_numChildren() == 1 && QdrG::game && root->getChildAt(0).get() == QdrG::game.get();
             const QdrClass* first = QdrClass::of<qdrtest::FirstState>();
             const bool named = first && first->get_name() == "qdrtest::FirstState";
             steps.push_back(game && named ? "stageReady" : "stageReady: no game of the first state");
+            if (platform::Lib::get_file() != "run test") {
+                steps.push_back("the package's file is " + platform::Lib::get_file());
+            }
         };
         o.startFailed = [&steps] { steps.push_back("startFailed"); };
         const int code = qdr::run<qdrtest::FirstState>(o);
