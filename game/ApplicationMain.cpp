@@ -32,6 +32,8 @@
 #include <malloc.h>
 #endif
 
+const char* const ApplicationMain::VERSION = ZUMBRIVEL_VERSION;
+
 namespace {
 
 qdr::Ref<qdr::DefaultAssetLibrary> defaultLibrary() {
@@ -189,7 +191,7 @@ void ApplicationMain::registerClasses() {
 }
 
 void ApplicationMain::main(const std::function<void()>& onReady) {
-    platform::Lib::setPackage("Quadrillo", "Zumbrivel", "org.quadrillo.zumbrivel", "0.0.1");
+    platform::Lib::setPackage("Quadrillo", "Zumbrivel", "org.quadrillo.zumbrivel", VERSION);
     platform::Lib::create(onReady, WINDOW_WIDTH, WINDOW_HEIGHT, FRAME_RATE, 0x000000, WINDOW_FLAGS,
                           "Zumbrivel");
 }

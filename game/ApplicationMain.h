@@ -21,6 +21,8 @@ public:
         platform::WindowSettings::VSYNC | platform::WindowSettings::ALLOW_SHADERS;
     // The share of a frame the pictures decoded ahead may take to go up as textures.
     static constexpr double kUploadBudgetMs = 4.0;
+    // The game's version, the build's own (the project's version in CMake).
+    static const char* const VERSION;
 
     // The process entry: registration and static initialisation, then `main`, inside one guard. An error
     // escaping them shows the "Error" box and gives -1; otherwise 0. `started`, when given, runs once the
