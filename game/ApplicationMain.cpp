@@ -15,6 +15,7 @@
 #include "game/MainState.h"
 #include "game/TorsoSegment.h"
 #include "platform/assets/Assets.h"
+#include "platform/assets/EmbeddedResources.h"
 #include "platform/core/FramePoll.h"
 #include "platform/display/LoaderInfo.h"
 #include "platform/display/MovieClip.h"
@@ -26,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -192,8 +195,9 @@ void ApplicationMain::registerClasses() {
 
 void ApplicationMain::main(const std::function<void()>& onReady) {
     platform::Lib::setPackage("Quadrillo", "Zumbrivel", "org.quadrillo.zumbrivel", VERSION);
+    const std::optional<platform::ResourceInfo> icon = platform::EmbeddedResources::findByPath(ICON);
     platform::Lib::create(onReady, WINDOW_WIDTH, WINDOW_HEIGHT, FRAME_RATE, 0x000000, WINDOW_FLAGS,
-                          "Zumbrivel");
+                          "Zumbrivel", icon ? icon->bytes : std::span<const std::uint8_t>());
 }
 
 void ApplicationMain::onStageReady() {

@@ -23,6 +23,8 @@ public:
     static constexpr double kUploadBudgetMs = 4.0;
     // The game's version, the build's own (the project's version in CMake).
     static const char* const VERSION;
+    // The window's icon, embedded with the catalogue: the 64 px one of the desktop's icons.
+    static constexpr const char* ICON = "packaging/icons/64x64/org.quadrillo.zumbrivel.png";
 
     // The process entry: registration and static initialisation, then `main`, inside one guard. An error
     // escaping them shows the "Error" box and gives -1; otherwise 0. `started`, when given, runs once the

@@ -90,7 +90,8 @@ const std::string& Lib::get_version() {
 }
 
 void Lib::create(const std::function<void()>& onReady, int width, int height, double frameRate,
-                 std::uint32_t color, int flags, const std::string& title) {
+                 std::uint32_t color, int flags, const std::string& title,
+                 std::span<const std::uint8_t> icon) {
     WindowSettings ws;
     ws.width = width;
     ws.height = height;
@@ -98,6 +99,7 @@ void Lib::create(const std::function<void()>& onReady, int width, int height, do
     ws.color = color;
     ws.flags = flags;
     ws.title = title;
+    ws.icon.assign(icon.begin(), icon.end());
     Application app(ws);
     if (onReady) {
         onReady();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -31,12 +32,13 @@ public:
     static const std::string& get_packageId();
     static const std::string& get_version();
 
-    // Opens the window (width x height, title, flags of WindowSettings), sets the stage's frame rate and
-    // colour, calls `onReady` once before the first frame, and runs the frame loop until the window
-    // closes or `exit` is called. An error escaping a frame is printed to stderr and ends the process
-    // with status 1; std::bad_alloc instead leaves, for runGuarded.
+    // Opens the window (width x height, title, flags of WindowSettings, the icon's PNG or JPEG bytes), sets
+    // the stage's frame rate and colour, calls `onReady` once before the first frame, and runs the frame
+    // loop until the window closes or `exit` is called. An error escaping a frame is printed to stderr and
+    // ends the process with status 1; std::bad_alloc instead leaves, for runGuarded.
     static void create(const std::function<void()>& onReady, int width, int height, double frameRate,
-                       std::uint32_t color, int flags, const std::string& title);
+                       std::uint32_t color, int flags, const std::string& title,
+                       std::span<const std::uint8_t> icon = {});
     // Ends the frame loop after the current frame.
     static void exit();
 
