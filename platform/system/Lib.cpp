@@ -2,6 +2,7 @@
 
 #include "core/QdrNum.h"
 #include "platform/core/Fatal.h"
+#include "platform/net/SharedObject.h"
 #include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
 #include "platform/system/ErrorBox.h"
@@ -141,6 +142,8 @@ void Lib::openURL(const std::string& url) {
 }
 
 void Lib::chdirToExecutable() {
+    // The save store's relative paths mean what they meant to the shell that started the program.
+    SharedObject::recordStartDirectory();
     if (char* base = SDL_GetBasePath()) {
         if (chdir(base) != 0) {
             // ignored: start-up goes on in the current directory

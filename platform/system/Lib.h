@@ -51,7 +51,8 @@ public:
     static void showError(const std::string& message);
     // Hands a URL to the desktop's browser; nothing happens where there is none.
     static void openURL(const std::string& url);
-    // Makes the executable's folder the working directory; a failure leaves it as it was.
+    // Makes the executable's folder the working directory; a failure leaves it as it was. The directory it
+    // leaves stays the one the save store takes relative paths against (SharedObject::recordStartDirectory).
     static void chdirToExecutable();
     // The largest texture side the current GL context accepts (4096 without a context).
     static int maxTextureSize();
