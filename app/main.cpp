@@ -1,5 +1,11 @@
 #include "game/ApplicationMain.h"
+#include "game/CommandLine.h"
 
-int main() {
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (const auto answered = CommandLine::answer(argc, argv, std::cout, std::cerr)) {
+        return *answered;
+    }
     return ApplicationMain::processEntry();
 }

@@ -6,8 +6,9 @@
 
 namespace qdr {
 
-// The catalogue's resource table: every file under assets/ (generated at build time into the game's
-// catalogue) and under quadrillo/ (EngineAssets, the engine's asset library).
+// The catalogue's resource table: every file under assets/ and the window's icon from packaging/icons/
+// (generated at build time into the game's catalogue), and every file under quadrillo/ (EngineAssets, the
+// engine's asset library).
 class EmbeddedCatalogue {
 public:
     static std::span<const platform::EmbeddedRecord> records();

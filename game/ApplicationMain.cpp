@@ -27,6 +27,8 @@
 #include <malloc.h>
 #endif
 
+const char* const ApplicationMain::VERSION = ZUMBRIVEL_VERSION;
+
 namespace {
 
 qdr::Ref<qdr::DefaultAssetLibrary> defaultLibrary() {
@@ -91,7 +93,8 @@ qdr::RunOptions ApplicationMain::options() {
     o.background = 0x000000;
     o.title = "Zumbrivel";
     o.windowFlags = WINDOW_FLAGS;
-    o.package = {"Quadrillo", "Zumbrivel", "org.quadrillo.zumbrivel", "0.0.1"};
+    o.package = {"Quadrillo", "Zumbrivel", "org.quadrillo.zumbrivel", VERSION};
+    o.icon = ICON;
     // The catalogue's one table holds the engine's files beside the game's.
     o.records = {qdr::EmbeddedCatalogue::records()};
     o.registerClasses = registerClasses;

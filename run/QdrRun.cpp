@@ -5,7 +5,9 @@
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "platform/assets/Assets.h"
+#include "platform/assets/EmbeddedResources.h"
 #include "platform/core/Error.h"
+#include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/display/LoaderInfo.h"
@@ -97,6 +99,19 @@ void endAfter(const OutsideOptions& outside) {
     });
 }
 
+// The icon's PNG bytes, embedded data that lives as long as the program; none for an empty id, and none with
+// one warning for an id that names no embedded file.
+std::span<const std::uint8_t> iconBytes(const std::string& id) {
+    if (id.empty()) {
+        return {};
+    }
+    if (const std::optional<platform::ResourceInfo> icon = platform::EmbeddedResources::findByPath(id)) {
+        return icon->bytes;
+    }
+    platform::Trace::warn("The window's icon \"" + id + "\" is not an embedded file");
+    return {};
+}
+
 } // namespace
 
 std::string className(const std::type_info& type) {
@@ -177,7 +192,7 @@ int run(const RunOptions& options) {
                     endAfter(outside);
                 },
                 options.width, options.height, options.fps, options.background, options.windowFlags,
-                options.title);
+                options.title, iconBytes(options.icon));
         } catch (...) {
             if (options.startFailed) {
                 options.startFailed();

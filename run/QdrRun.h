@@ -29,6 +29,8 @@ struct RunOptions {
     std::uint32_t background = 0x000000;
     std::string title = "Quadrillo";
     int windowFlags = platform::WindowSettings::HARDWARE;
+    // The window's icon: the id of an embedded picture (PNG), or empty for the desktop's default.
+    std::string icon;
     // The package: the save slot lives under <company>/<file> in the user's data folder (an empty file
     // takes the title); the id is the desktop's (a reverse domain name).
     struct Package {

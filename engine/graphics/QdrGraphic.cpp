@@ -8,12 +8,12 @@
 #include "engine/graphics/frames/QdrImageFrame.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/math/QdrRect.h"
+#include "engine/system/QdrAssets.h"
 #include "engine/system/QdrEngineState.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/QdrDestroyUtil.h"
 #include "engine/util/QdrStringUtil.h"
-#include "platform/assets/Assets.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Tilesheet.h"
@@ -61,13 +61,6 @@ qdr::BitmapFrontEnd* cacheFrontEnd() {
 
 } // namespace
 
-qdr::Ref<platform::BitmapData> QdrGraphic::fetchAsset(const std::string& id) {
-    if (!platform::Assets::exists(id, platform::AssetType::IMAGE)) {
-        return nullptr;
-    }
-    return platform::Assets::getBitmapData(id, false);
-}
-
 qdr::Ref<platform::BitmapData> QdrGraphic::instantiate(const QdrClass* cls) {
     if (cls == nullptr) {
         return nullptr;
@@ -106,14 +99,14 @@ qdr::Ref<QdrGraphic> QdrGraphic::fromAssetKey(const std::string& source, bool un
                                               const std::optional<std::string>& userKey, bool cache) {
     qdr::BitmapFrontEnd* fe = cacheFrontEnd();
     if (!cache || fe == nullptr) {
-        qdr::Ref<platform::BitmapData> bitmap_ = fetchAsset(source);
+        qdr::Ref<platform::BitmapData> bitmap_ = QdrAssets::getBitmapData(source);
         return bitmap_ ? createGraphic(bitmap_, userKey, unique_, false) : nullptr;
     }
     std::string k = fe->generateKey(source, userKey, unique_);
     if (qdr::Ref<QdrGraphic> cached = fe->get(k)) {
         return cached;
     }
-    qdr::Ref<platform::BitmapData> bitmap_ = fetchAsset(source);
+    qdr::Ref<platform::BitmapData> bitmap_ = QdrAssets::getBitmapData(source);
     if (!bitmap_) {
         return nullptr;
     }
@@ -345,7 +338,7 @@ qdr::Ref<platform::BitmapData> QdrGraphic::getBitmapFromSystem() {
     if (assetsClass != nullptr) {
         b = instantiate(assetsClass);
     } else if (assetsKey) {
-        b = fetchAsset(*assetsKey);
+        b = QdrAssets::getBitmapData(*assetsKey);
     }
     if (b && unique) {
         b = b->clone();

@@ -114,7 +114,6 @@ public:
     bool get_isDestroyed() const { return _destroyed; }
 
 private:
-    static qdr::Ref<platform::BitmapData> fetchAsset(const std::string& id);
     static qdr::Ref<platform::BitmapData> instantiate(const QdrClass* cls);
 
     qdr::Ref<QdrImageFrame> _imageFrame;

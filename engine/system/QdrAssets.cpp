@@ -4,6 +4,7 @@
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/Trace.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
 #include "platform/media/Sound.h"
@@ -11,7 +12,29 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <utility>
+
+namespace {
+
+// The ids already told missing, so a getter asked every frame for one warns once.
+QDR_STATE_SLOT QdrStaticSlot<std::set<std::string>> unknownIds{"QdrAssets::unknownIds"};
+
+bool known(const std::string& id, std::initializer_list<platform::AssetType> kinds, const char* what) {
+    for (platform::AssetType kind : kinds) {
+        if (platform::Assets::exists(id, kind)) {
+            return true;
+        }
+    }
+    if (unknownIds.value.insert(id).second) {
+        platform::PosInfos info = platform::PosInfos::here();
+        info.className = "quadrillo.system.QdrAssets";
+        platform::Trace::warn("There is no " + std::string(what) + " with the asset id \"" + id + "\"", info);
+    }
+    return false;
+}
+
+} // namespace
 
 void QdrAssets::fillPolygon(platform::Graphics& g, std::uint32_t color,
                             std::initializer_list<std::pair<double, double>> vertices) {
@@ -37,11 +60,16 @@ void QdrAssets::drawLogo(platform::Graphics& g) {
     fillPolygon(g, 0x04CDFB, {{100, 100}, {75, 100}, {51, 87}, {87, 51}, {100, 75}, {100, 100}});
 }
 
+bool QdrAssets::knownPicture(const std::string& id) {
+    return known(id, {platform::AssetType::IMAGE}, "picture");
+}
+
+bool QdrAssets::knownSound(const std::string& id) {
+    return known(id, {platform::AssetType::SOUND, platform::AssetType::MUSIC}, "sound");
+}
+
 qdr::Ref<platform::BitmapData> QdrAssets::getBitmapData(const std::string& id) {
-    if (!platform::Assets::exists(id)) {
-        return nullptr;
-    }
-    return platform::Assets::getBitmapData(id, false);
+    return knownPicture(id) ? platform::Assets::getBitmapData(id, false) : nullptr;
 }
 
 qdr::Ref<platform::BitmapData> QdrAssets::getBitmapFromClass(const QdrClass* source) {
@@ -79,7 +107,8 @@ std::optional<std::string> QdrAssets::resolveKey(const QdrBitmapSource& graphic,
 }
 
 qdr::Ref<platform::Sound> QdrAssets::getSound(const std::string& id) {
-    return platform::Assets::getSound(id + ".ogg");
+    const std::string file = id + ".ogg";
+    return knownSound(file) ? platform::Assets::getSound(file) : nullptr;
 }
 
 qdr::Ref<QdrAtlasFrames> QdrAssets::getVirtualInputFrames() {

@@ -39,7 +39,13 @@ public:
 
     // The five coloured logo parts in a 100 x 100 square from the origin.
     static void drawLogo(platform::Graphics& graphics);
-    // A fresh bitmap of an asset of any kind, or null when no asset has the id.
+    // Whether `id` names a picture (an image asset); when it does not, one warning names the id, once per id
+    // until the engine's next reset, so that a mistyped id shows. Every engine getter of a picture by id
+    // asks.
+    static bool knownPicture(const std::string& id);
+    // The same for a sound (a sound or music asset).
+    static bool knownSound(const std::string& id);
+    // A fresh bitmap of the picture `id`, or null (with knownPicture's warning) when there is none.
     static qdr::Ref<platform::BitmapData> getBitmapData(const std::string& id);
     // An instance of the class made with width and height 0, or null when it is not a bitmap.
     static qdr::Ref<platform::BitmapData> getBitmapFromClass(const QdrClass* source);
@@ -47,7 +53,7 @@ public:
     // The key given, else the class's dotted name or the id; null for a bitmap or no source.
     static std::optional<std::string> resolveKey(const QdrBitmapSource& graphic,
                                                  const std::optional<std::string>& key = std::nullopt);
-    // The sound of `id` + ".ogg" from the asset layer.
+    // The sound of `id` + ".ogg" from the asset layer, or null (with knownSound's warning).
     static qdr::Ref<platform::Sound> getSound(const std::string& id);
     // One filled polygon of the logo: the vertices in order, closed by the fill.
     static void fillPolygon(platform::Graphics& graphics, std::uint32_t color,

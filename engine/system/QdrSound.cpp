@@ -4,6 +4,7 @@
 #include "engine/QdrG.h"
 #include "engine/QdrObject.h"
 #include "engine/math/QdrPoint.h"
+#include "engine/system/QdrAssets.h"
 #include "engine/system/QdrSoundGroup.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/QdrTween.h"
@@ -159,8 +160,7 @@ QdrSound& QdrSound::loadEmbedded(const QdrSoundAsset& asset, bool looped_, bool 
     } else if (const auto* cls = std::get_if<const QdrClass*>(&asset)) {
         _sound = *cls ? qdr::refCast<platform::Sound>((*cls)->createInstance()) : nullptr;
     } else if (const auto* id = std::get_if<std::string>(&asset)) {
-        if (platform::Assets::exists(*id, platform::AssetType::SOUND) ||
-            platform::Assets::exists(*id, platform::AssetType::MUSIC)) {
+        if (QdrAssets::knownSound(*id)) {
             _sound = platform::Assets::getSound(*id);
         }
     }

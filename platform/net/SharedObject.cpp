@@ -2,8 +2,6 @@
 
 #include "platform/core/Trace.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -29,6 +27,7 @@ constexpr int kMaxDepth = 32;
 
 struct StoreSettings {
     std::optional<std::string> baseDirectory;
+    std::optional<std::string> startDirectory;
     std::string organisation = "Quadrillo";
     std::string application = "Zumbrivel";
 };
@@ -153,19 +152,58 @@ void SharedObject::set_storeIdentity(std::string organisation, std::string appli
     settings().application = std::move(application);
 }
 
+void SharedObject::set_startDirectory(std::optional<std::string> directory) {
+    settings().startDirectory = std::move(directory);
+}
+
+void SharedObject::recordStartDirectory() {
+    std::error_code ec;
+    const std::filesystem::path now = std::filesystem::current_path(ec);
+    if (!settings().startDirectory && !ec) {
+        settings().startDirectory = now.string();
+    }
+}
+
+std::string SharedObject::defaultDirectory(const std::function<const char*(const char*)>& env,
+                                           const std::string& start) {
+    const auto given = [&env](const char* name) {
+        const char* value = env(name);
+        return std::string(value ? value : "");
+    };
+    const auto fromStart = [&start](const std::string& path) {
+        return (std::filesystem::path(start) / path).lexically_normal();
+    };
+    if (const std::string save = given("QDR_SAVE_DIR"); !save.empty()) {
+        return fromStart(save).string();
+    }
+    std::filesystem::path data;
+    // The XDG rule: a relative or empty XDG_DATA_HOME is ignored.
+    if (const std::string xdg = given("XDG_DATA_HOME"); std::filesystem::path(xdg).is_absolute()) {
+        data = std::filesystem::path(xdg).lexically_normal();
+    } else if (const std::string home = given("HOME"); !home.empty()) {
+        data = fromStart(home) / ".local" / "share";
+    } else {
+        return {};
+    }
+    if (!settings().organisation.empty()) {
+        data /= settings().organisation;
+    }
+    return (data / settings().application).string();
+}
+
 std::string SharedObject::baseDirectory() {
     std::string dir;
     if (settings().baseDirectory) {
         dir = *settings().baseDirectory;
-    } else if (const char* env = std::getenv("QDR_SAVE_DIR"); env != nullptr && *env != '\0') {
-        dir = env;
     } else {
-        char* pref = SDL_GetPrefPath(settings().organisation.c_str(), settings().application.c_str());
-        if (pref == nullptr) {
-            throw SharedObjectError(std::string("no preference directory: ") + SDL_GetError());
+        std::error_code ec;
+        const std::string start =
+            settings().startDirectory.value_or(std::filesystem::current_path(ec).string());
+        dir = defaultDirectory([](const char* name) { return std::getenv(name); }, start);
+        if (dir.empty()) {
+            throw SharedObjectError("no save directory: neither QDR_SAVE_DIR, an absolute XDG_DATA_HOME nor "
+                                    "HOME is set");
         }
-        dir = pref;
-        SDL_free(pref);
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

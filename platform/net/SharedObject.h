@@ -23,8 +23,8 @@ public:
 
 enum class SharedObjectFlushStatus { FLUSHED = 0, PENDING = 1 };
 
-// A named slot of persistent settings: one JSON file per slot under the store's directory (SDL's
-// preference path unless overridden). `data` is a record of numbers, booleans, strings, arrays of booleans
+// A named slot of persistent settings: one JSON file per slot under the store's directory (the XDG data
+// directory's folder of the store identity unless overridden). `data` is a record of numbers, booleans, strings, arrays of booleans
 // and nested records. A slot whose file is missing, unreadable, truncated or corrupt opens empty with one
 // warning; values of other JSON types are dropped on load (with one warning) and refused on flush. Writes are
 // atomic: a temporary file next to the slot's file, fsynced, then renamed over it. Main thread only.
@@ -46,12 +46,24 @@ public:
     // Removes the saved copy and empties `data` in place.
     void clear();
 
-    // The store's directory: the override if set, else $QDR_SAVE_DIR, else SDL's preference path for the
-    // store identity. Made when missing. Raises SharedObjectError when none can be had.
+    // The store's directory: the override if set, else defaultDirectory from the environment and the start
+    // directory. Made when missing. Raises SharedObjectError when none can be had.
     static std::string baseDirectory();
+    // The directory the environment `env` names: $QDR_SAVE_DIR, else <data>/<organisation>/<application>
+    // of the store identity, where <data> is $XDG_DATA_HOME when that is an absolute path (an empty or
+    // relative one is ignored, as the XDG rules say) and $HOME/.local/share otherwise. A relative
+    // QDR_SAVE_DIR or HOME is taken against `start`. Empty when neither names one.
+    static std::string defaultDirectory(const std::function<const char*(const char*)>& env,
+                                        const std::string& start);
+    // The working directory the environment's relative paths are taken against: the one the program
+    // started in, which recordStartDirectory keeps (Lib::chdirToExecutable calls it before it moves the
+    // working directory); until one is kept, the working directory of the moment.
+    static void recordStartDirectory();
+    // Tests: a start directory of their own; nullopt forgets the one kept.
+    static void set_startDirectory(std::optional<std::string> directory);
     // Tests point the store at a directory of their own; an empty value restores the default.
     static void set_baseDirectory(std::optional<std::string> directory);
-    // The organisation and application names under SDL's preference path.
+    // The organisation and application names of the store's folder under the data directory.
     static void set_storeIdentity(std::string organisation, std::string application);
 
     // The file name of a slot: letters, digits, '-' and '_' kept, every other byte as %XX, then ".json".

@@ -2,6 +2,8 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/FramePoll.h"
+#include "platform/core/Trace.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/events/FocusEvent.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/render/Renderer.h"
@@ -45,6 +47,26 @@ std::string addressSpaceShortfall() {
     return "the address space is limited to " + std::to_string(limit.rlim_cur >> 20) +
            " MiB (ulimit -v), below the " + std::to_string(kAddressSpaceForGL >> 20) +
            " MiB the GL driver may take";
+}
+
+// The window manager shows the picture as the window's icon (on X11, its _NET_WM_ICON).
+void setIcon(SDL_Window* window, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    DecodedImage image = ImageCodec::decode(bytes);
+    if (!image.ok()) {
+        Trace::warn(std::string("The window's icon is left out: ") + image.error->what());
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.argb.data(), image.width, image.height,
+                                                              32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Trace::warn(std::string("The window's icon is left out: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
 }
 
 double steadySeconds() {
@@ -144,6 +166,7 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
             }
             fail(what + why);
         }
+        setIcon(_window, settings.icon);
         _context = SDL_GL_CreateContext(_window);
         if (!_context) {
             const std::string why = SDL_GetError();

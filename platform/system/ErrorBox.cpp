@@ -9,12 +9,18 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
 constexpr int TERMINATING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+std::function<bool(const std::string&)>& standIn() {
+    static std::function<bool(const std::string&)> shown;
+    return shown;
+}
 
 // The box's process group while it is up (0 otherwise); read by the signal handler.
 std::atomic<pid_t>& boxGroup() {
@@ -59,7 +65,14 @@ struct sigaction endingAction() {
 
 } // namespace
 
+void ErrorBox::set_standIn(std::function<bool(const std::string&)> shown) {
+    standIn() = std::move(shown);
+}
+
 bool ErrorBox::show(const std::string& message) {
+    if (standIn()) {
+        return standIn()(message);
+    }
     // A signal the program ignores (nohup, a background job) stays ignored.
     const struct sigaction ending = endingAction();
     struct sigaction previous[std::size(TERMINATING_SIGNALS)];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -16,6 +17,9 @@ public:
     // Shows a box captioned "Error" with `message` and an OK button, and returns once it is dismissed
     // (true) or could not be shown (false).
     static bool show(const std::string& message);
+    // Tests stand in for the box, so that none waits for a person: while `standIn` is set, show calls it with
+    // the message instead and returns its answer. An empty function puts the box back.
+    static void set_standIn(std::function<bool(const std::string&)> standIn);
 };
 
 } // namespace platform

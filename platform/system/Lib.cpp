@@ -2,6 +2,7 @@
 
 #include "core/QdrNum.h"
 #include "platform/core/Fatal.h"
+#include "platform/net/SharedObject.h"
 #include "platform/render/Renderer.h"
 #include "platform/system/Application.h"
 #include "platform/system/ErrorBox.h"
@@ -90,7 +91,8 @@ const std::string& Lib::get_version() {
 }
 
 void Lib::create(const std::function<void()>& onReady, int width, int height, double frameRate,
-                 std::uint32_t color, int flags, const std::string& title) {
+                 std::uint32_t color, int flags, const std::string& title,
+                 std::span<const std::uint8_t> icon) {
     WindowSettings ws;
     ws.width = width;
     ws.height = height;
@@ -98,6 +100,7 @@ void Lib::create(const std::function<void()>& onReady, int width, int height, do
     ws.color = color;
     ws.flags = flags;
     ws.title = title;
+    ws.icon.assign(icon.begin(), icon.end());
     Application app(ws);
     if (onReady) {
         onReady();
@@ -139,6 +142,8 @@ void Lib::openURL(const std::string& url) {
 }
 
 void Lib::chdirToExecutable() {
+    // The save store's relative paths mean what they meant to the shell that started the program.
+    SharedObject::recordStartDirectory();
     if (char* base = SDL_GetBasePath()) {
         if (chdir(base) != 0) {
             // ignored: start-up goes on in the current directory

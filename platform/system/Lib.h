@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -31,12 +32,13 @@ public:
     static const std::string& get_packageId();
     static const std::string& get_version();
 
-    // Opens the window (width x height, title, flags of WindowSettings), sets the stage's frame rate and
-    // colour, calls `onReady` once before the first frame, and runs the frame loop until the window
-    // closes or `exit` is called. An error escaping a frame is printed to stderr and ends the process
-    // with status 1; std::bad_alloc instead leaves, for runGuarded.
+    // Opens the window (width x height, title, flags of WindowSettings, the icon's PNG or JPEG bytes), sets
+    // the stage's frame rate and colour, calls `onReady` once before the first frame, and runs the frame
+    // loop until the window closes or `exit` is called. An error escaping a frame is printed to stderr and
+    // ends the process with status 1; std::bad_alloc instead leaves, for runGuarded.
     static void create(const std::function<void()>& onReady, int width, int height, double frameRate,
-                       std::uint32_t color, int flags, const std::string& title);
+                       std::uint32_t color, int flags, const std::string& title,
+                       std::span<const std::uint8_t> icon = {});
     // Ends the frame loop after the current frame.
     static void exit();
 
@@ -49,7 +51,8 @@ public:
     static void showError(const std::string& message);
     // Hands a URL to the desktop's browser; nothing happens where there is none.
     static void openURL(const std::string& url);
-    // Makes the executable's folder the working directory; a failure leaves it as it was.
+    // Makes the executable's folder the working directory; a failure leaves it as it was. The directory it
+    // leaves stays the one the save store takes relative paths against (SharedObject::recordStartDirectory).
     static void chdirToExecutable();
     // The largest texture side the current GL context accepts (4096 without a context).
     static int maxTextureSize();

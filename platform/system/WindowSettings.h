@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -25,6 +26,9 @@ struct WindowSettings {
     std::uint32_t color = 0x000000;
     int flags = HARDWARE | RESIZABLE | VSYNC | ALLOW_SHADERS;
     std::string title = "Zumbrivel";
+    // The window's icon, the bytes of a PNG or JPEG file; empty: the desktop's own. Bytes that do not decode
+    // leave it so, with one warning.
+    std::vector<std::uint8_t> icon;
     // No window, no GL: events, injection and frames only (tests, tools).
     bool headless = false;
 };

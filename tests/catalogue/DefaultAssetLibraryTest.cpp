@@ -162,7 +162,7 @@ TEST_F(DefaultAssetLibraryTest, ListCountsEveryKind) {
         std::optional<AssetType> type;
         std::size_t count;
     };
-    const Case cases[] = {{std::nullopt, 47}, {T::BINARY, 47},    {T::IMAGE, 23},
+    const Case cases[] = {{std::nullopt, 48}, {T::BINARY, 48},    {T::IMAGE, 24},
                           {T::TEXT, 10},      {T::SOUND, 12},     {T::MUSIC, 12},
                           {T::FONT, 2},       {T::MOVIE_CLIP, 0}, {T::TEMPLATE, 0}};
     for (const Case& c : cases) {
@@ -262,7 +262,7 @@ TEST_F(DefaultAssetLibraryTest, TheEmbeddedFontsAreRegisteredByFamilyAndFullName
 
 TEST_F(DefaultAssetLibraryTest, AssetClassesFollowTheNamingRules) {
     std::vector<qdr::EmbeddedAssetClass> classes = qdr::EmbeddedAssetClasses::all();
-    EXPECT_EQ(classes.size(), 69u);
+    EXPECT_EQ(classes.size(), 70u);
     EXPECT_EQ(qdr::EmbeddedAssetClasses::classNameForId("assets/sounds/vroomcade-15-game-over-yeah1.wav"),
               "__ASSET__assets_sounds_vroomcade_15_game_over_yeah1_wav");
     EXPECT_EQ(qdr::EmbeddedAssetClasses::resourceNameFor(qdr::EmbeddedAssetKind::FONT,

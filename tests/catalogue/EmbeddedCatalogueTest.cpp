@@ -20,10 +20,11 @@ std::vector<std::uint8_t> readSourceFile(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The files the build embeds: everything under assets/ and quadrillo/ except hidden files.
+// The files the build embeds: everything under assets/ and quadrillo/ except hidden files, and the window's
+// icon.
 std::set<std::string> filesOnDisk() {
     std::set<std::string> out;
-    for (const char* dir : {"assets", "quadrillo"}) {
+    for (const char* dir : {"assets", "quadrillo", "packaging/icons/64x64"}) {
         fs::path root = fs::path(QDR_SOURCE_ROOT) / dir;
         if (!fs::exists(root)) {
             continue;
@@ -95,6 +96,8 @@ const Named kCatalogue[] = {
     {"quadrillo/sounds/quadrillo.ogg", "__ASSET__:sound___ASSET__quadrillo_sounds_quadrillo_ogg"},
     {"quadrillo/fonts/pixelsmall.ttf", "PLATFORM_font___ASSET__quadrillo_fonts_pixelsmall_ttf"},
     {"quadrillo/fonts/debugsans.ttf", "PLATFORM_font___ASSET__quadrillo_fonts_debugsans_ttf"},
+    {"packaging/icons/64x64/org.quadrillo.zumbrivel.png",
+     "__ASSET__:bitmap___ASSET__packaging_icons_64x64_org_quadrillo_zumbrivel_png"},
 };
 
 // The engine's own resources: a file under quadrillo/ laid out by the class's package, named after the
@@ -182,9 +185,9 @@ TEST_F(EmbeddedCatalogueTest, EngineClassFilesGetTheirResourceNames) {
     }
 }
 
-// The table holds the 69 named resources and nothing else.
-TEST_F(EmbeddedCatalogueTest, TheFullSetIsSixtyNineResources) {
-    EXPECT_EQ(std::size(kCatalogue) + std::size(kEngine), 69u);
+// The table holds the 70 named resources and nothing else.
+TEST_F(EmbeddedCatalogueTest, TheFullSetIsSeventyResources) {
+    EXPECT_EQ(std::size(kCatalogue) + std::size(kEngine), 70u);
     std::set<std::string> named;
     for (const Named& c : kCatalogue) {
         named.insert(c.path);
@@ -197,7 +200,7 @@ TEST_F(EmbeddedCatalogueTest, TheFullSetIsSixtyNineResources) {
         embedded.insert(r.path);
     }
     EXPECT_EQ(embedded, named);
-    EXPECT_EQ(qdr::EmbeddedCatalogue::records().size(), 69u);
+    EXPECT_EQ(qdr::EmbeddedCatalogue::records().size(), 70u);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/net/SharedObject.h"
+#include "platform/system/ErrorBox.h"
 #include "platform/system/Lib.h"
 #include "tests/game/GameAssetsSetUp.h"
 #include "tests/support/LoadedLibraries.h"
@@ -20,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -135,14 +137,21 @@ TEST(ApplicationMainDeathTest, MemoryRunningOutInAFrameEndsAsAFailedStart) {
     }
 }
 
+// The box stands in for the one a player would close, so that a display that answers (a contributor's
+// desktop) shows no test's box; the real box is checked under a virtual X server (FailedStart.py).
 TEST(ApplicationMainDeathTest, StartUpErrorShowsTheBoxAndExitsWithMinusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            platform::ErrorBox::set_standIn([](const std::string& message) {
+                std::fprintf(stderr, "[box] %s\n", message.c_str());
+                return true;
+            });
             std::exit(ApplicationMain::processEntry());
         },
-        ::testing::ExitedWithCode(255), "Error: ");
+        ::testing::ExitedWithCode(255),
+        "Error: SDL could not start: [^\n]*\n\\[box\\] SDL could not start: ");
 }
 
 // The game quits through its own exit path (the frame loop ended, then the process's exit with its static

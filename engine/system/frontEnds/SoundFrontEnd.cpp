@@ -7,6 +7,7 @@
 #include "engine/input/QdrInputState.h"
 #include "engine/input/keyboard/QdrKey.h"
 #include "engine/input/keyboard/QdrKeyboard.h"
+#include "engine/system/QdrAssets.h"
 #include "engine/system/ui/QdrSoundTray.h"
 #include "engine/util/QdrSave.h"
 #include "platform/assets/Assets.h"
@@ -20,11 +21,6 @@ namespace {
 
 qdr::Ref<QdrSound> newSound() {
     return qdr::make<QdrSound>();
-}
-
-bool isSoundId(const std::string& id) {
-    return platform::Assets::exists(id, platform::AssetType::SOUND) ||
-           platform::Assets::exists(id, platform::AssetType::MUSIC);
 }
 
 } // namespace
@@ -98,7 +94,7 @@ Ref<QdrSound> SoundFrontEnd::load(const QdrSoundAsset& asset, double volume_, bo
 }
 
 Ref<platform::Sound> SoundFrontEnd::cache(const std::string& id) {
-    if (isSoundId(id)) {
+    if (QdrAssets::knownSound(id)) {
         return platform::Assets::getSound(id, true);
     }
     return nullptr;

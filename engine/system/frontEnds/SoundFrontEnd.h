@@ -47,7 +47,8 @@ public:
                                const Ref<QdrSoundGroup>& group = nullptr, bool autoDestroy = false,
                                bool autoPlay = false, const std::string& url = {},
                                QdrSound::Callback onComplete = nullptr);
-    // The asset layer's sound for a SOUND or MUSIC id, cached there; null for an unknown id.
+    // The asset layer's sound for a SOUND or MUSIC id, cached there; null, with one warning, for an unknown
+    // id.
     virtual Ref<platform::Sound> cache(const std::string& id);
     virtual void cacheAll();
     virtual Ref<QdrSound> play(const QdrSoundAsset& asset, double volume_ = 1.0, bool looped = false,

@@ -1,22 +1,30 @@
 #include "engine/system/QdrAssets.h"
 
 #include "core/QdrClass.h"
+#include "engine/QdrG.h"
+#include "engine/graphics/QdrGraphic.h"
+#include "engine/system/QdrSound.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/assets/AssetLibrary.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
-// Answers one image id with a fresh bitmap each time.
+// Answers one image id with a fresh bitmap each time, and knows one sound id.
 class ImageLibrary : public platform::AssetLibrary {
 public:
     bool exists(const std::string& id, std::optional<platform::AssetType> type) override {
-        return id == "img" && kindAnswers(platform::AssetType::IMAGE, type);
+        return (id == "img" && kindAnswers(platform::AssetType::IMAGE, type)) ||
+               (id == "snd.ogg" && kindAnswers(platform::AssetType::SOUND, type));
     }
     qdr::Ref<platform::BitmapData> getBitmapData(const std::string& id) override {
         return id == "img" ? qdr::make<platform::BitmapData>(3, 2) : nullptr;
@@ -82,6 +90,58 @@ TEST_F(QdrAssetsTest, ResolvingKeysAndBitmaps) {
     const QdrClass& notBitmap = QdrClass::define<platform::Graphics>("quadrillo.test.NotABitmap");
     EXPECT_EQ(QdrAssets::getBitmapFromClass(&notBitmap), nullptr);
     EXPECT_EQ(QdrAssets::getSound("quadrillo/sounds/none"), nullptr);
+}
+
+// A mistyped id gives null and one warning that names it, however often it is asked for, on each path by
+// which the engine gets a picture or a sound by id; an id the library knows says nothing. The engine's reset
+// forgets which ids were told.
+TEST_F(QdrAssetsTest, AnUnknownIdGivesNullAndOneWarningNamingIt) {
+    QdrG::staticInit();
+    struct Case {
+        const char* path;
+        const char* what;
+        // The id the library knows for this path.
+        const char* known;
+        // Whether the path gives nothing for the id.
+        std::function<bool(const std::string&)> givesNothing;
+        // The asset id the path asks the library for.
+        std::string suffix;
+    };
+    const Case cases[] = {
+        {"the bitmap cache", "picture", "img",
+         [](const std::string& id) { return !QdrG::bitmap->add(QdrGraphicAsset(id)); }, ""},
+        {"QdrAssets::getBitmapData", "picture", "img",
+         [](const std::string& id) { return !QdrAssets::getBitmapData(id); }, ""},
+        {"a sound's load", "sound", "snd.ogg",
+         [](const std::string& id) {
+             qdr::Ref<QdrSound> sound = qdr::make<QdrSound>();
+             sound->loadEmbedded(QdrSoundAsset(id));
+             return sound->get_length() == 0;
+         },
+         ""},
+        {"QdrAssets::getSound", "sound", "snd",
+         [](const std::string& id) { return !QdrAssets::getSound(id); }, ".ogg"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string typo = "assets/typo-" + std::to_string(++n);
+        TraceCapture trace;
+        EXPECT_TRUE(c.givesNothing(typo));
+        EXPECT_TRUE(c.givesNothing(typo));
+        ASSERT_EQ(trace.messages.size(), 1u);
+        EXPECT_EQ(trace.messages[0],
+                  std::string("There is no ") + c.what + " with the asset id \"" + typo + c.suffix + "\"");
+        EXPECT_EQ(trace.sites[0].className, "quadrillo.system.QdrAssets");
+        c.givesNothing(c.known);
+        EXPECT_EQ(trace.messages.size(), 1u) << trace.messages.back();
+    }
+    TraceCapture trace;
+    QdrG::shutdown();
+    QdrG::staticInit();
+    EXPECT_TRUE(cases[0].givesNothing("assets/typo-1"));
+    EXPECT_EQ(trace.messages.size(), 1u) << "told again after the reset";
+    QdrG::shutdown();
 }
 
 } // namespace

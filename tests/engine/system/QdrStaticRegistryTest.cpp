@@ -55,6 +55,7 @@
 #include "engine/util/QdrTimerManager.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
+#include "tests/support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,17 @@ const std::vector<Row>& table() {
          [] { return QdrAssets::FONT_DEFAULT == "Pixel Small"; }},
         {"QdrAssets::FONT_DEBUGGER", [] { QdrAssets::FONT_DEBUGGER = "x"; },
          [] { return QdrAssets::FONT_DEBUGGER == "Debug Sans"; }},
+        // Told once until the reset, then again.
+        {"QdrAssets::unknownIds",
+         [] {
+             TraceCapture quiet;
+             QdrAssets::knownPicture("registry/no-such-picture.png");
+         },
+         [] {
+             TraceCapture told;
+             QdrAssets::knownPicture("registry/no-such-picture.png");
+             return told.messages.size() == 1;
+         }},
         {"QdrVersion::sha", [] { QdrVersion::sha() = "changed"; },
          [] { return QdrVersion::sha() != "changed"; }},
         {"QdrSplash::nextState", [] { QdrSplash::nextState() = QdrClass::of<QdrSplash>(); },

@@ -1,5 +1,7 @@
 #include "platform/net/SharedObject.h"
 #include "platform/core/Trace.h"
+#include "platform/system/Lib.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -257,27 +260,95 @@ TEST_F(SharedObjectTest, EnvironmentNamesTheDirectory) {
     }
 }
 
-// Without an override the store lives under SDL's preference path (which follows XDG_DATA_HOME).
-TEST_F(SharedObjectTest, DefaultsToThePreferencePath) {
+// Without an override the store lives under the XDG data directory, in the store identity's folder.
+TEST_F(SharedObjectTest, DefaultsToTheDataDirectory) {
     SharedObject::set_baseDirectory(std::nullopt);
-    const char* oldSave = std::getenv("QDR_SAVE_DIR");
-    const char* oldXdg = std::getenv("XDG_DATA_HOME");
-    std::string savedSave = oldSave ? oldSave : "";
-    std::string savedXdg = oldXdg ? oldXdg : "";
-    ::unsetenv("QDR_SAVE_DIR");
-    ::setenv("XDG_DATA_HOME", (dir / "xdg").string().c_str(), 1);
+    const ScopedEnv save("QDR_SAVE_DIR", nullptr);
+    const ScopedEnv xdg("XDG_DATA_HOME", (dir / "xdg").string().c_str());
     std::string base = SharedObject::baseDirectory();
     EXPECT_EQ(fs::path(base), dir / "xdg" / "Quadrillo" / "Zumbrivel" / "");
     EXPECT_TRUE(fs::is_directory(base));
-    auto restore = [](const char* name, const char* old, const std::string& saved) {
-        if (old) {
-            ::setenv(name, saved.c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
+}
+
+// Which directory each environment names: QDR_SAVE_DIR first, then an absolute XDG_DATA_HOME (an empty or
+// relative one is ignored, as the XDG rules say), then HOME's .local/share; a relative QDR_SAVE_DIR or HOME
+// is taken against the start directory.
+TEST(SharedObjectDirectoryTest, TheEnvironmentNamesTheDirectoryAsTheXdgRulesSay) {
+    using Env = std::map<std::string, std::string>;
+    struct Case {
+        Env env;
+        std::string expected;
     };
-    restore("QDR_SAVE_DIR", oldSave, savedSave);
-    restore("XDG_DATA_HOME", oldXdg, savedXdg);
+    const std::string data = "/.local/share/Quadrillo/Zumbrivel";
+    const Case cases[] = {
+        {{{"QDR_SAVE_DIR", "/abs/save"}, {"HOME", "/h"}}, "/abs/save"},
+        {{{"QDR_SAVE_DIR", "rel/save"}, {"XDG_DATA_HOME", "/x"}}, "/start/rel/save"},
+        {{{"QDR_SAVE_DIR", "../up/./save"}}, "/up/save"},
+        {{{"QDR_SAVE_DIR", ""}, {"HOME", "/h"}}, "/h" + data},
+        {{{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x/Quadrillo/Zumbrivel"},
+        {{{"XDG_DATA_HOME", "/x/../y/"}, {"HOME", "/h"}}, "/y/Quadrillo/Zumbrivel"},
+        {{{"XDG_DATA_HOME", ""}, {"HOME", "/h"}}, "/h" + data},
+        {{{"XDG_DATA_HOME", "rel/x"}, {"HOME", "/h"}}, "/h" + data},
+        {{{"XDG_DATA_HOME", "."}, {"HOME", "/h"}}, "/h" + data},
+        {{{"HOME", "rel/home"}}, "/start/rel/home" + data},
+        {{{"HOME", "."}}, "/start" + data},
+        {{{"XDG_DATA_HOME", "rel/x"}, {"HOME", "rel/home"}}, "/start/rel/home" + data},
+        {{}, ""},
+        {{{"HOME", ""}}, ""},
+        {{{"XDG_DATA_HOME", "rel/x"}}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& [name, value] : c.env) {
+            line += name + "='" + value + "' ";
+        }
+        SCOPED_TRACE(line);
+        const auto env = [&c](const char* name) {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(SharedObject::defaultDirectory(env, "/start"), c.expected);
+    }
+}
+
+// The game moves its working directory to its own folder before it opens the slot: a relative QDR_SAVE_DIR
+// or HOME still means the directory below the one the program started in, as the shell that started it
+// meant, and the slot is written there.
+TEST_F(SharedObjectTest, RelativePathsMeanTheStartDirectoryAfterTheProgramMoves) {
+    SharedObject::set_baseDirectory(std::nullopt);
+    const fs::path before = fs::current_path();
+    struct Case {
+        const char* save;
+        const char* xdg;
+        const char* home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"rel-save", nullptr, nullptr, dir / "rel-save"},
+        {nullptr, nullptr, "rel-home", dir / "rel-home/.local/share/Quadrillo/Zumbrivel"},
+        {nullptr, "rel-xdg", "rel-home", dir / "rel-home/.local/share/Quadrillo/Zumbrivel"},
+        {nullptr, "", "rel-home", dir / "rel-home/.local/share/Quadrillo/Zumbrivel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const ScopedEnv save("QDR_SAVE_DIR", c.save);
+        const ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        const ScopedEnv home("HOME", c.home);
+        SharedObject::set_startDirectory(std::nullopt);
+        fs::current_path(dir);
+        platform::Lib::chdirToExecutable();
+        ASSERT_NE(fs::current_path(), dir) << "the working directory moved";
+        auto slot = SharedObject::getLocal("slot");
+        slot->get_data()["v"] = 1;
+        slot->flush();
+        EXPECT_EQ(slot->get_path(), (c.expected / "slot.json").string());
+        EXPECT_TRUE(fs::is_regular_file(c.expected / "slot.json"));
+        // A second move keeps the directory the program started in.
+        platform::Lib::chdirToExecutable();
+        EXPECT_EQ(SharedObject::getLocal("slot")->get_path(), (c.expected / "slot.json").string());
+    }
+    fs::current_path(before);
+    SharedObject::set_startDirectory(std::nullopt);
 }
 
 // Random bytes and damaged copies of a real record through the reader: never a crash, always a record.

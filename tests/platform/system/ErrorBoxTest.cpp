@@ -2,7 +2,7 @@
 // actions back as they were. (A box that does show is checked with the game under a virtual X server,
 // tests/scripts/checks/FailedStart.py.)
 #include "platform/system/ErrorBox.h"
-#include "tests/platform/system/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/system/VideoDriverChoice.h"
 #include "platform/core/Error.h"
 #include "platform/system/Application.h"
-#include "tests/platform/system/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -334,7 +334,8 @@ def main():
             servers.append(server)
             exclude.add(server.pid)
             case = "no font for the box"
-            err = run_case(case, game, scratch, bare, tools, exclude, None, failures, seconds=1)
+            # A box that waited would never end; 10 s leaves a sanitized start on a loaded machine its time.
+            err = run_case(case, game, scratch, bare, tools, exclude, None, failures, seconds=10)
             check_error_line(case, err, LIBRARY_LINE, "GL library and SDL's reason", failures)
             if box_shown(xwininfo, bare) or window_shown(xwininfo, bare, "Zumbrivel"):
                 failures.append(f"{case}: a window is left on the display")
