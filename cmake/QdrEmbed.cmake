@@ -48,11 +48,15 @@ function(qdr_embed_files target)
         endif()
     endif()
     list(LENGTH files count)
+    set(format_arg "")
+    if(EMSCRIPTEN)
+        set(format_arg -DOBJECT_FORMAT=wasm)
+    endif()
 
     add_custom_command(
         OUTPUT ${out}/resources.S ${out}/resources.cpp
         COMMAND ${CMAKE_COMMAND} -DROOT=${E_ROOT} -DLIST=${out}/files.txt -DOUT=${out}
-                -DFUNCTION=${E_FUNCTION} ${names_arg} -P ${QDR_EMBED_GENERATOR}
+                -DFUNCTION=${E_FUNCTION} ${names_arg} ${format_arg} -P ${QDR_EMBED_GENERATOR}
         DEPENDS ${QDR_EMBED_GENERATOR} ${out}/files.txt ${abs_files} ${names_dep}
         COMMENT "Generating the resource table ${E_FUNCTION} (${count} files)"
         VERBATIM)

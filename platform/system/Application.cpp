@@ -15,6 +15,10 @@
 #include <SDL.h>
 #include <sys/resource.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -151,7 +155,11 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
             fail("No OpenGL 3.3 context: " + why);
         }
         SDL_GL_MakeCurrent(_window, _context);
+#if !defined(__EMSCRIPTEN__)
+        // In the browser the frames come at the display's rate anyway (and SDL would time a loop that
+        // does not exist yet).
         SDL_GL_SetSwapInterval((settings.flags & WindowSettings::VSYNC) ? 1 : 0);
+#endif
         failOnXError();
         trap.release();
         try {
@@ -352,6 +360,37 @@ std::vector<std::uint32_t> Application::readPixels(int x, int y, int width, int 
     return _renderer->readPixels(x, y, width, height, _stage->get_stageHeight());
 }
 
+#if defined(__EMSCRIPTEN__)
+
+void Application::run() {
+    _running = true;
+    _framesDispatched = 0;
+    // Frame rate 0: the browser's (requestAnimationFrame). The last argument unwinds to the browser
+    // without returning, so the objects of the calling frames (this one among them) stay alive.
+    emscripten_set_main_loop_arg([](void* app) { static_cast<Application*>(app)->browserFrame(); }, this, 0,
+                                 1);
+}
+
+void Application::browserFrame() {
+    if (!_running) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    try {
+        _pacer.frameDispatched(_clock());
+        ++_framesDispatched;
+        runFrame();
+    } catch (...) {
+        _running = false;
+        emscripten_cancel_main_loop();
+        if (_frameError) {
+            _frameError(std::current_exception());
+        }
+    }
+}
+
+#else
+
 void Application::run() {
     _running = true;
     _framesDispatched = 0;
@@ -388,5 +427,7 @@ void Application::run() {
         }
     }
 }
+
+#endif
 
 } // namespace platform

@@ -102,13 +102,22 @@ void Lib::create(const std::function<void()>& onReady, int width, int height, do
     if (onReady) {
         onReady();
     }
+    const auto loopFailed = [](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            // Memory running out is no mistake of the program: it ends as a start-up that fails.
+            throw;
+        } catch (const std::exception& e) {
+            Fatal::uncaught(e.what());
+        }
+    };
+    // Where `run` returns nothing (the browser's loop) the frames fail outside this call.
+    app.set_frameError([loopFailed](std::exception_ptr error) { runGuarded([&] { loopFailed(error); }); });
     try {
         app.run();
-    } catch (const std::bad_alloc&) {
-        // Memory running out is no mistake of the program: it ends as a start-up that fails.
-        throw;
-    } catch (const std::exception& e) {
-        Fatal::uncaught(e.what());
+    } catch (...) {
+        loopFailed(std::current_exception());
     }
 }
 
