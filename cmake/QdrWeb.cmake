@@ -21,7 +21,10 @@ set(QDR_WEB_LINK_OPTIONS
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
     -sPTHREAD_POOL_SIZE=8
-    -sEXIT_RUNTIME=0)
+    -sEXIT_RUNTIME=0
+    # SDL's audio calls these from its JavaScript (emscripten's own SDL port adds them the same way); a
+    # file, as their names start with "$", which the shell would expand.
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web/library-functions.json)
 
 function(qdr_web_page target)
     cmake_parse_arguments(P "" "TITLE;WIDTH;HEIGHT;PAGE;DESTINATION" "" ${ARGN})

@@ -77,3 +77,5 @@ list(PREPEND CMAKE_FIND_ROOT_PATH "${QDR_WEB_DEPS}/prefix")
 set(ENV{PKG_CONFIG_LIBDIR} "${QDR_WEB_DEPS}/prefix/lib/pkgconfig:${QDR_WEB_DEPS}/prefix/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+# Static libraries only: a package's own dependencies are linked too.
+set(PKG_CONFIG_ARGN --static)

@@ -63,9 +63,16 @@ Application* Application::current() {
 }
 
 void Application::setGLAttributes(int windowFlags) {
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -365,8 +372,9 @@ std::vector<std::uint32_t> Application::readPixels(int x, int y, int width, int 
 void Application::run() {
     _running = true;
     _framesDispatched = 0;
-    // Frame rate 0: the browser's (requestAnimationFrame). The last argument unwinds to the browser
-    // without returning, so the objects of the calling frames (this one among them) stay alive.
+    // Frame rate 0: the browser's (requestAnimationFrame). The last argument leaves for the browser
+    // without returning: no destructor of the calling frames runs, but their stack is reused, so this
+    // object must not live there (Lib::create holds it on the heap).
     emscripten_set_main_loop_arg([](void* app) { static_cast<Application*>(app)->browserFrame(); }, this, 0,
                                  1);
 }

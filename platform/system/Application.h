@@ -66,8 +66,8 @@ public:
 
     // The paced loop: frames at the stage's frame rate until `stop` (or the window closes). In the browser
     // the page calls the program once a frame, at the display's rate: `run` hands the frames over and does
-    // not return (the stack under it stays as it stands while they run); an error leaving a frame then stops
-    // them and goes to the frame error handler.
+    // not return (no destructor under it runs, and its stack is reused: the application must live on the
+    // heap there); an error leaving a frame then stops them and goes to the frame error handler.
     void run();
     void set_frameError(std::function<void(std::exception_ptr)> fn) { _frameError = std::move(fn); }
     void stop() { _running = false; }

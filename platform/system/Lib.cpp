@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace platform {
@@ -29,6 +30,9 @@ struct LibState {
     std::string file;
     std::string packageId;
     std::string version;
+#if defined(__EMSCRIPTEN__)
+    std::unique_ptr<Application> browserApp;
+#endif
 };
 
 LibState& state() {
@@ -98,7 +102,12 @@ void Lib::create(const std::function<void()>& onReady, int width, int height, do
     ws.color = color;
     ws.flags = flags;
     ws.title = title;
-    Application app(ws);
+    auto held = std::make_unique<Application>(ws);
+    Application& app = *held;
+#if defined(__EMSCRIPTEN__)
+    // The browser's loop outlives this call and reuses its stack: the application stays, as the page does.
+    state().browserApp = std::move(held);
+#endif
     if (onReady) {
         onReady();
     }
