@@ -14,6 +14,9 @@ RTEST_DIR ?= build/release-test
 BENCH_DIR ?= build/bench
 FUZZ_DIR  ?= build/fuzz
 FUZZ_CHECK_DIR ?= build/fuzz-check
+WEB_DIR   ?= build/web
+WEB_DEPS_DIR ?= build/web-deps
+WEB_PORT  ?= 8080
 FUZZ_CC   ?= clang-16
 FUZZ_CXX  ?= clang++-16
 CMAKE_GEN := -G Ninja
@@ -22,7 +25,7 @@ RELEASE_FLAGS := -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEAS
 
 .PHONY: run tools install package build-installed test test-sanitized test-release configure-run build-run build-test \
 	build-release-test bench fuzz \
-	fuzz-check deps deps-test deps-package deps-fuzz clean format
+	fuzz-check deps deps-test deps-package deps-fuzz deps-web web-deps web serve-web clean format
 
 deps:
 	@tools/install-deps run
@@ -124,6 +127,24 @@ fuzz-check: deps-fuzz
 
 deps-fuzz:
 	@tools/install-deps fuzz
+
+# The web build: the game as WebAssembly with WebGL 2, in $(WEB_DIR) (index.html, zumbrivel.js, its
+# worker, zumbrivel.wasm). Its libraries are built once from Debian's source packages into
+# $(WEB_DEPS_DIR) (tools/web-deps; about ten minutes on 4 cores, most of it SDL's configure checks).
+# `make serve-web` serves it on 127.0.0.1 with the cross-origin headers its threads need.
+deps-web:
+	@tools/install-deps web
+
+web-deps: deps-web
+	tools/web-deps $(WEB_DEPS_DIR) $(JOBS)
+
+web: web-deps
+	cmake -S . -B $(WEB_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
+		-DQDR_WEB_DEPS=$(abspath $(WEB_DEPS_DIR)) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(RELEASE_FLAGS)
+	cmake --build $(WEB_DIR) --target zumbrivel -j $(JOBS)
+
+serve-web: web
+	/usr/bin/python3 tools/web/serve.py --port $(WEB_PORT) $(WEB_DIR)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -84,8 +84,14 @@ void ImageDecodeThread::Gate::open() {
 }
 
 bool ImageDecodeThread::Gate::wait(const std::stop_token& stop) {
+    // A stop wakes the wait as an opening does (the web's C++ library has no waits on a stop token).
+    const std::stop_callback wake(stop, [this] {
+        const std::lock_guard lock(_mutex);
+        _opened.notify_all();
+    });
     std::unique_lock lock(_mutex);
-    return _opened.wait(lock, stop, [this] { return _open; });
+    _opened.wait(lock, [this, &stop] { return _open || stop.stop_requested(); });
+    return _open;
 }
 
 ImageDecodeThread::ImageDecodeThread(std::vector<std::span<const std::uint8_t>> sources)

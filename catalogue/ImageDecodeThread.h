@@ -53,7 +53,7 @@ public:
 
     private:
         std::mutex _mutex;
-        std::condition_variable_any _opened;
+        std::condition_variable _opened;
         bool _open = false;
     };
 

@@ -193,11 +193,15 @@ function(_qdr_embed_files target)
         list(APPEND extra_deps ${engine})
     endif()
     list(LENGTH files count)
+    set(format_arg "")
+    if(EMSCRIPTEN)
+        set(format_arg -DOBJECT_FORMAT=wasm)
+    endif()
 
     add_custom_command(
         OUTPUT ${out}/resources.S ${out}/resources.cpp ${out}/resources.txt ${out}/include/${E_FUNCTION}.h
         COMMAND ${CMAKE_COMMAND} -DROOT=${E_ROOT} -DLIST=${out}/files.txt -DOUT=${out}
-                -DFUNCTION=${E_FUNCTION} ${extra_args} -P ${QDR_EMBED_GENERATOR}
+                -DFUNCTION=${E_FUNCTION} ${extra_args} ${format_arg} -P ${QDR_EMBED_GENERATOR}
         DEPENDS ${QDR_EMBED_GENERATOR} ${out}/files.txt ${abs_files} ${extra_deps}
         COMMENT "Generating the resource table ${E_FUNCTION} (${count} files)"
         VERBATIM)

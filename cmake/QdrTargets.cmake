@@ -65,7 +65,9 @@ set(QDR_UNITY_BATCH 12 CACHE STRING "Source files per unity batch")
 
 # The sanitizer build links about seventy programs; lld does it in a fraction of the default linker's time.
 include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=lld QDR_HAVE_LLD)
+if(NOT EMSCRIPTEN)
+    check_linker_flag(CXX -fuse-ld=lld QDR_HAVE_LLD)
+endif()
 
 # Applies the project's flags; sanitizers go on every target of ours, including tests and benches.
 function(qdr_target_defaults target)

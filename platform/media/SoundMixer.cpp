@@ -265,7 +265,8 @@ public:
             v.loopsLeft = take.loopsLeft;
         }
         v.loopsDone.fetch_add(take.loopsDone, std::memory_order_relaxed);
-        v.publishedPos.store(take.done ? v.data->frames() << 32 : take.pos, std::memory_order_relaxed);
+        v.publishedPos.store(take.done ? std::uint64_t{v.data->frames()} << 32 : take.pos,
+                             std::memory_order_relaxed);
         v.leftPeak.store(take.leftPeak, std::memory_order_relaxed);
         v.rightPeak.store(take.rightPeak, std::memory_order_relaxed);
         return true;

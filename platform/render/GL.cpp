@@ -1,6 +1,7 @@
 #include "platform/render/GL.h"
 
 #include "platform/render/GLApi.h"
+#include "platform/render/GlslDialect.h"
 
 #include <SDL.h>
 
@@ -71,8 +72,9 @@ GLShader GL::createShader(int type) {
 
 void GL::shaderSource(GLShader shader, const std::string& source) {
     if (GLApi* gl = api()) {
-        const char* text = source.c_str();
-        const auto length = static_cast<GLint>(source.size());
+        const std::string forContext = toContextGlsl(source);
+        const char* text = forContext.c_str();
+        const auto length = static_cast<GLint>(forContext.size());
         gl->ShaderSource(shader, 1, &text, &length);
     }
 }

@@ -28,7 +28,6 @@ namespace platform {
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                                 \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                                 \
     X(PFNGLTEXPARAMETERIVPROC, TexParameteriv)                                                               \
-    X(PFNGLGETTEXLEVELPARAMETERIVPROC, GetTexLevelParameteriv)                                               \
     X(PFNGLGENSAMPLERSPROC, GenSamplers)                                                                     \
     X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                                                               \
     X(PFNGLBINDSAMPLERPROC, BindSampler)                                                                     \
@@ -75,7 +74,15 @@ namespace platform {
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                                     \
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                                           \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                                     \
-    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                                             \
+    QDR_GL_DESKTOP_FUNCTIONS(X)
+
+// The tests read a texture's size back; OpenGL ES 3.0 (WebGL 2) has no such query.
+#if defined(__EMSCRIPTEN__)
+#define QDR_GL_DESKTOP_FUNCTIONS(X)
+#else
+#define QDR_GL_DESKTOP_FUNCTIONS(X) X(PFNGLGETTEXLEVELPARAMETERIVPROC, GetTexLevelParameteriv)
+#endif
 
 struct GLApi {
 #define QDR_GL_DECLARE(type, name) type name = nullptr;

@@ -21,11 +21,28 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// A frame of ARGB words as RGBA bytes, rows packed.
+std::vector<std::uint32_t> rgbaBytes(const std::uint32_t* argb, int width, int height, int stride) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::uint32_t* to = out.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = argb + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            // Little-endian memory: the word 0xAABBGGRR lies as R, G, B, A.
+            *to++ = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        }
+    }
+    return out;
+}
+#else
 // Where a sampler finds red, green, blue and alpha in a texel whose four bytes are an ARGB word's.
 constexpr std::array<GLint, 4> argbSwizzle() {
     if constexpr (std::endian::native == std::endian::little) {
@@ -34,6 +51,7 @@ constexpr std::array<GLint, 4> argbSwizzle() {
         return {GL_GREEN, GL_BLUE, GL_ALPHA, GL_RED};
     }
 }
+#endif
 
 // Pixel positions on the target to clip space. The vertex colour holds straight multipliers (rgb,
 // alpha); textures are premultiplied. The plain program premultiplies the colour once a vertex, so a
@@ -120,8 +138,10 @@ void retire(const std::weak_ptr<Names>& retired, std::vector<GLuint> Names::*lis
     }
 }
 
-GLuint compile(GLApi& gl, GLenum type, const char* src) {
+GLuint compile(GLApi& gl, GLenum type, const char* source) {
     GLuint s = gl.CreateShader(type);
+    const std::string text = toContextGlsl(source);
+    const char* src = text.c_str();
     gl.ShaderSource(s, 1, &src, nullptr);
     gl.CompileShader(s);
     GLint ok = 0;
@@ -353,12 +373,19 @@ std::uint32_t GLBackend::upload(std::uint32_t held, const TextureResidency::Uplo
     gl.BindTexture(GL_TEXTURE_2D, texture);
     const std::uint32_t* first = argb + static_cast<std::size_t>(frame.y) * static_cast<std::size_t>(stride) +
                                  static_cast<std::size_t>(frame.x);
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2 has neither BGRA uploads nor swizzled samplers: the texels go up in RGBA byte order.
+    const std::vector<std::uint32_t> rgba = rgbaBytes(first, frame.width, frame.height, stride);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  rgba.data());
+#else
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, frame.width == stride ? 0 : stride);
     // The ARGB words go in as they lie in memory, four bytes a texel, and the sampler puts the channels
     // back in order: Mesa copies such an upload straight, where it rearranges every texel's bytes of a
     // GL_BGRA one into its RGBA8 storage, at a sixth of the speed. These textures are only ever sampled.
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, first);
     gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argbSwizzle().data());
+#endif
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return texture;

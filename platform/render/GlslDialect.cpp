@@ -1,5 +1,6 @@
 #include "platform/render/GlslDialect.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 #include <vector>
@@ -76,6 +77,38 @@ std::string toCoreGlsl(std::string_view source, bool fragment) {
     out += "#line 1\n";
     out += body;
     return out;
+}
+
+std::string toEsGlsl(std::string_view source) {
+    std::size_t first = 0;
+    while (first < source.size() && std::isspace(static_cast<unsigned char>(source[first])) != 0) {
+        ++first;
+    }
+    constexpr std::string_view kCore = "#version 330 core";
+    const std::string_view rest = source.substr(first);
+    const std::size_t lineEnd = rest.find('\n');
+    const std::string_view versionLine = rest.substr(0, lineEnd);
+    if (!versionLine.starts_with(kCore) ||
+        versionLine.find_first_not_of(" \t\r", kCore.size()) != std::string_view::npos) {
+        return std::string(source);
+    }
+    // The version line's own number, counted from the source's start.
+    const auto versionLineNumber =
+        1 + std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(first), '\n');
+    std::string out = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    if (lineEnd != std::string_view::npos) {
+        out += "#line " + std::to_string(versionLineNumber + 1) + "\n";
+        out += rest.substr(lineEnd + 1);
+    }
+    return out;
+}
+
+std::string toContextGlsl(std::string_view source) {
+#if defined(__EMSCRIPTEN__)
+    return toEsGlsl(source);
+#else
+    return std::string(source);
+#endif
 }
 
 } // namespace platform

@@ -12,4 +12,13 @@ namespace platform {
 // that starts with its own #version (after blanks) passes unchanged.
 std::string toCoreGlsl(std::string_view source, bool fragment);
 
+// A 3.3 core source as GLSL ES 3.00 (WebGL 2): its "#version 330 core" line becomes "#version 300 es" with
+// high float and int precision declared, and a #line directive keeps the numbering as written. Any other
+// source passes unchanged.
+std::string toEsGlsl(std::string_view source);
+
+// The source as the context compiles it: 3.3 core on the desktop, toEsGlsl's in the browser. Every shader
+// goes through it, so one source serves both.
+std::string toContextGlsl(std::string_view source);
+
 } // namespace platform

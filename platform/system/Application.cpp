@@ -17,6 +17,10 @@
 #include <SDL.h>
 #include <sys/resource.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -81,9 +85,16 @@ Application* Application::current() {
 }
 
 void Application::setGLAttributes(int windowFlags) {
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -174,7 +185,11 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
             fail("No OpenGL 3.3 context: " + why);
         }
         SDL_GL_MakeCurrent(_window, _context);
+#if !defined(__EMSCRIPTEN__)
+        // In the browser the frames come at the display's rate anyway (and SDL would time a loop that
+        // does not exist yet).
         SDL_GL_SetSwapInterval((settings.flags & WindowSettings::VSYNC) ? 1 : 0);
+#endif
         failOnXError();
         trap.release();
         try {
@@ -375,6 +390,38 @@ std::vector<std::uint32_t> Application::readPixels(int x, int y, int width, int 
     return _renderer->readPixels(x, y, width, height, _stage->get_stageHeight());
 }
 
+#if defined(__EMSCRIPTEN__)
+
+void Application::run() {
+    _running = true;
+    _framesDispatched = 0;
+    // Frame rate 0: the browser's (requestAnimationFrame). The last argument leaves for the browser
+    // without returning: no destructor of the calling frames runs, but their stack is reused, so this
+    // object must not live there (Lib::create holds it on the heap).
+    emscripten_set_main_loop_arg([](void* app) { static_cast<Application*>(app)->browserFrame(); }, this, 0,
+                                 1);
+}
+
+void Application::browserFrame() {
+    if (!_running) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    try {
+        _pacer.frameDispatched(_clock());
+        ++_framesDispatched;
+        runFrame();
+    } catch (...) {
+        _running = false;
+        emscripten_cancel_main_loop();
+        if (_frameError) {
+            _frameError(std::current_exception());
+        }
+    }
+}
+
+#else
+
 void Application::run() {
     _running = true;
     _framesDispatched = 0;
@@ -411,5 +458,7 @@ void Application::run() {
         }
     }
 }
+
+#endif
 
 } // namespace platform

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,8 +64,12 @@ public:
     // Pixels of the back buffer as straight ARGB, top row first (empty without a window).
     std::vector<std::uint32_t> readPixels(int x, int y, int width, int height) const;
 
-    // The paced loop: frames at the stage's frame rate until `stop` (or the window closes).
+    // The paced loop: frames at the stage's frame rate until `stop` (or the window closes). In the browser
+    // the page calls the program once a frame, at the display's rate: `run` hands the frames over and does
+    // not return (no destructor under it runs, and its stack is reused: the application must live on the
+    // heap there); an error leaving a frame then stops them and goes to the frame error handler.
     void run();
+    void set_frameError(std::function<void(std::exception_ptr)> fn) { _frameError = std::move(fn); }
     void stop() { _running = false; }
     bool running() const { return _running; }
     // Frames the loop dispatched since it started.
@@ -88,6 +93,7 @@ public:
 private:
     void frameLogic();
     void present();
+    void browserFrame();
     void translate(const SDL_Event& e);
     void dispatchTo(Event& event, EventDispatcher* target);
     void syncSize();
@@ -108,6 +114,7 @@ private:
     std::function<void()> _afterDraw;
     std::function<double()> _clock;
     std::function<void(double)> _sleep;
+    std::function<void(std::exception_ptr)> _frameError;
     bool _running = false;
     std::uint64_t _framesDispatched = 0;
     FramePacer _pacer;

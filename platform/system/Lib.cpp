@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace platform {
@@ -30,6 +31,9 @@ struct LibState {
     std::string file;
     std::string packageId;
     std::string version;
+#if defined(__EMSCRIPTEN__)
+    std::unique_ptr<Application> browserApp;
+#endif
 };
 
 LibState& state() {
@@ -101,17 +105,31 @@ void Lib::create(const std::function<void()>& onReady, int width, int height, do
     ws.flags = flags;
     ws.title = title;
     ws.icon.assign(icon.begin(), icon.end());
-    Application app(ws);
+    auto held = std::make_unique<Application>(ws);
+    Application& app = *held;
+#if defined(__EMSCRIPTEN__)
+    // The browser's loop outlives this call and reuses its stack: the application stays, as the page does.
+    state().browserApp = std::move(held);
+#endif
     if (onReady) {
         onReady();
     }
+    const auto loopFailed = [](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            // Memory running out is no mistake of the program: it ends as a start-up that fails.
+            throw;
+        } catch (const std::exception& e) {
+            Fatal::uncaught(e.what());
+        }
+    };
+    // Where `run` returns nothing (the browser's loop) the frames fail outside this call.
+    app.set_frameError([loopFailed](std::exception_ptr error) { runGuarded([&] { loopFailed(error); }); });
     try {
         app.run();
-    } catch (const std::bad_alloc&) {
-        // Memory running out is no mistake of the program: it ends as a start-up that fails.
-        throw;
-    } catch (const std::exception& e) {
-        Fatal::uncaught(e.what());
+    } catch (...) {
+        loopFailed(std::current_exception());
     }
 }
 

@@ -45,4 +45,31 @@ TEST(GlslDialectTest, SourcesWithTheirOwnVersionPassUnchanged) {
     EXPECT_EQ(toCoreGlsl("", true), "#version 330 core\n#line 1\n");
 }
 
+TEST(GlslDialectTest, CoreSourcesBecomeEsOnesWithTheirLineNumbersKept) {
+    const std::string es = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    const struct {
+        std::string source;
+        std::string expected;
+    } cases[] = {
+        {"#version 330 core\nin vec2 a;\n", es + "#line 2\nin vec2 a;\n"},
+        // Blank lines before the version line count.
+        {"\n\n#version 330 core\nvoid main() {}\n", es + "#line 4\nvoid main() {}\n"},
+        {"#version 330 core  \r\nx", es + "#line 2\nx"},
+        {"#version 330 core", es},
+        // Anything but 3.3 core passes as it is.
+        {"#version 300 es\nx", "#version 300 es\nx"},
+        {"#version 330\nx", "#version 330\nx"},
+        {"#version 330 compatibility\nx", "#version 330 compatibility\nx"},
+        {"void main() {}", "void main() {}"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::toEsGlsl(c.source), c.expected) << c.source;
+    }
+    // A filter keeps its own numbering: the #line of toCoreGlsl's output comes after the ES one's.
+    const std::string filter = platform::toEsGlsl(toCoreGlsl("varying vec2 v;\nvoid main() {}", true));
+    EXPECT_TRUE(filter.starts_with(es)) << filter;
+    EXPECT_TRUE(filter.ends_with("#line 1\nin vec2 v;\nvoid main() {}")) << filter;
+}
+
 } // namespace

@@ -95,8 +95,6 @@ private:
     bool _hasKeys = false;
     std::map<std::int32_t, bool> _keysDown;
     std::map<std::int32_t, std::int32_t> _keysUp;
-    bool _wasMouseVisible = false;
-    bool _wasUsingSystemCursor = false;
     bool _debuggerInteraction = false;
     Ref<QdrPointer> _quadrilloPointer;
     platform::Stage* _stage = nullptr;
