@@ -50,13 +50,15 @@ void setAllocator(AllocatorStep step) {
     };
     if (step == AllocatorStep::BEFORE_THREADS) {
         // One heap for every thread: each that allocates (the decode thread, SDL's, the GL driver's) would
-        // reserve a 64 MiB arena of address space (1.67 GB in the first 3 s against 477 MB), and under an
-        // address-space limit the GL driver crashes on what is left. Memory in play is the same either way.
+        // reserve a 64 MiB arena of address space (a VmPeak at 3 s of 2,696,776 kB against 599,844 kB,
+        // docs/figures/dev-vm/4cc4dc8/memory.tsv), and under an address-space limit the GL driver crashes on
+        // what is left. Memory in play is about the same either way.
         set("arenas", M_ARENA_MAX, 1);
     } else {
         // Every picture and its texture pixels get a mapping of their own and leave at their free. glibc's
         // sliding threshold rises to the largest block freed, after which the heap keeps what the pictures
-        // give back (161.5 MB in play against 139.8 MB, docs/PERFORMANCE.md).
+        // give back (a VmRSS in play of 160,248 kB against 139,788 kB,
+        // docs/figures/dev-vm/4cc4dc8/memory.tsv).
         set("threshold", M_MMAP_THRESHOLD, 128 * 1024);
     }
 #else
