@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Miner.h"
+
+#include "engine/QdrState.h"
+#include "engine/effects/particles/QdrTypedEmitter.h"
+#include "engine/group/QdrTypedGroup.h"
+#include "engine/text/QdrText.h"
+#include "engine/tile/QdrTilemap.h"
+#include "engine/tweens/misc/VarTween.h"
+
+#include <cstdint>
+
+// One round: a minute to pick up the gems of the cave; all picked, they come back. The best score is
+// kept in the save slot.
+class CavernState : public QdrState {
+public:
+    static constexpr double ROUND_SECONDS = 60;
+    static constexpr std::int32_t TILE = 16;
+
+    const QdrClass* get_qdrClass() const override;
+    void create() override;
+    void update(double elapsed) override;
+
+private:
+    void buildRoom();
+    Ref<QdrText> makeText(double y, std::int32_t size);
+    void pick(QdrSprite& gem);
+    void endRound();
+    void showHud();
+
+    Ref<QdrTilemap> _map;
+    Ref<Miner> _miner;
+    Ref<QdrTypedGroup<QdrSprite>> _gems;
+    Ref<QdrTypedEmitter<QdrParticle>> _sparks;
+    Ref<QdrText> _hud;
+    Ref<QdrText> _banner;
+    Ref<QdrText> _popup;
+    Ref<VarTween> _popupTween;
+    std::int32_t _score = 0;
+    std::int32_t _best = 0;
+    double _timeLeft = ROUND_SECONDS;
+    bool _over = false;
+};
