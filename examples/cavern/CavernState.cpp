@@ -90,7 +90,7 @@ void CavernState::create() {
     _banner->set_text("Pick up the gems!");
     _banner->screenCenter(QdrAxes::X);
     // Fades out after two seconds.
-    TweenOptions later;
+    qdr::TweenOptions later;
     later.startDelay = 2;
     QdrTween::tween(_banner, QdrRecord::of({{"alpha", 0.0}}), 1, later);
 
@@ -120,7 +120,7 @@ void CavernState::buildRoom() {
                 auto gem = qdr::make<QdrSprite>(x + 2, y + 2, QdrGraphicAsset(GEM));
                 _gems->add(gem);
                 // Each gem bobs up and down for ever, out of step with the others.
-                TweenOptions bob;
+                qdr::TweenOptions bob;
                 bob.type = QdrTween::PINGPONG;
                 bob.ease = QdrEase::sineInOut;
                 bob.startDelay = QdrG::random->float_(0, 0.8);
@@ -133,7 +133,7 @@ void CavernState::buildRoom() {
 }
 
 // A line of text fixed on the screen (not scrolled with the camera), with a shadow.
-Ref<QdrText> CavernState::makeText(double y, std::int32_t size) {
+qdr::Ref<QdrText> CavernState::makeText(double y, std::int32_t size) {
     auto text = qdr::make<QdrText>(4, y, 0, std::string(), size);
     text->setBorderStyle(QdrTextBorderStyle::SHADOW, QdrColor(0xFF000000u));
     text->scrollFactor->set(0, 0);
@@ -177,7 +177,7 @@ void CavernState::pick(QdrSprite& gem) {
     if (_popupTween) {
         _popupTween->cancel();
     }
-    TweenOptions rise;
+    qdr::TweenOptions rise;
     rise.ease = QdrEase::quadOut;
     _popupTween =
         QdrTween::tween(_popup, QdrRecord::of({{"y", gem.get_y() - 20}, {"alpha", 0.0}}), 0.6, rise);
@@ -193,7 +193,7 @@ void CavernState::pick(QdrSprite& gem) {
     }
     // All picked: the others come back (the one just picked would be picked again at once).
     if (_gems->countLiving() == 0) {
-        _gems->forEach([&gem](const Ref<QdrSprite>& other) {
+        _gems->forEach([&gem](const qdr::Ref<QdrSprite>& other) {
             if (other.get() != &gem) {
                 other->revive();
             }

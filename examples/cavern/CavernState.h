@@ -24,19 +24,19 @@ public:
 
 private:
     void buildRoom();
-    Ref<QdrText> makeText(double y, std::int32_t size);
+    qdr::Ref<QdrText> makeText(double y, std::int32_t size);
     void pick(QdrSprite& gem);
     void endRound();
     void showHud();
 
-    Ref<QdrTilemap> _map;
-    Ref<Miner> _miner;
-    Ref<QdrTypedGroup<QdrSprite>> _gems;
-    Ref<QdrTypedEmitter<QdrParticle>> _sparks;
-    Ref<QdrText> _hud;
-    Ref<QdrText> _banner;
-    Ref<QdrText> _popup;
-    Ref<VarTween> _popupTween;
+    qdr::Ref<QdrTilemap> _map;
+    qdr::Ref<Miner> _miner;
+    qdr::Ref<QdrTypedGroup<QdrSprite>> _gems;
+    qdr::Ref<QdrTypedEmitter<QdrParticle>> _sparks;
+    qdr::Ref<QdrText> _hud;
+    qdr::Ref<QdrText> _banner;
+    qdr::Ref<QdrText> _popup;
+    qdr::Ref<qdr::VarTween> _popupTween;
     std::int32_t _score = 0;
     std::int32_t _best = 0;
     double _timeLeft = ROUND_SECONDS;

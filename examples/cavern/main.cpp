@@ -16,9 +16,9 @@ std::span<const platform::EmbeddedRecord> cavernRecords();
 
 int main() {
     const int code = platform::Lib::runGuarded([] {
-        EngineAssets::registerResources();
+        qdr::EngineAssets::registerResources();
         platform::EmbeddedResources::registerResources(cavernRecords());
-        DefaultAssetLibrary::install();
+        qdr::DefaultAssetLibrary::install();
         QdrClass::define<CavernState>("CavernState");
         QdrG::staticInit();
         platform::Lib::setPackage("Example", "Cavern", "org.quadrillo.cavern", "0.0.1");
@@ -32,6 +32,6 @@ int main() {
     });
     platform::Lib::current()->removeChildren();
     QdrG::shutdown();
-    DefaultAssetLibrary::stopLoader();
+    qdr::DefaultAssetLibrary::stopLoader();
     return code;
 }
