@@ -1,19 +1,11 @@
 #include "CavernState.h"
 
-#include "core/QdrClass.h"
-#include "engine/QdrCamera.h"
-#include "engine/QdrG.h"
-#include "engine/input/gamepad/QdrGamepadInputID.h"
-#include "engine/input/gamepad/QdrGamepadManager.h"
-#include "engine/input/keyboard/QdrKey.h"
-#include "engine/input/keyboard/QdrKeyboard.h"
-#include "engine/math/QdrRandom.h"
-#include "engine/system/frontEnds/SoundFrontEnd.h"
-#include "engine/tweens/QdrEase.h"
-#include "engine/tweens/QdrTween.h"
-#include "engine/util/QdrAxes.h"
-#include "engine/util/QdrRecord.h"
-#include "engine/util/QdrSave.h"
+#include <engine/QdrCamera.h>
+#include <engine/input/gamepad/QdrGamepadManager.h>
+#include <engine/input/keyboard/QdrKey.h>
+#include <engine/math/QdrRandom.h>
+#include <engine/tweens/QdrEase.h>
+#include <engine/util/QdrSave.h>
 
 #include <nlohmann/json.hpp>
 
@@ -26,19 +18,32 @@ namespace {
 
 // The cave, one character a tile: # rock, * a gem, M where the miner starts. The miner drops from M
 // through the two gems below it to the floor.
+// clang-format off
 const char* const ROOM[] = {
-    "########################################", "#......................................#",
-    "#.....M................................#", "#......................................#",
-    "#.....*...................*............#", "#...................................*..#",
-    "#...............*........####.....####.#", "#.............#####....................#",
-    "#..*...................................#", "#.####.......................*.........#",
-    "#.......................#######........#", "#.........*............................#",
-    "#.......####......................*....#", "#..*............*..............#####...#",
-    "#.....*......######....................#", "####.....................*.............#",
-    "#......................####.......*....#", "#...........*....................####..#",
-    "#.........#####........................#", "#.*....................................#",
-    "#....................*........*......###", "########################################",
+    "########################################",
+    "#......................................#",
+    "#.....M................................#",
+    "#......................................#",
+    "#.....*...................*............#",
+    "#...................................*..#",
+    "#...............*........####.....####.#",
+    "#.............#####....................#",
+    "#..*...................................#",
+    "#.####.......................*.........#",
+    "#.......................#######........#",
+    "#.........*............................#",
+    "#.......####......................*....#",
+    "#..*............*..............#####...#",
+    "#.....*......######....................#",
+    "####.....................*.............#",
+    "#......................####.......*....#",
+    "#...........*....................####..#",
+    "#.........#####........................#",
+    "#.*....................................#",
+    "#....................*........*......###",
+    "########################################",
 };
+// clang-format on
 constexpr std::int32_t COLUMNS = 40;
 constexpr std::int32_t ROWS = static_cast<std::int32_t>(std::size(ROOM));
 // Tile indices: frames of tiles.png. 0 is empty (not drawn, no collision), 1 and up are solid.

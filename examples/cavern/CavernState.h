@@ -2,12 +2,8 @@
 
 #include "Miner.h"
 
-#include "engine/QdrState.h"
-#include "engine/effects/particles/QdrTypedEmitter.h"
-#include "engine/group/QdrTypedGroup.h"
-#include "engine/text/QdrText.h"
-#include "engine/tile/QdrTilemap.h"
-#include "engine/tweens/misc/VarTween.h"
+#include <engine/effects/particles/QdrTypedEmitter.h>
+#include <engine/tile/QdrTilemap.h>
 
 #include <cstdint>
 

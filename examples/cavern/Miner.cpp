@@ -1,15 +1,7 @@
 #include "Miner.h"
 
-#include "engine/QdrG.h"
-#include "engine/animation/QdrAnimationController.h"
-#include "engine/input/gamepad/QdrGamepad.h"
-#include "engine/input/gamepad/QdrGamepadManager.h"
-#include "engine/input/gamepad/lists/QdrGamepadAnalogList.h"
-#include "engine/input/gamepad/lists/QdrGamepadAnalogValueList.h"
-#include "engine/input/gamepad/lists/QdrGamepadButtonList.h"
-#include "engine/input/keyboard/QdrKey.h"
-#include "engine/input/keyboard/QdrKeyboard.h"
-#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include <engine/input/gamepad/QdrGamepadManager.h>
+#include <engine/input/keyboard/QdrKey.h>
 
 #include <algorithm>
 #include <string>

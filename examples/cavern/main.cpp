@@ -1,37 +1,18 @@
+// A one-room arcade game on the Quadrillo engine: a miner runs and jumps about a cave of rock, picking up
+// gems against the clock; the best score stays from one run to the next.
 #include "CavernState.h"
 
-#include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EngineAssets.h"
-#include "core/QdrClass.h"
-#include "engine/QdrG.h"
-#include "engine/QdrGame.h"
-#include "platform/assets/Assets.h"
-#include "platform/assets/EmbeddedResources.h"
-#include "platform/system/Lib.h"
-#include "platform/system/WindowSettings.h"
+#include "cavernRecords.h" // the table qdr_embed_files makes of assets/ (CMakeLists.txt)
 
-#include <span>
-
-std::span<const platform::EmbeddedRecord> cavernRecords();
+#include <engine/QdrGame.h>
 
 int main() {
-    const int code = platform::Lib::runGuarded([] {
-        qdr::EngineAssets::registerResources();
-        platform::EmbeddedResources::registerResources(cavernRecords());
-        qdr::DefaultAssetLibrary::install();
-        QdrClass::define<CavernState>("CavernState");
-        QdrG::staticInit();
-        platform::Lib::setPackage("Example", "Cavern", "org.quadrillo.cavern", "0.0.1");
-        platform::Lib::create(
-            [] {
-                platform::Assets::initialize();
-                // A 320 x 180 game drawn at twice its size.
-                platform::Lib::current()->addChild(qdr::make<QdrGame>(320, 180, QdrClass::of<CavernState>()));
-            },
-            640, 360, 60, 0x000000, platform::WindowSettings::HARDWARE, "Cavern");
-    });
-    platform::Lib::current()->removeChildren();
-    QdrG::shutdown();
-    qdr::DefaultAssetLibrary::stopLoader();
-    return code;
+    return qdr::run({.width = 640,
+                     .height = 360,
+                     .title = "Cavern",
+                     .package = {"Example", "Cavern", "org.quadrillo.cavern", "0.0.1"},
+                     .records = {cavernRecords()},
+                     // A game of 320 x 180 pixels drawn at twice that in the window; the engine's splash
+                     // plays first, then the game switches to CavernState.
+                     .root = [] { return qdr::make<QdrGame>(320, 180, &qdr::classOf<CavernState>()); }});
 }

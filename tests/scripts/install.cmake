@@ -1,7 +1,8 @@
 # The install and the Debian packages (tests/scripts/checks/Install.py): the staged install holds exactly
-# the expected files, which the desktop's, AppStream's and man's own validators accept; examples/hello,
-# copied out of the tree, builds against the staged engine alone and draws its sprite; the packages are
-# built and pass lintian, and the game from the game's package plays. In the Release test tree only:
+# the expected files, which the desktop's, AppStream's and man's own validators accept; examples/hello
+# and examples/cavern, copied out of the tree, build against the staged engine alone and draw their sprites
+# (the cavern keeps its best score over a restart); the packages are built and pass lintian, and the game
+# from the game's package plays. In the Release test tree only:
 # they check what ships, and they reuse its built libraries rather than building a tree of their own.
 find_program(QDR_DESKTOP_VALIDATE desktop-file-validate)
 find_program(QDR_APPSTREAMCLI appstreamcli)
@@ -33,6 +34,11 @@ add_test(NAME install_hello_against_staged_engine
          COMMAND ${check} hello ${PROJECT_SOURCE_DIR}/examples/hello ${stage} ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND}
                  ${CMAKE_CXX_COMPILER} "${QDR_CCACHE}")
 set_tests_properties(install_hello_against_staged_engine PROPERTIES FIXTURES_REQUIRED qdr_staged
+                     ENVIRONMENT "${QDR_TEST_ENV}" TIMEOUT 300)
+add_test(NAME install_cavern_against_staged_engine
+         COMMAND ${check} cavern ${PROJECT_SOURCE_DIR}/examples/cavern ${stage} ${CMAKE_COMMAND}
+                 ${CMAKE_CXX_COMPILER} "${QDR_CCACHE}")
+set_tests_properties(install_cavern_against_staged_engine PROPERTIES FIXTURES_REQUIRED qdr_staged
                      ENVIRONMENT "${QDR_TEST_ENV}" TIMEOUT 300)
 
 if(QDR_LINTIAN AND QDR_DPKG_DEB AND QDR_DPKG_SHLIBDEPS)

@@ -14,11 +14,16 @@ Usage:
       normalised; with the engine installed from <tree> into a scratch prefix, the example builds again
       without CMake (the embedding's script, then one c++ line of pkg-config's flags) and runs the same,
       and a game's uses of the public members compile with those flags.
+  Install.py cavern <example dir> <stage dir> <cmake> <c++ compiler> [<launcher>]
+      The second example, built as hello is, runs offscreen with no input for CAVERN_FRAMES frames and ends
+      with 0, its last frame showing the miner where it lands and its save slot the two gems it picked up
+      on the way; restarted over a better best score written into the slot, it keeps that one.
   Install.py package <tree> <scratch dir> <source root> <libdir>
       CPack builds both packages from <tree>; the game's Depends names no -dev package, lintian reports
       no error on either, the game's package holds the game's files, and the game extracted from it
       (dpkg -x) plays offscreen for 5 s and ends with status 0 on SIGTERM.
 """
+import json
 import os
 import re
 import shutil
@@ -42,6 +47,18 @@ HELLO_FRAMES = 300
 HELLO_SIZE = (640, 480)
 HELLO_FACE_AT = (320, 230)
 HELLO_FACE_COLOUR = (0xFF, 0xD6, 0x1E)
+# The cavern example, its miner left alone: past the splash and a fall of about 1.3 s through the two gems
+# below where it starts, it stands on the floor. The last frame shows it there: its shirt's red, 6 x 4
+# pixels of its sheet drawn at twice their size (the game is 320 x 180 in a 640 x 360 window), all inside the
+# 32 x 32 square its frame covers. Its save slot then holds its best score, the two gems.
+CAVERN_FRAMES = 400
+CAVERN_SIZE = (640, 360)
+CAVERN_SHIRT = (208, 56, 56)
+CAVERN_SHIRT_PIXELS = 96
+CAVERN_MINER_BOX = (184, 296, 216, 328)
+CAVERN_SLOT = "quadrillo.json"
+CAVERN_BEST = 2
+CAVERN_EARLIER_BEST = 5
 
 # What a game writes with the installed headers alone, each compiled (syntax only) with pkg-config's flags:
 # the engine's public members and the tweens' results are complete types where a game meets them. The
@@ -185,35 +202,46 @@ def hello(example, stage_dir, tree, cmake, cxx, launcher=""):
         build_hello_plain(example, tree, scratch, cmake, cxx)
 
 
-def run_hello(program, scratch, how):
-    """The example runs offscreen for HELLO_FRAMES frames through the run call's options from outside, ends
-    with 0, and its last frame, read back, shows the face where it starts."""
-    from PIL import Image
-
-    last = os.path.join(scratch, f"last-frame-{how}.png")
-    env = dict(os.environ, QDR_RUN_FRAMES=str(HELLO_FRAMES), QDR_RUN_READBACK=last, SDL_VIDEODRIVER="offscreen",
-               SDL_AUDIODRIVER="dummy", QDR_SAVE_DIR=os.path.join(scratch, "save"))
+def run_frames(program, what, frames, scratch, save):
+    """Runs the program offscreen for `frames` frames through the run call's options from outside; the path
+    of its last frame, read back, when it ended with 0 and wrote it, else None (and a failure)."""
+    last = os.path.join(scratch, f"last-frame-{re.sub(r'[^a-z0-9]+', '-', what)}.png")
+    env = dict(os.environ, QDR_RUN_FRAMES=str(frames), QDR_RUN_READBACK=last, SDL_VIDEODRIVER="offscreen",
+               SDL_AUDIODRIVER="dummy", QDR_SAVE_DIR=save)
     try:
         res = subprocess.run([program], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
                              timeout=120)
     except subprocess.TimeoutExpired:
-        fail(f"hello ({how}) did not end within 120 s")
-        return
+        fail(f"{what} did not end within 120 s")
+        return None
     if res.returncode != 0 or not os.path.isfile(last):
-        fail(f"hello ({how}) ended with {res.returncode} and {'a' if os.path.isfile(last) else 'no'} last frame, "
+        fail(f"{what} ended with {res.returncode} and {'a' if os.path.isfile(last) else 'no'} last frame, "
              f"expected 0 and one:\n{res.stdout}")
+        return None
+    return last
+
+
+def run_hello(program, scratch, how):
+    """The example runs offscreen for HELLO_FRAMES frames, ends with 0, and its last frame, read back, shows
+    the face where it starts."""
+    from PIL import Image
+
+    last = run_frames(program, f"hello ({how})", HELLO_FRAMES, scratch, os.path.join(scratch, "save"))
+    if not last:
         return
     with Image.open(last) as frame:
         size = frame.size
         colour = frame.convert("RGB").getpixel(HELLO_FACE_AT)
     if size != HELLO_SIZE or colour != HELLO_FACE_COLOUR:
         fail(f"hello ({how}): the last frame is {size} with {colour} at {HELLO_FACE_AT}, expected {HELLO_SIZE} "
-             f"with the face's {HELLO_FACE_COLOUR}:\n{res.stdout}")
+             f"with the face's {HELLO_FACE_COLOUR}")
 
 
-def build_hello(example, stage_dir, scratch, cmake, cxx, launcher):
+def build_example(example, name, stage_dir, scratch, cmake, cxx, launcher):
+    """The example copied into the scratch folder, configured with only the staged prefix on
+    CMAKE_PREFIX_PATH and built: its program, or None."""
     stage_dir = os.path.abspath(stage_dir)
-    src = os.path.join(scratch, "hello")
+    src = os.path.join(scratch, name)
     shutil.copytree(example, src)
     build = os.path.join(scratch, "build")
     configure = [cmake, "-S", src, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
@@ -221,8 +249,67 @@ def build_hello(example, stage_dir, scratch, cmake, cxx, launcher):
     if launcher and os.path.isfile(launcher):
         configure.append(f"-DCMAKE_CXX_COMPILER_LAUNCHER={launcher}")
     if run(configure).returncode or run([cmake, "--build", build, "-j", "2"]).returncode:
-        return
-    run_hello(os.path.join(build, "hello"), scratch, "CMake")
+        return None
+    return os.path.join(build, name)
+
+
+def build_hello(example, stage_dir, scratch, cmake, cxx, launcher):
+    program = build_example(example, "hello", stage_dir, scratch, cmake, cxx, launcher)
+    if program:
+        run_hello(program, scratch, "CMake")
+
+
+def cavern(example, stage_dir, cmake, cxx, launcher=""):
+    with tempfile.TemporaryDirectory(prefix="qdr-cavern-") as scratch:
+        program = build_example(example, "cavern", stage_dir, scratch, cmake, cxx, launcher)
+        if not program:
+            return
+        save = os.path.join(scratch, "save")
+        slot = os.path.join(save, CAVERN_SLOT)
+        last = run_frames(program, "cavern", CAVERN_FRAMES, scratch, save)
+        if last:
+            miner_drawn(last)
+        data = saved(slot)
+        if data is None:
+            return
+        if data.get("best") != CAVERN_BEST:
+            fail(f"cavern: after its first run the save slot holds {data}, expected a best of {CAVERN_BEST}")
+        # Restarted over a better score of an earlier day, it reads that back and keeps it: a game that did
+        # not read the slot would write its own 2 over it.
+        data["best"] = CAVERN_EARLIER_BEST
+        with open(slot, "w", encoding="utf-8") as f:
+            json.dump(data, f)
+        run_frames(program, "cavern (restarted)", CAVERN_FRAMES, scratch, save)
+        data = saved(slot)
+        if data is not None and data.get("best") != CAVERN_EARLIER_BEST:
+            fail(f"cavern: restarted over a best of {CAVERN_EARLIER_BEST}, its save slot holds {data}")
+
+
+def miner_drawn(last):
+    """The last frame shows the miner where it lands: its shirt's red, and only inside its frame's square."""
+    from PIL import Image
+
+    with Image.open(last) as frame:
+        rgb = frame.convert("RGB")
+        size = rgb.size
+        shirt = [(x, y) for y in range(rgb.height) for x in range(rgb.width)
+                 if rgb.getpixel((x, y)) == CAVERN_SHIRT]
+    left, top, right, bottom = CAVERN_MINER_BOX
+    inside = [(x, y) for x, y in shirt if left <= x < right and top <= y < bottom]
+    if size != CAVERN_SIZE or len(shirt) != CAVERN_SHIRT_PIXELS or len(inside) != len(shirt):
+        fail(f"cavern: the last frame is {size} with {len(shirt)} pixels of the miner's shirt, {len(inside)} "
+             f"of them inside {CAVERN_MINER_BOX}; expected {CAVERN_SIZE} and {CAVERN_SHIRT_PIXELS}, all inside")
+
+
+def saved(slot):
+    """The save slot's data, or None (and a failure) when there is no readable slot."""
+    try:
+        with open(slot, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError) as e:
+        found = sorted(files_under(os.path.dirname(slot))) if os.path.isdir(os.path.dirname(slot)) else []
+        fail(f"cavern: no save slot to read at {slot} ({e}); the save folder holds {found}")
+        return None
 
 
 def pc_dir(prefix):
@@ -334,7 +421,7 @@ def package(tree, scratch, source, libdir):
 
 
 def main():
-    commands = {"stage": stage, "validate": validate, "hello": hello, "package": package}
+    commands = {"stage": stage, "validate": validate, "hello": hello, "cavern": cavern, "package": package}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         print(__doc__, file=sys.stderr)
         return 2
