@@ -148,10 +148,6 @@ qdr::Ref<QdrText> CavernState::makeText(double y, std::int32_t size) {
 
 void CavernState::update(double elapsed) {
     QdrState::update(elapsed);
-    // Separates the miner from the rock and notes which sides touch, for the next step's jump.
-    QdrG::collide(_map.get(), _miner.get());
-    QdrG::overlap(_miner.get(), _gems.get(),
-                  [this](QdrObject&, QdrObject& gem) { pick(static_cast<QdrSprite&>(gem)); });
     if (_over) {
         if (QdrG::keys->anyJustPressed({QdrKey::SPACE, QdrKey::ENTER}) ||
             QdrG::gamepads->anyJustPressed(QdrGamepadInputID::A)) {
@@ -159,6 +155,10 @@ void CavernState::update(double elapsed) {
         }
         return;
     }
+    // Separates the miner from the rock and notes which sides touch, for the next step's jump.
+    QdrG::collide(_map.get(), _miner.get());
+    QdrG::overlap(_miner.get(), _gems.get(),
+                  [this](QdrObject&, QdrObject& gem) { pick(static_cast<QdrSprite&>(gem)); });
     const double before = std::ceil(_timeLeft);
     _timeLeft -= elapsed;
     if (_timeLeft <= 0) {
