@@ -2,6 +2,8 @@
 
 #include "platform/core/Trace.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -315,21 +317,25 @@ qdr::Ref<SharedObject> SharedObject::getLocal(const std::string& name) {
         warn(what + " cannot be read or is too large; starting empty");
         return slot;
     }
-    slot->_data = parseRecord(bytes, what);
+    *slot->_data = parseRecord(bytes, what);
     return slot;
 }
 
+SharedObject::SharedObject() : _data(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+
+SharedObject::~SharedObject() = default;
+
 SharedObjectFlushStatus SharedObject::flush() {
-    if (!_data.is_object()) {
+    if (!_data->is_object()) {
         throw SharedObjectError("save slot \"" + _name + "\": data is not a record");
     }
-    std::string bad = firstUnsupported(_data, "", 1);
+    std::string bad = firstUnsupported(*_data, "", 1);
     if (!bad.empty()) {
         throw SharedObjectError("save slot \"" + _name + "\" cannot keep the value " + bad);
     }
     std::string text;
     try {
-        text = _data.dump(1, '\t') + "\n";
+        text = _data->dump(1, '\t') + "\n";
     } catch (const nlohmann::json::exception& e) {
         throw SharedObjectError("save slot \"" + _name + "\" cannot be written: " + e.what());
     }
@@ -381,7 +387,7 @@ SharedObjectFlushStatus SharedObject::flush() {
 }
 
 void SharedObject::clear() {
-    _data = nlohmann::json::object();
+    *_data = nlohmann::json::object();
     if (_path.empty()) {
         return;
     }

@@ -4,9 +4,10 @@
 #include "core/Ref.h"
 #include "platform/core/Error.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <stdexcept>
@@ -34,7 +35,10 @@ public:
     // the store's directory cannot be found or made.
     static qdr::Ref<SharedObject> getLocal(const std::string& name);
 
-    nlohmann::json& get_data() noexcept { return _data; }
+    SharedObject();
+    ~SharedObject() override;
+
+    nlohmann::json& get_data() noexcept { return *_data; }
     const std::string& get_name() const noexcept { return _name; }
     // The slot's file.
     const std::string& get_path() const noexcept { return _path; }
@@ -77,7 +81,9 @@ private:
 
     std::string _name;
     std::string _path;
-    nlohmann::json _data = nlohmann::json::object();
+    // Apart, so that this header needs only the JSON declarations; it stays at its address for the slot's
+    // life (QdrSave holds a pointer to it).
+    std::unique_ptr<nlohmann::json> _data;
 };
 
 } // namespace platform

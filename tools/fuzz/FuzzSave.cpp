@@ -2,6 +2,8 @@
 #include "platform/core/Trace.h"
 #include "platform/net/SharedObject.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

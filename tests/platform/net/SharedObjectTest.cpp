@@ -4,6 +4,7 @@
 #include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
