@@ -197,11 +197,15 @@ function(_qdr_embed_files target)
     if(EMSCRIPTEN)
         set(format_arg -DOBJECT_FORMAT=wasm)
     endif()
+    set(header_arg "")
+    if(DEFINED QDR_EMBED_RECORD_HEADER)
+        set(header_arg -DRECORD_HEADER=${QDR_EMBED_RECORD_HEADER})
+    endif()
 
     add_custom_command(
         OUTPUT ${out}/resources.S ${out}/resources.cpp ${out}/resources.txt ${out}/include/${E_FUNCTION}.h
         COMMAND ${CMAKE_COMMAND} -DROOT=${E_ROOT} -DLIST=${out}/files.txt -DOUT=${out}
-                -DFUNCTION=${E_FUNCTION} ${extra_args} ${format_arg} -P ${QDR_EMBED_GENERATOR}
+                -DFUNCTION=${E_FUNCTION} ${extra_args} ${format_arg} ${header_arg} -P ${QDR_EMBED_GENERATOR}
         DEPENDS ${QDR_EMBED_GENERATOR} ${out}/files.txt ${abs_files} ${extra_deps}
         COMMENT "Generating the resource table ${E_FUNCTION} (${count} files)"
         VERBATIM)

@@ -1,9 +1,10 @@
 # What `cmake --install` puts where (GNUInstallDirs), in two components, one Debian package each
 # (cmake/QdrPackage.cmake):
 # - game: the executable, its desktop entry, icons, AppStream metadata, man page, copyright and changelog;
-# - dev: the engine for game programmers: its static libraries, their headers under include/quadrillo/
-#   (written from that folder, as in this tree: <engine/QdrSprite.h>), the CMake package Quadrillo with the
-#   embedding function, and quadrillo.pc.
+# - dev: the engine for game programmers: its static libraries, its public headers under include/quadrillo/
+#   (packaging/public-headers.txt; a game writes <quadrillo/Quadrillo.h>, or one header as
+#   <quadrillo/engine/QdrSprite.h>), the CMake package Quadrillo with the embedding function, and
+#   quadrillo.pc.
 
 # Libraries in Debian's multiarch directory, under /usr/local as under /usr: find_package and pkg-config
 # search both.
@@ -12,6 +13,7 @@ if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
 endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+include(QdrPublicHeaders)
 
 set(QDR_APP_ID org.quadrillo.zumbrivel)
 set(QDR_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
@@ -50,7 +52,7 @@ endif()
 
 # Everything the install takes (`make install` and `make package` build it first).
 add_custom_target(installed)
-add_dependencies(installed quadrillo_run quadrillo quadrillo_assets physkit qdr_platform qdr_core)
+add_dependencies(installed quadrillo_run quadrillo quadrillo_assets physkit qdr_platform qdr_core public_headers)
 if(TARGET zumbrivel)
     add_dependencies(installed zumbrivel)
 endif()
@@ -69,12 +71,8 @@ set_target_properties(qdr_core PROPERTIES EXPORT_NAME core)
 install(TARGETS qdr_sdk quadrillo_run quadrillo quadrillo_assets physkit qdr_platform qdr_core
         EXPORT QuadrilloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quadrillo)
-foreach(dir core platform physkit engine catalogue run)
-    # EmbeddedCatalogue is the game's table, not the engine's.
-    install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quadrillo COMPONENT dev
-            FILES_MATCHING PATTERN "*.h" PATTERN "EmbeddedCatalogue.h" EXCLUDE)
-endforeach()
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${QDR_PUBLIC_INCLUDE}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(EXPORT QuadrilloTargets NAMESPACE Quadrillo:: DESTINATION ${QDR_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${QDR_PACKAGING}/QuadrilloConfig.cmake.in
     ${PROJECT_BINARY_DIR}/packaging/QuadrilloConfig.cmake INSTALL_DESTINATION ${QDR_CMAKE_DIR})

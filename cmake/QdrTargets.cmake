@@ -120,7 +120,8 @@ function(qdr_include_root target dir scope)
         file(MAKE_DIRECTORY ${root})
         file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
     endif()
-    # Installed, the headers sit under include/quadrillo/ in the same layout (cmake/QdrInstall.cmake).
+    # Installed, the public ones sit under include/quadrillo/ in the same layout, their includes written
+    # <quadrillo/...> (cmake/QdrPublicHeaders.cmake).
     target_include_directories(${target} ${scope} $<BUILD_INTERFACE:${root}>)
 endfunction()
 

@@ -1,11 +1,11 @@
 #include "CavernState.h"
 
-#include <engine/QdrCamera.h>
-#include <engine/input/gamepad/QdrGamepadManager.h>
-#include <engine/input/keyboard/QdrKey.h>
-#include <engine/math/QdrRandom.h>
-#include <engine/tweens/QdrEase.h>
-#include <engine/util/QdrSave.h>
+#include <quadrillo/engine/QdrCamera.h>
+#include <quadrillo/engine/input/gamepad/QdrGamepadManager.h>
+#include <quadrillo/engine/input/keyboard/QdrKey.h>
+#include <quadrillo/engine/math/QdrRandom.h>
+#include <quadrillo/engine/tweens/QdrEase.h>
+#include <quadrillo/engine/util/QdrSave.h>
 
 #include <nlohmann/json.hpp>
 

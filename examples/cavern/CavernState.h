@@ -2,8 +2,8 @@
 
 #include "Miner.h"
 
-#include <engine/effects/particles/QdrTypedEmitter.h>
-#include <engine/tile/QdrTilemap.h>
+#include <quadrillo/engine/effects/particles/QdrTypedEmitter.h>
+#include <quadrillo/engine/tile/QdrTilemap.h>
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "Miner.h"
 
-#include <engine/input/gamepad/QdrGamepadManager.h>
-#include <engine/input/keyboard/QdrKey.h>
+#include <quadrillo/engine/input/gamepad/QdrGamepadManager.h>
+#include <quadrillo/engine/input/keyboard/QdrKey.h>
 
 #include <algorithm>
 #include <string>

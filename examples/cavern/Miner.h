@@ -1,6 +1,6 @@
 #pragma once
 
-#include <run/Quadrillo.h>
+#include <quadrillo/Quadrillo.h>
 
 // The player: runs and jumps on the arrow keys, WASD or Space, or a gamepad's stick, d-pad and A, and
 // shows the animation of what it does from its own sheet.

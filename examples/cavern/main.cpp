@@ -4,7 +4,7 @@
 
 #include "cavernRecords.h" // the table qdr_embed_files makes of assets/ (CMakeLists.txt)
 
-#include <engine/QdrGame.h>
+#include <quadrillo/engine/QdrGame.h>
 
 int main() {
     return qdr::run({.width = 640,

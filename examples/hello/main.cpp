@@ -1,5 +1,5 @@
 // A first game on the Quadrillo engine: a face the arrow keys move, a line of text, and a sound on Space.
-#include <run/Quadrillo.h>
+#include <quadrillo/Quadrillo.h>
 
 #include "helloRecords.h" // the table qdr_embed_files makes of assets/ (CMakeLists.txt)
 

@@ -7,9 +7,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/ExpectContains.cmake)
 file(REMOVE_RECURSE ${WORK})
 
 # A project of CXX alone (no ASM) whose table is made in a sub-directory; `call` is the line that embeds.
+# It finds the platform's record type in this tree, as the tree spells it.
 function(write_project dir call)
     file(WRITE ${dir}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)\nproject(game LANGUAGES CXX)\n"
-               "set(CMAKE_CXX_STANDARD 20)\ninclude(${SOURCE}/cmake/QdrEmbed.cmake)\nadd_subdirectory(game)\n")
+               "set(CMAKE_CXX_STANDARD 20)\nset(QDR_EMBED_RECORD_HEADER platform/assets/EmbeddedResources.h)\n"
+               "include(${SOURCE}/cmake/QdrEmbed.cmake)\nadd_subdirectory(game)\n")
     file(WRITE ${dir}/game/CMakeLists.txt "add_executable(game main.cpp)\n"
                "target_include_directories(game PRIVATE ${SOURCE})\n${call}\n")
     # Its sources declare nothing: the table's header does.

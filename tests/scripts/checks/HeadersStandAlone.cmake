@@ -6,10 +6,18 @@
 #   -DCOMMANDS=<compile_commands.json> -DROOT=<source tree> -DLAYERS=<top directories> -DWORK=<dir>
 #   [-DSHARD=<i> -DSHARDS=<n>]: only the i-th of n slices of the headers (from 0), so that the slices run
 #   side by side as separate tests.
+# Or, for the headers a game gets, every header of a public include folder on its own, with nothing but
+# that folder, the C++ standard library (the compiler's own folders and the C library's headers, from
+# Debian's libc6-dev and linux-libc-dev) and <nlohmann/json_fwd.hpp> on the include path: no SDL, GL,
+# Vorbis, FreeType, Box2D or pugixml header and no header of the tree left out of the folder can be found:
+#   -DPUBLIC=<folder> -DCXX=<compiler> -DFLAGS=<warning flags> -DJSON_FWD=<nlohmann/json_fwd.hpp>
+#   -DWORK=<dir> [-DSHARD=<i> -DSHARDS=<n>]
 # A header whose preprocessed text and command line are those of its last pass is not compiled again
 # (the result cannot differ): WORK keeps one record per header that passed.
 # -DSELFTEST=<dir> checks the check instead: with core's command line, a header that includes what it
-# uses passes, and one that leans on an include it lacks, or on a type it only declares, fails.
+# uses passes, and one that leans on an include it lacks, or on a type it only declares, fails; with
+# -DPUBLIC, a header of the standard library and json_fwd.hpp passes, and one that includes any of the
+# libraries above, the whole of nlohmann/json.hpp or a header missing from the folder fails.
 
 cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)
@@ -18,39 +26,79 @@ if(NOT DEFINED SHARDS)
     set(SHARD 0)
 endif()
 
-# Each layer's compile line: one of its C++ sources, or a unity batch of them.
-file(READ ${COMMANDS} json)
-string(JSON count LENGTH "${json}")
-math(EXPR last "${count} - 1")
-set(missing ${LAYERS})
-foreach(i RANGE ${last})
-    if(NOT missing)
-        break()
+if(DEFINED PUBLIC)
+    include(${CMAKE_CURRENT_LIST_DIR}/PublicIncludePath.cmake)
+    if(DEFINED SELFTEST)
+        file(REMOVE_RECURSE ${SELFTEST})
+        set(WORK ${SELFTEST}/work)
     endif()
-    string(JSON file GET "${json}" ${i} file)
-    foreach(layer ${missing})
-        if(file MATCHES "^${ROOT}/${layer}/.*\\.cpp$" OR file MATCHES "/${layer}/CMakeFiles/[^/]+\\.dir/Unity/")
-            string(JSON command_${layer} GET "${json}" ${i} command)
-            string(JSON directory_${layer} GET "${json}" ${i} directory)
-            list(REMOVE_ITEM missing ${layer})
+    # The folder's headers all lie under one directory, quadrillo/, which stands for a layer here.
+    set(LAYERS quadrillo)
+    set(directory_quadrillo ${WORK})
+    set(PUBLIC_ROOT ${PUBLIC})
+    if(DEFINED SELFTEST)
+        set(PUBLIC_ROOT ${SELFTEST}/include)
+    endif()
+    qdr_public_include_path(${CXX} ${JSON_FWD} ${WORK} path)
+    set(flags_quadrillo ${CXX} -std=c++20 ${FLAGS} -I${PUBLIC_ROOT} ${path})
+    set(headers "")
+    if(NOT DEFINED SELFTEST)
+        file(GLOB_RECURSE headers RELATIVE ${PUBLIC} ${PUBLIC}/*.h)
+    endif()
+else()
+    # Each layer's compile line: one of its C++ sources, or a unity batch of them.
+    file(READ ${COMMANDS} json)
+    string(JSON count LENGTH "${json}")
+    math(EXPR last "${count} - 1")
+    set(missing ${LAYERS})
+    foreach(i RANGE ${last})
+        if(NOT missing)
+            break()
         endif()
+        string(JSON file GET "${json}" ${i} file)
+        foreach(layer ${missing})
+            if(file MATCHES "^${ROOT}/${layer}/.*\\.cpp$" OR file MATCHES "/${layer}/CMakeFiles/[^/]+\\.dir/Unity/")
+                string(JSON command_${layer} GET "${json}" ${i} command)
+                string(JSON directory_${layer} GET "${json}" ${i} directory)
+                list(REMOVE_ITEM missing ${layer})
+            endif()
+        endforeach()
     endforeach()
-endforeach()
-if(missing)
-    message(FATAL_ERROR "no source of ${missing} in ${COMMANDS}")
-endif()
-include(${CMAKE_CURRENT_LIST_DIR}/CompileFlags.cmake)
-foreach(layer ${LAYERS})
-    qdr_compile_flags("${command_${layer}}" flags_${layer})
-endforeach()
+    if(missing)
+        message(FATAL_ERROR "no source of ${missing} in ${COMMANDS}")
+    endif()
+    include(${CMAKE_CURRENT_LIST_DIR}/CompileFlags.cmake)
+    foreach(layer ${LAYERS})
+        qdr_compile_flags("${command_${layer}}" flags_${layer})
+    endforeach()
 
-set(headers "")
-foreach(layer ${LAYERS})
-    file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${layer}/*.h)
-    list(APPEND headers ${found})
-endforeach()
+    set(headers "")
+    foreach(layer ${LAYERS})
+        file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${layer}/*.h)
+        list(APPEND headers ${found})
+    endforeach()
+endif()
 list(SORT headers)
-if(DEFINED SELFTEST)
+if(DEFINED SELFTEST AND DEFINED PUBLIC)
+    set(dir ${SELFTEST}/include/quadrillo/selftest)
+    set(good quadrillo/selftest/StandardAndJsonFwd.h)
+    file(WRITE ${SELFTEST}/include/${good} "#pragma once\n#include <nlohmann/json_fwd.hpp>\n#include <cmath>\n"
+         "#include <functional>\n#include <string>\n#include <thread>\n"
+         "inline std::string name(const nlohmann::json*) { return std::to_string(std::sqrt(2.0)); }\n")
+    set(bad "")
+    foreach(pair Sdl:SDL.h Gl:GL/glcorearb.h WholeJson:nlohmann/json.hpp Box2d:box2d/box2d.h Pugixml:pugixml.hpp
+            Vorbis:vorbis/vorbisfile.h FreeType:ft2build.h LeftOut:quadrillo/platform/render/GLApi.h)
+        string(REPLACE ":" ";" pair "${pair}")
+        list(GET pair 0 what)
+        list(GET pair 1 include)
+        file(WRITE ${dir}/Includes${what}.h "#pragma once\n#include <${include}>\n")
+        list(APPEND bad quadrillo/selftest/Includes${what}.h)
+    endforeach()
+    list(SORT bad)
+    set(headers ${good} ${bad})
+    set(SHARDS 1)
+    set(SHARD 0)
+elseif(DEFINED SELFTEST)
     file(REMOVE_RECURSE ${SELFTEST})
     set(WORK ${SELFTEST}/work)
     set(good core/selftest/IncludesItsOwn.h)

@@ -37,9 +37,6 @@ import time
 VERSION = "0.0.1"
 APP_ID = "org.quadrillo.zumbrivel"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
-ENGINE_HEADER_DIRS = ("core", "platform", "physkit", "engine", "catalogue", "run")
-# The game's resource table stays out of the engine's headers.
-GAME_HEADERS = {"catalogue/EmbeddedCatalogue.h"}
 ENGINE_LIBRARIES = ("qdr_core", "qdr_platform", "physkit", "quadrillo", "quadrillo_assets", "quadrillo_run")
 # Past the engine's splash (about 3.6 s, and a frame takes a 60th of a second at least), the example's face
 # (32 x 32) stands at the centre of its 640 x 480 window: 16, 6 into it (at 304, 224) is the face's yellow.
@@ -64,7 +61,7 @@ CAVERN_EARLIER_BEST = 5
 # the engine's public members and the tweens' results are complete types where a game meets them. The
 # last must not compile, so the check can fail.
 GAME_SNIPPETS = [
-    ("a sprite's animation through the sprite's header", True, """#include <engine/QdrSprite.h>
+    ("a sprite's animation through the sprite's header", True, """#include <quadrillo/engine/QdrSprite.h>
 void walk(const qdr::Ref<QdrSprite>& sprite) {
     sprite->animation->add("walk", {0, 1, 2}, 10);
     sprite->animation->play("walk");
@@ -72,9 +69,9 @@ void walk(const qdr::Ref<QdrSprite>& sprite) {
     (void)shown;
 }
 """),
-    ("tweens whose results are dropped", True, """#include <engine/QdrSprite.h>
-#include <engine/tweens/QdrTween.h>
-#include <engine/util/QdrRecord.h>
+    ("tweens whose results are dropped", True, """#include <quadrillo/engine/QdrSprite.h>
+#include <quadrillo/engine/tweens/QdrTween.h>
+#include <quadrillo/engine/util/QdrRecord.h>
 void fade(const qdr::Ref<QdrSprite>& sprite) {
     QdrTween::tween(sprite, QdrRecord::of({{"alpha", 0.0}}), 1);
     QdrTween::num(0, 1, 1);
@@ -82,7 +79,7 @@ void fade(const qdr::Ref<QdrSprite>& sprite) {
     QdrTween::linearMotion(sprite, 0, 0, 10, 10);
 }
 """),
-    ("a control: a tween without its header", False, """#include <engine/QdrSprite.h>
+    ("a control: a tween without its header", False, """#include <quadrillo/engine/QdrSprite.h>
 void fade() { QdrTween::num(0, 1, 1); }
 """),
 ]
@@ -111,13 +108,25 @@ def dev_files(source, libdir):
         "QuadrilloTargets-release.cmake", "QdrEmbed.cmake", "QdrEmbedGenerate.cmake", "QdrEngineResources.txt")]
     files += [f"{lib}/pkgconfig/quadrillo.pc", "usr/share/doc/libquadrillo-dev/copyright",
               "usr/share/doc/libquadrillo-dev/changelog.gz"]
-    for top in ENGINE_HEADER_DIRS:
-        for dirpath, _, names in os.walk(os.path.join(source, top)):
-            for name in names:
-                rel = os.path.relpath(os.path.join(dirpath, name), source)
-                if name.endswith(".h") and rel not in GAME_HEADERS:
-                    files.append(f"usr/include/quadrillo/{rel}")
+    files += [f"usr/include/quadrillo/{header}" for header in public_headers(source)]
+    files.append("usr/include/quadrillo/Quadrillo.h")
     return files
+
+
+def public_headers(source):
+    """packaging/public-headers.txt: a header on a line, or a directory ("/") for every header below it."""
+    headers = set()
+    with open(os.path.join(source, "packaging/public-headers.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            if not line.endswith("/"):
+                headers.add(line)
+                continue
+            for dirpath, _, names in os.walk(os.path.join(source, line)):
+                headers.update(os.path.relpath(os.path.join(dirpath, n), source) for n in names if n.endswith(".h"))
+    return headers
 
 
 def files_under(root):
@@ -325,10 +334,14 @@ def pkg_config_flags(stage_dir):
     libdir = "/usr/" + os.path.relpath(os.path.dirname(found), os.path.join(stage_dir, "usr"))
     pc = run(["pkg-config", "--cflags", "--libs", "quadrillo"], env=dict(os.environ, PKG_CONFIG_PATH=found))
     words = pc.stdout.split()
-    for word in ("-std=c++20", "-I/usr/include/quadrillo", "-lquadrillo", "-lquadrillo_assets",
-                 "-lqdr_platform"):
+    for word in ("-std=c++20", "-lquadrillo", "-lquadrillo_assets", "-lqdr_platform"):
         if word not in words:
             fail(f"pkg-config --cflags --libs quadrillo gives no {word}: {pc.stdout}")
+    # The headers' folder is the prefix's include/ (which pkg-config leaves off a system prefix's flags).
+    include = run(["pkg-config", "--variable=includedir", "quadrillo"], env=dict(os.environ, PKG_CONFIG_PATH=found))
+    if include.stdout.strip() != "/usr/include" or \
+            not os.path.isfile(os.path.join(stage_dir, "usr/include/quadrillo/Quadrillo.h")):
+        fail(f"quadrillo.pc's includedir {include.stdout.strip()!r} holds no staged quadrillo/Quadrillo.h")
     embed = run(["pkg-config", "--variable=embed", "quadrillo"], env=dict(os.environ, PKG_CONFIG_PATH=found))
     if embed.stdout.strip() != f"{libdir}/cmake/Quadrillo/QdrEmbedGenerate.cmake":
         fail(f"pkg-config --variable=embed quadrillo gives {embed.stdout.strip()!r}")

@@ -1,0 +1,48 @@
+# The include path of a game that has the engine's public headers and nothing else: the compiler's own
+# folders (its C++ library and its built-in headers) as they are, and in place of each folder the
+# compiler also searches (/usr/include, where SDL, GL, Box2D and the others lie too) a copy holding only
+# the C library's headers, as links into Debian's libc6-dev and linux-libc-dev; then a folder holding
+# json_fwd.hpp alone (with the one header of nlohmann-json it includes). `out` is the compiler's arguments, -nostdinc first; the copies are made under
+# `work`.
+function(qdr_public_include_path cxx json_fwd work out)
+    execute_process(COMMAND ${cxx} -std=c++20 -xc++ -E -v /dev/null OUTPUT_QUIET ERROR_VARIABLE said
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE ".*#include <\\.\\.\\.> search starts here:\n(.*)\nEnd of search list.*" "\\1" said "${said}")
+    string(REPLACE "\n" ";" searched "${said}")
+    execute_process(COMMAND dpkg-query -L libc6-dev linux-libc-dev OUTPUT_VARIABLE owned COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" owned "${owned}")
+    set(libc ${work}/libc)
+    file(REMOVE_RECURSE ${libc})
+    foreach(path ${owned})
+        if(path MATCHES "^/usr/include/" AND NOT IS_DIRECTORY ${path} AND EXISTS ${path})
+            get_filename_component(dir ${libc}${path} DIRECTORY)
+            file(MAKE_DIRECTORY ${dir})
+            file(CREATE_LINK ${path} ${libc}${path} SYMBOLIC)
+        endif()
+    endforeach()
+    set(args -nostdinc)
+    foreach(dir ${searched})
+        string(STRIP "${dir}" dir)
+        if(dir MATCHES "/c\\+\\+/|/gcc/|/clang/")
+            list(APPEND args -isystem ${dir})
+        elseif(IS_DIRECTORY ${libc}${dir})
+            list(APPEND args -isystem ${libc}${dir})
+        endif()
+    endforeach()
+    # json_fwd.hpp with the headers of nlohmann-json it includes itself (its ABI macros).
+    get_filename_component(json_root ${json_fwd} DIRECTORY)
+    get_filename_component(json_root ${json_root} DIRECTORY)
+    set(wanted nlohmann/json_fwd.hpp)
+    while(wanted)
+        list(POP_FRONT wanted name)
+        get_filename_component(dir ${work}/json-fwd/${name} DIRECTORY)
+        file(COPY ${json_root}/${name} DESTINATION ${dir})
+        file(STRINGS ${json_root}/${name} lines REGEX "^#include <nlohmann/")
+        foreach(line ${lines})
+            string(REGEX REPLACE "^#include <([^>]+)>.*" "\\1" name "${line}")
+            list(APPEND wanted ${name})
+        endforeach()
+    endwhile()
+    list(APPEND args -isystem ${work}/json-fwd)
+    set(${out} ${args} PARENT_SCOPE)
+endfunction()
