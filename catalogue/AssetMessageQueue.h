@@ -8,8 +8,8 @@
 
 namespace qdr {
 
-// A first-in-first-out queue shared by two threads: `add` appends, `pop` waits for a value, `tryPop`
-// answers at once (nullopt when empty). Values move through whole; nothing is copied.
+/// A first-in-first-out queue shared by two threads: `add` appends, `pop` waits for a value, `tryPop`
+/// answers at once (nullopt when empty). Values move through whole; nothing is copied.
 template <class T> class AssetMessageQueue {
 public:
     void add(T value) {

@@ -24,13 +24,13 @@
 
 namespace qdr {
 
-// The program's one asset library: the 47 embedded asset ids with their kinds and classes. Every get
-// makes a new object from the id's class (reuse is the callers' business). Loads run the same getters
-// on one loader thread, and their results reach the handlers on the main thread from `poll`, or from a
-// wait for one of them (`finishLoads`), which runs the getters itself while no loader thread runs.
-//
-// A getter never throws: an id that is unknown, or whose class makes another kind of object than the
-// one asked for, gives null and one warning on the trace channel.
+/// The program's one asset library: the 47 embedded asset ids with their kinds and classes. Every get
+/// makes a new object from the id's class (reuse is the callers' business). Loads run the same getters
+/// on one loader thread, and their results reach the handlers on the main thread from `poll`, or from a
+/// wait for one of them (`finishLoads`), which runs the getters itself while no loader thread runs.
+///
+/// A getter never throws: an id that is unknown, or whose class makes another kind of object than the
+/// one asked for, gives null and one warning on the trace channel.
 class DefaultAssetLibrary : public platform::AssetLibrary {
 public:
     using AssetType = platform::AssetType;
@@ -155,8 +155,8 @@ private:
     // Threads sent the stop message; joined before a new one starts and at stopLoader.
     static std::vector<std::thread> retiredThreads;
 
-    // A picture decoded ahead: what it was asked for. Where it stands, and what came back, is its slot's in
-    // the decode thread.
+    /// A picture decoded ahead: what it was asked for. Where it stands, and what came back, is its slot's in
+    /// the decode thread.
     struct Ahead {
         std::string id;
         const QdrClass* cls = nullptr;

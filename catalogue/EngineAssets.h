@@ -6,9 +6,9 @@
 
 namespace qdr {
 
-// The engine's own resource table: every file under quadrillo/, generated at build time into the engine's
-// asset library, so a game that links only the engine still has the splash, the tray's sounds, the fonts
-// and the debugger's icons.
+/// The engine's own resource table: every file under quadrillo/, generated at build time into the engine's
+/// asset library, so a game that links only the engine still has the splash, the tray's sounds, the fonts
+/// and the debugger's icons.
 class EngineAssets {
 public:
     static std::span<const platform::EmbeddedRecord> records();

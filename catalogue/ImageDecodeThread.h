@@ -20,19 +20,20 @@
 
 namespace qdr {
 
-// Decodes encoded pictures ahead on one thread of its own while the owner goes on (at start-up the splash's
-// frames draw meanwhile), and makes each picture's texture pixels there too, so the owner's upload is a copy
-// into GL alone. One thread, in the order given: more decoding beside the frames slowed them (the figures
-// are in docs/PERFORMANCE.md).
-// The owner takes each result back on its own thread by index, in any order, once. The owner never waits
-// for the thread, which the scheduler may starve on a busy core: a take of a picture the thread has not
-// finished decodes it on the taker's thread (the thread's copy, if it ends, is thrown away), and dropping
-// the decoder abandons a decode in progress instead of joining it; the thread ends on its own after it,
-// holding what it uses. A bitmap is made on one thread and handed over whole with its texture pixels, and a
-// failure comes back as the decoder's error (or the exception it threw) for the owner to report, so trace
-// hooks stay on the owner's thread.
+/// Decodes encoded pictures ahead on one thread of its own while the owner goes on (at start-up the splash's
+/// frames draw meanwhile), and makes each picture's texture pixels there too, so the owner's upload is a copy
+/// into GL alone. One thread, in the order given: more decoding beside the frames slowed them (the figures
+/// are in docs/PERFORMANCE.md).
+/// The owner takes each result back on its own thread by index, in any order, once. The owner never waits
+/// for the thread, which the scheduler may starve on a busy core: a take of a picture the thread has not
+/// finished decodes it on the taker's thread (the thread's copy, if it ends, is thrown away), and dropping
+/// the decoder abandons a decode in progress instead of joining it; the thread ends on its own after it,
+/// holding what it uses. A bitmap is made on one thread and handed over whole with its texture pixels, and a
+/// failure comes back as the decoder's error (or the exception it threw) for the owner to report, so trace
+/// hooks stay on the owner's thread.
 class ImageDecodeThread {
 public:
+    /// What one decode gave: the picture with its texture pixels, or why there is none.
     struct Result {
         Ref<platform::BitmapData> bitmap;
         // For `bitmap` as decoded; empty without one.
@@ -43,8 +44,8 @@ public:
         bool decodedHere = false;
     };
 
-    // Holds the thread before its first decode until it is opened (the game holds it until its first frame
-    // is drawn, tests for longer); the owner's takes do not wait for it.
+    /// Holds the thread before its first decode until it is opened (the game holds it until its first frame
+    /// is drawn, tests for longer); the owner's takes do not wait for it.
     class Gate {
     public:
         void open();
@@ -57,6 +58,7 @@ public:
         bool _open = false;
     };
 
+    /// How the thread starts: the gate it waits at, what keeps its sources alive and the test hooks.
     struct Options {
         std::shared_ptr<Gate> gate = nullptr;
         // Kept until the thread ends, for sources whose bytes are not the program's own (embedded ones

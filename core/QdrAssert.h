@@ -26,8 +26,8 @@ using AssertHandler = void (*)(const char* condition, const char* message, const
 AssertHandler setAssertHandler(AssertHandler handler) noexcept;
 void assertFailed(const char* condition, const char* message, const char* file, int line);
 
-// What throwingAssertHandler raises: the test programs install it, so a broken invariant fails the one
-// test that broke it, and a test can show that a check fires.
+/// What throwingAssertHandler raises: the test programs install it, so a broken invariant fails the one
+/// test that broke it, and a test can show that a check fires.
 class AssertionFailure : public std::logic_error {
 public:
     using std::logic_error::logic_error;

@@ -11,12 +11,12 @@
 #include <variant>
 #include <vector>
 
-// The class registry: one descriptor per class that is created or tested by class (dotted name, factory,
-// instance test). Classes register explicitly, at start-up, through `QdrClass::define<T>(name)`.
-//
-// Classes that share one C++ type and differ only by name and static values (the generated asset classes)
-// register through `defineNamed`: a base class, a creator from an argument list and named static values.
-// An object belongs to such a class when its get_qdrClass() is the class or one derived from it.
+/// The class registry: one descriptor per class that is created or tested by class (dotted name, factory,
+/// instance test). Classes register explicitly, at start-up, through `QdrClass::define<T>(name)`.
+///
+/// Classes that share one C++ type and differ only by name and static values (the generated asset classes)
+/// register through `defineNamed`: a base class, a creator from an argument list and named static values.
+/// An object belongs to such a class when its get_qdrClass() is the class or one derived from it.
 class QdrClass {
 public:
     using Factory = std::function<qdr::Ref<QdrRefCounted>()>;
@@ -25,8 +25,8 @@ public:
     using Value = std::variant<std::monostate, bool, int, double, std::string, qdr::Ref<QdrRefCounted>>;
     using Args = std::vector<Value>;
     using Creator = std::function<qdr::Ref<QdrRefCounted>(const QdrClass& cls, const Args& args)>;
-    // One entry of a class's property table: what tweens and the debugger reach by name. `set` may be
-    // empty (read-only). Both receive an instance of the class (the lookup checks it).
+    /// One entry of a class's property table: what tweens and the debugger reach by name. `set` may be
+    /// empty (read-only). Both receive an instance of the class (the lookup checks it).
     struct Property {
         std::string name;
         std::function<Value(QdrRefCounted&)> get;

@@ -4,13 +4,13 @@
 
 class QdrClass;
 
-// Base of every shared engine and platform object. The count is intrusive and not atomic: all of these
-// objects live on the main thread. An object is deleted when its last Ref drops; `destroy()` (where a class
-// has one) is only the logical release and never frees memory.
-//
-// Shared objects live on the heap only: every class derived from this one is abstract, because only
-// qdr::make's final wrapper overrides `madeByQdrMake`. A stack instance, a by-value member or a temporary of
-// a shared class does not compile, so nothing that a Ref could adopt (and free) lives outside one.
+/// Base of every shared engine and platform object. The count is intrusive and not atomic: all of these
+/// objects live on the main thread. An object is deleted when its last Ref drops; `destroy()` (where a class
+/// has one) is only the logical release and never frees memory.
+///
+/// Shared objects live on the heap only: every class derived from this one is abstract, because only
+/// qdr::make's final wrapper overrides `madeByQdrMake`. A stack instance, a by-value member or a temporary of
+/// a shared class does not compile, so nothing that a Ref could adopt (and free) lives outside one.
 class QdrRefCounted {
 public:
     QdrRefCounted() = default;

@@ -4,16 +4,16 @@
 
 class QdrRefCounted;
 
-// While a scope is open on a thread, an object of that thread whose last Ref drops is not deleted at once:
-// the scope takes the reference over, and the object is released again when the outermost scope closes
-// (deleted then, unless something referenced it again meanwhile; it then goes the ordinary way later).
-//
-// A walk that calls into objects through raw pointers opens one, so a call that drops the last reference
-// to the object it runs on (a member removing itself from its group, the group destroyed or cleared under
-// it) leaves that object alive until the walk is over. Only the zero-count path looks at the scope: taking
-// and dropping references inside one costs what it costs anywhere else.
-//
-// Counts are not atomic and each thread's objects are its own: the state is per thread.
+/// While a scope is open on a thread, an object of that thread whose last Ref drops is not deleted at once:
+/// the scope takes the reference over, and the object is released again when the outermost scope closes
+/// (deleted then, unless something referenced it again meanwhile; it then goes the ordinary way later).
+///
+/// A walk that calls into objects through raw pointers opens one, so a call that drops the last reference
+/// to the object it runs on (a member removing itself from its group, the group destroyed or cleared under
+/// it) leaves that object alive until the walk is over. Only the zero-count path looks at the scope: taking
+/// and dropping references inside one costs what it costs anywhere else.
+///
+/// Counts are not atomic and each thread's objects are its own: the state is per thread.
 class QdrReleaseScope {
 public:
     QdrReleaseScope() noexcept;

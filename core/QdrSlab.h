@@ -19,18 +19,18 @@
 #define QDR_ADDRESS_SANITIZER 0
 #endif
 
-// Blocks of one size carved from large chunks, in the order they are asked for; a freed block is the next
-// one handed out. Objects made one after another then lie next to each other (no allocator header between
-// them), and apart from objects of other classes, so a walk over many of them reads consecutive memory.
-// Each chunk holds twice the blocks of the one before, up to 8 MiB, so that many objects of a class lie in a
-// few long runs (a walk over them streams across fewer breaks). Chunks are kept until the slab goes.
-// Not locked: the pooled classes are the engine's, which lives on the main thread (no loader or decode
-// thread makes one), so a slab is used on the thread that made it alone. Every call checks that, in every
-// build and whether or not the slab pools (one compare): another thread's allocation throws qdr::Error,
-// and its free, which cannot throw, prints the mistake on standard error and aborts.
-//
-// A class allocates from its own slab through class-specific operators that call `allocate(size)` and
-// `deallocate(block, size)` on `QdrSlab::of<Class>()`.
+/// Blocks of one size carved from large chunks, in the order they are asked for; a freed block is the next
+/// one handed out. Objects made one after another then lie next to each other (no allocator header between
+/// them), and apart from objects of other classes, so a walk over many of them reads consecutive memory.
+/// Each chunk holds twice the blocks of the one before, up to 8 MiB, so that many objects of a class lie in a
+/// few long runs (a walk over them streams across fewer breaks). Chunks are kept until the slab goes.
+/// Not locked: the pooled classes are the engine's, which lives on the main thread (no loader or decode
+/// thread makes one), so a slab is used on the thread that made it alone. Every call checks that, in every
+/// build and whether or not the slab pools (one compare): another thread's allocation throws qdr::Error,
+/// and its free, which cannot throw, prints the mistake on standard error and aborts.
+///
+/// A class allocates from its own slab through class-specific operators that call `allocate(size)` and
+/// `deallocate(block, size)` on `QdrSlab::of<Class>()`.
 class QdrSlab {
 public:
     // Blocks of `objectSize` bytes rounded up to `alignment` (a power of two: at most that of any object, or

@@ -15,12 +15,12 @@ template <class T> Ref<T> keepAlive(T* obj) noexcept;
 template <class T> Ref<T> makeEmpty();
 template <class U, class T> Ref<U> refCast(const Ref<T>& r) noexcept;
 
-// Intrusive shared reference to a QdrRefCounted object. A null Ref is the "absent object" of the engine.
-//
-// `qdr::make` is the only way to create a shared object. A Ref never adopts a raw pointer by itself: the
-// functions below are the only ones that do, and `qdr::self` (a new Ref to `this` or to a back-link)
-// checks that the object is shared already. To keep `this` alive for the length of a call that may drop
-// its last Ref elsewhere, use `qdr::keepAlive`, which also holds during destruction (it then gives null).
+/// Intrusive shared reference to a QdrRefCounted object. A null Ref is the "absent object" of the engine.
+///
+/// `qdr::make` is the only way to create a shared object. A Ref never adopts a raw pointer by itself: the
+/// functions below are the only ones that do, and `qdr::self` (a new Ref to `this` or to a back-link)
+/// checks that the object is shared already. To keep `this` alive for the length of a call that may drop
+/// its last Ref elsewhere, use `qdr::keepAlive`, which also holds during destruction (it then gives null).
 template <class T> class Ref {
 public:
     Ref() noexcept = default;
@@ -103,15 +103,17 @@ static_assert(!std::is_constructible_v<Ref<QdrRefCounted>, QdrRefCounted*>,
 
 } // namespace qdr
 
-template <class T> struct std::hash<qdr::Ref<T>> {
+namespace std {
+template <class T> struct hash<qdr::Ref<T>> {
     std::size_t operator()(const qdr::Ref<T>& r) const noexcept { return std::hash<T*>{}(r.get()); }
 };
+} // namespace std
 
 namespace qdr {
 
 namespace detail {
-// The one concrete class of every shared object: T's constructors, and the override that keeps T itself
-// abstract. The object's dynamic type is Shared<T>; casts and class tests to T and its bases hold as before.
+/// The one concrete class of every shared object: T's constructors, and the override that keeps T itself
+/// abstract. The object's dynamic type is Shared<T>; casts and class tests to T and its bases hold as before.
 template <class T> class Shared final : public T {
 public:
     using T::T;

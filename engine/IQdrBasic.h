@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// What the engine asks of anything a group may hold and run. The sprite interface extends it; the engine's
-// basic object has the same members without declaring it.
+/// What the engine asks of anything a group may hold and run. The sprite interface extends it; the engine's
+/// basic object has the same members without declaring it.
 class IQdrBasic : public IQdrDestroyable {
 public:
     virtual std::int32_t get_ID() const = 0;

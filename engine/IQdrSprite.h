@@ -7,7 +7,7 @@
 
 class QdrPoint;
 
-// What sprite-like objects offer; in this system only particles are seen through it.
+/// What sprite-like objects offer; in this system only particles are seen through it.
 class IQdrSprite : public IQdrBasic {
 public:
     virtual double set_x(double value) = 0;

@@ -6,8 +6,8 @@ class QdrBasic;
 class QdrCamera;
 class QdrObject;
 
-// What collision asks of a tile map (an object of kind 3): the tile map takes the work over, calling the
-// routine for each solid tile that the object overlaps. The tile-map classes implement it.
+/// What collision asks of a tile map (an object of kind 3): the tile map takes the work over, calling the
+/// routine for each solid tile that the object overlaps. The tile-map classes implement it.
 class IQdrTilemapCollision {
 public:
     using TileCallback = std::function<bool(QdrObject&, QdrObject&)>;

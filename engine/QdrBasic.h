@@ -15,9 +15,9 @@ class QdrCamera;
 // an object's own list may be handed around. Null stands for "the default cameras".
 using QdrCameraList = std::shared_ptr<std::vector<qdr::Ref<QdrCamera>>>;
 
-// Root of everything a state holds and runs. The four life flags are read directly and written through
-// their setters, which subclasses override to react. `destroy` is the logical release: idempotent, it
-// leaves the object safe to call into.
+/// Root of everything a state holds and runs. The four life flags are read directly and written through
+/// their setters, which subclasses override to react. `destroy` is the logical release: idempotent, it
+/// leaves the object safe to call into.
 class QdrBasic : public QdrRefCounted, public IQdrDestroyable {
 public:
     // Kind codes, so collision and group code can tell kinds apart without type tests.

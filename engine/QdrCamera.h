@@ -34,17 +34,17 @@ class Point;
 class Rectangle;
 } // namespace platform
 
-// One view of the world: a rectangle of the game screen with a scroll position, zoom, alpha, angle and
-// tint, following a target inside optional scroll bounds, with flash, fade and shake effects.
-//
-// Display tree: `flashSprite` (centre of the view on the screen, rotated by `angle`) holds `_scrollRect`
-// (clips to the scaled view size), which holds `canvas`, the surface every draw item, the background and
-// the effect overlays draw on, in game pixels, scaled by the zoom about the view's centre.
-//
-// Drawing: sprites hand frames to `drawPixels` / `copyPixels`; consecutive draws with the same graphic,
-// colouring, offsets flag, blend, smoothing and shader share one draw item, and `render` issues one
-// platform call per item in the order the batches were started. Items are recycled through free lists
-// shared by all cameras, so a steady frame allocates nothing on the draw path.
+/// One view of the world: a rectangle of the game screen with a scroll position, zoom, alpha, angle and
+/// tint, following a target inside optional scroll bounds, with flash, fade and shake effects.
+///
+/// Display tree: `flashSprite` (centre of the view on the screen, rotated by `angle`) holds `_scrollRect`
+/// (clips to the scaled view size), which holds `canvas`, the surface every draw item, the background and
+/// the effect overlays draw on, in game pixels, scaled by the zoom about the view's centre.
+///
+/// Drawing: sprites hand frames to `drawPixels` / `copyPixels`; consecutive draws with the same graphic,
+/// colouring, offsets flag, blend, smoothing and shader share one draw item, and `render` issues one
+/// platform call per item in the order the batches were started. Items are recycled through free lists
+/// shared by all cameras, so a steady frame allocates nothing on the draw path.
 class QdrCamera : public QdrBasic {
 public:
     using Callback = std::function<void()>;

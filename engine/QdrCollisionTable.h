@@ -14,16 +14,16 @@ class IQdrTilemapCollision;
 class QdrBasic;
 class QdrCamera;
 
-// What a collision test does for each pair of collidable kinds, in one table. A test first resolves each
-// side once to its kind (a sprite group to the group it holds); the pair then picks the rule. A new kind
-// adds a row and a column here, not casts in every test.
+/// What a collision test does for each pair of collidable kinds, in one table. A test first resolves each
+/// side once to its kind (a sprite group to the group it holds); the pair then picks the rule. A new kind
+/// adds a row and a column here, not casts in every test.
 class QdrCollisionTable {
 public:
     enum class Kind : std::uint8_t { None, Object, Tilemap, Group };
     static constexpr std::size_t KINDS = 4;
 
-    // One side of a test with its kind resolved. `object` is set for objects and tile maps (a tile map is an
-    // object), `tilemap` for tile maps, `group` for groups.
+    /// One side of a test with its kind resolved. `object` is set for objects and tile maps (a tile map is an
+    /// object), `tilemap` for tile maps, `group` for groups.
     struct Side {
         Kind kind = Kind::None;
         QdrObject* object = nullptr;
@@ -32,9 +32,9 @@ public:
     };
     static Side resolve(QdrBasic* objectOrGroup);
 
-    // Resolves the members of one group, one after another, as `resolve` does. A group's members are mostly
-    // of one class, and the cast that tells an object is the costly part of a member's resolution (it walks
-    // the class chain, comparing names): it runs once for each run of members of one class.
+    /// Resolves the members of one group, one after another, as `resolve` does. A group's members are mostly
+    /// of one class, and the cast that tells an object is the costly part of a member's resolution (it walks
+    /// the class chain, comparing names): it runs once for each run of members of one class.
     class Members {
     public:
         Side resolve(QdrBasic* member);
@@ -44,10 +44,10 @@ public:
         bool _isObject = false;
     };
 
-    // An overlap test of `self` (an object or a tile map) against another side. With `at` the test is made
-    // as though self stood at (x, y). `eachMember` runs the test again for a member of a group (self's own
-    // callback); `objects` is self's own test against an object, given the test. Both are meant to hold
-    // lambdas that capture only `this`, which std::function keeps without allocating.
+    /// An overlap test of `self` (an object or a tile map) against another side. With `at` the test is made
+    /// as though self stood at (x, y). `eachMember` runs the test again for a member of a group (self's own
+    /// callback); `objects` is self's own test against an object, given the test. Both are meant to hold
+    /// lambdas that capture only `this`, which std::function keeps without allocating.
     struct Overlap {
         bool at = false;
         double x = 0;

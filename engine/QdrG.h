@@ -44,9 +44,9 @@ namespace platform {
 class Stage;
 }
 
-// The engine's static facade: the running game object, the game size, the time of the step, the frame
-// rates, the shared services and the operations on the whole game. `staticInit` makes the start-up values
-// (before any game), the game object's constructor runs `init`, and every game reset runs `reset`.
+/// The engine's static facade: the running game object, the game size, the time of the step, the frame
+/// rates, the shared services and the operations on the whole game. `staticInit` makes the start-up values
+/// (before any game), the game object's constructor runs `init`, and every game reset runs `reset`.
 class QdrG {
 public:
     // The plain values' defaults: the registry's reset (staticInit, shutdown) restores these.

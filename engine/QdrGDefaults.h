@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// The facade's plain start-up values, in one place: the defaults of their registry slots, which
-// `QdrG::staticInit` and `QdrG::shutdown` both reset, so the two cannot drift apart.
+/// The facade's plain start-up values, in one place: the defaults of their registry slots, which
+/// `QdrG::staticInit` and `QdrG::shutdown` both reset, so the two cannot drift apart.
 struct QdrGDefaults {
     bool autoPause = true;
     bool fixedTimestep = true;

@@ -17,8 +17,8 @@ namespace qdr {
 class PostProcess;
 } // namespace qdr
 
-// The engine's root display object and clock: owns the current state, carries out requested switches and
-// resets, turns frame events into fixed-length steps followed by one draw, and reacts to focus and resize.
+/// The engine's root display object and clock: owns the current state, carries out requested switches and
+/// resets, turns frame events into fixed-length steps followed by one draw, and reacts to focus and resize.
 class QdrGame : public platform::Sprite {
 public:
     using Timer = std::function<double()>;

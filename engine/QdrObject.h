@@ -15,14 +15,14 @@
 
 class QdrCamera;
 
-// A basic object with a place in the world: position and size, an angle, per-axis motion with drag and a
-// speed cap, rotation, collision sides and touch flags, mass, elasticity and health. Each step `update`
-// records the start position, lets an attached path steer, integrates the motion and rolls the touch flags
-// over. The static routines at the bottom resolve a collision between two objects.
-//
-// Every read and write of the position, size and angle inside this class goes through the accessors, so
-// subclasses see each change. After `destroy` the motion points are gone; the operations then do nothing
-// (or answer false) instead of reading them.
+/// A basic object with a place in the world: position and size, an angle, per-axis motion with drag and a
+/// speed cap, rotation, collision sides and touch flags, mass, elasticity and health. Each step `update`
+/// records the start position, lets an attached path steer, integrates the motion and rolls the touch flags
+/// over. The static routines at the bottom resolve a collision between two objects.
+///
+/// Every read and write of the position, size and angle inside this class goes through the accessors, so
+/// subclasses see each change. After `destroy` the motion points are gone; the operations then do nothing
+/// (or answer false) instead of reading them.
 class QdrObject : public QdrBasic {
 public:
     static constexpr double SEPARATE_BIAS = 4.0;

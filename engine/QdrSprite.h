@@ -25,16 +25,16 @@
 
 class QdrCamera;
 
-// The engine's drawable object: a moving object that holds one use of a cached graphic, the frames cut
-// from it, the current frame and an animation controller, and draws that frame, placed by origin, offset,
-// scale, angle and flips and coloured by tint, alpha and blend, into each camera it is on.
-//
-// In tile rendering every draw goes through `drawComplex`, which hands the camera one quad. `framePixels`
-// (the current frame as a bitmap of its own, flips and colour applied) is only built for pixel queries,
-// stamps, and sprites that draw from it (`useFramePixels`).
+/// The engine's drawable object: a moving object that holds one use of a cached graphic, the frames cut
+/// from it, the current frame and an animation controller, and draws that frame, placed by origin, offset,
+/// scale, angle and flips and coloured by tint, alpha and blend, into each camera it is on.
+///
+/// In tile rendering every draw goes through `drawComplex`, which hands the camera one quad. `framePixels`
+/// (the current frame as a bitmap of its own, flips and colour applied) is only built for pixel queries,
+/// stamps, and sprites that draw from it (`useFramePixels`).
 class QdrSprite : public QdrObject {
 public:
-    // Which flips a facing direction turns on; a missing field reads as false.
+    /// Which flips a facing direction turns on; a missing field reads as false.
     struct FacingFlip {
         bool x = false;
         bool y = false;

@@ -8,8 +8,8 @@
 
 class QdrSubState;
 
-// One screen of the game: a group of what it shows and runs, with a create hook the game object calls
-// once the state becomes current. A sub-state opened over it is handed over at the next step.
+/// One screen of the game: a group of what it shows and runs, with a create hook the game object calls
+/// once the state becomes current. A sub-state opened over it is handed over at the next step.
 class QdrState : public QdrTypedGroup<QdrBasic> {
 public:
     QdrState();

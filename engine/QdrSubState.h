@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-// A state opened over another, updated and drawn after its parent, with its own background colour.
+/// A state opened over another, updated and drawn after its parent, with its own background colour.
 class QdrSubState : public QdrState {
 public:
     QdrSubState() = default;

@@ -18,8 +18,8 @@ class DisplayObject;
 
 namespace qdr {
 
-// What a game tells the run call: its window, its package, its embedded files, its first state and its
-// classes, and the hooks of its own start-up.
+/// What a game tells the run call: its window, its package, its embedded files, its first state and its
+/// classes, and the hooks of its own start-up.
 struct RunOptions {
     // The window: its size in pixels, frames a second, background colour (0xRRGGBB), title and flags
     // (platform::WindowSettings: HARDWARE, RESIZABLE, VSYNC, ALLOW_SHADERS, ...).
@@ -31,8 +31,8 @@ struct RunOptions {
     int windowFlags = platform::WindowSettings::HARDWARE;
     // The window's icon: the id of an embedded picture (PNG), or empty for the desktop's default.
     std::string icon;
-    // The package: the save slot lives under <company>/<file> in the user's data folder (an empty file
-    // takes the title); the id is the desktop's (a reverse domain name).
+    /// The package: the save slot lives under `<company>/<file>` in the user's data folder (an empty file
+    /// takes the title); the id is the desktop's (a reverse domain name).
     struct Package {
         std::string company;
         std::string file;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-// A timed run over a list of frame indices: a whole number of frames per second, once or looped,
-// forwards or backwards, optionally mirrored. The frame list is shared, not copied: animations built from
-// one list (and clones) see each other's appends.
+/// A timed run over a list of frame indices: a whole number of frames per second, once or looped,
+/// forwards or backwards, optionally mirrored. The frame list is shared, not copied: animations built from
+/// one list (and clones) see each other's appends.
 class QdrAnimation : public QdrBaseAnimation {
 public:
     using FrameList = std::shared_ptr<std::vector<std::int32_t>>;

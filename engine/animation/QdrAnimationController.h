@@ -16,13 +16,13 @@
 class QdrFrame;
 class QdrSprite;
 
-// The frame-animation registry of one sprite: named animations built from the sprite's frames (by index,
-// by name, by numbered name or by name prefix), the current one, an optional pre-rotated animation that
-// follows the sprite's angle, and two callbacks (every frame shown; an animation finished).
-//
-// Unknown names, indices beyond the sprite's frames and calls while the sprite has no frames are skipped
-// silently. Animations are held by Ref, so one replaced by `add` while current stays alive as long as
-// it is current. `_sprite` is an observer: the sprite owns the controller and destroys it.
+/// The frame-animation registry of one sprite: named animations built from the sprite's frames (by index,
+/// by name, by numbered name or by name prefix), the current one, an optional pre-rotated animation that
+/// follows the sprite's angle, and two callbacks (every frame shown; an animation finished).
+///
+/// Unknown names, indices beyond the sprite's frames and calls while the sprite has no frames are skipped
+/// silently. Animations are held by Ref, so one replaced by `add` while current stays alive as long as
+/// it is current. `_sprite` is an observer: the sprite owns the controller and destroys it.
 class QdrAnimationController : public QdrRefCounted, public IQdrDestroyable {
 public:
     using FrameList = QdrAnimation::FrameList;

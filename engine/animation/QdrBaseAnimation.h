@@ -10,10 +10,10 @@
 
 class QdrAnimationController;
 
-// What every animation of a controller has: its name, its controller and the frame index it shows.
-// Writing `curIndex` shows that frame on the sprite only while this animation is the current one.
-//
-// `parent` is an observer: the controller owns its animations and clears the link in `destroy`.
+/// What every animation of a controller has: its name, its controller and the frame index it shows.
+/// Writing `curIndex` shows that frame on the sprite only while this animation is the current one.
+///
+/// `parent` is an observer: the controller owns its animations and clears the link in `destroy`.
 class QdrBaseAnimation : public QdrRefCounted, public IQdrDestroyable {
 public:
     QdrBaseAnimation() = default;

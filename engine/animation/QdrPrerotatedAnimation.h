@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// Picks, from frames that hold one picture turned in steps of `baked` degrees, the step nearest to an
-// angle. It is never the controller's current animation, so it shows its frame unconditionally.
+/// Picks, from frames that hold one picture turned in steps of `baked` degrees, the step nearest to an
+/// angle. It is never the controller's current animation, so it shows its frame unconditionally.
 class QdrPrerotatedAnimation : public QdrBaseAnimation {
 public:
     static inline const std::string PREROTATED = "prerotated_animation";

@@ -11,12 +11,12 @@ class QdrObject;
 class QdrTimer;
 template <class T> class QdrPool;
 
-// Blinks an object: toggles its visibility once per interval for a duration, on a timer of the global
-// timer manager, then leaves it with the chosen end visibility. One flicker per object; records are pooled.
-//
-// A bound record holds its object, so the object stays valid (and its address unique) for as long as it
-// is bound, also across a state switch. Each record counts its uses: a callback that stops its own
-// flicker, or starts a new one on the same object (which reuses the record), ends the old run there.
+/// Blinks an object: toggles its visibility once per interval for a duration, on a timer of the global
+/// timer manager, then leaves it with the chosen end visibility. One flicker per object; records are pooled.
+///
+/// A bound record holds its object, so the object stays valid (and its address unique) for as long as it
+/// is bound, also across a state switch. Each record counts its uses: a callback that stops its own
+/// flicker, or starts a new one on the same object (which reuses the record), ends the old run there.
 class QdrFlicker : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Callback = std::function<void(QdrFlicker&)>;

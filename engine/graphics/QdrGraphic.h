@@ -19,13 +19,13 @@
 
 class QdrClass;
 
-// One bitmap held under a key in the graphics cache (QdrG::bitmap). It remembers where its pixels came
-// from (an asset id or a bitmap class) so they can be fetched again, counts its users, and owns its bitmap,
-// its tile sheet and the frame collections built on it. The static builders turn every graphic source into
-// a cached graphic.
-//
-// A bitmap class is a registered class (QdrClass) whose instance, made with the arguments (0, 0), is a
-// BitmapData or a platform Bitmap.
+/// One bitmap held under a key in the graphics cache (QdrG::bitmap). It remembers where its pixels came
+/// from (an asset id or a bitmap class) so they can be fetched again, counts its users, and owns its bitmap,
+/// its tile sheet and the frame collections built on it. The static builders turn every graphic source into
+/// a cached graphic.
+///
+/// A bitmap class is a registered class (QdrClass) whose instance, made with the arguments (0, 0), is a
+/// BitmapData or a platform Bitmap.
 class QdrGraphic : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Collections = std::vector<qdr::Ref<QdrFramesCollection>>;

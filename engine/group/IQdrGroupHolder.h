@@ -2,7 +2,7 @@
 
 class QdrTypedGroupBase;
 
-// An object that stands for the group it holds in collision and group code (the sprite group kind).
+/// An object that stands for the group it holds in collision and group code (the sprite group kind).
 class IQdrGroupHolder {
 public:
     virtual ~IQdrGroupHolder() = default;

@@ -18,13 +18,13 @@
 #include <type_traits>
 #include <vector>
 
-// An ordered member array with a live length, an optional maximum size with ring recycling, and update,
-// draw, kill, revive and destroy forwarded to the members. Removal leaves a null slot unless splicing is
-// asked for, so indices stay stable and `add` reuses freed slots.
-//
-// Every walk runs by index and re-reads the length (and the array's size) at each step, so a member's
-// update may add, remove or destroy members, or destroy the group, while the walk runs. After `destroy`
-// the member array is gone (`get_members` answers null) and every operation treats the group as empty.
+/// An ordered member array with a live length, an optional maximum size with ring recycling, and update,
+/// draw, kill, revive and destroy forwarded to the members. Removal leaves a null slot unless splicing is
+/// asked for, so indices stay stable and `add` reuses freed slots.
+///
+/// Every walk runs by index and re-reads the length (and the array's size) at each step, so a member's
+/// update may add, remove or destroy members, or destroy the group, while the walk runs. After `destroy`
+/// the member array is gone (`get_members` answers null) and every operation treats the group as empty.
 template <class T = QdrBasic> class QdrTypedGroup : public QdrTypedGroupBase {
     static_assert(std::is_base_of_v<QdrBasic, T>, "group members are basic objects");
 

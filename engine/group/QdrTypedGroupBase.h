@@ -8,8 +8,8 @@
 
 class QdrCamera;
 
-// What every group kind shares, whatever its member type: the live length and member access as basic
-// objects, so collision code, recursion and the quad tree walk any group.
+/// What every group kind shares, whatever its member type: the live length and member access as basic
+/// objects, so collision code, recursion and the quad tree walk any group.
 class QdrTypedGroupBase : public QdrBasic {
 public:
     using OverlapCallback = std::function<bool(QdrBasic*, double, double, bool, QdrCamera*)>;

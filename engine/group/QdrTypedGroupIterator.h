@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-// Walks a member array up to the length it had when the iterator was made, skipping empty slots and
-// entries the filter rejects. The owner reference keeps the array's group alive while the walk lasts;
-// entries removed meanwhile are simply not reached.
+/// Walks a member array up to the length it had when the iterator was made, skipping empty slots and
+/// entries the filter rejects. The owner reference keeps the array's group alive while the walk lasts;
+/// entries removed meanwhile are simply not reached.
 template <class T> class QdrTypedGroupIterator {
 public:
     using Filter = std::function<bool(const qdr::Ref<T>&)>;

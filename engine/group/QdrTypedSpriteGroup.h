@@ -19,13 +19,13 @@
 #include <type_traits>
 #include <vector>
 
-// A sprite that makes a group of sprites behave as one: moving, turning, fading, flipping, tinting,
-// hiding or killing it does the same to every member at once (as a delta or as the new value). The
-// members keep their own world coordinates and draw themselves; the sprite group draws nothing. The
-// group's position is applied to a member as an offset when it joins.
-//
-// Nothing is passed on while `group` is null: during construction (the sprite's set-up runs the setters
-// before the group exists) and after `destroy`.
+/// A sprite that makes a group of sprites behave as one: moving, turning, fading, flipping, tinting,
+/// hiding or killing it does the same to every member at once (as a delta or as the new value). The
+/// members keep their own world coordinates and draw themselves; the sprite group draws nothing. The
+/// group's position is applied to a member as an offset when it joins.
+///
+/// Nothing is passed on while `group` is null: during construction (the sprite's set-up runs the setters
+/// before the group exists) and after `destroy`.
 template <class T = QdrSprite> class QdrTypedSpriteGroup : public QdrSprite, public IQdrGroupHolder {
     static_assert(std::is_base_of_v<QdrSprite, T>, "sprite group members are sprites");
 

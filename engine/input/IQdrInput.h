@@ -1,6 +1,6 @@
 #pragma once
 
-// The read-only view of one key or button.
+/// The read-only view of one key or button.
 class IQdrInput {
 public:
     virtual ~IQdrInput() = default;

@@ -3,7 +3,7 @@
 #include "core/QdrRefCounted.h"
 #include "engine/util/IQdrDestroyable.h"
 
-// What the input front end asks of an input manager.
+/// What the input front end asks of an input manager.
 class IQdrInputManager : public QdrRefCounted, public IQdrDestroyable {
 public:
     virtual void reset() = 0;

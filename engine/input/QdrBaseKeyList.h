@@ -6,7 +6,7 @@
 
 class QdrKeyManagerBase;
 
-// Answers, for one fixed state, whether a key is in that state.
+/// Answers, for one fixed state, whether a key is in that state.
 class QdrBaseKeyList : public QdrRefCounted {
 public:
     QdrBaseKeyList() = default;

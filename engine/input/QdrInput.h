@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// The current and previous state of one key or button. A press or release seen between two steps shows
-// as JUST_PRESSED / JUST_RELEASED through the next step and turns steady at the update after it.
+/// The current and previous state of one key or button. A press or release seen between two steps shows
+/// as JUST_PRESSED / JUST_RELEASED through the next step and turns steady at the update after it.
 class QdrInput : public QdrRefCounted, public IQdrInput {
 public:
     QdrInput() = default;

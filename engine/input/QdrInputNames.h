@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-// The name lookups the key and gamepad id tables share: names match in any ASCII letter case.
+/// The name lookups the key and gamepad id tables share: names match in any ASCII letter case.
 struct QdrInputNames {
     static std::int32_t fromString(const std::map<std::string, std::int32_t>& map, std::string_view name,
                                    std::int32_t none) {

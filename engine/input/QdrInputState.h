@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The state of one key or button across steps. Plain integers: queries compare and store them as such.
+/// The state of one key or button across steps. Plain integers: queries compare and store them as such.
 struct QdrInputState {
     static constexpr std::int32_t JUST_RELEASED = -1;
     static constexpr std::int32_t RELEASED = 0;

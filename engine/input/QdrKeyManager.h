@@ -16,8 +16,8 @@ class Event;
 class KeyboardEvent;
 } // namespace platform
 
-// One input per key code, pressed and released by the stage's key events and stepped once per step.
-// The key lists live in QdrKeyManager<KeyList>; everything else is here.
+/// One input per key code, pressed and released by the stage's key events and stepped once per step.
+/// The key lists live in QdrKeyManager<KeyList>; everything else is here.
 class QdrKeyManagerBase : public IQdrInputManager {
 public:
     // Key codes shared with QdrKey.
@@ -80,8 +80,8 @@ private:
     QdrStageListeners _listeners;
 };
 
-// The key manager with its three key lists of type KeyList, made in the order pressed, justPressed,
-// justReleased.
+/// The key manager with its three key lists of type KeyList, made in the order pressed, justPressed,
+/// justReleased.
 template <class KeyList> class QdrKeyManager : public QdrKeyManagerBase {
 public:
     void construct() {

@@ -10,9 +10,9 @@ class QdrBasic;
 class QdrCamera;
 class QdrPoint;
 
-// A point on the game screen: its global position in game pixels (the stage position over the scale
-// mode's scale), its position in the default camera's view and its world position through that camera.
-// Converts for any camera and tests for overlaps with objects and groups.
+/// A point on the game screen: its global position in game pixels (the stage position over the scale
+/// mode's scale), its position in the default camera's view and its world position through that camera.
+/// Converts for any camera and tests for overlaps with objects and groups.
 class QdrPointer : public QdrRefCounted {
 public:
     QdrPointer() = default;

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-// The stage listeners of one input manager, removed together (on destroy, or when the owner goes, so no
-// listener outlives the object it calls). Holds the stage while any listener is registered.
+/// The stage listeners of one input manager, removed together (on destroy, or when the owner goes, so no
+/// listener outlives the object it calls). Holds the stage while any listener is registered.
 class QdrStageListeners {
 public:
     QdrStageListeners() = default;

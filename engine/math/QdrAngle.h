@@ -7,7 +7,7 @@
 class QdrPoint;
 class QdrSprite;
 
-// Angle conversions with explicit units: what computes an angle returns radians unless asked for degrees.
+/// Angle conversions with explicit units: what computes an angle returns radians unless asked for degrees.
 class QdrAngle {
 public:
     QdrAngle() = delete;

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-// A point that tells its owner about every coordinate write: the x callback after each write of x, the y
-// callback after each write of y, the xy callback after each `set`. It never enters a pool; its owner
-// releases it with `destroy`, which drops the callbacks.
+/// A point that tells its owner about every coordinate write: the x callback after each write of x, the y
+/// callback after each write of y, the xy callback after each `set`. It never enters a pool; its owner
+/// releases it with `destroy`, which drops the callbacks.
 class QdrCallbackPoint : public QdrPoint {
 public:
     using Callback = std::function<void(QdrPoint&)>;

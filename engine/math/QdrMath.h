@@ -10,8 +10,8 @@ namespace platform {
 class Rectangle;
 }
 
-// Numeric constants and pure helpers used across the engine. All arithmetic is double precision; a
-// conversion to an integer goes through the engine's toInt32 rule.
+/// Numeric constants and pure helpers used across the engine. All arithmetic is double precision; a
+/// conversion to an integer goes through the engine's toInt32 rule.
 class QdrMath {
 public:
     QdrMath() = delete;

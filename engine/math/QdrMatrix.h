@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-// The platform matrix with the quarter turns and single-coordinate transforms the draw code needs; unlike
-// the platform's plain value it can be shared and looked up by class.
+/// The platform matrix with the quarter turns and single-coordinate transforms the draw code needs; unlike
+/// the platform's plain value it can be shared and looked up by class.
 class QdrMatrix : public QdrRefCounted, public platform::Matrix {
 public:
     QdrMatrix() = default;

@@ -16,17 +16,17 @@ class Matrix;
 class Point;
 } // namespace platform
 
-// The engine's 2D point, pooled. Take one with `get` (or `weak`) and hand it back with `put`. A weak point
-// goes back to the pool by itself when it is passed to an operation that puts weak arguments back (those
-// marked below); the result of such an operation is computed before the argument goes back.
-//
-// Every write of a coordinate goes through the virtual set_x / set_y, so subclasses see each one. Operations
-// that write both write x first. Arithmetic returns the point itself, so calls chain. The engine's per-frame
-// paths write through `write_x`, `write_y` and `write`, which store directly into a point whose final type
-// is QdrPoint itself (nothing overrides its setters) and make the virtual call on any other point, so a
-// subclass (a callback point, a vector) still sees the same writes in the same order.
-//
-// Points are heap objects owned through Ref (qdr::make, get, weak).
+/// The engine's 2D point, pooled. Take one with `get` (or `weak`) and hand it back with `put`. A weak point
+/// goes back to the pool by itself when it is passed to an operation that puts weak arguments back (those
+/// marked below); the result of such an operation is computed before the argument goes back.
+///
+/// Every write of a coordinate goes through the virtual set_x / set_y, so subclasses see each one. Operations
+/// that write both write x first. Arithmetic returns the point itself, so calls chain. The engine's per-frame
+/// paths write through `write_x`, `write_y` and `write`, which store directly into a point whose final type
+/// is QdrPoint itself (nothing overrides its setters) and make the virtual call on any other point, so a
+/// subclass (a callback point, a vector) still sees the same writes in the same order.
+///
+/// Points are heap objects owned through Ref (qdr::make, get, weak).
 class QdrPoint : public QdrRefCounted, public IQdrPooled {
 public:
     QdrPoint() = default;

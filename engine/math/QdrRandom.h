@@ -10,10 +10,10 @@
 
 class QdrClass;
 
-// The engine's seeded generator: a Park-Miller multiplicative congruential generator (multiplier 48271,
-// modulus 2^31 - 1) whose whole state is one whole number in [1, 2147483646]. Every draw is fixed
-// arithmetic on successive states, so a run started from the same seed and asked the same questions in
-// the same order replays exactly. Main thread only.
+/// The engine's seeded generator: a Park-Miller multiplicative congruential generator (multiplier 48271,
+/// modulus 2^31 - 1) whose whole state is one whole number in [1, 2147483646]. Every draw is fixed
+/// arithmetic on successive states, so a run started from the same seed and asked the same questions in
+/// the same order replays exactly. Main thread only.
 class QdrRandom : public QdrRefCounted {
 public:
     static constexpr double MULTIPLIER = 48271.0;

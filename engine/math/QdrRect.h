@@ -13,11 +13,11 @@ namespace platform {
 class Rectangle;
 }
 
-// The engine's axis-aligned rectangle, pooled like points: `get` / `weak` take one, `put` returns it, and
-// operations marked below put a weak argument back once their own work is done. Width and height are not
-// forced to be positive. The operations write the four fields directly.
-//
-// Like points, rectangles are heap objects owned through Ref; `put` ignores one that no Ref owns.
+/// The engine's axis-aligned rectangle, pooled like points: `get` / `weak` take one, `put` returns it, and
+/// operations marked below put a weak argument back once their own work is done. Width and height are not
+/// forced to be positive. The operations write the four fields directly.
+///
+/// Like points, rectangles are heap objects owned through Ref; `put` ignores one that no Ref owns.
 class QdrRect : public QdrRefCounted, public IQdrPooled {
 public:
     QdrRect() = default;

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-// A point with vector algebra, pooled in its own pool (never the point pool). Vectors have no weak factory;
-// they go back with `put`. Queries leave the vector alone; changes return it so calls chain; the `...New`
-// operations and those with a target fill another vector (a new pooled one when the target is omitted).
-//
-// Degenerate input gives NaN rather than an error (parallel or zero-length lines, zero vectors).
+/// A point with vector algebra, pooled in its own pool (never the point pool). Vectors have no weak factory;
+/// they go back with `put`. Queries leave the vector alone; changes return it so calls chain; the `...New`
+/// operations and those with a target fill another vector (a new pooled one when the target is omitted).
+///
+/// Degenerate input gives NaN rather than an error (parallel or zero-length lines, zero vectors).
 class QdrVector : public QdrPoint {
 public:
     static constexpr double EPSILON = 0.0000001;

@@ -6,7 +6,7 @@ class QdrObject;
 class QdrPoint;
 class QdrSprite;
 
-// Motion helpers. Sources and destinations are aimed at by their pivots (position + origin).
+/// Motion helpers. Sources and destinations are aimed at by their pivots (position + origin).
 class QdrVelocity {
 public:
     QdrVelocity() = delete;

@@ -23,8 +23,8 @@ class Sound;
 using QdrBitmapSource =
     std::variant<std::monostate, qdr::Ref<platform::BitmapData>, const QdrClass*, std::string>;
 
-// The engine's built-in resources: the two font names, the logo drawing, and the look-ups that turn a
-// bitmap source into a bitmap or a cache key and an id into a sound.
+/// The engine's built-in resources: the two font names, the logo drawing, and the look-ups that turn a
+/// bitmap source into a bitmap or a cache key and an id into a sound.
 class QdrAssets {
 public:
     QdrAssets() = delete;

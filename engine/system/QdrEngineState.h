@@ -17,11 +17,11 @@ class InputFrontEnd;
 class SignalFrontEnd;
 } // namespace qdr
 
-// The facade values that the object model reads: the default camera (QdrG.camera), the game size
-// (QdrG.width, QdrG.height), the collision area (QdrG.worldBounds), the shared generator (QdrG.random),
-// the render method's flags, the start zoom, the step rate, the scale mode and the services objects draw,
-// register and listen through. They live here so that objects, groups, cameras and the quad tree depend
-// neither on the game object nor on the facade's header; the facade's names are bound to these same slots.
+/// The facade values that the object model reads: the default camera (QdrG.camera), the game size
+/// (QdrG.width, QdrG.height), the collision area (QdrG.worldBounds), the shared generator (QdrG.random),
+/// the render method's flags, the start zoom, the step rate, the scale mode and the services objects draw,
+/// register and listen through. They live here so that objects, groups, cameras and the quad tree depend
+/// neither on the game object nor on the facade's header; the facade's names are bound to these same slots.
 class QdrEngineState {
 public:
     QdrEngineState() = delete;

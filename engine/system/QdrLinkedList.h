@@ -9,8 +9,8 @@
 
 class QdrObject;
 
-// One node of the quad tree's object lists. Nodes are recycled through a class-wide free list linked by
-// `next`: destroying the head of a chain puts the whole chain there in its own order.
+/// One node of the quad tree's object lists. Nodes are recycled through a class-wide free list linked by
+/// `next`: destroying the head of a chain puts the whole chain there in its own order.
 class QdrLinkedList : public QdrRefCounted, public IQdrDestroyable {
 public:
     QdrLinkedList() = default;

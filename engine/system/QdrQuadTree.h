@@ -11,14 +11,14 @@ class QdrBasic;
 class QdrLinkedList;
 class QdrObject;
 
-// The broad phase of overlap and collision queries: it splits the world rectangle into quadrants on
-// demand, keeps the objects of the two sides of a query in two lists per node, and meets A against B (or
-// A against itself) node by node, comparing swept boxes (the area covered since the start of the step).
-// For each pair that overlaps the process callback gates and the notify callback hears.
-//
-// A tree lives for one query and then goes onto a class-wide free list, as do its list nodes, so repeated
-// queries allocate nothing. The working state of a query is class-wide too, so queries cannot nest: one
-// started from inside a callback raises an error instead of corrupting the running one.
+/// The broad phase of overlap and collision queries: it splits the world rectangle into quadrants on
+/// demand, keeps the objects of the two sides of a query in two lists per node, and meets A against B (or
+/// A against itself) node by node, comparing swept boxes (the area covered since the start of the step).
+/// For each pair that overlaps the process callback gates and the notify callback hears.
+///
+/// A tree lives for one query and then goes onto a class-wide free list, as do its list nodes, so repeated
+/// queries allocate nothing. The working state of a query is class-wide too, so queries cannot nest: one
+/// started from inside a callback raises an error instead of corrupting the running one.
 class QdrQuadTree : public QdrRect {
 public:
     static constexpr std::int32_t A_LIST = 0;

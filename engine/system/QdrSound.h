@@ -21,12 +21,12 @@ class QdrSoundGroup;
 // embedded sound classes), or an asset id. monostate is no asset.
 using QdrSoundAsset = std::variant<std::monostate, qdr::Ref<platform::Sound>, const QdrClass*, std::string>;
 
-// A playable sound: one piece of sound data with at most one playback at a time, its own volume, pitch
-// and pan, looping from a restart position, an optional end time, volume fades, falloff by distance to a
-// target, and a completion callback. `time` is the playback position in milliseconds, sampled from the
-// channel once per update. A looped sound's channel carries the loop itself, going on at `loopTime` in the
-// sample after the end; `looped` and `loopTime` reach it at the next update (changed later than that
-// before an end, the end stops or restarts the sound as they now say).
+/// A playable sound: one piece of sound data with at most one playback at a time, its own volume, pitch
+/// and pan, looping from a restart position, an optional end time, volume fades, falloff by distance to a
+/// target, and a completion callback. `time` is the playback position in milliseconds, sampled from the
+/// channel once per update. A looped sound's channel carries the loop itself, going on at `loopTime` in the
+/// sample after the end; `looped` and `loopTime` reach it at the next update (changed later than that
+/// before an end, the end stops or restarts the sound as they now say).
 class QdrSound : public QdrBasic {
 public:
     using Callback = std::function<void()>;

@@ -7,8 +7,8 @@
 
 class QdrSound;
 
-// Sounds that share one extra volume factor. The group holds its members; each member points back at
-// its group without owning it, and a group that goes away lets its members go first.
+/// Sounds that share one extra volume factor. The group holds its members; each member points back at
+/// its group without owning it, and a group that goes away lets its members go first.
 class QdrSoundGroup : public QdrRefCounted {
 public:
     QdrSoundGroup() = default;

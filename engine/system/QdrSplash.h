@@ -14,9 +14,9 @@ class QdrClass;
 class QdrTimer;
 class QdrTween;
 
-// The engine's splash: the logo drawn in five coloured parts one after another with the engine's name
-// underneath, the jingle, a three-second fade of logo and name, then the switch to `nextState`. Logo and name
-// sit on the platform stage above everything the cameras draw; the state itself holds no members.
+/// The engine's splash: the logo drawn in five coloured parts one after another with the engine's name
+/// underneath, the jingle, a three-second fade of logo and name, then the switch to `nextState`. Logo and
+/// name sit on the platform stage above everything the cameras draw; the state itself holds no members.
 class QdrSplash : public QdrState {
 public:
     QdrSplash() = default;

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-// Every piece of engine-wide state, by name: each `QdrStaticSlot` enters itself here when it is made, and
-// `resetAll` puts every one back to its default (`QdrG::staticInit` and `QdrG::shutdown` run it), so no
-// state outlives the game or the test that changed it. Main thread only.
+/// Every piece of engine-wide state, by name: each `QdrStaticSlot` enters itself here when it is made, and
+/// `resetAll` puts every one back to its default (`QdrG::staticInit` and `QdrG::shutdown` run it), so no
+/// state outlives the game or the test that changed it. Main thread only.
 class QdrStaticRegistry {
 public:
     // Base slots (pools, free lists, generators) are reset after the state, whose old objects may still
@@ -15,6 +15,7 @@ public:
 
     QdrStaticRegistry() = delete;
 
+    /// A registered slot as the listing gives it: its name and kind.
     struct Info {
         std::string_view name;
         Kind kind;

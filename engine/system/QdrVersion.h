@@ -7,8 +7,8 @@
 
 class QdrClass;
 
-// The engine's version record; its text form names the engine and, when the build carries an
-// identifier, the first seven characters of it.
+/// The engine's version record; its text form names the engine and, when the build carries an
+/// identifier, the first seven characters of it.
 class QdrVersion : public QdrRefCounted {
 public:
     void construct(std::int32_t majorValue, std::int32_t minorValue, std::int32_t patchValue) {

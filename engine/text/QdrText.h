@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-// A sprite that shows a text: it renders an off-screen text field, with its formats, ranges and border,
-// into a bitmap graphic of its own and is drawn like any sprite. Setters only mark the graphic stale; the
-// next draw, measurement, frame calculation or atlas stamp renders it once.
-//
-// The bitmap is reused (cleared and redrawn) while the measured size stays; a new size makes a new graphic
-// under a fresh "text" key, and the superseded one leaves the cache. The text takes its colour from the
-// formats: the sprite's `color` is remembered but never tints the rendering again.
 class QdrAtlas;
 
+/// A sprite that shows a text: it renders an off-screen text field, with its formats, ranges and border,
+/// into a bitmap graphic of its own and is drawn like any sprite. Setters only mark the graphic stale; the
+/// next draw, measurement, frame calculation or atlas stamp renders it once.
+///
+/// The bitmap is reused (cleared and redrawn) while the measured size stays; a new size makes a new graphic
+/// under a fresh "text" key, and the superseded one leaves the cache. The text takes its colour from the
+/// formats: the sprite's `color` is remembered but never tints the rendering again.
 class QdrText : public QdrSprite {
 public:
     // Pixels added below the text height when the graphic is sized.

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-// Text alignment names, the same strings the platform text format's `align` takes.
+/// Text alignment names, the same strings the platform text format's `align` takes.
 struct QdrTextAlign {
     static constexpr const char* LEFT = "left";
     static constexpr const char* CENTER = "center";

@@ -9,8 +9,8 @@
 
 class QdrClass;
 
-// The look of a range of a text sprite's characters: colour, bold and italic (each may stay unset), and
-// the colour the range takes while the border is drawn. Ranges are told apart by identity.
+/// The look of a range of a text sprite's characters: colour, bold and italic (each may stay unset), and
+/// the colour the range takes while the border is drawn. Ranges are told apart by identity.
 class QdrTextFormat : public QdrRefCounted {
 public:
     QdrTextFormat() = default;

@@ -9,7 +9,7 @@
 
 class QdrClass;
 
-// A markup rule: the text between two occurrences of `marker` takes `format`.
+/// A markup rule: the text between two occurrences of `marker` takes `format`.
 class QdrTextFormatMarkerPair : public QdrRefCounted {
 public:
     QdrTextFormatMarkerPair() = default;

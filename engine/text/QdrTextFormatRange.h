@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-// A format over the characters [start, end) of a text sprite; an end of -1 runs to the end of the text.
+/// A format over the characters [start, end) of a text sprite; an end of -1 runs to the end of the text.
 class QdrTextFormatRange : public QdrRefCounted {
 public:
     QdrTextFormatRange() = default;

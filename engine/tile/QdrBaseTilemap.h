@@ -26,13 +26,13 @@ class QdrRect;
 using QdrTileGraphic = std::variant<std::monostate, qdr::Ref<QdrFramesCollection>, std::string,
                                     qdr::Ref<platform::BitmapData>, qdr::Ref<QdrGraphic>>;
 
-// The model of a tile map: a grid of tile indexes, row by row, and one tile object per tile index. It
-// loads the grid from CSV text, flat or nested arrays, or an image; auto-tiles and remaps it; answers cell
-// queries, overlap tests and path searches. Drawing and the cell geometry belong to a subclass: the ten
-// operations below that throw "<name> must be implemented" are its part.
-//
-// Map data is outside input: every read of the grid, a distance field or a remap table outside its bounds
-// reads 0, and a tile index without a tile object counts as a tile that neither shows nor collides.
+/// The model of a tile map: a grid of tile indexes, row by row, and one tile object per tile index. It
+/// loads the grid from CSV text, flat or nested arrays, or an image; auto-tiles and remaps it; answers cell
+/// queries, overlap tests and path searches. Drawing and the cell geometry belong to a subclass: the ten
+/// operations below that throw "<name> must be implemented" are its part.
+///
+/// Map data is outside input: every read of the grid, a distance field or a remap table outside its bounds
+/// reads 0, and a tile index without a tile object counts as a tile that neither shows nor collides.
 class QdrBaseTilemap : public QdrObject, public IQdrTilemapCollision {
 public:
     using RandomLambda = std::function<double()>;

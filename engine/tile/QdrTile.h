@@ -12,9 +12,9 @@
 
 class QdrBaseTilemap;
 
-// What every cell holding one tile index shares: visibility, collision sides, the frame shown and the
-// per-class filters. The map moves it onto each cell it tests, so it stands in for that cell only until
-// the next cell of the same index is examined.
+/// What every cell holding one tile index shares: visibility, collision sides, the frame shown and the
+/// per-class filters. The map moves it onto each cell it tests, so it stands in for that cell only until
+/// the next cell of the same index is examined.
 class QdrTile : public QdrObject {
 public:
     using Filters = std::map<std::string, qdr::Ref<QdrTileFilter>>;

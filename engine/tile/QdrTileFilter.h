@@ -8,9 +8,9 @@
 
 class QdrTile;
 
-// How the tiles of chosen tile indexes collide with objects of one exact class: the collision sides they
-// take towards such objects, a callback after an overlap and a test that decides whether an overlap counts.
-// The tile handed to the callbacks is the map's shared tile object, placed on the cell in question.
+/// How the tiles of chosen tile indexes collide with objects of one exact class: the collision sides they
+/// take towards such objects, a callback after an overlap and a test that decides whether an overlap counts.
+/// The tile handed to the callbacks is the map's shared tile object, placed on the cell in question.
 class QdrTileFilter : public QdrRefCounted {
 public:
     using OverlapCallback = std::function<void(QdrTile&, QdrObject&)>;

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-// An immovable box whose picture is stamped once with random tiles of a sheet; it collides as one box.
-// Without tiles it is a transparent wall.
+/// An immovable box whose picture is stamped once with random tiles of a sheet; it collides as one box.
+/// Without tiles it is a transparent wall.
 class QdrTileblock : public QdrSprite {
 public:
     QdrTileblock() = default;

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-// What a sprite factory of tileToSprite receives.
+/// What a sprite factory of tileToSprite receives.
 struct QdrTileProperties {
     qdr::Ref<QdrImageFrame> graphic;
     double x = 0;
@@ -30,10 +30,10 @@ struct QdrTileProperties {
     std::optional<platform::BlendMode> blend;
 };
 
-// The drawable tile map: the tile graphic cut into frames, one tile object per tile index with its frame,
-// the map's size from the tile size and scale, and per camera one buffer that bounds the window of tiles
-// drawn. Every visible tile of the window becomes one quad in the camera's batch for the map's graphic.
-// It also answers the cell geometry, rays and the tile-by-tile overlap test.
+/// The drawable tile map: the tile graphic cut into frames, one tile object per tile index with its frame,
+/// the map's size from the tile size and scale, and per camera one buffer that bounds the window of tiles
+/// drawn. Every visible tile of the window becomes one quad in the camera's batch for the map's graphic.
+/// It also answers the cell geometry, rays and the tile-by-tile overlap test.
 class QdrTilemap : public QdrBaseTilemap {
 public:
     using SpriteFactory = std::function<qdr::Ref<QdrSprite>(QdrTileProperties&)>;

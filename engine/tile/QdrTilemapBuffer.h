@@ -9,9 +9,9 @@
 
 class QdrCamera;
 
-// The window of a tile map one camera shows: how many tile columns and rows fit its view (plus one for the
-// partial tiles at the edges of a scrolled view, never more than the map has) and where the window last
-// drawn began. Drawing costs the window, not the map.
+/// The window of a tile map one camera shows: how many tile columns and rows fit its view (plus one for the
+/// partial tiles at the edges of a scrolled view, never more than the map has) and where the window last
+/// drawn began. Drawing costs the window, not the map.
 class QdrTilemapBuffer : public QdrRefCounted, public IQdrDestroyable {
 public:
     QdrTilemapBuffer() = default;

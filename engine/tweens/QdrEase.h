@@ -2,9 +2,9 @@
 
 #include "engine/system/QdrStaticSlot.h"
 
-// The thirty easing curves: each maps a tween's linear progress t to its eased progress. The class
-// variables are read at every call, so a changed value takes effect at the next call. The
-// groupings of the arithmetic are fixed: results are exact to the bit.
+/// The thirty easing curves: each maps a tween's linear progress t to its eased progress. The class
+/// variables are read at every call, so a changed value takes effect at the next call. The
+/// groupings of the arithmetic are fixed: results are exact to the bit.
 class QdrEase {
 public:
     QdrEase() = delete;

@@ -30,10 +30,10 @@ class QuadPath;
 class VarTween;
 } // namespace qdr
 
-// The base of every tween: the time of one run turned into an eased progress `scale`, the start, update
-// and completion callbacks, repetition by type and chains of tweens behind it. Subclasses apply `scale` to
-// their targets after the base update. The manager holds running tweens; `destroy` only drops what the
-// tween holds, so a tween may still be called into (and finished) after it.
+/// The base of every tween: the time of one run turned into an eased progress `scale`, the start, update
+/// and completion callbacks, repetition by type and chains of tweens behind it. Subclasses apply `scale` to
+/// their targets after the base update. The manager holds running tweens; `destroy` only drops what the
+/// tween holds, so a tween may still be called into (and finished) after it.
 class QdrTween : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Callback = qdr::TweenOptions::Callback;

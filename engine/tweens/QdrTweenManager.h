@@ -26,9 +26,9 @@ class QuadPath;
 class VarTween;
 } // namespace qdr
 
-// The plugin that owns the live tweens: each step it advances every active tween, then finishes those
-// that reached their end, in the order they finished. It builds tweens through its factories and drops
-// them all, without callbacks, on every state switch.
+/// The plugin that owns the live tweens: each step it advances every active tween, then finishes those
+/// that reached their end, in the order they finished. It builds tweens through its factories and drops
+/// them all, without callbacks, on every state switch.
 class QdrTweenManager : public QdrBasic {
 public:
     using Value = QdrClass::Value;

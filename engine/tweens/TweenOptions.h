@@ -8,8 +8,8 @@ class QdrTween;
 
 namespace qdr {
 
-// The optional settings every tween factory takes. A missing type reads as ONESHOT, missing delays as 0,
-// empty callbacks and ease as none.
+/// The optional settings every tween factory takes. A missing type reads as ONESHOT, missing delays as 0,
+/// empty callbacks and ease as none.
 struct TweenOptions {
     using Callback = std::function<void(QdrTween&)>;
     using Ease = std::function<double(double)>;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Something that holds resources and releases them in `destroy`. `destroy` is the logical release only:
-// it is idempotent and leaves the object safe to call into; memory goes with the last Ref.
+/// Something that holds resources and releases them in `destroy`. `destroy` is the logical release only:
+/// it is idempotent and leaves the object safe to call into; memory goes with the last Ref.
 class IQdrDestroyable {
 public:
     virtual ~IQdrDestroyable() = default;

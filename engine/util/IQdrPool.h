@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-// What every pool offers without knowing how objects are taken out of it.
+/// What every pool offers without knowing how objects are taken out of it.
 template <class T> class IQdrPool {
 public:
     virtual ~IQdrPool() = default;

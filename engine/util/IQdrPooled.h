@@ -2,8 +2,8 @@
 
 #include "engine/util/IQdrDestroyable.h"
 
-// A pooled object: `put` hands it back to its class's pool. The `_inPool` flag belongs to the object (not
-// to the pool), so a second `put` can be refused without searching the free list.
+/// A pooled object: `put` hands it back to its class's pool. The `_inPool` flag belongs to the object (not
+/// to the pool), so a second `put` can be refused without searching the free list.
 class IQdrPooled : public IQdrDestroyable {
 public:
     virtual void put() = 0;

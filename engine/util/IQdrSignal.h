@@ -4,7 +4,7 @@
 #include "engine/util/IQdrDestroyable.h"
 #include "engine/util/QdrListener.h"
 
-// What every signal of one arity offers its callers.
+/// What every signal of one arity offers its callers.
 template <class... Args> class IQdrSignal : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Listener = QdrListener<Args...>;

@@ -14,8 +14,8 @@ class QdrClass;
 
 namespace qdr {
 
-// A pooled (label, value) record: classes that show themselves as text build a list of these and hand it
-// to QdrStringUtil::getDebugString, which puts them back. Objects go in as their own text form.
+/// A pooled (label, value) record: classes that show themselves as text build a list of these and hand it
+/// to QdrStringUtil::getDebugString, which puts them back. Objects go in as their own text form.
 class LabelValuePair : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Value = std::variant<std::monostate, bool, std::int32_t, double, std::string>;

@@ -9,8 +9,8 @@
 
 namespace qdr {
 
-// Reading and writing properties of "any value" by name: records of named values (QdrRecord) by their
-// fields, engine objects through their classes' property tables (so writes go through the real setters).
+/// Reading and writing properties of "any value" by name: records of named values (QdrRecord) by their
+/// fields, engine objects through their classes' property tables (so writes go through the real setters).
 class PropertyAccess {
 public:
     using Value = QdrClass::Value;

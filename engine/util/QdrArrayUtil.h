@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-// List helpers, generic over the element type. Elements compare with ==: numbers by value, text by
-// content, references (Ref) by identity.
+/// List helpers, generic over the element type. Elements compare with ==: numbers by value, text by
+/// content, references (Ref) by identity.
 class QdrArrayUtil {
 public:
     QdrArrayUtil() = delete;

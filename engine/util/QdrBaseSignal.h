@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <vector>
 
-// The listener list of a signal and the rules for adding and removing listeners, also while a dispatch is
-// running. Listeners are called in the order of their first registration. A removal requested during a
-// dispatch waits until the listener loop ends; a listener added during a dispatch is called by it.
+/// The listener list of a signal and the rules for adding and removing listeners, also while a dispatch is
+/// running. Listeners are called in the order of their first registration. A removal requested during a
+/// dispatch waits until the listener loop ends; a listener added during a dispatch is called by it.
 template <class... Args> class QdrBaseSignal : public IQdrSignal<Args...> {
 public:
     using Listener = QdrListener<Args...>;

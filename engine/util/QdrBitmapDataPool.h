@@ -7,8 +7,8 @@
 #include <list>
 #include <optional>
 
-// A small cache of spare bitmaps, most recently returned first; when full, the oldest is disposed to make
-// room. `get` hands out the most recent bitmap that is large enough (not the smallest).
+/// A small cache of spare bitmaps, most recently returned first; when full, the oldest is disposed to make
+/// room. `get` hands out the most recent bitmap that is large enough (not the smallest).
 class QdrBitmapDataPool {
 public:
     QdrBitmapDataPool() = delete;

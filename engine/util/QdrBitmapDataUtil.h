@@ -16,8 +16,8 @@ class Point;
 class Rectangle;
 } // namespace platform
 
-// Static operations on platform bitmaps: weighted merging, pixel comparison, colour replacement, memory
-// estimates, re-laying a sheet's frames with spacing and copied-edge borders, and sheets of rotated copies.
+/// Static operations on platform bitmaps: weighted merging, pixel comparison, colour replacement, memory
+/// estimates, re-laying a sheet's frames with spacing and copied-edge borders, and sheets of rotated copies.
 class QdrBitmapDataUtil {
 public:
     QdrBitmapDataUtil() = delete;

@@ -9,8 +9,8 @@ class QdrCamera;
 class QdrSprite;
 class QdrTileblock;
 
-// Pixel-exact tests of sprites as a camera shows them, and walls around a camera. The scratch objects
-// are shared by every call, so the tests are not re-entrant (main thread only).
+/// Pixel-exact tests of sprites as a camera shows them, and walls around a camera. The scratch objects
+/// are shared by every call, so the tests are not re-entrant (main thread only).
 class QdrCollision {
 public:
     QdrCollision() = delete;

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-// A colour: one 32-bit ARGB integer (alpha in bits 24-31, then red, green, blue), converting freely to and
-// from that integer. Channels are read with an unsigned shift, so white is -1 and its alpha is 255.
-// Operations named set... and the property setters change the colour in place; the rest leave it alone.
+/// A colour: one 32-bit ARGB integer (alpha in bits 24-31, then red, green, blue), converting freely to and
+/// from that integer. Channels are read with an unsigned shift, so white is -1 and its alpha is 255.
+/// Operations named set... and the property setters change the colour in place; the rest leave it alone.
 class QdrColor {
 public:
     struct Harmony;
@@ -139,12 +139,14 @@ private:
     std::int32_t _value;
 };
 
+/// A colour with a warmer and a colder neighbour on the colour wheel.
 struct QdrColor::Harmony {
     QdrColor original;
     QdrColor warmer;
     QdrColor colder;
 };
 
+/// Three colours a third of the colour wheel apart.
 struct QdrColor::TriadicHarmony {
     QdrColor color1;
     QdrColor color2;

@@ -2,8 +2,8 @@
 
 #include "platform/geom/ColorTransform.h"
 
-// Sets and tests the multipliers and offsets of a colour transform. A field that is not a number counts as
-// different from 1 and from 0.
+/// Sets and tests the multipliers and offsets of a colour transform. A field that is not a number counts as
+/// different from 1 and from 0.
 class QdrColorTransformUtil {
 public:
     QdrColorTransformUtil() = delete;

@@ -14,8 +14,8 @@ class DisplayObject;
 class DisplayObjectContainer;
 } // namespace platform
 
-// Null-safe one-line releases for owners. Each returns an empty value of the argument's type, so the owner
-// stores the result back and clears the field in the same statement: `_rect = QdrDestroyUtil::put(_rect);`
+/// Null-safe one-line releases for owners. Each returns an empty value of the argument's type, so the owner
+/// stores the result back and clears the field in the same statement: `_rect = QdrDestroyUtil::put(_rect);`
 class QdrDestroyUtil {
 public:
     QdrDestroyUtil() = delete;

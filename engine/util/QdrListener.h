@@ -8,10 +8,10 @@
 #include <type_traits>
 #include <utility>
 
-// A signal listener: a callable of the signal's arity together with the identity that `remove` and `has`
-// look it up by. A listener bound to an (object, member function) pair equals every other listener bound
-// to the same pair, however often it is made; any other callable equals only copies of itself; two null
-// listeners are equal and a null listener equals nothing else.
+/// A signal listener: a callable of the signal's arity together with the identity that `remove` and `has`
+/// look it up by. A listener bound to an (object, member function) pair equals every other listener bound
+/// to the same pair, however often it is made; any other callable equals only copies of itself; two null
+/// listeners are equal and a null listener equals nothing else.
 template <class... Args> class QdrListener {
 public:
     using Function = std::function<void(Args...)>;

@@ -13,9 +13,9 @@
 
 class QdrObject;
 
-// Steers one object along a list of nodes at a constant speed by setting its velocity (and, with
-// auto-rotation, its angle); it places the object itself only when it snaps it onto a reached node. The
-// object binds itself through its `set_path`; `object` is a plain back-link the object clears.
+/// Steers one object along a list of nodes at a constant speed by setting its velocity (and, with
+/// auto-rotation, its angle); it places the object itself only when it snaps it onto a reached node. The
+/// object binds itself through its `set_path`; `object` is a plain back-link the object clears.
 class QdrPath : public QdrRefCounted, public IQdrDestroyable {
 public:
     static constexpr std::int32_t FORWARD = 0x0;

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-// A free list of one class. Entries below `_count` are available; entries at `_count` and above are stale
-// references to objects that were handed out again, kept (as the free list refills they are overwritten)
-// so that `put` can tell "available" from "merely seen before". The list never shrinks.
-//
-// Objects must be heap objects owned through Ref (qdr::make); the pool shares ownership of what it holds.
-// Main thread only: nothing here is locked.
+/// A free list of one class. Entries below `_count` are available; entries at `_count` and above are stale
+/// references to objects that were handed out again, kept (as the free list refills they are overwritten)
+/// so that `put` can tell "available" from "merely seen before". The list never shrinks.
+///
+/// Objects must be heap objects owned through Ref (qdr::make); the pool shares ownership of what it holds.
+/// Main thread only: nothing here is locked.
 template <class T> class QdrPool final : public IQdrPool<T> {
 public:
     // Makes a new element when the free list is empty; the element class's own no-argument creation.

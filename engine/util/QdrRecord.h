@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-// A record of named values that keeps its fields in the order they were first written: the target values
-// handed to a property tween, and a target that tweens can move by name.
+/// A record of named values that keeps its fields in the order they were first written: the target values
+/// handed to a property tween, and a target that tweens can move by name.
 class QdrRecord : public QdrRefCounted {
 public:
     using Value = QdrClass::Value;

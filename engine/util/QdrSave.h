@@ -18,9 +18,9 @@ class SharedObject;
 // The outcome of a flush.
 enum class QdrSaveStatus { SUCCESS, PENDING, ERROR };
 
-// A named slot of persistent settings kept by the platform's shared-object store. While bound, `data` is
-// the store's own record: what is written into it is what the next flush saves. Game thread only; the
-// store's flush is synchronous, so the completion callback runs before flush returns.
+/// A named slot of persistent settings kept by the platform's shared-object store. While bound, `data` is
+/// the store's own record: what is written into it is what the next flush saves. Game thread only; the
+/// store's flush is synchronous, so the completion callback runs before flush returns.
 class QdrSave : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Callback = std::function<void(bool)>;

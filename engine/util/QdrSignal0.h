@@ -4,7 +4,7 @@
 
 class QdrClass;
 
-// A signal whose listeners take no argument.
+/// A signal whose listeners take no argument.
 class QdrSignal0 : public QdrBaseSignal<> {
 public:
     void construct() {}

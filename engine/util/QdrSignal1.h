@@ -2,7 +2,7 @@
 
 #include "engine/util/QdrBaseSignal.h"
 
-// A signal whose listeners take one argument.
+/// A signal whose listeners take one argument.
 template <class T1> class QdrSignal1 : public QdrBaseSignal<T1> {
 public:
     void construct() {}

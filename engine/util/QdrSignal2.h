@@ -2,7 +2,7 @@
 
 #include "engine/util/QdrBaseSignal.h"
 
-// A signal whose listeners take two arguments.
+/// A signal whose listeners take two arguments.
 template <class T1, class T2> class QdrSignal2 : public QdrBaseSignal<T1, T2> {
 public:
     void construct() {}

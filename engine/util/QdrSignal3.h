@@ -2,7 +2,7 @@
 
 #include "engine/util/QdrBaseSignal.h"
 
-// A signal whose listeners take three arguments.
+/// A signal whose listeners take three arguments.
 template <class T1, class T2, class T3> class QdrSignal3 : public QdrBaseSignal<T1, T2, T3> {
 public:
     void construct() {}

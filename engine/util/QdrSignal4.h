@@ -2,7 +2,7 @@
 
 #include "engine/util/QdrBaseSignal.h"
 
-// A signal whose listeners take four arguments.
+/// A signal whose listeners take four arguments.
 template <class T1, class T2, class T3, class T4> class QdrSignal4 : public QdrBaseSignal<T1, T2, T3, T4> {
 public:
     void construct() {}

@@ -4,7 +4,7 @@
 #include "engine/util/IQdrDestroyable.h"
 #include "engine/util/QdrListener.h"
 
-// One registration with a signal.
+/// One registration with a signal.
 template <class... Args> class QdrSignalHandler : public QdrRefCounted, public IQdrDestroyable {
 public:
     void construct(QdrListener<Args...> listenerValue, bool once) {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Comparators of the shape a group's sort takes: (order, first, second) -> negative to place first before
-// second. ASCENDING sorts by increasing values, any positive order by decreasing ones.
+/// Comparators of the shape a group's sort takes: (order, first, second) -> negative to place first before
+/// second. ASCENDING sorts by increasing values, any positive order by decreasing ones.
 class QdrSort {
 public:
     QdrSort() = delete;

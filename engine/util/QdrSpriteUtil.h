@@ -22,15 +22,16 @@
 class QdrObject;
 class QdrSprite;
 
-// Static helpers for sprites: vector shapes painted into a sprite's own bitmap (built on one shared
-// off-screen canvas and rasterised with a single draw), fills, alpha masks, keeping sprites on the screen,
-// laying objects out in a row, and fades.
-//
-// A shape paints the sprite's `pixels`, the bitmap of its graphic: every sprite sharing that graphic shows
-// the change. Line and draw styles are records of optional fields; the operations write the defaults they
-// pick into a record the caller passes, so the caller sees them afterwards.
+/// Static helpers for sprites: vector shapes painted into a sprite's own bitmap (built on one shared
+/// off-screen canvas and rasterised with a single draw), fills, alpha masks, keeping sprites on the screen,
+/// laying objects out in a row, and fades.
+///
+/// A shape paints the sprite's `pixels`, the bitmap of its graphic: every sprite sharing that graphic shows
+/// the change. Line and draw styles are records of optional fields; the operations write the defaults they
+/// pick into a record the caller passes, so the caller sees them afterwards.
 class QdrSpriteUtil {
 public:
+    /// How a shape's outline is stroked; an unset field takes the operation's default.
     struct LineStyle {
         std::optional<double> thickness;
         std::optional<QdrColor> color;
@@ -40,6 +41,7 @@ public:
         std::optional<std::string> jointStyle;
         std::optional<double> miterLimit;
     };
+    /// How a shape is drawn into the sprite's bitmap; an unset field takes the operation's default.
     struct DrawStyle {
         std::optional<platform::Matrix> matrix;
         std::optional<platform::ColorTransform> colorTransform;

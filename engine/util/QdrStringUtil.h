@@ -18,9 +18,9 @@ namespace platform {
 class BitmapData;
 }
 
-// Text formatting, simple parsing and string predicates shared by the whole engine. Values become text
-// one way everywhere (toText): integers as "%d", floats as "%.15g", an absent value as "null", objects
-// through their toString.
+/// Text formatting, simple parsing and string predicates shared by the whole engine. Values become text
+/// one way everywhere (toText): integers as "%d", floats as "%.15g", an absent value as "null", objects
+/// through their toString.
 class QdrStringUtil {
 public:
     QdrStringUtil() = delete;

@@ -9,8 +9,8 @@
 
 class QdrTimerManager;
 
-// A callback after a number of seconds, once or repeatedly. A timer does not run by itself: its manager
-// advances it once per step and calls the callbacks after every timer has been advanced.
+/// A callback after a number of seconds, once or repeatedly. A timer does not run by itself: its manager
+/// advances it once per step and calls the callbacks after every timer has been advanced.
 class QdrTimer : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Callback = std::function<void(QdrTimer&)>;

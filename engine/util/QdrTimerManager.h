@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-// The plugin that advances timers once per step. It forgets every timer on a state switch.
+/// The plugin that advances timers once per step. It forgets every timer on a state switch.
 class QdrTimerManager : public QdrBasic {
 public:
     QdrTimerManager() = default;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <functional>
 
-// A typed handle over a signal of the listener's arity; it holds nothing but the signal.
+/// A typed handle over a signal of the listener's arity; it holds nothing but the signal.
 template <class... Args> class QdrTypedSignal {
     static_assert(sizeof...(Args) <= 4, "signals take at most four arguments");
 

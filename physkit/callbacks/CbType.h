@@ -6,7 +6,7 @@
 
 namespace physkit {
 
-// A tag that bodies carry in their `cbTypes` and listeners match on; compared by identity.
+/// A tag that bodies carry in their `cbTypes` and listeners match on; compared by identity.
 class CbType : public QdrRefCounted {
 public:
     CbType();

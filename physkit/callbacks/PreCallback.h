@@ -5,8 +5,8 @@ namespace physkit {
 class Body;
 class PreListener;
 
-// What a pre-listener's handler is told: the two bodies about to touch, in the order of the listener's
-// callback types (int1 carries the first), and the listener itself. Valid only during the call.
+/// What a pre-listener's handler is told: the two bodies about to touch, in the order of the listener's
+/// callback types (int1 carries the first), and the listener itself. Valid only during the call.
 class PreCallback {
 public:
     PreCallback(Body* int1_, Body* int2_, PreListener* listener_)

@@ -15,10 +15,10 @@ class CbType;
 class PreCallback;
 class Space;
 
-// Decides, before two bodies touch, whether their contact is resolved. In a space it acts as the contact
-// filter for pairs where one body carries `cbType1` and the other `cbType2`; among matching listeners the
-// highest precedence answers (the earliest added on a tie). A handler that answers the same for a pair
-// every time is `pure`; the filter treats every handler as such, since Box2D asks once per new pair.
+/// Decides, before two bodies touch, whether their contact is resolved. In a space it acts as the contact
+/// filter for pairs where one body carries `cbType1` and the other `cbType2`; among matching listeners the
+/// highest precedence answers (the earliest added on a tie). A handler that answers the same for a pair
+/// every time is `pure`; the filter treats every handler as such, since Box2D asks once per new pair.
 class PreListener : public QdrRefCounted {
 public:
     using Handler = std::function<PreFlag(const PreCallback&)>;

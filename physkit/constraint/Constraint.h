@@ -8,8 +8,8 @@ namespace physkit {
 class Body;
 class Space;
 
-// Something that ties bodies together inside a space. It acts (has a Box2D joint) only while it and all
-// its bodies are in the same space; it is rebuilt when a body comes back.
+/// Something that ties bodies together inside a space. It acts (has a Box2D joint) only while it and all
+/// its bodies are in the same space; it is rebuilt when a body comes back.
 class Constraint : public QdrRefCounted {
 public:
     ~Constraint() override;

@@ -10,11 +10,11 @@ namespace physkit {
 class Body;
 class Vec2;
 
-// Keeps the distance between anchor1 on body1 and anchor2 on body2 (local pixel offsets) within
-// [jointMin, jointMax]. Stiff, the limits are hard. Not stiff, the joint is a spring that acts only while
-// the distance is outside the limits, pulling it back to the nearest one with `frequency` (Hz) and
-// `damping` (ratio); Box2D solves that spring implicitly, so even 60 Hz at a 60 Hz step stays stable.
-// The two bodies still collide with each other unless a listener says otherwise.
+/// Keeps the distance between anchor1 on body1 and anchor2 on body2 (local pixel offsets) within
+/// [jointMin, jointMax]. Stiff, the limits are hard. Not stiff, the joint is a spring that acts only while
+/// the distance is outside the limits, pulling it back to the nearest one with `frequency` (Hz) and
+/// `damping` (ratio); Box2D solves that spring implicitly, so even 60 Hz at a 60 Hz step stays stable.
+/// The two bodies still collide with each other unless a listener says otherwise.
 class DistanceJoint : public Constraint {
 public:
     DistanceJoint(qdr::Ref<Body> body1_, qdr::Ref<Body> body2_, const qdr::Ref<Vec2>& anchor1_,

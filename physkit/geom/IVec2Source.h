@@ -2,8 +2,8 @@
 
 namespace physkit {
 
-// Something whose vector-valued property a Vec2 can stand for (a body's position or velocity, a space's
-// gravity): reads and writes of the vector go straight to the owner.
+/// Something whose vector-valued property a Vec2 can stand for (a body's position or velocity, a space's
+/// gravity): reads and writes of the vector go straight to the owner.
 class IVec2Source {
 public:
     virtual ~IVec2Source() = default;

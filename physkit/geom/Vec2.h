@@ -9,11 +9,11 @@ namespace physkit {
 
 class IVec2Source;
 
-// The kit's 2D vector, in pixels. A plain vector holds its own values; a vector handed out by a body
-// (position, velocity) or a space (gravity) is a live view, so writing its x teleports the body.
-//
-// Pooled: `get` takes a vector from the pool, `dispose` gives it back. A weak vector goes back by itself
-// after its one use as an argument of a kit operation (the operation reads it, then disposes it).
+/// The kit's 2D vector, in pixels. A plain vector holds its own values; a vector handed out by a body
+/// (position, velocity) or a space (gravity) is a live view, so writing its x teleports the body.
+///
+/// Pooled: `get` takes a vector from the pool, `dispose` gives it back. A weak vector goes back by itself
+/// after its one use as an argument of a kit operation (the operation reads it, then disposes it).
 class Vec2 : public QdrRefCounted {
 public:
     Vec2() = default;

@@ -18,13 +18,13 @@ class Shape;
 class Space;
 class Vec2;
 
-// A rigid body. It exists, and keeps its whole state, whether or not it is in a space: the Box2D body is
-// made when it joins a space and removed (its state copied back) when it leaves, so a body can move
-// between spaces and survive `Space.clear`. Pixels, radians, px/s and rad/s throughout.
-//
-// `allowMovement` false pins a dynamic body: gravity, contacts, joints and impulses no longer move it
-// (it weighs infinitely for them), as a Box2D kinematic body; a velocity set on it still moves it.
-// `allowRotation` false keeps its rotation fixed.
+/// A rigid body. It exists, and keeps its whole state, whether or not it is in a space: the Box2D body is
+/// made when it joins a space and removed (its state copied back) when it leaves, so a body can move
+/// between spaces and survive `Space.clear`. Pixels, radians, px/s and rad/s throughout.
+///
+/// `allowMovement` false pins a dynamic body: gravity, contacts, joints and impulses no longer move it
+/// (it weighs infinitely for them), as a Box2D kinematic body; a velocity set on it still moves it.
+/// `allowRotation` false keeps its rotation fixed.
 class Body : public QdrRefCounted, private IVec2Source {
 public:
     explicit Body(BodyType type_ = BodyType::DYNAMIC, const qdr::Ref<Vec2>& position = nullptr);

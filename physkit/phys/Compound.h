@@ -9,7 +9,7 @@ namespace physkit {
 class Body;
 class Space;
 
-// A named group of bodies. Grouping only: joining a compound moves no body in or out of a space.
+/// A named group of bodies. Grouping only: joining a compound moves no body in or out of a space.
 class Compound : public QdrRefCounted {
 public:
     Compound();

@@ -4,7 +4,7 @@
 
 namespace physkit {
 
-// A circle of `radius` pixels centred at (localX, localY) in the body's frame.
+/// A circle of `radius` pixels centred at (localX, localY) in the body's frame.
 class Circle : public Shape {
 public:
     explicit Circle(double radius_, double localX = 0, double localY = 0)

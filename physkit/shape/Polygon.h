@@ -6,9 +6,10 @@
 
 namespace physkit {
 
-// A convex polygon (Box2D takes at most 8 corners; the convex hull of the given points is used).
+/// A convex polygon (Box2D takes at most 8 corners; the convex hull of the given points is used).
 class Polygon : public Shape {
 public:
+    /// A corner, in the body's local pixel frame.
     struct Vertex {
         double x;
         double y;

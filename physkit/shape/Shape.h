@@ -12,8 +12,8 @@ namespace physkit {
 class Body;
 class Material;
 
-// A piece of a body's outline, in the body's local pixel frame. While the body is in a space the shape is
-// one Box2D fixture; a shape with no area (a 0 x 0 box) has none and neither collides nor weighs anything.
+/// A piece of a body's outline, in the body's local pixel frame. While the body is in a space the shape is
+/// one Box2D fixture; a shape with no area (a 0 x 0 box) has none and neither collides nor weighs anything.
 class Shape : public QdrRefCounted {
 public:
     ~Shape() override;

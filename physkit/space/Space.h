@@ -19,9 +19,9 @@ class Constraint;
 class PreListener;
 class Vec2;
 
-// A physics world: bodies, constraints, pre-listeners and compounds, stepped with gravity (px/s^2, y
-// down). Members join by setting their `space` or through these lists; `clear` empties it and leaves every
-// former member intact outside any space, holding no Box2D pointer.
+/// A physics world: bodies, constraints, pre-listeners and compounds, stepped with gravity (px/s^2, y
+/// down). Members join by setting their `space` or through these lists; `clear` empties it and leaves every
+/// former member intact outside any space, holding no Box2D pointer.
 class Space : public QdrRefCounted, private IVec2Source {
 public:
     explicit Space(const qdr::Ref<Vec2>& gravity = nullptr);

@@ -10,9 +10,9 @@
 
 namespace physkit {
 
-// A membership list owned by a kit object (a body's shapes, a space's bodies). `add` and `remove` go
-// through the owner's hooks, which do the real move (a body added to a space's list joins that space) and
-// finish with `insert` / `erase`. Walk it by index: hooks may change it.
+/// A membership list owned by a kit object (a body's shapes, a space's bodies). `add` and `remove` go
+/// through the owner's hooks, which do the real move (a body added to a space's list joins that space) and
+/// finish with `insert` / `erase`. Walk it by index: hooks may change it.
 template <class T> class KitList {
 public:
     using Hook = std::function<void(const qdr::Ref<T>&)>;

@@ -13,8 +13,8 @@ class BitmapData;
 class Font;
 class Sound;
 
-// What `Assets` keeps of the assets it handed out, by full asset id: bitmaps, fonts, and sounds (music
-// shares the sound map). `enabled` starts true; when false the getters neither read nor fill the cache.
+/// What `Assets` keeps of the assets it handed out, by full asset id: bitmaps, fonts, and sounds (music
+/// shares the sound map). `enabled` starts true; when false the getters neither read nor fill the cache.
 class AssetCache : public QdrRefCounted {
 public:
     AssetCache();

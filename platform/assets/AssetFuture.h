@@ -10,8 +10,8 @@
 
 namespace platform {
 
-// The result of an asynchronous asset load: completes once with a value or fails once with a message.
-// Handlers added after that run at once. Main thread only.
+/// The result of an asynchronous asset load: completes once with a value or fails once with a message.
+/// Handlers added after that run at once. Main thread only.
 template <class T> class AssetFuture : public QdrRefCounted {
 public:
     using CompleteHandler = std::function<void(const T&)>;

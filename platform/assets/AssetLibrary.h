@@ -16,8 +16,8 @@ class ByteArray;
 class Font;
 class Sound;
 
-// A source of assets that `Assets` asks by symbol (the part of an asset id after the library name). The
-// base answers nothing: it knows no asset, loads synchronously and is always local.
+/// A source of assets that `Assets` asks by symbol (the part of an asset id after the library name). The
+/// base answers nothing: it knows no asset, loads synchronously and is always local.
 class AssetLibrary : public QdrRefCounted {
 public:
     template <class T> using Handler = std::function<void(qdr::Ref<T>)>;

@@ -17,10 +17,10 @@
 
 namespace platform {
 
-// The asset layer: named asset libraries and a cache in front of them. An id "lib:symbol" asks the
-// library "lib" for "symbol"; an id without ":" (or with an empty library name) asks "default" for the
-// whole id. A getter that finds no library, or whose library does not have the id in the kind asked for,
-// writes one trace line and gives null. Main thread only.
+/// The asset layer: named asset libraries and a cache in front of them. An id "lib:symbol" asks the
+/// library "lib" for "symbol"; an id without ":" (or with an empty library name) asks "default" for the
+/// whole id. A getter that finds no library, or whose library does not have the id in the kind asked for,
+/// writes one trace line and gives null. Main thread only.
 class Assets {
 public:
     // What `initialize` registers as "default" the first time it runs (the program's asset library).

@@ -10,8 +10,8 @@
 
 namespace platform {
 
-// One record of a resource table generated at build time (cmake/QdrEmbedGenerate.cmake): the bytes are
-// built into the executable with `.incbin`, the size is computed by the assembler.
+/// One record of a resource table generated at build time (cmake/QdrEmbedGenerate.cmake): the bytes are
+/// built into the executable with `.incbin`, the size is computed by the assembler.
 struct EmbeddedRecord {
     const char* name;
     const char* path;
@@ -19,7 +19,7 @@ struct EmbeddedRecord {
     const unsigned long long* size;
 };
 
-// What a look-up or the listing reports of one resource.
+/// What a look-up or the listing reports of one resource.
 struct ResourceInfo {
     // The resource name, e.g. "__ASSET__:bitmap___ASSET__assets_images_bg_jpg".
     std::string_view name;
@@ -28,8 +28,8 @@ struct ResourceInfo {
     std::span<const std::uint8_t> bytes;
 };
 
-// The named resources built into the executable. Tables are registered at start-up on the main thread;
-// after that look-ups only read, so the asset loader thread may use them too.
+/// The named resources built into the executable. Tables are registered at start-up on the main thread;
+/// after that look-ups only read, so the asset loader thread may use them too.
 class EmbeddedResources {
 public:
     // Adds a table. Registering the same table again does nothing; a name that an earlier table holds

@@ -7,11 +7,11 @@
 
 namespace platform {
 
-// Why bytes could not be decoded into a picture, a sound or a font. Every decoder of the platform fails
-// with this one kind and one message shape, "cannot decode <format>: <reason>", where the format is the
-// one the bytes claimed ("PNG", "JPEG", "WAV", "Ogg Vorbis", "font"), or "image" / "sound" when they
-// claimed none the decoder knows. Decoders hand it back rather than throw it: a failed decode is an
-// expected outcome of outside bytes.
+/// Why bytes could not be decoded into a picture, a sound or a font. Every decoder of the platform fails
+/// with this one kind and one message shape, "cannot decode <format>: <reason>", where the format is the
+/// one the bytes claimed ("PNG", "JPEG", "WAV", "Ogg Vorbis", "font"), or "image" / "sound" when they
+/// claimed none the decoder knows. Decoders hand it back rather than throw it: a failed decode is an
+/// expected outcome of outside bytes.
 class DecodeError : public Error {
 public:
     DecodeError(std::string format, std::string reason);

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// The call site of a trace.
+/// The call site of a trace.
 struct PosInfos {
     std::string fileName;
     int lineNumber = 0;
@@ -21,8 +21,8 @@ struct PosInfos {
     static PosInfos here(std::source_location loc = std::source_location::current());
 };
 
-// The single process-wide, replaceable trace hook. Values arrive in text form: callers convert them with
-// the engine's number and object text rules first.
+/// The single process-wide, replaceable trace hook. Values arrive in text form: callers convert them with
+/// the engine's number and object text rules first.
 class Trace {
 public:
     using Function = std::function<void(const std::string& value, const PosInfos& info)>;

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Shows one bitmap at its pixel size from the local origin; the bitmap may be swapped at any time.
+/// Shows one bitmap at its pixel size from the local origin; the bitmap may be swapped at any time.
 class Bitmap : public DisplayObject {
 public:
     Bitmap() : DisplayObject(Content::Bitmap) {}

@@ -26,24 +26,24 @@ namespace platform {
 
 class DisplayObject;
 
-// A CPU pixel buffer: straight (not premultiplied) 32-bit ARGB, alpha in the top byte. Colours cross the
-// API as signed int32 ARGB, the engine's colour type. A bitmap that is not transparent keeps every alpha at
-// 0xFF. Every pixel change is a scoped edit of the pixel store, which moves the store's version when it ends;
-// the renderer keeps its texture in the texture slot and re-uploads its pixels when the version moved since
-// its last upload.
-//
-// Rectangles and points in pixel operations are snapped to the pixel grid: a rectangle covers the pixels
-// from floor(x) to floor(x + width) (exclusive), likewise vertically; a point goes to (floor(x), floor(y)).
-// Everything is clipped to the bitmaps involved; positions outside read as 0 and writes there are ignored.
-//
-// The pixels live in a PixelStore, the only way to them. A bitmap decoded from bytes that outlive it
-// (fromKeptBytes, keepPixelSource) keeps them there as its pixels' source: while it is pristine (unchanged
-// since that decode) its CPU pixels may be freed once its texture holds them (releasePixels, which the
-// renderer calls after an upload). Every access to the pixels then decodes them again first, giving the same
-// pixels; size and transparency answer without. Pixels changed after the decode are never freed. Bitmaps are
-// used on one thread at a time: the decode happens on the thread that reads, with no lock.
-//
-// After `dispose` the bitmap is empty (0 x 0, no pixels, no texture) and every operation is a safe no-op.
+/// A CPU pixel buffer: straight (not premultiplied) 32-bit ARGB, alpha in the top byte. Colours cross the
+/// API as signed int32 ARGB, the engine's colour type. A bitmap that is not transparent keeps every alpha at
+/// 0xFF. Every pixel change is a scoped edit of the pixel store, which moves the store's version when it
+/// ends; the renderer keeps its texture in the texture slot and re-uploads its pixels when the version moved
+/// since its last upload.
+///
+/// Rectangles and points in pixel operations are snapped to the pixel grid: a rectangle covers the pixels
+/// from floor(x) to floor(x + width) (exclusive), likewise vertically; a point goes to (floor(x), floor(y)).
+/// Everything is clipped to the bitmaps involved; positions outside read as 0 and writes there are ignored.
+///
+/// The pixels live in a PixelStore, the only way to them. A bitmap decoded from bytes that outlive it
+/// (fromKeptBytes, keepPixelSource) keeps them there as its pixels' source: while it is pristine (unchanged
+/// since that decode) its CPU pixels may be freed once its texture holds them (releasePixels, which the
+/// renderer calls after an upload). Every access to the pixels then decodes them again first, giving the same
+/// pixels; size and transparency answer without. Pixels changed after the decode are never freed. Bitmaps are
+/// used on one thread at a time: the decode happens on the thread that reads, with no lock.
+///
+/// After `dispose` the bitmap is empty (0 x 0, no pixels, no texture) and every operation is a safe no-op.
 class BitmapData : public QdrRefCounted, public BitmapDrawable {
 public:
     // Largest accepted side and pixel count; larger sizes throw ArgumentError.

@@ -9,8 +9,8 @@ namespace platform {
 
 class BitmapData;
 
-// What BitmapData.draw hands to a source: the full transform into the target's pixels, and the optional
-// colour transform and clip rectangle (in target pixels; null means none).
+/// What BitmapData.draw hands to a source: the full transform into the target's pixels, and the optional
+/// colour transform and clip rectangle (in target pixels; null means none).
 struct BitmapDrawParams {
     Matrix matrix;
     const ColorTransform* colorTransform = nullptr;
@@ -19,9 +19,9 @@ struct BitmapDrawParams {
     bool smoothing = false;
 };
 
-// Anything BitmapData.draw accepts as a source: bitmaps, and display objects that rasterise themselves
-// (vector sprites, text fields). Not reference counted itself, so a display object can implement it next to
-// its own QdrRefCounted base; the caller keeps the source alive for the call.
+/// Anything BitmapData.draw accepts as a source: bitmaps, and display objects that rasterise themselves
+/// (vector sprites, text fields). Not reference counted itself, so a display object can implement it next to
+/// its own QdrRefCounted base; the caller keeps the source alive for the call.
 class BitmapDrawable {
 public:
     virtual ~BitmapDrawable() = default;

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// An 8-bit coverage image placed on a pixel grid: the output of the path rasteriser, composited into a
-// bitmap with a colour by BitmapData.fillCoverage. Row-major, `width` bytes per row.
+/// An 8-bit coverage image placed on a pixel grid: the output of the path rasteriser, composited into a
+/// bitmap with a colour by BitmapData.fillCoverage. Row-major, `width` bytes per row.
 struct CoverageMask {
     int x = 0;
     int y = 0;

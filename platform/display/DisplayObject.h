@@ -18,9 +18,9 @@ class DisplayObjectContainer;
 class Stage;
 class Transform;
 
-// A node of the display list: position, scale, rotation (degrees), alpha (unclamped), visibility, colour
-// transform, scroll rectangle and filters, composed down the tree. Events dispatched on a display object
-// run the capture phase from the root down, the target, then bubble back up when the event bubbles.
+/// A node of the display list: position, scale, rotation (degrees), alpha (unclamped), visibility, colour
+/// transform, scroll rectangle and filters, composed down the tree. Events dispatched on a display object
+/// run the capture phase from the root down, the target, then bubble back up when the event bubbles.
 class DisplayObject : public EventDispatcher {
 public:
     // What an object draws of its own, below its children. Each drawing class passes its kind to the
@@ -143,7 +143,7 @@ private:
     DisplayObject* _nextLive = nullptr;
 };
 
-// The transform of one display object, as its `transform` property hands it out.
+/// The transform of one display object, as its `transform` property hands it out.
 class Transform : public QdrRefCounted {
 public:
     explicit Transform(qdr::Ref<DisplayObject> owner) : _owner(std::move(owner)) {}

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// A display object with children, drawn in index order (index 0 at the bottom).
+/// A display object with children, drawn in index order (index 0 at the bottom).
 class DisplayObjectContainer : public DisplayObject {
 public:
     DisplayObjectContainer() = default;

@@ -32,8 +32,8 @@ enum class GraphicsOp {
     DrawTriangles,
 };
 
-// One recorded drawing call. `args` holds the numeric arguments in call order (x, y, width, height, ...);
-// the other fields are set by the calls that take them.
+/// One recorded drawing call. `args` holds the numeric arguments in call order (x, y, width, height, ...);
+/// the other fields are set by the calls that take them.
 struct GraphicsCommand {
     GraphicsOp op = GraphicsOp::EndFill;
     double args[6] = {0, 0, 0, 0, 0, 0};
@@ -66,10 +66,10 @@ struct GraphicsCommand {
     int blendMode = 0;
 };
 
-// The retained drawing of a Sprite or Shape: every call appends a command, in call order, until `clear`.
-// The renderer replays the list; tests read it. `get_version` changes with every edit and is unique in the
-// process, so caches keyed on a Graphics' address and version (rasterised paths, bounds) know when to
-// rebuild, even for a new Graphics made where a freed one lived.
+/// The retained drawing of a Sprite or Shape: every call appends a command, in call order, until `clear`.
+/// The renderer replays the list; tests read it. `get_version` changes with every edit and is unique in the
+/// process, so caches keyed on a Graphics' address and version (rasterised paths, bounds) know when to
+/// rebuild, even for a new Graphics made where a freed one lived.
 class Graphics : public QdrRefCounted {
 public:
     Graphics() = default;

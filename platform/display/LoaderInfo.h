@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// What a clip knows of how it was loaded. The root clip was loaded by nothing: start-up gives it one made
-// with no loader, and nothing reads more of it.
+/// What a clip knows of how it was loaded. The root clip was loaded by nothing: start-up gives it one made
+/// with no loader, and nothing reads more of it.
 class LoaderInfo : public QdrRefCounted {
 public:
     // A new info with no loader behind it.

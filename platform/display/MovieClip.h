@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// The root movie clip (`Lib.current`): a sprite that knows how it was loaded.
+/// The root movie clip (`Lib.current`): a sprite that knows how it was loaded.
 class MovieClip : public Sprite {
 public:
     const qdr::Ref<LoaderInfo>& get_loaderInfo() const { return _loaderInfo; }

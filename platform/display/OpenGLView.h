@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The direct renderer that draws through the platform's GL functions (platform/render/GL.h).
+/// The direct renderer that draws through the platform's GL functions (platform/render/GL.h).
 class OpenGLView : public DirectRenderer {};
 
 } // namespace platform

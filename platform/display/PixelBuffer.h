@@ -9,11 +9,12 @@
 
 namespace platform {
 
-// An allocator whose value-initialisation leaves trivial elements as they are: a buffer that is written
-// in full right after it grows (a decoded picture, a premultiplied copy) would otherwise be zero-filled
-// first, a second pass over fresh memory. Construction with arguments (a fill colour, a copy) is as usual.
+/// An allocator whose value-initialisation leaves trivial elements as they are: a buffer that is written
+/// in full right after it grows (a decoded picture, a premultiplied copy) would otherwise be zero-filled
+/// first, a second pass over fresh memory. Construction with arguments (a fill colour, a copy) is as usual.
 template <class T> class UninitialisedAllocator : public std::allocator<T> {
 public:
+    /// The same allocator for another element type.
     template <class U> struct rebind { using other = UninitialisedAllocator<U>; };
     UninitialisedAllocator() noexcept = default;
     template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}

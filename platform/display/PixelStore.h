@@ -8,13 +8,14 @@
 
 namespace platform {
 
-// The one owner of a bitmap's pixel words, and of the bytes they were decoded from when those outlive the
-// bitmap (its kept source). While the words are as decoded (no write since) and a source is kept, `release`
-// frees them and the premultiplied copy; `read` and `write` are the only ways to the words, and both decode
-// them again first when they were released, giving the same words, which then stay. `read` is const: the
-// released state, the decode count and the premultiplied copy are the store's own cache, which no caller
-// sees change except through the counts below. A write makes the words the bitmap's own: the source goes and
-// they are never freed. Used on one thread at a time: the decode runs on the thread that reads, with no lock.
+/// The one owner of a bitmap's pixel words, and of the bytes they were decoded from when those outlive the
+/// bitmap (its kept source). While the words are as decoded (no write since) and a source is kept, `release`
+/// frees them and the premultiplied copy; `read` and `write` are the only ways to the words, and both decode
+/// them again first when they were released, giving the same words, which then stay. `read` is const: the
+/// released state, the decode count and the premultiplied copy are the store's own cache, which no caller
+/// sees change except through the counts below. A write makes the words the bitmap's own: the source goes and
+/// they are never freed. Used on one thread at a time: the decode runs on the thread that reads, with no
+/// lock.
 class PixelStore {
 public:
     // New words, `decoded` when they are exactly a picture's decode (a source may then be kept for them).
@@ -33,8 +34,8 @@ public:
         }
         return _words;
     }
-    // A change of the words, from its start to the end of its scope, when the version moves: whatever it
-    // wrote, the texture follows.
+    /// A change of the words, from its start to the end of its scope, when the version moves: whatever it
+    /// wrote, the texture follows.
     class Edit {
     public:
         explicit Edit(PixelStore& store) : _store(store), _words(store.write().data()) {}

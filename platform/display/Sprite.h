@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// A container with its own vector drawing, drawn below its children.
+/// A container with its own vector drawing, drawn below its children.
 class Sprite : public DisplayObjectContainer {
 public:
     Sprite() : DisplayObjectContainer(Content::Sprite), _graphics(qdr::make<Graphics>()) {}

@@ -9,8 +9,8 @@ namespace platform {
 
 enum class StageDisplayState { NORMAL, FULL_SCREEN, FULL_SCREEN_INTERACTIVE };
 
-// What a stage asks of the window it is shown in. Without a host (headless) the stage applies its
-// settings itself.
+/// What a stage asks of the window it is shown in. Without a host (headless) the stage applies its
+/// settings itself.
 class StageHost {
 public:
     virtual ~StageHost() = default;
@@ -19,8 +19,8 @@ public:
     virtual void hostFrameRate(double fps) = 0;
 };
 
-// The root of the display list: the window's client area in pixels, 1:1, origin top-left. It receives
-// the frame, resize, focus, key and joystick events.
+/// The root of the display list: the window's client area in pixels, 1:1, origin top-left. It receives
+/// the frame, resize, focus, key and joystick events.
 class Stage : public DisplayObjectContainer {
 public:
     static constexpr const char* ALIGN_TOP_LEFT = "TL";

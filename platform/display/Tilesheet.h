@@ -5,11 +5,11 @@
 
 namespace platform {
 
-// A texture source for Graphics.drawTiles: one bitmap, drawn through the renderer's texture of it (which
-// follows the bitmap's changes). The flags select the fields of each tile record:
-//   x, y, then rect x, y, width, height (TILE_RECT; without it one tile-id field, drawn as the whole
-//   sheet), then a, b, c, d (TILE_TRANS_2x2), then red, green, blue multipliers (TILE_RGB), then alpha
-//   (TILE_ALPHA). A blend bit picks how tiles combine with what is below.
+/// A texture source for Graphics.drawTiles: one bitmap, drawn through the renderer's texture of it (which
+/// follows the bitmap's changes). The flags select the fields of each tile record:
+///   x, y, then rect x, y, width, height (TILE_RECT; without it one tile-id field, drawn as the whole
+///   sheet), then a, b, c, d (TILE_TRANS_2x2), then red, green, blue multipliers (TILE_RGB), then alpha
+///   (TILE_ALPHA). A blend bit picks how tiles combine with what is below.
 class Tilesheet : public QdrRefCounted {
 public:
     static constexpr int TILE_RGB = 0x04;

@@ -6,10 +6,10 @@ namespace platform {
 
 class EventDispatcher;
 
-// A platform event. Subclasses (keyboard, joystick, ...) add their fields; listeners receive Event& and
-// cast to the subclass the type promises. Events are values, not shared objects: whoever dispatches one
-// owns it (most live on the dispatcher's stack), listeners get a reference for the length of the call, and
-// one that must outlive it is copied.
+/// A platform event. Subclasses (keyboard, joystick, ...) add their fields; listeners receive Event& and
+/// cast to the subclass the type promises. Events are values, not shared objects: whoever dispatches one
+/// owns it (most live on the dispatcher's stack), listeners get a reference for the length of the call, and
+/// one that must outlive it is copied.
 class Event {
 public:
     static constexpr const char* ENTER_FRAME = "enterFrame";

@@ -15,8 +15,8 @@
 
 namespace platform {
 
-// Identity of a listener, so that it can be removed or tested for: either an (object, member function)
-// pair or the token returned when a plain function was added.
+/// Identity of a listener, so that it can be removed or tested for: either an (object, member function)
+/// pair or the token returned when a plain function was added.
 struct ListenerKey {
     const void* object = nullptr;
     std::array<unsigned char, 16> member{};
@@ -34,9 +34,9 @@ struct ListenerKey {
     }
 };
 
-// Registers listeners by event type and dispatches to them in priority order (higher first), then in
-// registration order. Listeners may add or remove listeners while an event is being dispatched: the
-// dispatch works on a snapshot, and a listener removed during it is not called afterwards.
+/// Registers listeners by event type and dispatches to them in priority order (higher first), then in
+/// registration order. Listeners may add or remove listeners while an event is being dispatched: the
+/// dispatch works on a snapshot, and a listener removed during it is not called afterwards.
 class EventDispatcher : public QdrRefCounted {
 public:
     using Listener = std::function<void(Event&)>;

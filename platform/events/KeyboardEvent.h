@@ -4,9 +4,9 @@
 
 namespace platform {
 
-// A key going down or up, dispatched on the stage. `keyCode` follows the platform's key-code table
-// (letters 65-90, digits 48-57, arrows 37-40, ...); `charCode` is the key's unshifted ASCII character
-// or 0 for keys without one.
+/// A key going down or up, dispatched on the stage. `keyCode` follows the platform's key-code table
+/// (letters 65-90, digits 48-57, arrows 37-40, ...); `charCode` is the key's unshifted ASCII character
+/// or 0 for keys without one.
 class KeyboardEvent : public Event {
 public:
     static constexpr const char* KEY_DOWN = "keyDown";

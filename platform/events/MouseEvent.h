@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// The mouse over the stage, dispatched on the display object under it (bubbling). `stageX`/`stageY` are
-// stage pixels, `localX`/`localY` the same point in the target's coordinates.
+/// The mouse over the stage, dispatched on the display object under it (bubbling). `stageX`/`stageY` are
+/// stage pixels, `localX`/`localY` the same point in the target's coordinates.
 class MouseEvent : public Event {
 public:
     static constexpr const char* MOUSE_MOVE = "mouseMove";

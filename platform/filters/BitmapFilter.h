@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// Base of the filters a display object accepts. The renderer draws shader filters (ShaderFilter) and
-// passes over other kinds; the list is kept as set.
+/// Base of the filters a display object accepts. The renderer draws shader filters (ShaderFilter) and
+/// passes over other kinds; the list is kept as set.
 class BitmapFilter : public QdrRefCounted {};
 
 } // namespace platform

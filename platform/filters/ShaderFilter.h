@@ -8,13 +8,13 @@
 
 namespace platform {
 
-// A filter that runs a fragment shader over what its display object draws. The object and its children
-// are drawn into a transparent target the size of the one they are on; the shader then draws that target
-// back through itself. Its contract is the post-processing passes': `uImage0` (unit 0) holds the drawing,
-// premultiplied, sampled at `vTexCoord` (0..1 across the target, v = 0 at the bottom); `uResolution` is
-// the target's size in pixels; the output is premultiplied and blends normally. The source may be in the
-// older GLSL dialect. A source that does not compile or link is reported once and the object is drawn
-// unfiltered. Filters apply in list order.
+/// A filter that runs a fragment shader over what its display object draws. The object and its children
+/// are drawn into a transparent target the size of the one they are on; the shader then draws that target
+/// back through itself. Its contract is the post-processing passes': `uImage0` (unit 0) holds the drawing,
+/// premultiplied, sampled at `vTexCoord` (0..1 across the target, v = 0 at the bottom); `uResolution` is
+/// the target's size in pixels; the output is premultiplied and blends normally. The source may be in the
+/// older GLSL dialect. A source that does not compile or link is reported once and the object is drawn
+/// unfiltered. Filters apply in list order.
 class ShaderFilter : public BitmapFilter {
 public:
     void construct(std::string fragmentSource) { _fragmentSource = std::move(fragmentSource); }

@@ -2,8 +2,8 @@
 
 namespace platform {
 
-// Per-channel colour change: c' = c * multiplier + offset. The default is the identity. A plain value, like
-// Matrix.
+/// Per-channel colour change: c' = c * multiplier + offset. The default is the identity. A plain value, like
+/// Matrix.
 class ColorTransform {
 public:
     ColorTransform() = default;

@@ -4,9 +4,9 @@
 
 namespace platform {
 
-// A 2D affine transform: (x, y) -> (a*x + c*y + tx, b*x + d*y + ty). Operations that combine transforms
-// post-multiply: the existing transform applies first, then the new one. A plain value: nothing shares a
-// matrix by identity, and the renderer copies one per object per frame.
+/// A 2D affine transform: (x, y) -> (a*x + c*y + tx, b*x + d*y + ty). Operations that combine transforms
+/// post-multiply: the existing transform applies first, then the new one. A plain value: nothing shares a
+/// matrix by identity, and the renderer copies one per object per frame.
 class Matrix {
 public:
     Matrix() = default;

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-// A plain mutable 2D point, a value: nothing shares one by identity ("no point" is an empty optional).
+/// A plain mutable 2D point, a value: nothing shares one by identity ("no point" is an empty optional).
 class Point {
 public:
     Point() = default;

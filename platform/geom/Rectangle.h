@@ -2,7 +2,7 @@
 
 namespace platform {
 
-// A plain mutable axis-aligned rectangle (x, y is the top-left corner), a value like Point.
+/// A plain mutable axis-aligned rectangle (x, y is the top-left corner), a value like Point.
 class Rectangle {
 public:
     Rectangle() = default;

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// Song metadata of a sound. Only ID3 tags fill it, and no decoded format here carries them, so the
-// fields stay absent and "id3" is never dispatched.
+/// Song metadata of a sound. Only ID3 tags fill it, and no decoded format here carries them, so the
+/// fields stay absent and "id3" is never dispatched.
 class ID3Info : public QdrRefCounted {
 public:
     std::optional<std::string> songName;

@@ -20,9 +20,9 @@ namespace platform {
 
 class SoundStream;
 
-// A sound (WAV 16-bit PCM or Ogg Vorbis), played any number of times at once through the mixer. Decoded
-// whole into memory, except a long Ogg Vorbis sound, which keeps its file and is decoded as it plays (see
-// SoundDecoder).
+/// A sound (WAV 16-bit PCM or Ogg Vorbis), played any number of times at once through the mixer. Decoded
+/// whole into memory, except a long Ogg Vorbis sound, which keeps its file and is decoded as it plays (see
+/// SoundDecoder).
 class Sound : public EventDispatcher {
 public:
     Sound();

@@ -13,11 +13,11 @@ namespace platform {
 
 struct MixerVoice;
 
-// One playback of a Sound. Dispatches "soundComplete" (Event::SOUND_COMPLETE) once, on the main thread,
-// in the frame after the last sample was mixed; `stop` ends it without the event. A looping playback goes
-// on at its loop start in the same sample as it reaches its end, and dispatches "soundLoop"
-// (Event::SOUND_LOOP) once for each loop point passed, in the frame after, before any completion. The
-// mixer keeps a playing channel alive, so dropping every Ref to it does not silence it.
+/// One playback of a Sound. Dispatches "soundComplete" (Event::SOUND_COMPLETE) once, on the main thread,
+/// in the frame after the last sample was mixed; `stop` ends it without the event. A looping playback goes
+/// on at its loop start in the same sample as it reaches its end, and dispatches "soundLoop"
+/// (Event::SOUND_LOOP) once for each loop point passed, in the frame after, before any completion. The
+/// mixer keeps a playing channel alive, so dropping every Ref to it does not silence it.
 class SoundChannel : public EventDispatcher {
 public:
     // A loop count that never runs out: the playback loops until stopped or told otherwise.

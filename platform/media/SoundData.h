@@ -8,9 +8,9 @@
 
 namespace platform {
 
-// One sound, immutable once decoded, so the mixer thread and any number of channels share it without
-// locking. Either its PCM decoded whole (signed 16-bit samples, interleaved when stereo), or, for a long
-// Ogg Vorbis sound, the file itself with its length: each voice then decodes it as it plays (SoundStream).
+/// One sound, immutable once decoded, so the mixer thread and any number of channels share it without
+/// locking. Either its PCM decoded whole (signed 16-bit samples, interleaved when stereo), or, for a long
+/// Ogg Vorbis sound, the file itself with its length: each voice then decodes it as it plays (SoundStream).
 struct SoundData {
     int channels = 1;
     int sampleRate = 44100;

@@ -2,10 +2,10 @@
 
 namespace platform {
 
-// Volume and pan of a playback. A plain value (nothing shares one by identity): a channel copies it in when
-// it is handed one and hands out copies, so changing a transform after assigning it changes nothing until the
-// next assignment. Any value may be stored; the mixer treats a non-finite volume or pan as 0, a negative
-// volume as 0, and clamps pan to [-1, 1].
+/// Volume and pan of a playback. A plain value (nothing shares one by identity): a channel copies it in when
+/// it is handed one and hands out copies, so changing a transform after assigning it changes nothing until
+/// the next assignment. Any value may be stored; the mixer treats a non-finite volume or pan as 0, a negative
+/// volume as 0, and clamps pan to [-1, 1].
 class SoundTransform {
 public:
     SoundTransform() = default;

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// The address of something to load or open.
+/// The address of something to load or open.
 class URLRequest : public QdrRefCounted {
 public:
     URLRequest() = default;

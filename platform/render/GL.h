@@ -13,11 +13,11 @@ using GLFramebuffer = unsigned int;
 using GLRenderbuffer = unsigned int;
 using GLTexture = unsigned int;
 
-// The GL functions that display objects drawing for themselves (post-processing passes) call on the
-// renderer's context, without any GL header. The context is 3.3 core: `enable`/`disable` ignore
-// TEXTURE_2D, a fixed-function switch core does not have (it would only raise INVALID_ENUM), and attribute
-// arrays at a negative location (a name the program lacks) are skipped. Without a current context every
-// call does nothing: creations give null, locations -1, parameters and statuses 0, logs "no OpenGL context".
+/// The GL functions that display objects drawing for themselves (post-processing passes) call on the
+/// renderer's context, without any GL header. The context is 3.3 core: `enable`/`disable` ignore
+/// TEXTURE_2D, a fixed-function switch core does not have (it would only raise INVALID_ENUM), and attribute
+/// arrays at a negative location (a name the program lacks) are skipped. Without a current context every
+/// call does nothing: creations give null, locations -1, parameters and statuses 0, logs "no OpenGL context".
 class GL {
 public:
     static constexpr int NO_ERROR = 0;

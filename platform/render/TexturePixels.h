@@ -9,12 +9,12 @@
 
 namespace platform {
 
-// A bitmap's pixels as its texture takes them: ARGB words scaled by their alpha (the GL backend uploads
-// their bytes as they lie and swizzles the channels when sampling), and the box of texels that are not fully
-// transparent.
-// Made from the bitmap's pixels alone, so the one thread that holds a bitmap may make them (the image
-// decode threads do, to keep the copy off the main thread at start-up). They stand for the bitmap as it was
-// when they were made: an upload takes them only while they still match it, and frees them after.
+/// A bitmap's pixels as its texture takes them: ARGB words scaled by their alpha (the GL backend uploads
+/// their bytes as they lie and swizzles the channels when sampling), and the box of texels that are not fully
+/// transparent.
+/// Made from the bitmap's pixels alone, so the one thread that holds a bitmap may make them (the image
+/// decode threads do, to keep the copy off the main thread at start-up). They stand for the bitmap as it was
+/// when they were made: an upload takes them only while they still match it, and frees them after.
 class TexturePixels {
 public:
     TexturePixels() = default;

@@ -26,11 +26,11 @@ class MouseInput;
 class Renderer;
 class TexturePixels;
 
-// The running platform: SDL, the window with its GL context, the renderer, the event pump and the paced
-// frame loop around Lib's stage. One exists at a time.
-//
-// One frame: every pending OS event and every injected event is translated and dispatched; the frame
-// pollers run (FramePoll); "enterFrame" goes out; the stage is drawn and presented.
+/// The running platform: SDL, the window with its GL context, the renderer, the event pump and the paced
+/// frame loop around Lib's stage. One exists at a time.
+///
+/// One frame: every pending OS event and every injected event is translated and dispatched; the frame
+/// pollers run (FramePoll); "enterFrame" goes out; the stage is drawn and presented.
 class Application : public StageHost {
 public:
     // Opens SDL (and the window and context unless headless); throws platform::Error on failure.

@@ -2,9 +2,9 @@
 
 namespace platform {
 
-// Decides when frame events are due. Frames are due on a grid of absolute deadlines (start + k / rate),
-// so a late frame does not push the later ones back; after a stall of more than a few periods the grid
-// restarts from now instead of bursting to catch up. Time is in seconds from any monotonic clock.
+/// Decides when frame events are due. Frames are due on a grid of absolute deadlines (start + k / rate),
+/// so a late frame does not push the later ones back; after a stall of more than a few periods the grid
+/// restarts from now instead of bursting to catch up. Time is in seconds from any monotonic clock.
 class FramePacer {
 public:
     // Stalls longer than this many periods drop the missed frames.

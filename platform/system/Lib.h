@@ -13,8 +13,8 @@
 
 namespace platform {
 
-// The platform's entry points: the root movie clip and its stage, the timer, the window creation call
-// that runs the frame loop, event injection, and the start-up error box.
+/// The platform's entry points: the root movie clip and its stage, the timer, the window creation call
+/// that runs the frame loop, event injection, and the start-up error box.
 class Lib {
 public:
     // The root movie clip, a child of the stage (made on first use; headless until a window opens).

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// The window settings of `Lib.create`; flag values are the platform's window flags.
+/// The window settings of `Lib.create`; flag values are the platform's window flags.
 struct WindowSettings {
     static constexpr int FULLSCREEN = 1;
     static constexpr int BORDERLESS = 2;

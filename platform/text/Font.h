@@ -15,14 +15,14 @@ struct FT_FaceRec_;
 
 namespace platform {
 
-// Horizontal metrics of one glyph at one pixel size, in pixels.
+/// Horizontal metrics of one glyph at one pixel size, in pixels.
 struct GlyphMetrics {
     std::uint32_t glyphIndex = 0;
     double advance = 0;
 };
 
-// A TrueType font loaded from bytes through FreeType. Fonts are found by name through the registry:
-// each registered font answers to its family name and to its full name.
+/// A TrueType font loaded from bytes through FreeType. Fonts are found by name through the registry:
+/// each registered font answers to its family name and to its full name.
 class Font : public QdrRefCounted {
 public:
     Font();

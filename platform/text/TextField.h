@@ -14,8 +14,8 @@
 
 namespace platform {
 
-// A box of formatted text: every character carries its own format, the box wraps, aligns and can size
-// itself to the text. Layout happens lazily, on the first measurement or draw after a change.
+/// A box of formatted text: every character carries its own format, the box wraps, aligns and can size
+/// itself to the text. Layout happens lazily, on the first measurement or draw after a change.
 class TextField : public DisplayObject, public BitmapDrawable {
 public:
     TextField();

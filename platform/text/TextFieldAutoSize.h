@@ -2,7 +2,7 @@
 
 namespace platform {
 
-// How a text field's box follows its text.
+/// How a text field's box follows its text.
 struct TextFieldAutoSize {
     static constexpr const char* NONE = "none";
     static constexpr const char* LEFT = "left";

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Character formatting. Every field may be unset; only set fields apply when a format is given to a
-// text range. A value: a text field copies the formats it is given and hands out copies.
+/// Character formatting. Every field may be unset; only set fields apply when a format is given to a
+/// text range. A value: a text field copies the formats it is given and hands out copies.
 class TextFormat {
 public:
     TextFormat() = default;
@@ -42,7 +42,7 @@ public:
     bool operator==(const TextFormat& o) const;
 };
 
-// The alignment values a TextFormat's `align` takes.
+/// The alignment values a TextFormat's `align` takes.
 struct TextFormatAlign {
     static constexpr const char* LEFT = "left";
     static constexpr const char* CENTER = "center";

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-// A format with every field decided and its font resolved, as layout and drawing use it.
+/// A format with every field decided and its font resolved, as layout and drawing use it.
 struct ResolvedFormat {
     qdr::Ref<Font> font; // null when no font could be found: the characters take no space
     double size = 12;
@@ -33,12 +33,13 @@ struct ResolvedFormat {
     static ResolvedFormat from(const TextFormat& f, const qdr::Ref<Font>& fallbackFont);
 };
 
-// Lines and positioned glyphs of a text in a field of a given width. Coordinates are field pixels with
-// the origin at the field's top-left corner; the field's gutter (2 px) is included.
+/// Lines and positioned glyphs of a text in a field of a given width. Coordinates are field pixels with
+/// the origin at the field's top-left corner; the field's gutter (2 px) is included.
 class TextLayout {
 public:
     static constexpr double GUTTER = 2;
 
+    /// One glyph of the laid-out text, where it is drawn.
     struct Glyph {
         std::uint32_t glyphIndex = 0;
         double x = 0;        // pen position
@@ -46,6 +47,7 @@ public:
         int charIndex = 0;
         int format = 0; // index into the formats given to layout
     };
+    /// One line: the characters it holds, where it lies and its metrics.
     struct Line {
         int begin = 0; // first character
         int end = 0;   // one past the last character, line break included

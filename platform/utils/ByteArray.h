@@ -18,14 +18,14 @@ namespace platform {
 // Byte order of the multi-byte reads and writes.
 enum class Endian { BIG, LITTLE };
 
-// A read that would pass the end of the bytes.
+/// A read that would pass the end of the bytes.
 class EOFError : public Error {
 public:
     EOFError() : Error("End of file was encountered") {}
 };
 
-// A growable array of bytes with a read/write position. A fresh array is empty, at position 0 and
-// big-endian. Reads past the end throw EOFError and leave the position as it was; writes grow the array.
+/// A growable array of bytes with a read/write position. A fresh array is empty, at position 0 and
+/// big-endian. Reads past the end throw EOFError and leave the position as it was; writes grow the array.
 class ByteArray : public QdrRefCounted {
 public:
     // The size argument is accepted and ignored: the array starts empty.

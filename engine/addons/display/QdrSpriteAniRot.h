@@ -9,9 +9,9 @@
 
 class QdrFramesCollection;
 
-// A sprite over an animated sheet that shows, instead of rotating its picture while drawing, a copy of
-// the current animation frame baked at the nearest of `rotations` steps of a full turn. The baked sheets
-// are made once at construction and stay in the graphics cache after the sprite goes.
+/// A sprite over an animated sheet that shows, instead of rotating its picture while drawing, a copy of
+/// the current animation frame baked at the nearest of `rotations` steps of a full turn. The baked sheets
+/// are made once at construction and stay in the graphics cache after the sprite goes.
 class QdrSpriteAniRot : public QdrSprite {
 public:
     QdrSpriteAniRot() = default;

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-// Binds the physics kit to the main loop: owns the program's one space, steps it as a plugin before the
-// state updates, drops it at a state switch and builds walls around a rectangle.
+/// Binds the physics kit to the main loop: owns the program's one space, steps it as a plugin before the
+/// state updates, drops it at a state switch and builds walls around a rectangle.
 class QdrPhysSpace : public QdrBasic {
 public:
     QdrPhysSpace() = default;

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-// A sprite driven by one body of the physics world's space: it makes or adopts the body, moves it in and
-// out of the space as the sprite is killed, revived or has physics switched, copies the body's position
-// and rotation into itself every step, and can damp the body's velocities. The sprite owns its body.
+/// A sprite driven by one body of the physics world's space: it makes or adopts the body, moves it in and
+/// out of the space as the sprite is killed, revived or has physics switched, copies the body's position
+/// and rotation into itself every step, and can damp the body's velocities. The sprite owns its body.
 class QdrPhysSprite : public QdrSprite {
 public:
     QdrPhysSprite() = default;

@@ -6,11 +6,11 @@
 #include "engine/util/QdrColor.h"
 #include "engine/util/helpers/QdrRange.h"
 
-// A sprite that an emitter launches: it lives for `lifespan` seconds (0: until something else kills it)
-// and, while it lives, moves velocity, angular velocity, scale, alpha, drag, acceleration and elasticity
-// along its active ranges in proportion to the time that passes, and sets its colour from its colour range
-// at its age. The emitter writes the ranges, their flags and the lifespan at every launch; particle classes
-// of their own derive from this one (the emitter drives any of them) and may override `onEmit`.
+/// A sprite that an emitter launches: it lives for `lifespan` seconds (0: until something else kills it)
+/// and, while it lives, moves velocity, angular velocity, scale, alpha, drag, acceleration and elasticity
+/// along its active ranges in proportion to the time that passes, and sets its colour from its colour range
+/// at its age. The emitter writes the ranges, their flags and the lifespan at every launch; particle classes
+/// of their own derive from this one (the emitter drives any of them) and may override `onEmit`.
 class QdrParticle : public QdrSprite {
 public:
     QdrParticle() = default;

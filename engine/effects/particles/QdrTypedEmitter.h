@@ -27,13 +27,13 @@
 #include <optional>
 #include <type_traits>
 
-// A group of particles launched from a rectangle, all at once (an explosion) or one at a time at a fixed
-// interval, each with values drawn from the emitter's ranges. Every draw comes from `QdrG.random` in one
-// fixed order (see `emitParticle`), so a seeded run launches the same particles again.
-//
-// The range records are public: `speed->set(1000, 3000)`, `launchAngle->set(10, 80)` and so on; a record
-// whose `active` is false is left out of the launch. Particles are the group's members, so their
-// positions are in the same world coordinates as the rectangle.
+/// A group of particles launched from a rectangle, all at once (an explosion) or one at a time at a fixed
+/// interval, each with values drawn from the emitter's ranges. Every draw comes from `QdrG.random` in one
+/// fixed order (see `emitParticle`), so a seeded run launches the same particles again.
+///
+/// The range records are public: `speed->set(1000, 3000)`, `launchAngle->set(10, 80)` and so on; a record
+/// whose `active` is false is left out of the launch. Particles are the group's members, so their
+/// positions are in the same world coordinates as the rectangle.
 template <class T = QdrParticle> class QdrTypedEmitter : public QdrTypedGroup<T> {
     static_assert(std::is_base_of_v<QdrParticle, T>, "an emitter launches particles");
 

@@ -13,14 +13,14 @@
 
 namespace qdr {
 
-// A full-screen shader pass over the rendered frame. It owns a framebuffer of the stage's size (colour
-// texture and depth buffer) and a quad covering the screen. The first pass of a chain captures the frame
-// into its framebuffer; where the display list reaches a pass, it draws its texture through its fragment
-// shader into the next pass's framebuffer, or onto the screen when it is the last.
-//
-// The fragment shader (an asset's text) samples `uImage0` (unit 0, the captured frame) at `vTexCoord`
-// (0..1 across the screen, v = 0 at the bottom) and may read `uTime` (the pass's seconds), `uResolution`
-// (the stage size in pixels) and any float set through `setUniform`. GL problems are traced, not raised.
+/// A full-screen shader pass over the rendered frame. It owns a framebuffer of the stage's size (colour
+/// texture and depth buffer) and a quad covering the screen. The first pass of a chain captures the frame
+/// into its framebuffer; where the display list reaches a pass, it draws its texture through its fragment
+/// shader into the next pass's framebuffer, or onto the screen when it is the last.
+///
+/// The fragment shader (an asset's text) samples `uImage0` (unit 0, the captured frame) at `vTexCoord`
+/// (0..1 across the screen, v = 0 at the bottom) and may read `uTime` (the pass's seconds), `uResolution`
+/// (the stage size in pixels) and any float set through `setUniform`. GL problems are traced, not raised.
 class PostProcess : public platform::OpenGLView {
 public:
     // The vertex shader every pass shares, in the older GLSL dialect.

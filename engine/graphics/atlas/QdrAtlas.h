@@ -24,18 +24,18 @@ class Matrix;
 class Point;
 } // namespace platform
 
-// Packs separate bitmaps into one growing bitmap at run time. A binary tree of nodes partitions the
-// atlas; each image takes the smallest free leaf it fits (optionally turned a quarter turn clockwise),
-// padded right and below by `border`; when nothing fits the root grows right or down, up to the maximum
-// size, keeping powers of two when asked. The atlas hands out atlas, tile and image frames of what it
-// holds and writes its layout as a LibGDX description.
-//
-// Images are listed in the order they were placed; that order is the order of the atlas frames and of
-// the regions in the LibGDX text. Before the first image there is no bitmap, so `get_graphic` and
-// `getAtlasFrames` give null. A non-persistent atlas destroys itself before the next state is created.
+/// Packs separate bitmaps into one growing bitmap at run time. A binary tree of nodes partitions the
+/// atlas; each image takes the smallest free leaf it fits (optionally turned a quarter turn clockwise),
+/// padded right and below by `border`; when nothing fits the root grows right or down, up to the maximum
+/// size, keeping powers of two when asked. The atlas hands out atlas, tile and image frames of what it
+/// holds and writes its layout as a LibGDX description.
+///
+/// Images are listed in the order they were placed; that order is the order of the atlas frames and of
+/// the regions in the LibGDX text. Before the first image there is no bitmap, so `get_graphic` and
+/// `getAtlasFrames` give null. A non-persistent atlas destroys itself before the next state is created.
 class QdrAtlas : public QdrRefCounted, public IQdrDestroyable {
 public:
-    // One queued image.
+    /// One queued image.
     struct QueueRecord {
         qdr::Ref<platform::BitmapData> bmd;
         std::optional<std::string> keyStr;

@@ -15,9 +15,9 @@ class QdrPoint;
 class QdrRect;
 class QdrTileFrames;
 
-// One area of a run-time atlas: an inner node with up to two children, a free leaf, or a leaf holding
-// one image (at its top-left, padded right and below by the atlas border). Sizes and positions read as
-// the integer parts of the rectangle. `atlas` is an observer: the atlas owns its tree.
+/// One area of a run-time atlas: an inner node with up to two children, a free leaf, or a leaf holding
+/// one image (at its top-left, padded right and below by the atlas border). Sizes and positions read as
+/// the integer parts of the rectangle. `atlas` is an observer: the atlas owns its tree.
 class QdrNode : public QdrRefCounted, public IQdrDestroyable {
 public:
     QdrNode() = default;

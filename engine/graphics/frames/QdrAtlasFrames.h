@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-// The named regions of one packed image, read from an atlas description (Sparrow XML, TexturePacker JSON
-// and XML, LibGDX text, sprite-sheet-packer text). A graphic is read once: when it already has an atlas
-// collection without a border, every reader returns that one.
-//
-// A description is outside input. The readers check all of it before registering anything: a malformed
-// one gives null, registers no collection and, when `error` is given, says what was wrong. The description
-// is the id of a text asset or the text itself.
+/// The named regions of one packed image, read from an atlas description (Sparrow XML, TexturePacker JSON
+/// and XML, LibGDX text, sprite-sheet-packer text). A graphic is read once: when it already has an atlas
+/// collection without a border, every reader returns that one.
+///
+/// A description is outside input. The readers check all of it before registering anything: a malformed
+/// one gives null, registers no collection and, when `error` is given, says what was wrong. The description
+/// is the id of a text asset or the text itself.
 class QdrAtlasFrames : public QdrFramesCollection {
 public:
     QdrAtlasFrames() = default;

@@ -18,22 +18,22 @@
 
 class QdrGraphic;
 
-// The values of QdrFrame::type.
+/// The values of QdrFrame::type.
 struct QdrFrameType {
     static constexpr std::int32_t REGULAR = 0;
     // Has a source size but nothing to draw.
     static constexpr std::int32_t EMPTY = 2;
 };
 
-// One region of a cached graphic, with what it takes to put it back upright in the picture it was cut
-// from: the rectangle in the bitmap (in its stored orientation), the texture coordinates, the stored
-// rotation (0, 90 or -90) and mirroring, the untrimmed source size and the trimmed region's offset in it.
-//
-// `cacheFrameMatrix` prepares the blit matrix (parent bitmap pixels to source picture) and, in tile
-// rendering, the tile matrix (frame-local quad to source picture) once; drawing only copies them.
-//
-// `parent` is an observer: the graphic owns the collections that own their frames, and clears the
-// back-link when it goes.
+/// One region of a cached graphic, with what it takes to put it back upright in the picture it was cut
+/// from: the rectangle in the bitmap (in its stored orientation), the texture coordinates, the stored
+/// rotation (0, 90 or -90) and mirroring, the untrimmed source size and the trimmed region's offset in it.
+///
+/// `cacheFrameMatrix` prepares the blit matrix (parent bitmap pixels to source picture) and, in tile
+/// rendering, the tile matrix (frame-local quad to source picture) once; drawing only copies them.
+///
+/// `parent` is an observer: the graphic owns the collections that own their frames, and clears the
+/// back-link when it goes.
 class QdrFrame : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Matrix6 = std::array<double, 6>;

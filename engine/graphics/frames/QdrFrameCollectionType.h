@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-// The kind of a frame collection. USER carries one text; two values are equal when their kinds are equal
-// and, for USER, their texts too.
+/// The kind of a frame collection. USER carries one text; two values are equal when their kinds are equal
+/// and, for USER, their texts too.
 class QdrFrameCollectionType {
 public:
     enum class Kind : std::int32_t { IMAGE = 0, TILES = 1, ATLAS = 2, FONT = 3, USER = 4, FILTER = 5 };

@@ -14,11 +14,11 @@
 
 class QdrGraphic;
 
-// The frames cut from one graphic, in the order they were added; found by name and by index. New frame
-// rectangles are clamped to the bitmap and a name already held is not added again. A collection registers
-// itself with its graphic, which owns it and destroys it with itself.
-//
-// `parent` is an observer (the graphic owns the collection).
+/// The frames cut from one graphic, in the order they were added; found by name and by index. New frame
+/// rectangles are clamped to the bitmap and a name already held is not added again. A collection registers
+/// itself with its graphic, which owns it and destroys it with itself.
+///
+/// `parent` is an observer (the graphic owns the collection).
 class QdrFramesCollection : public QdrRefCounted, public IQdrDestroyable {
 public:
     QdrFramesCollection() = default;

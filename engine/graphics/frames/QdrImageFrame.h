@@ -3,9 +3,9 @@
 #include "engine/graphics/QdrGraphicAsset.h"
 #include "engine/graphics/frames/QdrFramesCollection.h"
 
-// A collection of exactly one frame: a rectangle of a graphic (by default the whole bitmap), an empty
-// frame of a given size, or a copy of another frame's rectangle. Equal requests return the collection
-// already registered on the graphic.
+/// A collection of exactly one frame: a rectangle of a graphic (by default the whole bitmap), an empty
+/// frame of a given size, or a copy of another frame's rectangle. Equal requests return the collection
+/// already registered on the graphic.
 class QdrImageFrame : public QdrFramesCollection {
 public:
     QdrImageFrame() = default;

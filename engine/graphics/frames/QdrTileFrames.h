@@ -7,10 +7,10 @@
 
 class QdrAtlasFrames;
 
-// A grid of equal tiles cut from a graphic, a region of it or one frame, row by row from the top: the
-// tile in column c and row r is frame r * numCols + c. Equal cuts return the collection already
-// registered on the graphic. The tile size, spacing and region handed to a builder become the
-// collection's own.
+/// A grid of equal tiles cut from a graphic, a region of it or one frame, row by row from the top: the
+/// tile in column c and row r is frame r * numCols + c. Equal cuts return the collection already
+/// registered on the graphic. The tile size, spacing and region handed to a builder become the
+/// collection's own.
 class QdrTileFrames : public QdrFramesCollection {
 public:
     QdrTileFrames() = default;

@@ -16,10 +16,10 @@ namespace platform {
 class ColorTransform;
 }
 
-// One batch of textured geometry that a camera hands to the platform in a single call. Holds what decides
-// whether two draws may share a batch (graphic, smoothing, colouring, offsets flag, blend) and the two links
-// that chain items into a camera's draw stack (`next`) and into a per-kind list (`nextTyped`: the camera's
-// items of this frame, or the shared free list).
+/// One batch of textured geometry that a camera hands to the platform in a single call. Holds what decides
+/// whether two draws may share a batch (graphic, smoothing, colouring, offsets flag, blend) and the two links
+/// that chain items into a camera's draw stack (`next`) and into a per-kind list (`nextTyped`: the camera's
+/// items of this frame, or the shared free list).
 class QdrDrawBaseItem : public QdrRefCounted {
 public:
     QdrDrawBaseItem();

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-// A batch of quads of one graphic, drawn with one Graphics.drawTiles call. Each quad is one record in
-// `drawData`: tx, ty, frame x, y, width, height, a, b, c, d, then (colored) red, green, blue multipliers,
-// then alpha: 11 floats, 14 when colored. The floats are 32-bit, as the renderer streams them to the GPU,
-// so the records go to the canvas without a conversion. `drawData` never shrinks; `position` counts the
-// valid floats.
+/// A batch of quads of one graphic, drawn with one Graphics.drawTiles call. Each quad is one record in
+/// `drawData`: tx, ty, frame x, y, width, height, a, b, c, d, then (colored) red, green, blue multipliers,
+/// then alpha: 11 floats, 14 when colored. The floats are 32-bit, as the renderer streams them to the GPU,
+/// so the records go to the canvas without a conversion. `drawData` never shrinks; `position` counts the
+/// valid floats.
 class QdrDrawTilesItem : public QdrDrawBaseItem {
 public:
     static constexpr std::int32_t RECORD = 11;

@@ -10,8 +10,8 @@
 
 class QdrPoint;
 
-// A batch of textured triangles of one graphic (positions, indices, texture coordinates, optional
-// per-vertex colours), drawn with a bitmap fill and one Graphics.drawTriangles call.
+/// A batch of textured triangles of one graphic (positions, indices, texture coordinates, optional
+/// per-vertex colours), drawn with a bitmap fill and one Graphics.drawTriangles call.
 class QdrDrawTrianglesItem : public QdrDrawBaseItem {
 public:
     QdrDrawTrianglesItem();

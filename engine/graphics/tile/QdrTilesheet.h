@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// The platform tile sheet with the engine's draw-call counter of the current frame (reset by the game's
-// draw, raised by every batch a draw item renders). Graphics use plain platform tile sheets.
+/// The platform tile sheet with the engine's draw-call counter of the current frame (reset by the game's
+/// draw, raised by every batch a draw item renders). Graphics use plain platform tile sheets.
 class QdrTilesheet : public platform::Tilesheet {
 public:
     QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> drawCallsSlot{"QdrTilesheet::_DRAWCALLS",

@@ -23,8 +23,8 @@
 class QdrGamepadAnalogStick;
 class QdrGamepadManager;
 
-// The state of one pad: buttons by raw id, the latest axis values, hat and ball, the model with its
-// mapping and the dead zone. Queries by input id go through the mapping; the `Raw` forms take raw ids.
+/// The state of one pad: buttons by raw id, the latest axis values, hat and ball, the model with its
+/// mapping and the dead zone. Queries by input id go through the mapping; the `Raw` forms take raw ids.
 class QdrGamepad : public QdrRefCounted, public IQdrDestroyable {
 public:
     // Raw button ids at or above this are refused: a bogus id must not grow the table without bound.

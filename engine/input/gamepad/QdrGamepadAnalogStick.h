@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-// The optional settings of a stick; each field given replaces the stick's default.
+/// The optional settings of a stick; each field given replaces the stick's default.
 struct QdrGamepadAnalogStickSettings {
     std::optional<std::int32_t> up;
     std::optional<std::int32_t> down;
@@ -27,8 +27,8 @@ struct QdrGamepadAnalogStickSettings {
     }
 };
 
-// One analog stick of a model: its two axis indices and the raw ids of the four direction buttons the pad
-// presses when the stick crosses its threshold. Made once per model and shared; never changed.
+/// One analog stick of a model: its two axis indices and the raw ids of the four direction buttons the pad
+/// presses when the stick crosses its threshold. Made once per model and shared; never changed.
 class QdrGamepadAnalogStick {
 public:
     QdrGamepadAnalogStick(std::int32_t x_, std::int32_t y_,

@@ -2,7 +2,7 @@
 
 #include "engine/input/QdrInput.h"
 
-// The state of one pad button, under its raw id.
+/// The state of one pad button, under its raw id.
 class QdrGamepadButton : public QdrInput {
 public:
     QdrGamepadButton() = default;

@@ -19,8 +19,8 @@ class JoystickEvent;
 class QdrGamepadAnalogStick;
 class QdrPoint;
 
-// The pads by platform device id, fed by the stage's joystick events and stepped once per step; answers
-// questions about all pads at once.
+/// The pads by platform device id, fed by the stage's joystick events and stepped once per step; answers
+/// questions about all pads at once.
 class QdrGamepadManager : public IQdrInputManager {
 public:
     // Device ids at or above this are ignored: a bogus id must not grow the table without bound.

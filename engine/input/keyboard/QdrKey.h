@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-// The keyboard's key codes and their names. ANY (-2) is in both maps, NONE (-1) in neither.
+/// The keyboard's key codes and their names. ANY (-2) is in both maps, NONE (-1) in neither.
 class QdrKey {
 public:
     QdrKey() = delete;

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-// The keyboard: one input per named key (ascending code order), with the platform's key codes corrected
-// through a fixed table of "charCode_keyCode" strings, and record/playback of the keys that are down.
+/// The keyboard: one input per named key (ascending code order), with the platform's key codes corrected
+/// through a fixed table of "charCode_keyCode" strings, and record/playback of the keys that are down.
 class QdrKeyboard : public QdrKeyManager<QdrKeyList> {
 public:
     QdrKeyboard() = default;

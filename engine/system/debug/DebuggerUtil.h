@@ -10,8 +10,8 @@
 
 namespace qdr {
 
-// What the overlay's text fields and icons share: the debugger font, white, not selectable, sized to the
-// text; icons made from their registered image classes.
+/// What the overlay's text fields and icons share: the debugger font, white, not selectable, sized to the
+/// text; icons made from their registered image classes.
 class DebuggerUtil {
 public:
     DebuggerUtil() = delete;

@@ -4,7 +4,7 @@
 
 class QdrClass;
 
-// The debugger's top-level container. It holds no windows in this build and nothing creates it.
+/// The debugger's top-level container. It holds no windows in this build and nothing creates it.
 class QdrDebugger : public platform::Sprite {
 public:
     QdrDebugger() = default;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-// The arrangements of the debugger's windows. Values are compared by identity.
+/// The arrangements of the debugger's windows. Values are compared by identity.
 class QdrDebuggerLayout {
 public:
     QdrDebuggerLayout(const QdrDebuggerLayout&) = delete;

@@ -9,8 +9,8 @@
 
 namespace qdr {
 
-// The registry of the overlay's tooltips: every new box goes into one shared container; boxes are removed
-// again by owner, the oldest first.
+/// The registry of the overlay's tooltips: every new box goes into one shared container; boxes are removed
+/// again by owner, the oldest first.
 class Tooltip {
 public:
     Tooltip() = delete;

@@ -16,7 +16,7 @@ class QdrClass;
 
 namespace qdr {
 
-// A small dark box with one line of text, shown next to the pointer while the pointer is over its owner.
+/// A small dark box with one line of text, shown next to the pointer while the pointer is over its owner.
 class TooltipOverlay : public platform::Sprite {
 public:
     static constexpr std::uint32_t BG_COLOR = 0xFF3A3A3A;

@@ -22,10 +22,10 @@ class Stage;
 
 namespace qdr {
 
-// A panel of the overlay: translucent body, header strip with title and optional icon, a shadow line, an
-// optional resize handle and close button. Dragged by the header, resized by the handle, kept inside its
-// bounds and above its minimum size. Windows that cannot be closed keep their visibility, by creation
-// index, in the save slot's "windowSettings".
+/// A panel of the overlay: translucent body, header strip with title and optional icon, a shadow line, an
+/// optional resize handle and close button. Dragged by the header, resized by the handle, kept inside its
+/// bounds and above its minimum size. Windows that cannot be closed keep their visibility, by creation
+/// index, in the save slot's "windowSettings".
 class Window : public platform::Sprite {
 public:
     static constexpr std::uint32_t BG_COLOR = 0xDD5F5F5F;

@@ -21,8 +21,8 @@ class BitmapData;
 
 namespace qdr {
 
-// The graphics cache (QdrG::bitmap): graphics by key, with unique keys, removal (which destroys), the
-// sweeps of state switches and resets, and the white pixel. The cache owns the graphics in it.
+/// The graphics cache (QdrG::bitmap): graphics by key, with unique keys, removal (which destroys), the
+/// sweeps of state switches and resets, and the white pixel. The cache owns the graphics in it.
 class BitmapFrontEnd : public QdrRefCounted {
 public:
     using Cache = std::map<std::string, Ref<QdrGraphic>>;

@@ -12,7 +12,7 @@ class BitmapData;
 
 namespace qdr {
 
-// The debugger's bitmap log; every operation does nothing in this build.
+/// The debugger's bitmap log; every operation does nothing in this build.
 class BitmapLogFrontEnd : public QdrRefCounted {
 public:
     BitmapLogFrontEnd() = default;

@@ -13,9 +13,9 @@
 
 namespace qdr {
 
-// The object behind QdrG.cameras: every camera in add order (a camera's ID is its index), the operations
-// that add, remove and reset them, the per-frame walks the game object runs (update, lock, render, unlock),
-// the effects applied to every camera at once, the shared background colour and the change signals.
+/// The object behind QdrG.cameras: every camera in add order (a camera's ID is its index), the operations
+/// that add, remove and reset them, the per-frame walks the game object runs (update, lock, render, unlock),
+/// the effects applied to every camera at once, the shared background colour and the change signals.
 class CameraFrontEnd : public QdrRefCounted {
 public:
     using Callback = std::function<void()>;

@@ -8,7 +8,7 @@ class QdrClass;
 
 namespace qdr {
 
-// The in-game console's settings; the console never opens in this build, so registrations do nothing.
+/// The in-game console's settings; the console never opens in this build, so registrations do nothing.
 class ConsoleFrontEnd : public QdrRefCounted {
 public:
     ConsoleFrontEnd() = default;

@@ -22,8 +22,8 @@ class TrackerProfile;
 
 namespace qdr {
 
-// The debugger's settings and signals. The overlay is never opened in this build: its operations do
-// nothing and answer null, and the setters only store.
+/// The debugger's settings and signals. The overlay is never opened in this build: its operations do
+/// nothing and answer null, and the setters only store.
 class DebuggerFrontEnd : public QdrRefCounted {
 public:
     DebuggerFrontEnd() = default;

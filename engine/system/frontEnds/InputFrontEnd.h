@@ -8,8 +8,8 @@
 
 namespace qdr {
 
-// The ordered list of input managers the game object updates once per step and tells about focus
-// changes, state switches and resets.
+/// The ordered list of input managers the game object updates once per step and tells about focus
+/// changes, state switches and resets.
 class InputFrontEnd : public QdrRefCounted {
 public:
     InputFrontEnd() = default;

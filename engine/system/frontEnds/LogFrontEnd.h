@@ -13,9 +13,9 @@ class LogStyle;
 
 namespace qdr {
 
-// Entry point of log output. The log operations do nothing in this build; only the trace redirection
-// acts: while on, the platform's trace hook forwards to processTraceData, which passes the values on to
-// the (empty) advanced log.
+/// Entry point of log output. The log operations do nothing in this build; only the trace redirection
+/// acts: while on, the platform's trace hook forwards to processTraceData, which passes the values on to
+/// the (empty) advanced log.
 class LogFrontEnd : public QdrRefCounted {
 public:
     LogFrontEnd() = default;

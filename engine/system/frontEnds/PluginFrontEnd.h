@@ -8,8 +8,8 @@
 
 namespace qdr {
 
-// Engine objects outside any state, updated and drawn every frame before the current state: the timer
-// manager, the tween manager and, once the game sets up physics, the physics space.
+/// Engine objects outside any state, updated and drawn every frame before the current state: the timer
+/// manager, the tween manager and, once the game sets up physics, the physics space.
 class PluginFrontEnd : public QdrRefCounted {
 public:
     PluginFrontEnd() = default;

@@ -12,8 +12,8 @@ class QdrState;
 
 namespace qdr {
 
-// The engine-wide signals through which anything can follow the game object's phases. Only the game
-// object dispatches them.
+/// The engine-wide signals through which anything can follow the game object's phases. Only the game
+/// object dispatches them.
 class SignalFrontEnd : public QdrRefCounted {
 public:
     SignalFrontEnd() = default;

@@ -17,9 +17,9 @@ class Sound;
 
 namespace qdr {
 
-// The engine's sound manager (QdrG.sound): the current music, a recycled list of sounds, the default
-// groups, the master volume and mute switch with their keys, and the step, focus and state-switch calls
-// passed on to every sound. The saved volume and mute are read once, when the front end is built.
+/// The engine's sound manager (QdrG.sound): the current music, a recycled list of sounds, the default
+/// groups, the master volume and mute switch with their keys, and the step, focus and state-switch calls
+/// passed on to every sound. The saved volume and mute are read once, when the front end is built.
 class SoundFrontEnd : public QdrRefCounted {
 public:
     using VolumeHandler = std::function<void(double)>;

@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// The pause flags the main loop consults every frame.
+/// The pause flags the main loop consults every frame.
 class VCRFrontEnd : public QdrRefCounted {
 public:
     VCRFrontEnd() = default;

@@ -6,7 +6,7 @@
 
 namespace qdr {
 
-// Watched values; every operation does nothing in this build.
+/// Watched values; every operation does nothing in this build.
 class WatchFrontEnd : public QdrRefCounted {
 public:
     WatchFrontEnd() = default;

@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// One recorded input: a code and its state.
+/// One recorded input: a code and its state.
 struct CodeValuePair {
     CodeValuePair(std::int32_t code_ = 0, std::int32_t value_ = 0) : code(code_), value(value_) {}
 

@@ -10,8 +10,8 @@
 
 namespace qdr {
 
-// Fits the game's logical screen into the window: stretched over the whole window, each axis on its own.
-// Works out the shown size, the scale factors and the offset of the game's root sprite.
+/// Fits the game's logical screen into the window: stretched over the whole window, each axis on its own.
+/// Works out the shown size, the scale factors and the offset of the game's root sprite.
 class BaseScaleMode : public QdrRefCounted {
 public:
     BaseScaleMode() = default;

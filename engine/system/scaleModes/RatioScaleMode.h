@@ -4,8 +4,8 @@
 
 namespace qdr {
 
-// Keeps the game's aspect ratio: the whole game fits the window (bars on two sides), or with fillScreen
-// the game covers the window and overflows it on two sides.
+/// Keeps the game's aspect ratio: the whole game fits the window (bars on two sides), or with fillScreen
+/// the game covers the window and overflows it on two sides.
 class RatioScaleMode : public BaseScaleMode {
 public:
     RatioScaleMode() = default;

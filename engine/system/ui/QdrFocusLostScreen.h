@@ -2,8 +2,8 @@
 
 #include "platform/display/Sprite.h"
 
-// Shown while the window has lost focus and the game is paused: the whole stage dimmed, a white play
-// triangle in the middle and a faint logo in the corner.
+/// Shown while the window has lost focus and the game is paused: the whole stage dimmed, a white play
+/// triangle in the middle and a faint logo in the corner.
 class QdrFocusLostScreen : public platform::Sprite {
 public:
     QdrFocusLostScreen() = default;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-// The volume tray: drops in at the top of the window when the volume or mute changes, shows "VOLUME"
-// over ten bars lit up to the volume's tenths, waits a second, slides up out of view and then saves the
-// volume and mute setting. Drawn at twice its own size.
+/// The volume tray: drops in at the top of the window when the volume or mute changes, shows "VOLUME"
+/// over ten bars lit up to the volume's tenths, waits a second, slides up out of view and then saves the
+/// volume and mute setting. Drawn at twice its own size.
 class QdrSoundTray : public platform::Sprite {
 public:
     QdrSoundTray() = default;

@@ -11,8 +11,8 @@
 
 class QdrClass;
 
-// The overlay's small icon button: fades a little while hovered, calls its handler when a click that
-// started on it ends on it, and in toggle mode shows "on" by a low alpha.
+/// The overlay's small icon button: fades a little while hovered, calls its handler when a click that
+/// started on it ends on it, and in toggle mode shows "on" by a low alpha.
 class QdrSystemButton : public platform::Sprite, public IQdrDestroyable {
 public:
     QdrSystemButton() = default;

@@ -7,7 +7,7 @@ class QdrSprite;
 
 namespace qdr {
 
-// Moves an angle in degrees; a sprite, when given, shows it wrapped into one turn (with the angle's sign).
+/// Moves an angle in degrees; a sprite, when given, shows it wrapped into one turn (with the angle's sign).
 class AngleTween : public QdrTween {
 public:
     AngleTween() = default;

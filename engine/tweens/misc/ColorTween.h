@@ -8,8 +8,8 @@ class QdrSprite;
 
 namespace qdr {
 
-// Moves a 32-bit ARGB colour channel by channel, each held in 0..255 (an overshooting ease stops there);
-// a sprite, when given, takes the colour and its alpha channel as alpha from the first update on.
+/// Moves a 32-bit ARGB colour channel by channel, each held in 0..255 (an overshooting ease stops there);
+/// a sprite, when given, takes the colour and its alpha channel as alpha from the first update on.
 class ColorTween : public QdrTween {
 public:
     ColorTween() = default;

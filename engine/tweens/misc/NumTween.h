@@ -6,7 +6,7 @@
 
 namespace qdr {
 
-// Moves a bare number from a start to an end value and hands it to a callback after every update.
+/// Moves a bare number from a start to an end value and hands it to a callback after every update.
 class NumTween : public QdrTween {
 public:
     using TweenFunction = std::function<void(double)>;

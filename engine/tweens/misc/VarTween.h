@@ -8,10 +8,11 @@
 
 namespace qdr {
 
-// Moves named numeric properties of an object (an engine object through its classes' property tables, or a
-// record of named values) from their values on the first update past the delay to the target values.
+/// Moves named numeric properties of an object (an engine object through its classes' property tables, or a
+/// record of named values) from their values on the first update past the delay to the target values.
 class VarTween : public QdrTween {
 public:
+    /// One moved property: its name, the value it started from and how far it goes.
     struct PropertyInfo {
         std::string name;
         double startValue = 0;

@@ -4,8 +4,8 @@
 
 namespace qdr {
 
-// One full turn around a centre, clockwise or counter-clockwise, timed by a duration or by a speed along
-// the circumference.
+/// One full turn around a centre, clockwise or counter-clockwise, timed by a duration or by a speed along
+/// the circumference.
 class CircularMotion : public Motion {
 public:
     CircularMotion() = default;

@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// A cubic Bezier curve through two control points, timed by a duration.
+/// A cubic Bezier curve through two control points, timed by a duration.
 class CubicMotion : public Motion {
 public:
     CubicMotion() = default;

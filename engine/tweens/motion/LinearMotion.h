@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// A straight line from a start to an end point, timed by a duration or by a speed.
+/// A straight line from a start to an end point, timed by a duration or by a speed.
 class LinearMotion : public Motion {
 public:
     LinearMotion() = default;

@@ -7,8 +7,8 @@
 
 namespace qdr {
 
-// A motion along straight segments from point to point; each segment gets time in proportion to its
-// length. The points come from the point pool and belong to the path.
+/// A motion along straight segments from point to point; each segment gets time in proportion to its
+/// length. The points come from the point pool and belong to the path.
 class LinearPath : public Motion {
 public:
     LinearPath() = default;

@@ -5,9 +5,9 @@
 
 namespace qdr {
 
-// The base of the motions and paths: `scale` gives a point (x, y) and the object is placed there through
-// setPosition. While it holds an object the motion keeps it immovable and restores the object's own
-// setting when it ends. A null object is never touched.
+/// The base of the motions and paths: `scale` gives a point (x, y) and the object is placed there through
+/// setPosition. While it holds an object the motion keeps it immovable and restores the object's own
+/// setting when it ends. A null object is never touched.
 class Motion : public QdrTween {
 public:
     Motion() = default;

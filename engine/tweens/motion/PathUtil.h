@@ -9,7 +9,7 @@
 
 namespace qdr {
 
-// What the two path tweens share: their pooled point lists and the progress within one piece.
+/// What the two path tweens share: their pooled point lists and the progress within one piece.
 class PathUtil {
 public:
     PathUtil() = delete;

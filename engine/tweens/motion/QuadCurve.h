@@ -2,9 +2,9 @@
 
 namespace qdr {
 
-// Arc length of a quadratic Bezier curve (start, control, end). The closed form is used where it has a
-// finite value; where it has none (control point midway between the ends, on the start point, or on the
-// line outside the segment) the length is integrated numerically, split where the speed is smallest.
+/// Arc length of a quadratic Bezier curve (start, control, end). The closed form is used where it has a
+/// finite value; where it has none (control point midway between the ends, on the start point, or on the
+/// line outside the segment) the length is integrated numerically, split where the speed is smallest.
 class QuadCurve {
 public:
     QuadCurve() = delete;

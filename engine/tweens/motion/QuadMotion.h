@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// A quadratic Bezier curve through one control point, timed by a duration or by a speed along the curve.
+/// A quadratic Bezier curve through one control point, timed by a duration or by a speed along the curve.
 class QuadMotion : public Motion {
 public:
     QuadMotion() = default;

@@ -7,8 +7,8 @@
 
 namespace qdr {
 
-// A motion along quadratic Bezier curves whose points come in threes sharing their ends (start, control,
-// end, control, end, ...); each curve gets time in proportion to its length.
+/// A motion along quadratic Bezier curves whose points come in threes sharing their ends (start, control,
+/// end, control, end, ...); each curve gets time in proportion to its length.
 class QuadPath : public Motion {
 public:
     QuadPath() = default;

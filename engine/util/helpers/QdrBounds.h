@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-// A lower and an upper value; an omitted max takes min (a given zero does not).
+/// A lower and an upper value; an omitted max takes min (a given zero does not).
 template <class T> class QdrBounds : public QdrRefCounted {
 public:
     using Value = QdrOptional<T>;

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-// Start and end bounds of a 2D value: four pooled points owned from construction until `destroy`, which puts
-// them back. After `destroy` the points are null; `set` then has nothing to write and `equals` compares
-// only null with null.
+/// Start and end bounds of a 2D value: four pooled points owned from construction until `destroy`, which puts
+/// them back. After `destroy` the points are null; `set` then has nothing to write and `equals` compares
+/// only null with null.
 class QdrPointRangeBounds : public QdrRefCounted, public IQdrDestroyable {
 public:
     using Coord = std::optional<double>;

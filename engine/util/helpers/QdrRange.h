@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-// A value between two ends; `active` only tells the owner whether to use it. An omitted end takes the start.
+/// A value between two ends; `active` only tells the owner whether to use it. An omitted end takes the start.
 template <class T> class QdrRange : public QdrRefCounted {
 public:
     using Value = QdrOptional<T>;

@@ -7,10 +7,10 @@
 
 #include <string>
 
-// A value that starts within one pair of bounds and ends within another (a particle's start and end scale).
-//
-// The constructor and `set` fall back differently on purpose: built from 1, 2, 3 the end is (3, 2), while
-// `set` with 1, 2, 3 gives an end of (3, 3).
+/// A value that starts within one pair of bounds and ends within another (a particle's start and end scale).
+///
+/// The constructor and `set` fall back differently on purpose: built from 1, 2, 3 the end is (3, 2), while
+/// `set` with 1, 2, 3 gives an end of (3, 3).
 template <class T> class QdrRangeBounds : public QdrRefCounted {
 public:
     using Value = QdrOptional<T>;

@@ -6,7 +6,7 @@
 
 namespace qdr {
 
-// Raw button ids and axes of a Logitech pad.
+/// Raw button ids and axes of a Logitech pad.
 struct LogitechID {
     static constexpr std::int32_t ONE = 0;
     static constexpr std::int32_t TWO = 1;

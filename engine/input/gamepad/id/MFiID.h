@@ -6,7 +6,7 @@
 
 namespace qdr {
 
-// Raw button ids and axes of an MFi pad.
+/// Raw button ids and axes of an MFi pad.
 struct MFiID {
     static constexpr std::int32_t A = 6;
     static constexpr std::int32_t B = 7;

@@ -6,7 +6,7 @@
 
 namespace qdr {
 
-// Raw button ids and axes of a Wii remote reported through a Mayflash adapter, by attachment.
+/// Raw button ids and axes of a Wii remote reported through a Mayflash adapter, by attachment.
 struct MayflashWiiRemoteID {
     // Remote
     static constexpr std::int32_t REMOTE_ONE = 0;

@@ -6,7 +6,7 @@
 
 namespace qdr {
 
-// Raw button ids and axes of an OUYA pad.
+/// Raw button ids and axes of an OUYA pad.
 struct OUYAID {
     static constexpr std::int32_t O = 0;
     static constexpr std::int32_t U = 3;

@@ -6,7 +6,7 @@
 
 namespace qdr {
 
-// Raw button ids and axes of a PS4 pad.
+/// Raw button ids and axes of a PS4 pad.
 struct PS4ID {
     static constexpr std::int32_t SQUARE = 0;
     static constexpr std::int32_t X = 1;

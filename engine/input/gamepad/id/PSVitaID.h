@@ -6,7 +6,7 @@
 
 namespace qdr {
 
-// Raw button ids and axes of a PS Vita.
+/// Raw button ids and axes of a PS Vita.
 struct PSVitaID {
     static constexpr std::int32_t X = 6;
     static constexpr std::int32_t CIRCLE = 7;

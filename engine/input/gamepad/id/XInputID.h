@@ -6,7 +6,7 @@
 
 namespace qdr {
 
-// Raw button ids and axes of the XInput layout (every SDL game controller).
+/// Raw button ids and axes of the XInput layout (every SDL game controller).
 struct XInputID {
     static constexpr std::int32_t A = 0;
     static constexpr std::int32_t B = 1;

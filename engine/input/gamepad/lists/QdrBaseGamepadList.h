@@ -4,7 +4,7 @@
 
 class QdrGamepad;
 
-// Answers, for one pad and one fixed state, whether a button is in that state.
+/// Answers, for one pad and one fixed state, whether a button is in that state.
 class QdrBaseGamepadList {
 public:
     QdrBaseGamepadList(std::int32_t status_, QdrGamepad& gamepad_) : status(status_), gamepad(&gamepad_) {}

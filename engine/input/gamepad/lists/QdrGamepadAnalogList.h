@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// The analog queries of one pad: values, and sticks just moved or just released.
+/// The analog queries of one pad: values, and sticks just moved or just released.
 class QdrGamepadAnalogList {
 public:
     explicit QdrGamepadAnalogList(QdrGamepad& gamepad)

@@ -4,8 +4,8 @@
 
 class QdrGamepad;
 
-// Whether a stick (or one of its axes) just left the dead zone (status JUST_PRESSED) or just came back
-// (JUST_RELEASED), read from the fake buttons the pad presses for its stick axes.
+/// Whether a stick (or one of its axes) just left the dead zone (status JUST_PRESSED) or just came back
+/// (JUST_RELEASED), read from the fake buttons the pad presses for its stick axes.
 class QdrGamepadAnalogStateList {
 public:
     QdrGamepadAnalogStateList(std::int32_t status_, QdrGamepad& gamepad_)

@@ -4,7 +4,7 @@
 
 class QdrGamepad;
 
-// Stick, trigger and pointer values of one pad, with its dead zone applied.
+/// Stick, trigger and pointer values of one pad, with its dead zone applied.
 class QdrGamepadAnalogValueList {
 public:
     explicit QdrGamepadAnalogValueList(QdrGamepad& gamepad_) : gamepad(&gamepad_) {}

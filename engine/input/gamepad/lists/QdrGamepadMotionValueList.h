@@ -4,7 +4,7 @@
 
 class QdrGamepad;
 
-// Tilt values of one pad; 0 when its model reports no motion.
+/// Tilt values of one pad; 0 when its model reports no motion.
 class QdrGamepadMotionValueList {
 public:
     explicit QdrGamepadMotionValueList(QdrGamepad& gamepad_) : gamepad(&gamepad_) {}

@@ -4,7 +4,7 @@
 
 class QdrGamepad;
 
-// Pointer values of one pad; 0 when its model reports no pointer.
+/// Pointer values of one pad; 0 when its model reports no pointer.
 class QdrGamepadPointerValueList {
 public:
     explicit QdrGamepadPointerValueList(QdrGamepad& gamepad_) : gamepad(&gamepad_) {}

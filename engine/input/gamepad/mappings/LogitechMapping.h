@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// A Logitech pad.
+/// A Logitech pad.
 class LogitechMapping : public QdrTableMapping {
 public:
     static constexpr std::int32_t LEFT_ANALOG_STICK_FAKE_X = 20;

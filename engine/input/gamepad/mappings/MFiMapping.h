@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// An MFi pad. Its axes drive the raw buttons of their own index.
+/// An MFi pad. Its axes drive the raw buttons of their own index.
 class MFiMapping : public QdrTableMapping {
 protected:
     const Layout& layout() const override;

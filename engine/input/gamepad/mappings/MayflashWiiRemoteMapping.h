@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// A Wii remote reported through a Mayflash adapter, with numbers of its own.
+/// A Wii remote reported through a Mayflash adapter, with numbers of its own.
 class MayflashWiiRemoteMapping : public QdrWiiAttachmentMapping {
 public:
     static constexpr std::int32_t REMOTE_DPAD_X = 16;

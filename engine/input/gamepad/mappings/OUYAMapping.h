@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// An OUYA pad.
+/// An OUYA pad.
 class OUYAMapping : public QdrTableMapping {
 public:
     static constexpr std::int32_t LEFT_ANALOG_STICK_FAKE_X = 19;

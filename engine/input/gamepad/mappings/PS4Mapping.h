@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// A PS4 pad.
+/// A PS4 pad.
 class PS4Mapping : public QdrTableMapping {
 public:
     static constexpr std::int32_t LEFT_ANALOG_STICK_FAKE_X = 21;

@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// A PS Vita. Its axes drive no button; both sticks' y axes run upside down.
+/// A PS Vita. Its axes drive no button; both sticks' y axes run upside down.
 class PSVitaMapping : public QdrTableMapping {
 public:
     bool isAxisFlipped(std::int32_t axisID) const override;

@@ -6,11 +6,12 @@
 #include <initializer_list>
 #include <vector>
 
-// One model's translation between input ids and raw numbers, as data. A row holds in both directions
-// unless it is marked for one only.
+/// One model's translation between input ids and raw numbers, as data. A row holds in both directions
+/// unless it is marked for one only.
 class QdrGamepadIdTable {
 public:
     enum class Way { BOTH, ID_TO_RAW, RAW_TO_ID };
+    /// One input id and the model's raw number for it.
     struct Row {
         std::int32_t id;
         std::int32_t raw;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-// Translates between the engine's input ids and one controller model's raw button ids and axis
-// indices. A mapping points at its model's shared sticks and owns nothing. Build one with `create`, which
-// runs the model's attachment and value set-up after construction (so the model's overrides run).
+/// Translates between the engine's input ids and one controller model's raw button ids and axis
+/// indices. A mapping points at its model's shared sticks and owns nothing. Build one with `create`, which
+/// runs the model's attachment and value set-up after construction (so the model's overrides run).
 class QdrGamepadMapping {
 public:
     QdrGamepadMapping() = default;

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-// A model whose translation is fixed data: raw to id through the table, then the stick-direction lookup on
-// the mapping's sticks; id to raw through the table alone; axes to raw through the fake raw ids, if any.
+/// A model whose translation is fixed data: raw to id through the table, then the stick-direction lookup on
+/// the mapping's sticks; id to raw through the table alone; axes to raw through the fake raw ids, if any.
 class QdrTableMapping : public QdrGamepadMapping {
 public:
     void initValues() override;
@@ -23,7 +23,7 @@ public:
 protected:
     using Row = QdrGamepadIdTable::Row;
 
-    // The raw buttons a model's axes drive instead of the raw buttons of their own index.
+    /// The raw buttons a model's axes drive instead of the raw buttons of their own index.
     struct FakeAxes {
         std::int32_t leftX;
         std::int32_t leftY;
@@ -33,7 +33,7 @@ protected:
         std::vector<std::pair<std::int32_t, std::int32_t>> triggers = {};
     };
 
-    // One model as data: its table with its sticks' directions, its sticks, and its fake axes.
+    /// One model as data: its table with its sticks' directions, its sticks, and its fake axes.
     struct Layout {
         QdrGamepadIdTable table;
         const QdrGamepadAnalogStick* left;

@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <vector>
 
-// A Wii remote whose sticks, tables and stick axes follow the attachment: the remote alone (its direction
-// pad as a digital-only stick), with a nunchuk or with a classic controller. A model gives its numbers
-// through `layout`.
+/// A Wii remote whose sticks, tables and stick axes follow the attachment: the remote alone (its direction
+/// pad as a digital-only stick), with a nunchuk or with a classic controller. A model gives its numbers
+/// through `layout`.
 class QdrWiiAttachmentMapping : public QdrGamepadMapping {
 public:
     std::int32_t getID(std::int32_t rawID) const override;
@@ -32,6 +32,7 @@ protected:
     template <class R> static QdrGamepadIdTable nunchukTableWith(std::initializer_list<Row> own);
     template <class R> static QdrGamepadIdTable classicTableWith(std::initializer_list<Row> own);
 
+    /// A model's numbers: its table for each attachment, its sticks and the fake raw ids their axes drive.
     struct Layout {
         // One table per attachment.
         const QdrGamepadIdTable& classic;

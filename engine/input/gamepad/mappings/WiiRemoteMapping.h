@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// A Wii remote reported directly.
+/// A Wii remote reported directly.
 class WiiRemoteMapping : public QdrWiiAttachmentMapping {
 public:
     static constexpr std::int32_t LEFT_ANALOG_STICK_FAKE_X = 20;

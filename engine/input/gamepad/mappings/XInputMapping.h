@@ -4,7 +4,7 @@
 
 namespace qdr {
 
-// The XInput layout: every SDL game controller, and pads of unknown models.
+/// The XInput layout: every SDL game controller, and pads of unknown models.
 class XInputMapping : public QdrTableMapping {
 public:
     static constexpr std::int32_t LEFT_ANALOG_STICK_FAKE_X = 15;

@@ -20,9 +20,9 @@ class Stage;
 
 namespace qdr {
 
-// The pop-up that offers completions while a command is typed: a fixed number of rows showing the items
-// that match the filter, best first, one highlighted, with a scroll bar. Up and Down move the highlight,
-// Enter hands the highlighted item to `completed` and closes, Escape closes.
+/// The pop-up that offers completions while a command is typed: a fixed number of rows showing the items
+/// that match the filter, best first, one highlighted, with a scroll bar. Up and Down move the highlight,
+/// Enter hands the highlighted item to `completed` and closes, Escape closes.
 class CompletionList : public platform::Sprite {
 public:
     using Item = std::optional<std::string>;

@@ -13,7 +13,7 @@ class QdrClass;
 
 namespace qdr {
 
-// One row of the completion list: a background that shows the selection and a label.
+/// One row of the completion list: a background that shows the selection and a label.
 class CompletionListEntry : public platform::Sprite {
 public:
     static constexpr std::int32_t WIDTH = 150;

@@ -10,7 +10,7 @@ class QdrClass;
 
 namespace qdr {
 
-// The thin bar at the completion list's right: a track and a handle as long as the share of items shown.
+/// The thin bar at the completion list's right: a track and a handle as long as the share of items shown.
 class CompletionListScrollBar : public platform::Sprite {
 public:
     static constexpr std::uint32_t BG_COLOR = 0xFF444444;

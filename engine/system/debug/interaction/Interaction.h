@@ -27,8 +27,8 @@ class Stage;
 
 namespace qdr {
 
-// The "Tools" window: owns the Pointer, Mover and Eraser, turns the stage's raw pointer and key events
-// into per-update flags and key queries for them, keeps the selection and a custom-cursor layer.
+/// The "Tools" window: owns the Pointer, Mover and Eraser, turns the stage's raw pointer and key events
+/// into per-update flags and key queries for them, keeps the selection and a custom-cursor layer.
 class Interaction : public Window {
 public:
     // Nested groups deeper than this are not searched: a group that holds itself would never end.

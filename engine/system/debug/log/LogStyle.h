@@ -12,8 +12,8 @@ class QdrClass;
 
 namespace qdr {
 
-// How one kind of debug-log line is shown: prefix, colour (six hex digits, RRGGBB), size, font style, a
-// sound (asset path without extension), whether it opens the console and a function to call.
+/// How one kind of debug-log line is shown: prefix, colour (six hex digits, RRGGBB), size, font style, a
+/// sound (asset path without extension), whether it opens the console and a function to call.
 class LogStyle : public QdrRefCounted {
 public:
     LogStyle() = default;

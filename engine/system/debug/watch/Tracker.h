@@ -6,7 +6,7 @@ class QdrClass;
 
 namespace qdr {
 
-// The window that tracks one object's variables; nothing of its own in this build.
+/// The window that tracks one object's variables; nothing of its own in this build.
 class Tracker : public Watch {
 public:
     Tracker() = default;

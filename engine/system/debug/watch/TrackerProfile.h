@@ -9,7 +9,7 @@ class QdrClass;
 
 namespace qdr {
 
-// A class, the names of its variables to show and further classes, for a tracker window.
+/// A class, the names of its variables to show and further classes, for a tracker window.
 class TrackerProfile : public QdrRefCounted {
 public:
     TrackerProfile() = default;

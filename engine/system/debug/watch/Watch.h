@@ -6,7 +6,7 @@ class QdrClass;
 
 namespace qdr {
 
-// The window of watched values; nothing of its own in this build.
+/// The window of watched values; nothing of its own in this build.
 class Watch : public Window {
 public:
     Watch() = default;

@@ -11,7 +11,7 @@ class QdrTypedGroupBase;
 
 namespace qdr {
 
-// Delete kills the selected objects; with Shift held they also leave the state and every group in it.
+/// Delete kills the selected objects; with Shift held they also leave the state and every group in it.
 class Eraser : public Tool {
 public:
     Eraser() = default;

@@ -8,7 +8,7 @@ class QdrClass;
 
 namespace qdr {
 
-// Drags the selected objects along with the pointer; Shift lends it to whatever tool is active.
+/// Drags the selected objects along with the pointer; Shift lends it to whatever tool is active.
 class Mover : public Tool {
 public:
     Mover() = default;

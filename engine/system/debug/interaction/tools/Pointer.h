@@ -12,8 +12,8 @@ class QdrClass;
 
 namespace qdr {
 
-// Selects objects: a press starts a rectangle, the release selects the visible sprites it touches (with
-// Control held, toggles them in and out of the selection).
+/// Selects objects: a press starts a rectangle, the release selects the visible sprites it touches (with
+/// Control held, toggles them in and out of the selection).
 class Pointer : public Tool {
 public:
     Pointer() = default;

@@ -17,8 +17,8 @@ class Interaction;
 
 namespace qdr {
 
-// A tool of the interaction window: it reads the pointer, keys and selection through its window (its
-// brain) and may show a toggle button and a cursor there.
+/// A tool of the interaction window: it reads the pointer, keys and selection through its window (its
+/// brain) and may show a toggle button and a cursor there.
 class Tool : public platform::Sprite, public IQdrDestroyable {
 public:
     Tool() = default;
