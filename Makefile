@@ -1,7 +1,8 @@
 # Two entry points: `make run` (Release build of the game alone, then starts it) and `make test` (every
 # test in a sanitizer tree and again in an optimised tree, and the fuzz targets compiled with clang).
 # `make tools` builds the demos and the fuzz replayers into the Release tree; `make install` installs the
-# game and the engine from there, `make package` makes their Debian packages.
+# game and the engine from there, `make package` makes their Debian packages, `make docs` the engine's API
+# reference (build/docs/).
 # All of them install the Debian packages they lack first.
 #
 # JOBS sets the parallel compile jobs (and ctest's parallel tests), e.g. `make run JOBS=2` to leave cores
@@ -23,7 +24,7 @@ CMAKE_GEN := -G Ninja
 # One optimisation for every optimised tree: the game as it ships, its Release test tree and the benches.
 RELEASE_FLAGS := -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 
-.PHONY: run tools install package build-installed test test-sanitized test-release configure-run build-run build-test \
+.PHONY: run tools install package docs build-installed test test-sanitized test-release configure-run build-run build-test \
 	build-release-test bench fuzz \
 	fuzz-check deps deps-test deps-package deps-fuzz deps-web web-deps web serve-web clean format
 
@@ -38,7 +39,7 @@ deps-package:
 
 configure-run: deps
 	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
-		-DQDR_WERROR=OFF $(RELEASE_FLAGS)
+		-DQDR_WERROR=OFF -DQDR_DOCS_DIR=$(CURDIR)/build/docs $(RELEASE_FLAGS)
 
 # The game only: the demos and tools are `make tools`.
 build-run: configure-run
@@ -52,7 +53,7 @@ run: build-run
 # desktop entry, icons, metadata, man page and copyright, and the engine for game programmers (its static
 # libraries, headers, CMake package and quadrillo.pc), from the Release tree.
 PREFIX ?= /usr/local
-build-installed: configure-run
+build-installed: deps-package configure-run
 	cmake --build $(RUN_DIR) --target installed -j $(JOBS)
 
 install: build-installed
@@ -62,6 +63,11 @@ install: build-installed
 # $(RUN_DIR)/libquadrillo-dev_<version>_<arch>.deb (CPack, cmake/QdrPackage.cmake).
 package: deps-package build-installed
 	cd $(RUN_DIR) && cpack -G DEB
+
+# The engine's API reference: Doxygen over the public headers into build/docs/ (open
+# build/docs/html/index.html); the engine's package installs it.
+docs: deps-package configure-run
+	cmake --build $(RUN_DIR) --target docs
 
 # The engine demos (build/release/tools/demos/demo_*) and the fuzz replayers (build/release/tools/fuzz/).
 tools: configure-run

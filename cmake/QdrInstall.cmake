@@ -14,6 +14,7 @@ endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(QdrPublicHeaders)
+include(QdrDocs)
 
 set(QDR_APP_ID org.quadrillo.zumbrivel)
 set(QDR_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
@@ -107,3 +108,19 @@ string(CONFIGURE [[
 install(CODE "${QDR_PC_INSTALL}" COMPONENT dev)
 install(FILES ${QDR_PACKAGING}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${QDR_DEV_DOCDIR} COMPONENT dev)
+# The API reference and the examples, where Debian keeps a package's documentation. The reference's
+# jQuery is Debian's (libjs-jquery), as Debian's own Doxygen output has it, not a copy of its own.
+if(QDR_DOXYGEN)
+    add_dependencies(installed docs)
+    install(DIRECTORY ${QDR_DOCS_DIR}/html/ DESTINATION ${QDR_DEV_DOCDIR}/reference COMPONENT dev
+            PATTERN jquery.js EXCLUDE)
+    string(CONFIGURE [[
+        set(QDR_REFERENCE "${CMAKE_INSTALL_PREFIX}/@QDR_DEV_DOCDIR@/reference")
+        file(RELATIVE_PATH QDR_JQUERY "${QDR_REFERENCE}" /usr/share/javascript/jquery/jquery.js)
+        message(STATUS "Installing: $ENV{DESTDIR}${QDR_REFERENCE}/jquery.js -> ${QDR_JQUERY}")
+        file(CREATE_LINK "${QDR_JQUERY}" "$ENV{DESTDIR}${QDR_REFERENCE}/jquery.js" SYMBOLIC)
+    ]] QDR_JQUERY_LINK @ONLY)
+    install(CODE "${QDR_JQUERY_LINK}" COMPONENT dev)
+endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${QDR_DEV_DOCDIR}/examples COMPONENT dev
+        PATTERN build EXCLUDE PATTERN __pycache__ EXCLUDE)

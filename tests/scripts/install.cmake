@@ -18,7 +18,7 @@ set(scratch ${CMAKE_CURRENT_BINARY_DIR}/install-check)
 set(stage ${scratch}/stage)
 # What the checks run: the game and every library the engine's package holds.
 set_property(GLOBAL APPEND PROPERTY QDR_CHECKED_PROGRAMS zumbrivel quadrillo_run quadrillo quadrillo_assets physkit
-             qdr_platform qdr_core)
+             qdr_platform qdr_core public_headers docs)
 
 add_test(NAME install_staged_files
          COMMAND ${check} stage ${CMAKE_BINARY_DIR} ${stage} ${PROJECT_SOURCE_DIR} ${CMAKE_INSTALL_LIBDIR})

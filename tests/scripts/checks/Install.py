@@ -3,7 +3,9 @@
 
 Usage:
   Install.py stage <tree> <stage dir> <source root> <libdir>
-      `cmake --install <tree>` into <stage dir> (DESTDIR, prefix /usr) holds exactly the expected files.
+      `cmake --install <tree>` into <stage dir> (DESTDIR, prefix /usr) holds exactly the expected files:
+      the public headers of packaging/public-headers.txt, the examples and, beside them, the API
+      reference's pages with Debian's jQuery linked in.
   Install.py validate <stage dir> <source root>
       desktop-file-validate, `appstreamcli validate --no-net` and `man --warnings -l` accept what was
       staged, and each icon is a PNG of its size.
@@ -37,6 +39,7 @@ import time
 VERSION = "0.0.1"
 APP_ID = "org.quadrillo.zumbrivel"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
+DEV_DOC = "usr/share/doc/libquadrillo-dev"
 ENGINE_LIBRARIES = ("qdr_core", "qdr_platform", "physkit", "quadrillo", "quadrillo_assets", "quadrillo_run")
 # Past the engine's splash (about 3.6 s, and a frame takes a 60th of a second at least), the example's face
 # (32 x 32) stands at the centre of its 640 x 480 window: 16, 6 into it (at 304, 224) is the face's yellow.
@@ -110,6 +113,10 @@ def dev_files(source, libdir):
               "usr/share/doc/libquadrillo-dev/changelog.gz"]
     files += [f"usr/include/quadrillo/{header}" for header in public_headers(source)]
     files.append("usr/include/quadrillo/Quadrillo.h")
+    examples = os.path.join(source, "examples")
+    for dirpath, dirs, names in os.walk(examples):
+        dirs[:] = [d for d in dirs if d not in ("build", "__pycache__")]
+        files += [f"{DEV_DOC}/examples/{os.path.relpath(os.path.join(dirpath, n), examples)}" for n in names]
     return files
 
 
@@ -156,7 +163,22 @@ def stage(tree, stage_dir, source, libdir):
     shutil.rmtree(stage_dir, ignore_errors=True)
     env = dict(os.environ, DESTDIR=stage_dir)
     run(["cmake", "--install", tree, "--prefix", "/usr"], env=env)
-    compare("staged install", files_under(stage_dir), set(game_files() + dev_files(source, libdir)))
+    found = files_under(stage_dir)
+    reference = {path for path in found if path.startswith(f"{DEV_DOC}/reference/")}
+    compare("staged install", found - reference, set(game_files() + dev_files(source, libdir)))
+    check_reference(stage_dir, reference)
+
+
+def check_reference(stage_dir, reference):
+    """Doxygen's pages, a class's among them, with Debian's jQuery linked in where Doxygen put its own."""
+    for page in ("index.html", "classQdrSprite.html", "annotated.html"):
+        if f"{DEV_DOC}/reference/{page}" not in reference:
+            fail(f"the reference has no {page}")
+    jquery = os.path.join(stage_dir, DEV_DOC, "reference/jquery.js")
+    target = os.readlink(jquery) if os.path.islink(jquery) else None
+    if not target or os.path.normpath(os.path.join("/usr/share/doc/libquadrillo-dev/reference", target)) != \
+            "/usr/share/javascript/jquery/jquery.js":
+        fail(f"the reference's jquery.js is no relative link to Debian's jQuery: {target}")
 
 
 def png_size(path):
