@@ -51,9 +51,12 @@ if(TARGET zumbrivel)
             RENAME zumbrivel COMPONENT game)
 endif()
 
+# The engine's libraries, in link order.
+set(QDR_ENGINE_LIBRARIES quadrillo_run quadrillo_assets quadrillo physkit qdr_platform qdr_core)
+
 # Everything the install takes (`make install` and `make package` build it first).
 add_custom_target(installed)
-add_dependencies(installed quadrillo_run quadrillo quadrillo_assets physkit qdr_platform qdr_core public_headers)
+add_dependencies(installed ${QDR_ENGINE_LIBRARIES} public_headers)
 if(TARGET zumbrivel)
     add_dependencies(installed zumbrivel)
 endif()
@@ -69,12 +72,20 @@ set_target_properties(quadrillo_assets PROPERTIES EXPORT_NAME assets)
 set_target_properties(quadrillo_run PROPERTIES EXPORT_NAME run)
 set_target_properties(qdr_platform PROPERTIES EXPORT_NAME platform)
 set_target_properties(qdr_core PROPERTIES EXPORT_NAME core)
-install(TARGETS qdr_sdk quadrillo_run quadrillo quadrillo_assets physkit qdr_platform qdr_core
-        EXPORT QuadrilloTargets
+install(TARGETS qdr_sdk ${QDR_ENGINE_LIBRARIES} EXPORT QuadrilloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${QDR_PUBLIC_INCLUDE}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(EXPORT QuadrilloTargets NAMESPACE Quadrillo:: DESTINATION ${QDR_CMAKE_DIR} COMPONENT dev)
+# What the libraries link, from their records (cmake/QdrDependencies.cmake): the CMake package finds it;
+# quadrillo.pc names it for a static link (`pkg-config --static`), as the libraries are static.
+get_property(QDR_CONFIG_DEPENDENCIES GLOBAL PROPERTY QDR_CONFIG_DEPENDENCIES)
+get_property(QDR_PC_REQUIRES GLOBAL PROPERTY QDR_PC_REQUIRES)
+get_property(QDR_PC_LIBS GLOBAL PROPERTY QDR_PC_LIBS)
+list(JOIN QDR_PC_REQUIRES " " QDR_PC_REQUIRES)
+list(JOIN QDR_PC_LIBS " " QDR_PC_LIBS)
+list(TRANSFORM QDR_ENGINE_LIBRARIES PREPEND -l OUTPUT_VARIABLE QDR_PC_ENGINE_LIBS)
+list(JOIN QDR_PC_ENGINE_LIBS " " QDR_PC_ENGINE_LIBS)
 configure_package_config_file(${QDR_PACKAGING}/QuadrilloConfig.cmake.in
     ${PROJECT_BINARY_DIR}/packaging/QuadrilloConfig.cmake INSTALL_DESTINATION ${QDR_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/packaging/QuadrilloConfigVersion.cmake
@@ -112,6 +123,7 @@ install(FILES ${QDR_PACKAGING}/copyright ${PROJECT_BINARY_DIR}/packaging/changel
 # jQuery is Debian's (libjs-jquery), as Debian's own Doxygen output has it, not a copy of its own.
 if(QDR_DOXYGEN)
     add_dependencies(installed docs)
+    set_property(GLOBAL APPEND PROPERTY QDR_DEB_DEPENDS libjs-jquery)
     install(DIRECTORY ${QDR_DOCS_DIR}/html/ DESTINATION ${QDR_DEV_DOCDIR}/reference COMPONENT dev
             PATTERN jquery.js EXCLUDE)
     string(CONFIGURE [[

@@ -30,9 +30,10 @@ the menu; every picture, sound and piece of music is inside the program.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libquadrillo-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS OFF)
-# What QuadrilloConfig.cmake finds, and what a program linking the static libraries needs.
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libsdl2-dev, libgl-dev, libbox2d-dev, libfreetype-dev, libvorbis-dev, \
-libpugixml-dev, nlohmann-json3-dev, libx11-dev, libjs-jquery")
+# What QuadrilloConfig.cmake finds and a program linking the static libraries needs (their records,
+# cmake/QdrDependencies.cmake), and what the reference links to (cmake/QdrInstall.cmake).
+get_property(QDR_DEB_DEPENDS GLOBAL PROPERTY QDR_DEB_DEPENDS)
+list(JOIN QDR_DEB_DEPENDS ", " CPACK_DEBIAN_DEV_PACKAGE_DEPENDS)
 set(CPACK_COMPONENT_DEV_DESCRIPTION "Quadrillo 2D game engine (development files)
 Quadrillo is the 2D engine of the game Zumbrivel: states, sprites, cameras,
 tilemaps, tweens, text, sound, input from keyboards and gamepads, and a

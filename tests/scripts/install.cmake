@@ -17,8 +17,10 @@ set(check ${QDR_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/checks/Install.py)
 set(scratch ${CMAKE_CURRENT_BINARY_DIR}/install-check)
 set(stage ${scratch}/stage)
 # What the checks run: the game and every library the engine's package holds.
-set_property(GLOBAL APPEND PROPERTY QDR_CHECKED_PROGRAMS zumbrivel quadrillo_run quadrillo quadrillo_assets physkit
-             qdr_platform qdr_core public_headers docs)
+set_property(GLOBAL APPEND PROPERTY QDR_CHECKED_PROGRAMS zumbrivel ${QDR_ENGINE_LIBRARIES} public_headers)
+if(QDR_DOXYGEN)
+    set_property(GLOBAL APPEND PROPERTY QDR_CHECKED_PROGRAMS docs)
+endif()
 
 add_test(NAME install_staged_files
          COMMAND ${check} stage ${CMAKE_BINARY_DIR} ${stage} ${PROJECT_SOURCE_DIR} ${CMAKE_INSTALL_LIBDIR})

@@ -364,6 +364,12 @@ def pkg_config_flags(stage_dir):
     if include.stdout.strip() != "/usr/include" or \
             not os.path.isfile(os.path.join(stage_dir, "usr/include/quadrillo/Quadrillo.h")):
         fail(f"quadrillo.pc's includedir {include.stdout.strip()!r} holds no staged quadrillo/Quadrillo.h")
+    # The libraries are static: what they link comes with --static, from the dependencies' own .pc files.
+    static = run(["pkg-config", "--static", "--libs", "quadrillo"], env=dict(os.environ, PKG_CONFIG_PATH=found))
+    for word in ("-lquadrillo_run", "-lSDL2", "-lbox2d", "-lfreetype", "-lvorbisfile", "-lpugixml", "-lX11",
+                 "-lpthread", "-ldl"):
+        if word not in static.stdout.split():
+            fail(f"pkg-config --static --libs quadrillo names no {word}: {static.stdout}")
     embed = run(["pkg-config", "--variable=embed", "quadrillo"], env=dict(os.environ, PKG_CONFIG_PATH=found))
     if embed.stdout.strip() != f"{libdir}/cmake/Quadrillo/QdrEmbedGenerate.cmake":
         fail(f"pkg-config --variable=embed quadrillo gives {embed.stdout.strip()!r}")
@@ -382,7 +388,7 @@ def build_hello_plain(example, tree, scratch, cmake, cxx):
     if run([cmake, f"-DROOT={src}", "-DDIRS=assets", f"-DOUT={out}", "-DFUNCTION=helloRecords", "-P",
             embed]).returncode:
         return
-    flags = run(["pkg-config", "--cflags", "--libs", "quadrillo"], env=env).stdout.split()
+    flags = run(["pkg-config", "--static", "--cflags", "--libs", "quadrillo"], env=env).stdout.split()
     cflags = run(["pkg-config", "--cflags", "quadrillo"], env=env).stdout.split()
     for what, compiles, code in GAME_SNIPPETS:
         source = os.path.join(scratch, "snippet.cpp")
