@@ -36,10 +36,8 @@ if(TARGET zumbrivel)
     install(TARGETS zumbrivel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
     install(FILES ${QDR_PACKAGING}/${QDR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
             COMPONENT game)
-    foreach(size 16 32 48 64 128 256 512)
-        install(FILES ${QDR_PACKAGING}/icons/${size}x${size}/${QDR_APP_ID}.png
-                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
-    endforeach()
+    # The icon theme's layout, <N>x<N>/apps/, as tools/assets/make_art draws it.
+    install(DIRECTORY ${QDR_PACKAGING}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor COMPONENT game)
     install(FILES ${QDR_PACKAGING}/${QDR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
             COMPONENT game)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/zumbrivel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6

@@ -26,7 +26,7 @@ public:
     // The game's version, the build's own (the project's version in CMake).
     static const char* const VERSION;
     // The window's icon, embedded with the catalogue: the 64 px one of the desktop's icons.
-    static constexpr const char* ICON = "packaging/icons/64x64/org.quadrillo.zumbrivel.png";
+    static constexpr const char* ICON = "packaging/icons/64x64/apps/org.quadrillo.zumbrivel.png";
 
     // The process entry: the run call (run/QdrRun.h) with the game's options and start-up hooks. An error
     // escaping the start-up shows the "Error" box and gives -1; otherwise 0. `started`, when given, runs once

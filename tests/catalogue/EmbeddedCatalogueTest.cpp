@@ -24,7 +24,7 @@ std::vector<std::uint8_t> readSourceFile(const fs::path& p) {
 // icon.
 std::set<std::string> filesOnDisk() {
     std::set<std::string> out;
-    for (const char* dir : {"assets", "quadrillo", "packaging/icons/64x64"}) {
+    for (const char* dir : {"assets", "quadrillo", "packaging/icons/64x64/apps"}) {
         fs::path root = fs::path(QDR_SOURCE_ROOT) / dir;
         if (!fs::exists(root)) {
             continue;
@@ -96,8 +96,8 @@ const Named kCatalogue[] = {
     {"quadrillo/sounds/quadrillo.ogg", "__ASSET__:sound___ASSET__quadrillo_sounds_quadrillo_ogg"},
     {"quadrillo/fonts/pixelsmall.ttf", "PLATFORM_font___ASSET__quadrillo_fonts_pixelsmall_ttf"},
     {"quadrillo/fonts/debugsans.ttf", "PLATFORM_font___ASSET__quadrillo_fonts_debugsans_ttf"},
-    {"packaging/icons/64x64/org.quadrillo.zumbrivel.png",
-     "__ASSET__:bitmap___ASSET__packaging_icons_64x64_org_quadrillo_zumbrivel_png"},
+    {"packaging/icons/64x64/apps/org.quadrillo.zumbrivel.png",
+     "__ASSET__:bitmap___ASSET__packaging_icons_64x64_apps_org_quadrillo_zumbrivel_png"},
 };
 
 // The engine's own resources: a file under quadrillo/ laid out by the class's package, named after the

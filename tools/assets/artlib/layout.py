@@ -254,7 +254,7 @@ ABSENT_FILES = [
 # Pictures outside the embedded folders: the game's icon at every size the desktop's icon theme has (the
 # window itself shows none) and the example game's sprite.
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
-ICON_PATHS = {f"packaging/icons/{n}x{n}/org.quadrillo.zumbrivel.png": n for n in ICON_SIZES}
+ICON_PATHS = {f"packaging/icons/{n}x{n}/apps/org.quadrillo.zumbrivel.png": n for n in ICON_SIZES}
 HELLO_SPRITE = "examples/hello/assets/face.png"
 
 
