@@ -18,13 +18,13 @@ set(allowed_catalogue "core;platform")
 set(allowed_run "core;platform;engine;catalogue")
 set(allowed_game "core;platform;engine;catalogue;run")
 set(allowed_app "core;platform;engine;catalogue;run;game")
-# The example games build on the installed engine alone.
-set(allowed_examples "core;platform;engine;catalogue;run")
+# The example games build on the installed engine alone, whose headers a game includes from quadrillo/
+# (<quadrillo/Quadrillo.h>, cmake/QdrPublicHeaders.cmake), never as this tree spells them.
+set(allowed_examples "quadrillo")
 set(layers core platform physkit engine catalogue run game app examples)
 set(repo_dirs core platform physkit engine catalogue run game app quadrillo assets tests tools bench examples)
 # catalogue/ holds two libraries: the engine's asset library and, in this one file, the game's resource
-# table (catalogue/CMakeLists.txt). The engine's part, the run call and the examples do not include the
-# game's table.
+# table (catalogue/CMakeLists.txt). The engine's part and the run call do not include the game's table.
 set(game_table catalogue/EmbeddedCatalogue.h)
 set(game_table_users catalogue/EmbeddedCatalogue.cpp)
 
@@ -52,7 +52,7 @@ function(check_tree root result_var)
                         list(APPEND breaches "${rel}: includes ${inc}")
                     endif()
                 endif()
-                if(inc STREQUAL game_table AND layer MATCHES "^(catalogue|run|examples)$" AND
+                if(inc STREQUAL game_table AND layer MATCHES "^(catalogue|run)$" AND
                    NOT rel IN_LIST game_table_users)
                     list(APPEND breaches "${rel}: includes ${inc}, the game's table")
                 endif()
@@ -82,13 +82,15 @@ if(DEFINED SELFTEST)
     file(WRITE ${SELFTEST}/catalogue/EmbeddedCatalogue.cpp "#include \"catalogue/EmbeddedCatalogue.h\"\n")
     file(WRITE ${SELFTEST}/catalogue/AssetLib.cpp "#include \"catalogue/EmbeddedCatalogue.h\"\n")
     file(WRITE ${SELFTEST}/examples/a/Main.cpp
-         "#include \"engine/QdrG.h\"\n#include \"game/Main.h\"\n#include \"catalogue/EmbeddedCatalogue.h\"\n")
+         "#include <quadrillo/Quadrillo.h>\n#include \"engine/QdrG.h\"\n#include \"game/Main.h\"\n"
+         "#include \"catalogue/EmbeddedCatalogue.h\"\n")
     check_tree(${SELFTEST} found)
     set(expected
         "app/main.cpp: includes physkit/Space.h"
         "catalogue/AssetLib.cpp: includes catalogue/EmbeddedCatalogue.h, the game's table"
-        "examples/a/Main.cpp: includes catalogue/EmbeddedCatalogue.h, the game's table"
+        "examples/a/Main.cpp: includes catalogue/EmbeddedCatalogue.h"
         "examples/a/Main.cpp: includes game/Main.h"
+        "examples/a/Main.cpp: includes engine/QdrG.h"
         "catalogue/Lib.cpp: includes engine/QdrG.h"
         "engine/Run.cpp: includes run/QdrRun.h"
         "run/Run.cpp: includes game/Main.h"
