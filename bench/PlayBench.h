@@ -3,10 +3,10 @@
 // Set-up shared by the benches that play the game: the start-up, a game of the main state started into
 // play, and the shut-down.
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
 #include "game/ApplicationMain.h"
+#include "game/EmbeddedCatalogue.h"
 #include "game/MainState.h"
 #include "platform/assets/Assets.h"
 #include "platform/media/SoundMixer.h"

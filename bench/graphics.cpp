@@ -4,13 +4,13 @@
 // (one per SubTexture of the descriptions) and the tiles it cut.
 #include "bench/BenchMain.h"
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
 #include "engine/graphics/QdrGraphic.h"
 #include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "engine/graphics/frames/QdrTileFrames.h"
 #include "engine/math/QdrPoint.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/Assets.h"
 
 #include <benchmark/benchmark.h>

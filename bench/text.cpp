@@ -3,9 +3,9 @@
 // new graphic and drops the old one. Time per change, rendering included.
 #include "bench/BenchMain.h"
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
 #include "engine/text/QdrText.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/Assets.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "catalogue/EmbeddedCatalogue.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/display/BitmapData.h"
 #include "tests/support/DecodeErrorText.h"

@@ -1,13 +1,13 @@
 // The overlay's windows drawn into a real offscreen window with the program's own catalogue (the
 // embedded "Debug Sans" font and the debugger icons) and read back.
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
 #include "engine/system/debug/DebuggerUtil.h"
 #include "engine/system/debug/Tooltip.h"
 #include "engine/system/debug/TooltipOverlay.h"
 #include "engine/system/debug/Window.h"
 #include "engine/system/debug/interaction/Interaction.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/Assets.h"
 #include "platform/system/Lib.h"
 #include "platform/text/Font.h"

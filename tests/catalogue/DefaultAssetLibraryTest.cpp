@@ -5,7 +5,7 @@
 #include "catalogue/DefaultAssetLibrary.h"
 #include "catalogue/AssetPaths.h"
 #include "catalogue/EmbeddedAssetClasses.h"
-#include "catalogue/EmbeddedCatalogue.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/Assets.h"
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/core/Trace.h"

@@ -1,5 +1,5 @@
 #include "catalogue/ImageDecodeThread.h"
-#include "catalogue/EmbeddedCatalogue.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/EmbeddedResources.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/ImageCodec.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
 #include "engine/QdrState.h"
 #include "engine/tweens/QdrTween.h"
 #include "engine/tweens/QdrTweenManager.h"
 #include "game/ApplicationMain.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/Assets.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/system/Application.h"

@@ -1,10 +1,10 @@
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "engine/QdrG.h"
 #include "engine/graphics/frames/QdrAtlasFrames.h"
 #include "engine/graphics/frames/QdrFrame.h"
 #include "engine/math/QdrRect.h"
 #include "engine/system/QdrAssets.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/Assets.h"
 #include "platform/media/Sound.h"
 

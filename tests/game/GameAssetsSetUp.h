@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "game/ApplicationMain.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/Assets.h"
 
 // What the program's start-up and stage-ready step do before the first state: the embedded files, the

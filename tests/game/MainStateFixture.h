@@ -1,11 +1,11 @@
 #pragma once
 
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/addons/phys/QdrPhysSpace.h"
 #include "game/ApplicationMain.h"
+#include "game/EmbeddedCatalogue.h"
 #include "game/MainState.h"
 #include "game/Reg.h"
 #include "platform/assets/Assets.h"

@@ -9,8 +9,11 @@ if(TARGET test_platform_assets)
     target_compile_definitions(test_platform_assets PRIVATE
         QDR_TEST_EMBED_ROOT="${CMAKE_CURRENT_SOURCE_DIR}/data/embed")
 endif()
-if(TARGET test_catalogue)
-    # The catalogue test compares the table with the files in the source tree.
-    target_compile_definitions(test_catalogue PRIVATE QDR_SOURCE_ROOT="${PROJECT_SOURCE_DIR}"
-                                                  QDR_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-endif()
+# The game's table (tests/game) and the asset library's tests compare what is embedded with the files in
+# the source tree.
+foreach(program test_catalogue test_game)
+    if(TARGET ${program})
+        target_compile_definitions(${program} PRIVATE QDR_SOURCE_ROOT="${PROJECT_SOURCE_DIR}"
+                                                      QDR_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    endif()
+endforeach()

@@ -2,7 +2,7 @@
 # are written in the top build directory). In slices, so that they run side by side; each slice keeps the
 # record of its headers that passed in a directory of its own.
 set(header_layers "")
-foreach(pair core:qdr_core platform:qdr_platform physkit:physkit engine:quadrillo catalogue:zumbrivel_catalogue
+foreach(pair core:qdr_core platform:qdr_platform physkit:physkit engine:quadrillo catalogue:quadrillo_assets
         run:quadrillo_run game:zumbrivel_game)
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 layer)

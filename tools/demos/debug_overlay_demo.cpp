@@ -6,7 +6,6 @@
 // QDR_DEMO_FRAMES=<n> runs n frames on simulated time, prints what the overlay holds and exits with
 // status 0 when its windows and the list are in place.
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "core/QdrClass.h"
 #include "engine/QdrG.h"
 #include "engine/QdrGame.h"
@@ -20,6 +19,7 @@
 #include "engine/system/debug/interaction/Interaction.h"
 #include "engine/system/debug/watch/Watch.h"
 #include "engine/system/frontEnds/DebuggerFrontEnd.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/assets/Assets.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/system/Application.h"

@@ -6,7 +6,6 @@
 // QDR_DEMO_FRAMES=<n> runs on simulated time for n steps, pressing the right arrow for a while and resizing
 // the second camera half way, then prints what it saw and exits with status 0 when every check held.
 #include "catalogue/DefaultAssetLibrary.h"
-#include "catalogue/EmbeddedCatalogue.h"
 #include "core/QdrClass.h"
 #include "engine/QdrCamera.h"
 #include "engine/QdrG.h"
@@ -19,6 +18,7 @@
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/tile/QdrTilemap.h"
+#include "game/EmbeddedCatalogue.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"

@@ -23,10 +23,6 @@ set(allowed_app "core;platform;engine;catalogue;run;game")
 set(allowed_examples "quadrillo")
 set(layers core platform physkit engine catalogue run game app examples)
 set(repo_dirs core platform physkit engine catalogue run game app quadrillo assets tests tools bench examples)
-# catalogue/ holds two libraries: the engine's asset library and, in this one file, the game's resource
-# table (catalogue/CMakeLists.txt). The engine's part and the run call do not include the game's table.
-set(game_table catalogue/EmbeddedCatalogue.h)
-set(game_table_users catalogue/EmbeddedCatalogue.cpp)
 
 function(check_tree root result_var)
     set(breaches "")
@@ -52,10 +48,6 @@ function(check_tree root result_var)
                         list(APPEND breaches "${rel}: includes ${inc}")
                     endif()
                 endif()
-                if(inc STREQUAL game_table AND layer MATCHES "^(catalogue|run)$" AND
-                   NOT rel IN_LIST game_table_users)
-                    list(APPEND breaches "${rel}: includes ${inc}, the game's table")
-                endif()
                 if(NOT layer STREQUAL "platform" AND
                    (inc MATCHES "^SDL" OR inc MATCHES "^(GL|GLES[0-9]*|EGL|KHR)/" OR inc MATCHES "^glad"))
                     list(APPEND breaches "${rel}: includes ${inc} above the platform")
@@ -79,16 +71,15 @@ if(DEFINED SELFTEST)
     file(WRITE ${SELFTEST}/engine/Run.cpp "#include \"run/QdrRun.h\"\n")
     file(WRITE ${SELFTEST}/run/Run.cpp "#include \"catalogue/DefaultAssetLibrary.h\"\n#include \"game/Main.h\"\n")
     file(WRITE ${SELFTEST}/app/main.cpp "#include \"game/ApplicationMain.h\"\n#include \"physkit/Space.h\"\n")
-    file(WRITE ${SELFTEST}/catalogue/EmbeddedCatalogue.cpp "#include \"catalogue/EmbeddedCatalogue.h\"\n")
-    file(WRITE ${SELFTEST}/catalogue/AssetLib.cpp "#include \"catalogue/EmbeddedCatalogue.h\"\n")
+    file(WRITE ${SELFTEST}/catalogue/AssetLib.cpp "#include \"game/EmbeddedCatalogue.h\"\n")
     file(WRITE ${SELFTEST}/examples/a/Main.cpp
          "#include <quadrillo/Quadrillo.h>\n#include \"engine/QdrG.h\"\n#include \"game/Main.h\"\n"
-         "#include \"catalogue/EmbeddedCatalogue.h\"\n")
+         "#include \"game/EmbeddedCatalogue.h\"\n")
     check_tree(${SELFTEST} found)
     set(expected
         "app/main.cpp: includes physkit/Space.h"
-        "catalogue/AssetLib.cpp: includes catalogue/EmbeddedCatalogue.h, the game's table"
-        "examples/a/Main.cpp: includes catalogue/EmbeddedCatalogue.h"
+        "catalogue/AssetLib.cpp: includes game/EmbeddedCatalogue.h"
+        "examples/a/Main.cpp: includes game/EmbeddedCatalogue.h"
         "examples/a/Main.cpp: includes game/Main.h"
         "examples/a/Main.cpp: includes engine/QdrG.h"
         "catalogue/Lib.cpp: includes engine/QdrG.h"

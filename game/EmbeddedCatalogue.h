@@ -6,8 +6,8 @@
 
 namespace qdr {
 
-// The catalogue's resource table: every file under assets/ and the window's icon from packaging/icons/
-// (generated at build time into the game's catalogue), and every file under quadrillo/ (EngineAssets, the
+// The game's resource table: every file under assets/ and the window's icon from packaging/icons/
+// (generated at build time into the game's library), and every file under quadrillo/ (EngineAssets, the
 // engine's asset library).
 class EmbeddedCatalogue {
 public:

@@ -1,4 +1,4 @@
-#include "catalogue/EmbeddedCatalogue.h"
+#include "game/EmbeddedCatalogue.h"
 
 #include "catalogue/EngineAssets.h"
 #include "zumbrivelCatalogueRecords.h"
