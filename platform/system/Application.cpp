@@ -424,6 +424,12 @@ void Application::run() {
 void Application::browserFrame() {
     if (!_running) {
         emscripten_cancel_main_loop();
+        // The page would keep the last frame as if the game went on: it says that the game has ended.
+        EM_ASM({
+            if (Module['qdrEnded']) {
+                Module['qdrEnded']();
+            }
+        });
         return;
     }
     try {
