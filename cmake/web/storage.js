@@ -15,6 +15,11 @@
   Module["preRun"] = [].concat(Module["preRun"] || []);
   Module["preRun"].push(function () {
     try {
+      // IDBFS aborts the program where there is no IndexedDB: asked here first.
+      if (typeof indexedDB === "undefined" || !indexedDB) {
+        Module["qdrStorageRefused"] = "IndexedDB is unavailable";
+        return;
+      }
       FS.mkdirTree(root);
       FS.mount(IDBFS, {}, root);
     } catch (e) {
