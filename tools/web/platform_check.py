@@ -5,6 +5,7 @@
 
 - storage: the volume lowered in the tray ("-") is in the browser's IndexedDB, and after a reload the
   next "-" lowers it from there (the slot was read back before the game started);
+- a hidden page (visibilitychange): the focus-lost screen dims the game, gone once the page shows again;
 - refused storage (no IndexedDB): the game still draws its splash and the console says once that the
   slot cannot be opened;
 - no WebGL (Chromium with --disable-webgl): the page shows the error line, within 20 s;
@@ -14,6 +15,7 @@ Exit status 0 when every check passes, 1 otherwise.
 
 import functools
 import http.server
+import io
 import os
 import shutil
 import sys
@@ -25,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import serve  # noqa: E402
 import smoke  # noqa: E402
 
+from PIL import Image, ImageStat  # noqa: E402
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
@@ -141,6 +144,46 @@ def check_storage(url, failures):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+VISIBILITY = """
+Object.defineProperty(document, "hidden", {configurable: true, get: () => %(hidden)s});
+Object.defineProperty(document, "visibilityState", {configurable: true, get: () => "%(state)s"});
+document.dispatchEvent(new Event("visibilitychange"));
+"""
+
+
+def brightness(driver):
+    png = driver.find_element("id", "canvas").screenshot_as_png
+    return ImageStat.Stat(Image.open(io.BytesIO(png)).convert("L")).mean[0]
+
+
+def check_hidden_page(url, failures):
+    """The page hidden (the browser's visibilitychange) dims the game under the focus-lost screen; shown
+    again, the game is back."""
+    profile = tempfile.mkdtemp(prefix="qdr-web-check-")
+    driver = browser(profile)
+    try:
+        error = start(driver, url)
+        if error:
+            failures.append(f"hidden page: the game did not start: {error}")
+            return
+        time.sleep(8)
+        shown = brightness(driver)
+        driver.execute_script(VISIBILITY % {"hidden": "true", "state": "hidden"})
+        time.sleep(1.5)
+        hidden = brightness(driver)
+        driver.execute_script(VISIBILITY % {"hidden": "false", "state": "visible"})
+        time.sleep(1.5)
+        back = brightness(driver)
+        if not (hidden < 0.8 * shown and back > 0.9 * shown):
+            failures.append(f"hidden page: canvas brightness {shown:.1f} shown, {hidden:.1f} hidden, "
+                            f"{back:.1f} shown again; expected the focus-lost screen's dimming while hidden")
+        else:
+            print(f"hidden page: the focus-lost screen (brightness {shown:.1f} -> {hidden:.1f} -> {back:.1f})")
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def check_refused_storage(url, failures):
     profile = tempfile.mkdtemp(prefix="qdr-web-check-")
     driver = browser(profile)
@@ -186,6 +229,7 @@ def main():
     broken = tempfile.mkdtemp(prefix="qdr-web-broken-")
     try:
         check_storage(url, failures)
+        check_hidden_page(url, failures)
         check_refused_storage(url, failures)
         check_error_line("no WebGL", url, failures, "Error", ["--disable-webgl"])
         # The page's files with the program missing, then damaged.
