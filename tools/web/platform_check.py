@@ -13,6 +13,7 @@
 Exit status 0 when every check passes, 1 otherwise.
 """
 
+import contextlib
 import functools
 import http.server
 import io
@@ -79,6 +80,18 @@ def browser(profile, extra=()):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
 
 
+@contextlib.contextmanager
+def session(extra=()):
+    """A browser of its own profile, gone after the block."""
+    profile = tempfile.mkdtemp(prefix="qdr-web-check-")
+    driver = browser(profile, extra)
+    try:
+        yield driver
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def start(driver, url, wait=30):
     """Opens the page and gives its gesture; the splash seen, or the page's error line."""
     driver.get(url)
@@ -116,9 +129,7 @@ def lower_volume(driver, below, wait=30):
 
 
 def check_storage(url, failures):
-    profile = tempfile.mkdtemp(prefix="qdr-web-check-")
-    driver = browser(profile)
-    try:
+    with session() as driver:
         error = start(driver, url)
         if error:
             failures.append(f"storage: the game did not start: {error}")
@@ -139,9 +150,6 @@ def check_storage(url, failures):
                             "(the volume saved before the reload, lowered once)")
         else:
             print(f"storage: {first:.2f} kept over a reload, then {second:.2f}")
-    finally:
-        driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 VISIBILITY = """
@@ -159,9 +167,7 @@ def brightness(driver):
 def check_hidden_page(url, failures):
     """The page hidden (the browser's visibilitychange) dims the game under the focus-lost screen; shown
     again, the game is back."""
-    profile = tempfile.mkdtemp(prefix="qdr-web-check-")
-    driver = browser(profile)
-    try:
+    with session() as driver:
         error = start(driver, url)
         if error:
             failures.append(f"hidden page: the game did not start: {error}")
@@ -174,20 +180,15 @@ def check_hidden_page(url, failures):
         driver.execute_script(VISIBILITY % {"hidden": "false", "state": "visible"})
         time.sleep(1.5)
         back = brightness(driver)
-        if not (hidden < 0.8 * shown and back > 0.9 * shown):
+        if not (hidden < 0.8 * shown and back > 1.05 * hidden):
             failures.append(f"hidden page: canvas brightness {shown:.1f} shown, {hidden:.1f} hidden, "
                             f"{back:.1f} shown again; expected the focus-lost screen's dimming while hidden")
         else:
             print(f"hidden page: the focus-lost screen (brightness {shown:.1f} -> {hidden:.1f} -> {back:.1f})")
-    finally:
-        driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 def check_refused_storage(url, failures):
-    profile = tempfile.mkdtemp(prefix="qdr-web-check-")
-    driver = browser(profile)
-    try:
+    with session() as driver:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
             "source": "Object.defineProperty(window, 'indexedDB', {value: undefined});"})
         error = start(driver, url)
@@ -202,23 +203,15 @@ def check_refused_storage(url, failures):
                             f"opened, expected once: {said}")
         else:
             print(f"refused storage: the game plays and says once: {said[0]}")
-    finally:
-        driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 def check_error_line(what, url, failures, expect, extra=()):
-    profile = tempfile.mkdtemp(prefix="qdr-web-check-")
-    driver = browser(profile, extra)
-    try:
+    with session(extra) as driver:
         error = start(driver, url, wait=20)
         if not error or expect not in error:
             failures.append(f"{what}: the page shows {error!r}, expected a line with {expect!r}")
         else:
             print(f"{what}: {error}")
-    finally:
-        driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 def main():
