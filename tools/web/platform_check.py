@@ -6,6 +6,7 @@
 - storage: the volume lowered in the tray ("-") is in the browser's IndexedDB, and after a reload the
   next "-" lowers it from there (the slot was read back before the game started);
 - a hidden page (visibilitychange): the focus-lost screen dims the game, gone once the page shows again;
+- the menu takes keys: Down to Quit and Enter, and the page then says that the game has ended;
 - refused storage (no IndexedDB): the game still draws its splash and the console says once that the
   slot cannot be opened;
 - no WebGL (Chromium with --disable-webgl): the page shows the error line, within 20 s;
@@ -32,6 +33,7 @@ from PIL import Image, ImageStat  # noqa: E402
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 # What the page's storage script keeps: IDBFS's database of the data folder.
 READ_SAVED_VOLUME = """
@@ -187,6 +189,33 @@ def check_hidden_page(url, failures):
             print(f"hidden page: the focus-lost screen (brightness {shown:.1f} -> {hidden:.1f} -> {back:.1f})")
 
 
+def check_quit(url, failures):
+    """The menu takes keys: Down to Quit, Enter; the page then says that the game has ended."""
+    with session() as driver:
+        error = start(driver, url)
+        if error:
+            failures.append(f"quit: the game did not start: {error}")
+            return
+        # Through the splash and the intro (a key lets the page's sound start; Enter skips the title's
+        # entrance), the menu's cursor on Begin.
+        for _ in range(12):
+            press(driver, Keys.ARROW_DOWN)
+            time.sleep(1)
+        press(driver, Keys.ENTER)
+        time.sleep(5)
+        for key in (Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ENTER):
+            press(driver, key)
+            time.sleep(1)
+        time.sleep(3)
+        status, overlay = driver.execute_script(
+            "return [document.getElementById('status').textContent, document.getElementById('overlay').hidden]")
+        if overlay or "has ended" not in status:
+            failures.append(f"quit: the page shows {status!r} (overlay hidden: {overlay}), expected that the "
+                            "game has ended")
+        else:
+            print(f"quit: {status}")
+
+
 def check_refused_storage(url, failures):
     with session() as driver:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
@@ -223,6 +252,7 @@ def main():
     try:
         check_storage(url, failures)
         check_hidden_page(url, failures)
+        check_quit(url, failures)
         check_refused_storage(url, failures)
         check_error_line("no WebGL", url, failures, "Error", ["--disable-webgl"])
         # The page's files with the program missing, then damaged.
