@@ -110,6 +110,14 @@ def start(driver, url, wait=30):
     return "no splash within %d s" % wait
 
 
+def started(driver, url, what, failures):
+    """Starts the page; False, with the failure noted, when the game does not start."""
+    error = start(driver, url)
+    if error:
+        failures.append(f"{what}: the game did not start: {error}")
+    return not error
+
+
 def press(driver, key, times=1):
     for _ in range(times):
         ActionChains(driver).send_keys(key).perform()
@@ -132,9 +140,7 @@ def lower_volume(driver, below, wait=30):
 
 def check_storage(url, failures):
     with session() as driver:
-        error = start(driver, url)
-        if error:
-            failures.append(f"storage: the game did not start: {error}")
+        if not started(driver, url, "storage", failures):
             return
         # Well below the default, so that a slot not read back would show.
         first = lower_volume(driver, 0.75)
@@ -142,9 +148,7 @@ def check_storage(url, failures):
             failures.append("storage: no volume below 0.75 reached IndexedDB after the tray's '-'")
             return
         driver.refresh()
-        error = start(driver, url)
-        if error:
-            failures.append(f"storage: the reloaded game did not start: {error}")
+        if not started(driver, url, "storage", failures):
             return
         second = lower_volume(driver, first - 1e-6)
         if second is None or abs(second - (first - 0.1)) > 1e-6:
@@ -170,9 +174,7 @@ def check_hidden_page(url, failures):
     """The page hidden (the browser's visibilitychange) dims the game under the focus-lost screen; shown
     again, the game is back."""
     with session() as driver:
-        error = start(driver, url)
-        if error:
-            failures.append(f"hidden page: the game did not start: {error}")
+        if not started(driver, url, "hidden page", failures):
             return
         time.sleep(8)
         shown = brightness(driver)
@@ -192,9 +194,7 @@ def check_hidden_page(url, failures):
 def check_quit(url, failures):
     """The menu takes keys: Down to Quit, Enter; the page then says that the game has ended."""
     with session() as driver:
-        error = start(driver, url)
-        if error:
-            failures.append(f"quit: the game did not start: {error}")
+        if not started(driver, url, "quit", failures):
             return
         # Through the splash and the intro (a key lets the page's sound start; Enter skips the title's
         # entrance), the menu's cursor on Begin.
@@ -220,9 +220,7 @@ def check_refused_storage(url, failures):
     with session() as driver:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
             "source": "Object.defineProperty(window, 'indexedDB', {value: undefined});"})
-        error = start(driver, url)
-        if error:
-            failures.append(f"refused storage: the game did not start: {error}")
+        if not started(driver, url, "refused storage", failures):
             return
         press(driver, "-", 2)
         time.sleep(1)
