@@ -147,7 +147,7 @@ web-deps: deps-web
 web: web-deps
 	cmake -S . -B $(WEB_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
 		-DQDR_WEB_DEPS=$(abspath $(WEB_DEPS_DIR)) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(RELEASE_FLAGS)
-	cmake --build $(WEB_DIR) --target zumbrivel -j $(JOBS)
+	cmake --build $(WEB_DIR) --target zumbrivel hello -j $(JOBS)
 
 serve-web: web
 	/usr/bin/python3 tools/web/serve.py --port $(WEB_PORT) $(WEB_DIR)

@@ -13,6 +13,8 @@
 # `Cross-Origin-Embedder-Policy: require-corp`.
 
 set(QDR_WEB_SHELL ${CMAKE_CURRENT_LIST_DIR}/web/shell.html)
+# The save store's folder kept in IndexedDB (platform/net/SaveStorage).
+set(QDR_WEB_STORAGE ${CMAKE_CURRENT_LIST_DIR}/web/storage.js)
 
 # What every web program of ours links with: WebGL 2 alone (the renderer's GL 3.3 core maps onto it), a
 # heap that grows, and workers made ready before main for the threads the platform and the asset loader
@@ -54,7 +56,8 @@ function(qdr_web_page target)
         set(name ${target})
     endif()
     target_link_options(${target} PRIVATE ${QDR_WEB_LINK_OPTIONS} -sENVIRONMENT=web,worker
-        "-sEXPORTED_RUNTIME_METHODS=['callMain']")
+        "-sEXPORTED_RUNTIME_METHODS=['callMain']" -lidbfs.js "SHELL:--pre-js ${QDR_WEB_STORAGE}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${QDR_WEB_STORAGE})
     set(QDR_PAGE_TITLE ${P_TITLE})
     set(QDR_PAGE_WIDTH ${P_WIDTH})
     set(QDR_PAGE_HEIGHT ${P_HEIGHT})

@@ -1,6 +1,7 @@
 #include "platform/net/SharedObject.h"
 
 #include "platform/core/Trace.h"
+#include "platform/net/SaveStorage.h"
 
 #include <nlohmann/json.hpp>
 
@@ -206,6 +207,9 @@ std::string SharedObject::baseDirectory() {
             throw SharedObjectError("no save directory: neither QDR_SAVE_DIR, an absolute XDG_DATA_HOME nor "
                                     "HOME is set");
         }
+        if (const std::string refused = SaveStorage::refusal(); !refused.empty()) {
+            throw SharedObjectError(refused);
+        }
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -383,6 +387,7 @@ SharedObjectFlushStatus SharedObject::flush() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    SaveStorage::persist();
     return SharedObjectFlushStatus::FLUSHED;
 }
 
@@ -391,9 +396,13 @@ void SharedObject::clear() {
     if (_path.empty()) {
         return;
     }
-    if (::unlink(_path.c_str()) != 0 && errno != ENOENT) {
-        warn("cannot remove the saved copy " + _path + ": " + errnoText(errno));
+    if (::unlink(_path.c_str()) != 0) {
+        if (errno != ENOENT) {
+            warn("cannot remove the saved copy " + _path + ": " + errnoText(errno));
+        }
+        return;
     }
+    SaveStorage::persist();
 }
 
 } // namespace platform

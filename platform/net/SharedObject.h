@@ -25,10 +25,12 @@ public:
 enum class SharedObjectFlushStatus { FLUSHED = 0, PENDING = 1 };
 
 // A named slot of persistent settings: one JSON file per slot under the store's directory (the XDG data
-// directory's folder of the store identity unless overridden). `data` is a record of numbers, booleans, strings, arrays of booleans
-// and nested records. A slot whose file is missing, unreadable, truncated or corrupt opens empty with one
-// warning; values of other JSON types are dropped on load (with one warning) and refused on flush. Writes are
-// atomic: a temporary file next to the slot's file, fsynced, then renamed over it. Main thread only.
+// directory's folder of the store identity unless overridden). `data` is a record of numbers, booleans,
+// strings, arrays of booleans and nested records. A slot whose file is missing, unreadable, truncated or
+// corrupt opens empty with one warning; values of other JSON types are dropped on load (with one warning) and
+// refused on flush. Writes are atomic: a temporary file next to the slot's file, fsynced, then renamed over
+// it. A web build's files are kept by the browser's storage (SaveStorage); a browser that refuses it makes
+// getLocal raise. Main thread only.
 class SharedObject : public QdrRefCounted {
 public:
     // The slot `name`, read from its file. Raises SharedObjectError when the name is empty or too long or

@@ -287,16 +287,25 @@ void Application::translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESIZED:
             syncSize();
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: {
-            FocusEvent f(FocusEvent::FOCUS_IN);
-            dispatchTo(f, nullptr);
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focusChanged(true);
             break;
-        }
-        case SDL_WINDOWEVENT_FOCUS_LOST: {
-            FocusEvent f(FocusEvent::FOCUS_OUT);
-            dispatchTo(f, nullptr);
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focusChanged(false);
             break;
-        }
+#if defined(__EMSCRIPTEN__)
+        // A browser hides a page (another tab, a minimised window) without always taking its focus: hidden
+        // counts as lost, with the held keys released, as a desktop window's focus is.
+        case SDL_WINDOWEVENT_HIDDEN:
+            SDL_ResetKeyboard();
+            focusChanged(false);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            if (_window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+                focusChanged(true);
+            }
+            break;
+#endif
         default:
             break;
         }
@@ -325,6 +334,16 @@ void Application::translate(const SDL_Event& e) {
         _devices->handle(e);
         break;
     }
+}
+
+void Application::focusChanged(bool in) {
+    // Two sources (the window's focus and, in the browser, the page's visibility) tell one change once.
+    if (_focused == in) {
+        return;
+    }
+    _focused = in;
+    FocusEvent f(in ? FocusEvent::FOCUS_IN : FocusEvent::FOCUS_OUT);
+    dispatchTo(f, nullptr);
 }
 
 void Application::pumpEvents() {
@@ -405,6 +424,12 @@ void Application::run() {
 void Application::browserFrame() {
     if (!_running) {
         emscripten_cancel_main_loop();
+        // The page would keep the last frame as if the game went on: it says that the game has ended.
+        EM_ASM({
+            if (Module['qdrEnded']) {
+                Module['qdrEnded']();
+            }
+        });
         return;
     }
     try {

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ private:
     void present();
     void browserFrame();
     void translate(const SDL_Event& e);
+    void focusChanged(bool in);
     void dispatchTo(Event& event, EventDispatcher* target);
     void syncSize();
 
@@ -116,6 +118,8 @@ private:
     std::function<void(double)> _sleep;
     std::function<void(std::exception_ptr)> _frameError;
     bool _running = false;
+    // The focus last told to the stage; none told yet.
+    std::optional<bool> _focused;
     std::uint64_t _framesDispatched = 0;
     FramePacer _pacer;
 };

@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -65,6 +70,46 @@ int controllerButtonId(Uint8 b) {
     }
 }
 
+#if defined(__EMSCRIPTEN__)
+// SDL knows a browser's pad by its name alone, so it has no controller mapping for one; a pad the browser
+// lays out in its "standard" mapping (the same buttons and axes for every pad) gets that layout as one.
+// SDL lists pads in the order they came, which is the browser's index order of the pads still there.
+void mapStandardPad(int deviceIndex) {
+    if (SDL_IsGameController(deviceIndex)) {
+        return;
+    }
+    // clang-format off
+    const int standard = EM_ASM_INT({
+        var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+        var n = 0;
+        for (var i = 0; i < pads.length; ++i) {
+            if (pads[i]) {
+                if (n === $0) {
+                    return pads[i].mapping === "standard" ? 1 : 0;
+                }
+                ++n;
+            }
+        }
+        return 0;
+    }, deviceIndex);
+    // clang-format on
+    const char* name = SDL_JoystickNameForIndex(deviceIndex);
+    if (!standard || !name) {
+        return;
+    }
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(deviceIndex), guid, sizeof guid);
+    std::string clean(name);
+    std::replace(clean.begin(), clean.end(), ',', ' ');
+    const std::string mapping = std::string(guid) + "," + clean +
+                                ",a:b0,b:b1,x:b2,y:b3,leftshoulder:b4,rightshoulder:b5,lefttrigger:b6,"
+                                "righttrigger:b7,back:b8,start:b9,leftstick:b10,rightstick:b11,dpup:b12,"
+                                "dpdown:b13,dpleft:b14,dpright:b15,guide:b16,leftx:a0,lefty:a1,rightx:a2,"
+                                "righty:a3,";
+    SDL_GameControllerAddMapping(mapping.c_str());
+}
+#endif
+
 } // namespace
 
 struct GameInputDevices::Device {
@@ -122,6 +167,9 @@ void GameInputDevices::open(int deviceIndex) {
     }
     Device d;
     d.instance = instance;
+#if defined(__EMSCRIPTEN__)
+    mapStandardPad(deviceIndex);
+#endif
     if (SDL_IsGameController(deviceIndex)) {
         d.controller = SDL_GameControllerOpen(deviceIndex);
         d.joystick = d.controller ? SDL_GameControllerGetJoystick(d.controller) : nullptr;

@@ -132,6 +132,21 @@ TEST_F(StageEventsTest, OsEventsAndInjectedEventsArriveBeforeTheFrameEvent) {
     EXPECT_EQ(codes, (std::vector<int>{87, 'w', 13, 0}));
 }
 
+// The web build hears a focus change twice (the window's blur and the page's visibility): each change is
+// told to the stage once.
+TEST_F(StageEventsTest, RepeatedFocusChangesAreToldOnce) {
+    record({FocusEvent::FOCUS_IN, FocusEvent::FOCUS_OUT});
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    for (Uint8 change : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED,
+                         SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST}) {
+        focus.window.event = change;
+        SDL_PushEvent(&focus);
+    }
+    app->pumpEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"focusOut", "focusIn", "focusOut"}));
+}
+
 TEST_F(StageEventsTest, InjectedEventsCanTargetAnyDispatcherAndWaitForThePump) {
     auto sprite = qdr::make<Sprite>();
     int got = 0;

@@ -108,7 +108,12 @@ def dev_files(source, libdir):
     files = [f"{lib}/lib{name}.a" for name in ENGINE_LIBRARIES]
     files += [f"{lib}/cmake/Quadrillo/{name}" for name in (
         "QuadrilloConfig.cmake", "QuadrilloConfigVersion.cmake", "QuadrilloTargets.cmake",
-        "QuadrilloTargets-release.cmake", "QdrEmbed.cmake", "QdrEmbedGenerate.cmake", "QdrEngineResources.txt")]
+        "QuadrilloTargets-release.cmake", "QdrEmbed.cmake", "QdrEmbedGenerate.cmake", "QdrEngineResources.txt",
+        "QdrWeb.cmake")]
+    # A game's web build: the page and scripts qdr_web_page uses, and the web's C++20 headers.
+    for rel, into in (("cmake/web", f"{lib}/cmake/Quadrillo/web"),
+                      ("platform/web/compat", "usr/include/quadrillo/platform/web/compat")):
+        files += [f"{into}/{name}" for name in os.listdir(os.path.join(source, rel))]
     files += [f"{lib}/pkgconfig/quadrillo.pc", "usr/share/doc/libquadrillo-dev/copyright",
               "usr/share/doc/libquadrillo-dev/changelog.gz"]
     files += [f"usr/include/quadrillo/{header}" for header in public_headers(source)]

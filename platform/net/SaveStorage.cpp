@@ -1,0 +1,11 @@
+#include "platform/net/SaveStorage.h"
+
+namespace platform {
+
+std::string SaveStorage::refusal() {
+    return {};
+}
+
+void SaveStorage::persist() {}
+
+} // namespace platform
