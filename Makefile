@@ -16,6 +16,7 @@ FUZZ_DIR  ?= build/fuzz
 FUZZ_CHECK_DIR ?= build/fuzz-check
 WEB_DIR   ?= build/web
 WEB_DEPS_DIR ?= build/web-deps
+WEB_TEST_DIR ?= build/web-test
 WEB_PORT  ?= 8080
 FUZZ_CC   ?= clang-16
 FUZZ_CXX  ?= clang++-16
@@ -25,7 +26,7 @@ RELEASE_FLAGS := -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEAS
 
 .PHONY: run tools install package build-installed test test-sanitized test-release configure-run build-run build-test \
 	build-release-test bench fuzz \
-	fuzz-check deps deps-test deps-package deps-fuzz deps-web web-deps web serve-web clean format
+	fuzz-check build-web-test test-web deps deps-test deps-package deps-fuzz deps-web web-deps web serve-web clean format
 
 deps:
 	@tools/install-deps run
@@ -68,7 +69,7 @@ tools: configure-run
 	@echo "Building the demos and tools with $(JOBS) parallel jobs (set JOBS=N to change)."
 	cmake --build $(RUN_DIR) --target tools -j $(JOBS)
 
-# `make test` passes only when all three pass, one after the other:
+# `make test` passes only when all four pass, one after the other:
 # - the sanitizer tree (build/test): ASan and UBSan, every test, including the checks that read only the
 #   sources and assets (validators, layering and lifetime scripts), which run here alone;
 # - the Release tree (build/release-test): -O2 without sanitizers, as the game ships, with QDR_ASSERT on and
@@ -76,8 +77,10 @@ tools: configure-run
 #   failed-start check on the game as it ships, and the benches built (only here: warnings that need the
 #   optimiser show here, with -Werror);
 # - the fuzz check tree (build/fuzz-check): every libFuzzer target compiled and linked with clang, as
-#   `make fuzz` does, unoptimised.
-test: test-sanitized test-release fuzz-check
+#   `make fuzz` does, unoptimised;
+# - the web tree (build/web-test): the test programs compiled to WebAssembly (32-bit pointers and size_t)
+#   and run under node, and the game's page in headless Chromium (test-web below).
+test: test-sanitized test-release fuzz-check test-web
 
 # Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
 build-test: deps-test
@@ -145,6 +148,19 @@ web: web-deps
 
 serve-web: web
 	/usr/bin/python3 tools/web/serve.py --port $(WEB_PORT) $(WEB_DIR)
+
+# The web tree: the libraries built once as for `make web`, the test programs and the game at -O1 with
+# QDR_ASSERT on (the -O2 link's extra passes over each of some fifty programs would double the time and
+# find no more), run under node, the suites that need a window, GL or a child process left to the page's
+# test in Chromium (tests/CMakeLists.txt says which).
+build-web-test: web-deps
+	cmake -S . -B $(WEB_TEST_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
+		-DQDR_WEB_DEPS=$(abspath $(WEB_DEPS_DIR)) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 -DBUILD_TESTING=ON \
+		-DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG"
+	cmake --build $(WEB_TEST_DIR) -j $(JOBS)
+
+test-web: build-web-test
+	ctest --test-dir $(WEB_TEST_DIR) --output-on-failure -j $(JOBS)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
