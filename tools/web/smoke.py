@@ -8,8 +8,10 @@ GL), giving the gesture the page may ask for.
 
 By default it passes when the page is cross-origin isolated, shows no error line, the canvas (read back
 from the browser's own screenshot of it) shows the engine's splash (its green logo) within 20 s, and the
-console holds no error. With --menu the canvas must then show the game's menu (the splash gone, most of
-the canvas drawn) within 40 s more.
+console holds no error. With --menu the canvas must then show the game's menu (its items drawn in the
+bottom right corner) within 40 s more; the browser then lets the page play sound from the start, as a
+player's click does (the intro moves on at the end of its jingle, which a held-back audio context never
+reaches).
 
 With --no-webgl the browser runs with WebGL turned off: the check passes when the page shows its error
 line within 20 s of the gesture and the page still answers (nothing hangs).
@@ -37,13 +39,15 @@ from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 
 
-def chromium(profile, webgl=True):
+def chromium(profile, webgl=True, sound=False):
     opts = webdriver.ChromeOptions()
     opts.binary_location = "/usr/bin/chromium"
     for arg in ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 f"--user-data-dir={profile}", "--window-size=1400,900"]:
         opts.add_argument(arg)
+    if sound:
+        opts.add_argument("--autoplay-policy=no-user-gesture-required")
     if not webgl:
         opts.add_argument("--disable-webgl")
         opts.add_argument("--disable-webgl2")
@@ -68,9 +72,14 @@ def lit_pixels(image):
 
 
 def menu_drawn(image):
-    """The menu: the splash gone and most of the canvas drawn (the intro fades in from and out to black)."""
+    """The menu: most of the canvas drawn (the splash and the intro's logos leave it dark around them) and
+    its items' light text in the bottom right corner, which no logo reaches."""
     width, height = image.size
-    return splash_pixels(image) == 0 and lit_pixels(image) > width * height // 2
+    if lit_pixels(image) < width * height * 3 // 4:
+        return False
+    corner = image.crop((width * 4 // 5, height * 17 // 20, width, height))
+    light = sum(count for count, (r, g, b) in corner.getcolors(1 << 22) if min(r, g, b) > 200)
+    return light > 200
 
 
 def page_error(driver):
@@ -153,7 +162,7 @@ def main():
     profile = tempfile.mkdtemp(prefix="qdr-web-smoke-")
     failures = []
     error = ""
-    driver = chromium(profile, webgl=not args.no_webgl)
+    driver = chromium(profile, webgl=not args.no_webgl, sound=args.menu)
     try:
         driver.get(url)
         if args.no_webgl:
