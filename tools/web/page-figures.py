@@ -14,19 +14,15 @@ with the figures: the lead may retake them on a quiet machine.
 """
 
 import argparse
-import functools
 import gzip
-import http.server
 import os
 import shutil
 import statistics
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import serve  # noqa: E402
 import smoke  # noqa: E402
 
 # Installed before the page's own scripts: the time of the first draw call of any WebGL 2 context.
@@ -88,11 +84,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--out")
     args = parser.parse_args()
-    serve.IsolatedHandler.quiet = True
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(serve.IsolatedHandler, directory=args.dir))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    server, url = smoke.serve_quietly(args.dir)
     lines = [f"# load average at start\t{load()}", "entry\tsamples\tlowest\tmedian\thighest\tunit"]
     total_raw = total_gzip = 0
     for name, raw, packed in sizes(args.dir):

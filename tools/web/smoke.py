@@ -39,6 +39,15 @@ from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 
 
+def serve_quietly(root):
+    """Serves root on a free port of 127.0.0.1 from a thread: (the server, the page's address)."""
+    serve.IsolatedHandler.quiet = True
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             functools.partial(serve.IsolatedHandler, directory=root))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/"
+
+
 def chromium(profile, webgl=True, sound=False):
     opts = webdriver.ChromeOptions()
     opts.binary_location = "/usr/bin/chromium"
@@ -154,11 +163,7 @@ def main():
     parser.add_argument("--no-webgl", action="store_true")
     parser.add_argument("--shots")
     args = parser.parse_args()
-    serve.IsolatedHandler.quiet = True
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(serve.IsolatedHandler, directory=args.dir))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    server, url = serve_quietly(args.dir)
     profile = tempfile.mkdtemp(prefix="qdr-web-smoke-")
     failures = []
     error = ""
