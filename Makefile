@@ -17,6 +17,7 @@ FUZZ_DIR  ?= build/fuzz
 FUZZ_CHECK_DIR ?= build/fuzz-check
 WEB_DIR   ?= build/web
 WEB_DEPS_DIR ?= build/web-deps
+WEB_TEST_DIR ?= build/web-test
 WEB_PORT  ?= 8080
 FUZZ_CC   ?= clang-16
 FUZZ_CXX  ?= clang++-16
@@ -26,7 +27,7 @@ RELEASE_FLAGS := -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEAS
 
 .PHONY: run tools install package docs build-installed test test-sanitized test-release configure-run build-run build-test \
 	build-release-test bench fuzz \
-	fuzz-check deps deps-test deps-package deps-fuzz deps-web web-deps web serve-web clean format
+	fuzz-check build-web-test test-web deps deps-test deps-package deps-fuzz deps-web web-deps web serve-web clean format
 
 deps:
 	@tools/install-deps run
@@ -83,6 +84,10 @@ tools: configure-run
 #   optimiser show here, with -Werror);
 # - the fuzz check tree (build/fuzz-check): every libFuzzer target compiled and linked with clang, as
 #   `make fuzz` does, unoptimised.
+# `make test-web` runs the web tree (build/web-test): the test programs compiled to WebAssembly (32-bit
+# pointers and size_t) and run under node, and the game's page in headless Chromium. It is not part of
+# `make test` yet: from a fresh clone its libraries' build alone (SDL's configure checks, one at a time)
+# takes most of the time `make test` may take on 2 cores.
 test: test-sanitized test-release fuzz-check
 
 # Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
@@ -151,6 +156,19 @@ web: web-deps
 
 serve-web: web
 	/usr/bin/python3 tools/web/serve.py --port $(WEB_PORT) $(WEB_DIR)
+
+# The web tree: the libraries built once as for `make web`, the test programs and the game at -O1 with
+# QDR_ASSERT on (the -O2 link's extra passes over each of some fifty programs would double the time and
+# find no more), run under node, the suites that need a window, GL or a child process left to the page's
+# test in Chromium (tests/CMakeLists.txt says which).
+build-web-test: web-deps
+	cmake -S . -B $(WEB_TEST_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
+		-DQDR_WEB_DEPS=$(abspath $(WEB_DEPS_DIR)) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 -DBUILD_TESTING=ON \
+		-DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG"
+	cmake --build $(WEB_TEST_DIR) -j $(JOBS)
+
+test-web: build-web-test
+	ctest --test-dir $(WEB_TEST_DIR) --output-on-failure -j $(JOBS)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

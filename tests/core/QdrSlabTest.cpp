@@ -33,8 +33,17 @@ struct SizeCase {
 
 TEST(QdrSlab, BlocksAreRoundedToTheAlignmentAndHoldAPointer) {
     const SizeCase cases[] = {
-        {56, 8, 56}, {57, 8, 64},  {1, 8, 8},    {0, 8, 8},      {4, 4, 8},
-        {12, 4, 16}, {24, 16, 32}, {48, 16, 48}, {664, 64, 704}, {64, 64, 64},
+        {56, 8, 56},
+        {57, 8, 64},
+        {1, 8, 8},
+        {0, 8, 8},
+        {24, 16, 32},
+        {48, 16, 48},
+        {664, 64, 704},
+        {64, 64, 64},
+        // A block holds the free list's pointer, at its alignment: 8 bytes on a 64-bit machine, 4 on wasm32.
+        {4, 4, sizeof(void*)},
+        {12, 4, sizeof(void*) == 8 ? 16u : 12u},
     };
     for (const SizeCase& c : cases) {
         const QdrSlab slab(c.size, c.alignment);
@@ -175,8 +184,8 @@ TEST(QdrSlabDeathTest, AnotherThreadsFreeAborts) {
     QdrSlab slab(16, 8, 64);
     for (const ThreadCase& c : kThreadCases) {
         void* block = take(slab, c.size);
-        EXPECT_DEATH(std::thread([&] { give(slab, block, c.size); }).join(),
-                     "QdrSlab: freed from a thread other than its own")
+        EXPECT_DEATH_IF_SUPPORTED(std::thread([&] { give(slab, block, c.size); }).join(),
+                                  "QdrSlab: freed from a thread other than its own")
             << c.name;
         std::thread([&] { give(slab, nullptr, c.size); }).join();
         give(slab, block, c.size);
