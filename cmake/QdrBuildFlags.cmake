@@ -1,13 +1,5 @@
 # Build settings of the tree the Debian packages come from.
 
-# Static libraries record no time, owner or mode of their members (ar's deterministic mode, Debian's
-# default), in every tree, so a library's bytes repeat.
-foreach(lang C CXX ASM)
-    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
-    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qD <TARGET> <LINK_FLAGS> <OBJECTS>")
-    set(CMAKE_${lang}_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
-endforeach()
-
 # QDR_DEB_FLAGS (the Makefile's Release trees): the hardening flags dpkg-buildflags gives every Debian
 # package, and no path of the source or build tree in what is built, as Debian builds a package.
 option(QDR_DEB_FLAGS "Build with dpkg-buildflags' hardening flags and no build path in the output" OFF)
@@ -52,6 +44,13 @@ add_compile_options("$<$<COMPILE_LANGUAGE:C>:${qdr_CFLAGS}>" "$<$<COMPILE_LANGUA
 # Position-independent programs: the compilers' default on Debian, asked for here wherever they are not.
 add_compile_options(-fPIE)
 add_link_options(${qdr_LDFLAGS} -pie)
+# Static libraries record no time, owner or mode of their members (ar's deterministic mode, Debian's
+# default), so a library's bytes repeat.
+foreach(lang C CXX ASM)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qD <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
+endforeach()
 # GCC 12's precompiled headers make the objects depend on where the tree lies: with the engine's, the
 # same sources at two paths gave two objects, one of them without the [[gnu::init_priority]] of an inline
 # variable's initializer. What ships compiles without them; the tests and benches keep theirs
