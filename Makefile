@@ -24,6 +24,12 @@ FUZZ_CXX  ?= clang++-16
 CMAKE_GEN := -G Ninja
 # One optimisation for every optimised tree: the game as it ships, its Release test tree and the benches.
 RELEASE_FLAGS := -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+# The tree the packages come from is built as Debian builds a package (cmake/QdrBuildFlags.cmake):
+# dpkg-buildflags' hardening flags, and no path of the source or build tree in the output. The Release
+# test tree is built so too: its install, package and reproducibility checks then test what ships, and
+# its test programs run on the hardened code. `make bench`'s tree goes without; -DQDR_DEB_FLAGS=ON in a
+# bench tree of its own measures with them.
+DEB_FLAGS := -DQDR_DEB_FLAGS=ON
 
 .PHONY: run tools install package docs build-installed test test-sanitized test-release configure-run build-run build-test \
 	build-release-test bench fuzz \
@@ -40,7 +46,7 @@ deps-package:
 
 configure-run: deps
 	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQDR_BUILD_BENCH=OFF \
-		-DQDR_WERROR=OFF -DQDR_DOCS_DIR=$(CURDIR)/build/docs $(RELEASE_FLAGS)
+		-DQDR_WERROR=OFF -DQDR_DOCS_DIR=$(CURDIR)/build/docs $(RELEASE_FLAGS) $(DEB_FLAGS)
 
 # The game only: the demos and tools are `make tools`.
 build-run: configure-run
@@ -61,7 +67,8 @@ install: build-installed
 	DESTDIR="$(DESTDIR)" cmake --install $(RUN_DIR) --prefix "$(PREFIX)"
 
 # The two Debian packages, $(RUN_DIR)/zumbrivel_<version>_<arch>.deb and
-# $(RUN_DIR)/libquadrillo-dev_<version>_<arch>.deb (CPack, cmake/QdrPackage.cmake).
+# $(RUN_DIR)/libquadrillo-dev_<version>_<arch>.deb (CPack, cmake/QdrPackage.cmake); in a git checkout the
+# version names the commit, e.g. 0.0.1+git20261217.120000.6738cc2 (cmake/QdrPackageVersion.cmake).
 package: deps-package build-installed
 	cd $(RUN_DIR) && cpack -G DEB
 
@@ -101,7 +108,7 @@ test-sanitized: build-test
 
 build-release-test: deps-test
 	cmake -S . -B $(RTEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 -DBUILD_TESTING=ON \
-		-DQDR_BUILD_BENCH=ON $(RELEASE_FLAGS)
+		-DQDR_BUILD_BENCH=ON $(RELEASE_FLAGS) $(DEB_FLAGS)
 	cmake --build $(RTEST_DIR) --target check_programs -j $(JOBS)
 
 # The programs' tests (test_*, demo_*, fuzz_*_replay), the failed-start check, whose starts under an

@@ -22,6 +22,18 @@ set(QDR_GAME_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/zumbrivel)
 set(QDR_DEV_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/libquadrillo-dev)
 set(QDR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quadrillo)
 
+# Lintian's overrides, which only a Debian package wants: installed where the prefix is /usr, a
+# package's, which is known only when the install runs.
+function(qdr_install_lintian_overrides component file package)
+    string(CONFIGURE [=[
+        string(REGEX REPLACE "(.)/+$" "\\1" qdr_prefix "${CMAKE_INSTALL_PREFIX}")
+        if(qdr_prefix STREQUAL "/usr")
+            file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATADIR@/lintian/overrides"
+                 TYPE FILE RENAME "@package@" FILES "@file@")
+        endif()]=] code @ONLY)
+    install(CODE "${code}" COMPONENT ${component})
+endfunction()
+
 # Debian compresses man pages and changelogs with `gzip -9n` (no name, no time, so the bytes repeat).
 function(qdr_gzip source output)
     get_filename_component(dir ${output} DIRECTORY)
@@ -44,9 +56,8 @@ if(TARGET zumbrivel)
             COMPONENT game)
     install(FILES ${QDR_PACKAGING}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
             DESTINATION ${QDR_GAME_DOCDIR} COMPONENT game)
-    # The one lintian finding kept, with its reason (README, "Install").
-    install(FILES ${QDR_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-            RENAME zumbrivel COMPONENT game)
+    # The lintian findings kept, with their reasons (README, "Install").
+    qdr_install_lintian_overrides(game ${QDR_PACKAGING}/lintian-overrides zumbrivel)
 endif()
 
 # The engine's libraries, in link order.

@@ -1,9 +1,12 @@
 # `make package`: the two install components as Debian packages (CPack's DEB generator), written to the
 # tree's top: zumbrivel_<version>_<arch>.deb (the game) and libquadrillo-dev_<version>_<arch>.deb (the
-# engine for game programmers).
+# engine for game programmers). The version and the packages' time come from the commit the sources are
+# at (cmake/QdrPackageVersion.cmake, which cpack reads).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zumbrivel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/QdrPackageVersion.cmake)
+set(CPACK_QDR_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PACKAGE_VENDOR Quadrillo)
 set(CPACK_PACKAGE_CONTACT "Quadrillo maintainers <maintainers@quadrillo.example>")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
@@ -43,3 +46,23 @@ This package holds its static libraries and headers, its built-in pictures,
 sounds and fonts (inside the asset library), the CMake package Quadrillo with
 a function that builds a game's own assets into the game, and quadrillo.pc.")
 include(CPack)
+
+# Stripped as Debian's dh_strip strips (CPack strips, and so does `cmake --install --strip`): the
+# compilers' .comment and the .note sections go too, from the program and from the static libraries.
+# After every install rule of this directory, the one that installs both.
+if(CMAKE_STRIP)
+    install(CODE "set(qdr_strip \"${CMAKE_STRIP}\")" CODE [=[
+        if(CMAKE_INSTALL_DO_STRIP)
+            foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+                if(file MATCHES "\\.a$")
+                    set(what --strip-debug --enable-deterministic-archives)
+                elseif(file MATCHES "/bin/[^/]+$")
+                    set(what "")
+                else()
+                    continue()
+                endif()
+                execute_process(COMMAND ${qdr_strip} ${what} --remove-section=.comment --remove-section=.note
+                                        "$ENV{DESTDIR}${file}" COMMAND_ERROR_IS_FATAL ANY)
+            endforeach()
+        endif()]=] ALL_COMPONENTS)
+endif()

@@ -6,6 +6,7 @@ Usage:
       `cmake --install <tree>` into <stage dir> (DESTDIR, prefix /usr) holds exactly the expected files:
       the public headers of packaging/public-headers.txt, the examples and, beside them, the API
       reference's pages with Debian's jQuery linked in.
+      Under the prefix /usr/local (<stage dir>-local) the same files, but lintian's overrides.
   Install.py validate <stage dir> <source root>
       desktop-file-validate, `appstreamcli validate --no-net` and `man --warnings -l` accept what was
       staged, and each icon is a PNG of its size.
@@ -20,10 +21,15 @@ Usage:
       The second example, built as hello is, runs offscreen with no input for CAVERN_FRAMES frames and ends
       with 0, its last frame showing the miner where it lands and its save slot the two gems it picked up
       on the way; restarted over a better best score written into the slot, it keeps that one.
-  Install.py package <tree> <scratch dir> <source root> <libdir>
-      CPack builds both packages from <tree>; the game's Depends names no -dev package, lintian reports
-      no error on either, the game's package holds the game's files, and the game extracted from it
-      (dpkg -x) plays offscreen for 5 s and ends with status 0 on SIGTERM.
+  Install.py package <tree> <scratch dir> <source root> <libdir> <c compiler>
+      CPack builds both packages from <tree>, versioned by the commit where <source root> is a git
+      checkout; the game's Depends names no -dev package, lintian (pedantic, with its informational
+      tags) reports only tags the packages override, hardening-check passes on the game, the game's
+      package holds the game's files, and the game extracted from it (dpkg -x) plays offscreen for 5 s
+      and ends with status 0 on SIGTERM.
+  Install.py reproducible <tree> <scratch dir> <source root> <jobs> <cmake option>...
+      The sources copied to <scratch dir>/zumbrivel, configured there with <tree>'s options (given) and
+      built, give both packages byte for byte as <tree> gives them, and neither tree's path is inside.
 """
 import json
 import os
@@ -40,6 +46,7 @@ VERSION = "0.0.1"
 APP_ID = "org.quadrillo.zumbrivel"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
 DEV_DOC = "usr/share/doc/libquadrillo-dev"
+LINTIAN_OVERRIDES = "usr/share/lintian/overrides/zumbrivel"
 ENGINE_LIBRARIES = ("qdr_core", "qdr_platform", "physkit", "quadrillo", "quadrillo_assets", "quadrillo_run")
 # Past the engine's splash (about 3.6 s, and a frame takes a 60th of a second at least), the example's face
 # (32 x 32) stands at the centre of its 640 x 480 window: 16, 6 into it (at 304, 224) is the face's yellow.
@@ -99,7 +106,7 @@ def game_files():
     files = ["usr/bin/zumbrivel", f"usr/share/applications/{APP_ID}.desktop",
              f"usr/share/metainfo/{APP_ID}.metainfo.xml", "usr/share/man/man6/zumbrivel.6.gz",
              "usr/share/doc/zumbrivel/copyright", "usr/share/doc/zumbrivel/changelog.gz",
-             "usr/share/lintian/overrides/zumbrivel"]
+             LINTIAN_OVERRIDES]
     return files + [f"usr/share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES]
 
 
@@ -172,6 +179,12 @@ def stage(tree, stage_dir, source, libdir):
     reference = {path for path in found if path.startswith(f"{DEV_DOC}/reference/")}
     compare("staged install", found - reference, set(game_files() + dev_files(source, libdir)))
     check_reference(stage_dir, reference)
+    # Under another prefix the same files, but lintian's overrides, which only a package wants.
+    local = stage_dir + "-local"
+    shutil.rmtree(local, ignore_errors=True)
+    run(["cmake", "--install", tree, "--prefix", "/usr/local"], env=dict(os.environ, DESTDIR=local))
+    compare("install into /usr/local", files_under(local),
+            {"usr/local/" + path[len("usr/"):] for path in found if path != LINTIAN_OVERRIDES})
 
 
 def check_reference(stage_dir, reference):
@@ -436,17 +449,79 @@ def plays(game, scratch):
         fail(f"the packaged game ended with {proc.returncode} on SIGTERM, expected 0:\n{out}")
 
 
-def package(tree, scratch, source, libdir):
+def git(source, *args):
+    """git's output in the checkout at <source> (not one it lies inside of), or None."""
+    env = dict(os.environ, TZ="UTC0")
+    top = subprocess.run(["git", "-C", source, "rev-parse", "--show-prefix"], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, text=True, env=env)
+    if top.returncode != 0 or top.stdout.strip():
+        return None
+    return subprocess.run(["git", "-C", source, *args], stdout=subprocess.PIPE, text=True, env=env).stdout.strip()
+
+
+def expected_version(source):
+    """The game's version, with the commit's UTC time and hash after it where <source> is a checkout."""
+    commit = git(source, "log", "-1", "--date=format-local:%Y%m%d.%H%M%S", "--format=%cd %H")
+    if not commit:
+        return VERSION
+    when, sha = commit.split()
+    return f"{VERSION}+git{when}.{sha[:7]}"
+
+
+def built_packages(scratch):
+    """The game's and the engine's package cpack wrote to <scratch>, or None."""
+    arch = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE, text=True).stdout.strip()
+    debs = []
+    for name in ("zumbrivel", "libquadrillo-dev"):
+        found = [f for f in sorted(os.listdir(scratch)) if f.startswith(f"{name}_") and f.endswith(f"_{arch}.deb")]
+        if len(found) != 1:
+            fail(f"cpack made not one {name}_<version>_{arch}.deb: {sorted(os.listdir(scratch))}")
+            return None
+        debs.append(os.path.join(scratch, found[0]))
+    return debs
+
+
+def check_lintian(debs, source):
+    """Every tag lintian shows, down to the pedantic and informational ones, is overridden with a reason."""
+    lines = open(os.path.join(source, "packaging/lintian-overrides"), encoding="utf-8").read().splitlines()
+    for before, line in zip([""] + lines, lines):
+        if line.strip() and not line.startswith("#") and not before.startswith("#"):
+            fail(f"the lintian override {line!r} gives no reason (a comment above it)")
+    res = subprocess.run(["lintian", "--pedantic", "--display-info", "--display-experimental", "--show-overrides",
+                          *debs],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    print(res.stdout)
+    tags = [line for line in res.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
+    if tags:
+        fail("lintian reports tags no override covers:\n" + "\n".join(tags))
+
+
+def check_hardening(game, cc):
+    """hardening-check passes; control-flow marking only where the C library's start files carry it,
+    without which no program on the system links with it."""
+    start = subprocess.run([cc, "-print-file-name=Scrt1.o"], stdout=subprocess.PIPE, text=True).stdout.strip()
+    notes = subprocess.run(["readelf", "-n", start], stdout=subprocess.PIPE, text=True).stdout
+    cmd = ["hardening-check", game]
+    if "x86 feature: IBT, SHSTK" not in notes:
+        cmd.insert(1, "--nocfprotection")
+    run(cmd)
+
+
+def package(tree, scratch, source, libdir, cc):
     shutil.rmtree(scratch, ignore_errors=True)
     if run(["cpack", "-G", "DEB", "--config", os.path.join(tree, "CPackConfig.cmake"), "-B", scratch]).returncode:
         return
-    arch = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE, text=True).stdout.strip()
-    game = os.path.join(scratch, f"zumbrivel_{VERSION}_{arch}.deb")
-    dev = os.path.join(scratch, f"libquadrillo-dev_{VERSION}_{arch}.deb")
-    for deb in (game, dev):
-        if not os.path.isfile(deb):
-            fail(f"cpack made no {os.path.basename(deb)}: {sorted(os.listdir(scratch))}")
-            return
+    debs = built_packages(scratch)
+    if not debs:
+        return
+    game, dev = debs
+    version = expected_version(source)
+    for deb in debs:
+        if field(deb, "Version") != version:
+            fail(f"{os.path.basename(deb)}: Version {field(deb, 'Version')!r}, expected {version!r}")
+    # A build of a commit installs over one of the plain version.
+    if version != VERSION and subprocess.run(["dpkg", "--compare-versions", version, "gt", VERSION]).returncode:
+        fail(f"the version {version} does not sort above the game's {VERSION}")
     depends = [d.strip() for d in field(game, "Depends").split(",")]
     if any(d.split()[0].endswith("-dev") for d in depends) or not any(d.startswith("libsdl2-2.0-0") for d in depends):
         fail(f"the game's Depends must name the run-time libraries and no -dev package: {depends}")
@@ -455,19 +530,116 @@ def package(tree, scratch, source, libdir):
             fail(f"{os.path.basename(deb)}: Section {field(deb, 'Section')!r}, expected {section}")
     if "libsdl2-dev" not in field(dev, "Depends"):
         fail(f"the engine's Depends must name the -dev packages: {field(dev, 'Depends')}")
-    res = subprocess.run(["lintian", game, dev], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    errors = [line for line in res.stdout.splitlines() if line.startswith("E:")]
-    print(res.stdout)
-    if errors:
-        fail("lintian reports errors:\n" + "\n".join(errors))
+    check_lintian(debs, source)
     root = os.path.join(scratch, "root")
     run(["dpkg", "-x", game, root])
     compare("the game's package", files_under(root), set(game_files()))
+    check_hardening(os.path.join(root, "usr/bin/zumbrivel"), cc)
     plays(os.path.join(root, "usr/bin/zumbrivel"), scratch)
 
 
+def source_files(source):
+    """The files a build reads: a checkout's tracked and new files as they are now, or all but build/."""
+    listed = git(source, "ls-files", "--cached", "--others", "--exclude-standard")
+    if listed is not None:
+        return sorted(f for f in listed.splitlines() if os.path.lexists(os.path.join(source, f)))
+    found = []
+    for dirpath, dirs, names in os.walk(source):
+        if dirpath == source:
+            dirs[:] = [d for d in dirs if d not in ("build", ".git")]
+        found += [os.path.relpath(os.path.join(dirpath, n), source) for n in names]
+    return sorted(found)
+
+
+def sync(source, copy, keep):
+    """Makes <copy> hold the sources' files with their times, so its tree rebuilds only what changed."""
+    files = source_files(source)
+    for rel in files:
+        src, dst = os.path.join(source, rel), os.path.join(copy, rel)
+        st = os.lstat(src)
+        if os.path.lexists(dst):
+            dt = os.lstat(dst)
+            if (dt.st_size, dt.st_mtime_ns, dt.st_mode) == (st.st_size, st.st_mtime_ns, st.st_mode):
+                continue
+            os.remove(dst)
+        os.makedirs(os.path.dirname(dst), exist_ok=True)
+        shutil.copy2(src, dst, follow_symlinks=False)
+    wanted = set(files)
+    for dirpath, dirs, names in os.walk(copy):
+        dirs[:] = [d for d in dirs if os.path.join(dirpath, d) != keep]
+        for name in names:
+            path = os.path.join(dirpath, name)
+            if os.path.relpath(path, copy) not in wanted:
+                os.remove(path)
+
+
+def members(deb, into):
+    """The package's control files and contents, unpacked into <into>."""
+    os.makedirs(into)
+    run(["dpkg-deb", "-e", deb, os.path.join(into, "DEBIAN")])
+    run(["dpkg-deb", "-x", deb, into])
+    return files_under(into)
+
+
+def reproducible(tree, scratch, source, jobs, *options):
+    tree, source = os.path.abspath(tree), os.path.abspath(source)
+    copy = os.path.join(os.path.abspath(scratch), "zumbrivel")
+    rel = os.path.relpath(tree, source)
+    tree2 = os.path.join(copy, rel if not rel.startswith("..") else "build/tree")
+    os.makedirs(copy, exist_ok=True)
+    sync(source, copy, tree2)
+    # Without ccache's base directory, which would hand the copy the tree's objects: its files compile
+    # for themselves.
+    build_env = dict(os.environ, CCACHE_BASEDIR="")
+    if run(["cmake", "-S", copy, "-B", tree2, *options], env=build_env).returncode:
+        return
+    if run(["cmake", "--build", tree2, "--target", "installed", "-j", jobs], env=build_env).returncode:
+        return
+    # The copy is the same checkout at another path: git answers for it as for the sources.
+    env = dict(os.environ)
+    git_dir = git(source, "rev-parse", "--absolute-git-dir")
+    if git_dir:
+        env2 = dict(env, GIT_DIR=git_dir, GIT_WORK_TREE=copy)
+    else:
+        env.setdefault("SOURCE_DATE_EPOCH", "1")
+        env2 = env
+    outs = []
+    for where, what, with_env in ((tree, "one", env), (tree2, "two", env2)):
+        out = os.path.join(scratch, what)
+        shutil.rmtree(out, ignore_errors=True)
+        if run(["cpack", "-G", "DEB", "--config", os.path.join(where, "CPackConfig.cmake"), "-B", out],
+               env=with_env).returncode:
+            return
+        outs.append(built_packages(out))
+    if None in outs:
+        return
+    paths = {p.encode() for d in (source, copy, tree, tree2) for p in (d, os.path.realpath(d))}
+    for one, two in zip(*outs):
+        name = os.path.basename(one)
+        if os.path.basename(two) != name:
+            fail(f"the copy's package is {os.path.basename(two)}, the tree's {name}")
+            continue
+        unpacked = [os.path.join(scratch, f"{what}-{name}") for what in ("one", "two")]
+        for d in unpacked:
+            shutil.rmtree(d, ignore_errors=True)
+        found = members(one, unpacked[0])
+        compare(f"{name} built at the copy's path", members(two, unpacked[1]), found)
+        for rel_file in sorted(found):
+            path = os.path.join(unpacked[0], rel_file)
+            data = open(path, "rb").read()
+            if os.path.isfile(os.path.join(unpacked[1], rel_file)) and \
+                    open(os.path.join(unpacked[1], rel_file), "rb").read() != data:
+                fail(f"{name}: {rel_file} differs between the two trees")
+            for p in paths:
+                if p in data:
+                    fail(f"{name}: {rel_file} holds the build's path {p.decode()}")
+        if open(one, "rb").read() != open(two, "rb").read():
+            fail(f"{name} differs between the two trees")
+
+
 def main():
-    commands = {"stage": stage, "validate": validate, "hello": hello, "cavern": cavern, "package": package}
+    commands = {"stage": stage, "validate": validate, "hello": hello, "cavern": cavern, "package": package,
+                "reproducible": reproducible}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         print(__doc__, file=sys.stderr)
         return 2
