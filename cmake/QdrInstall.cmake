@@ -24,7 +24,8 @@ set(QDR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quadrillo)
 
 # Lintian's overrides, which only a Debian package wants: installed where the prefix is /usr, a
 # package's, which is known only when the install runs.
-function(qdr_install_lintian_overrides component file package)
+function(qdr_install_lintian_overrides component package)
+    set(file ${QDR_PACKAGING}/${package}.lintian-overrides)
     string(CONFIGURE [=[
         string(REGEX REPLACE "(.)/+$" "\\1" qdr_prefix "${CMAKE_INSTALL_PREFIX}")
         if(qdr_prefix STREQUAL "/usr")
@@ -57,7 +58,7 @@ if(TARGET zumbrivel)
     install(FILES ${QDR_PACKAGING}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
             DESTINATION ${QDR_GAME_DOCDIR} COMPONENT game)
     # The lintian findings kept, with their reasons (README, "Install").
-    qdr_install_lintian_overrides(game ${QDR_PACKAGING}/lintian-overrides zumbrivel)
+    qdr_install_lintian_overrides(game zumbrivel)
 endif()
 
 # The engine's libraries, in link order.
@@ -151,3 +152,4 @@ if(QDR_DOXYGEN)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${QDR_DEV_DOCDIR}/examples COMPONENT dev
         PATTERN build EXCLUDE PATTERN __pycache__ EXCLUDE)
+qdr_install_lintian_overrides(dev libquadrillo-dev)

@@ -46,7 +46,7 @@ VERSION = "0.0.1"
 APP_ID = "org.quadrillo.zumbrivel"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
 DEV_DOC = "usr/share/doc/libquadrillo-dev"
-LINTIAN_OVERRIDES = "usr/share/lintian/overrides/zumbrivel"
+LINTIAN_OVERRIDES = ("usr/share/lintian/overrides/zumbrivel", "usr/share/lintian/overrides/libquadrillo-dev")
 ENGINE_LIBRARIES = ("qdr_core", "qdr_platform", "physkit", "quadrillo", "quadrillo_assets", "quadrillo_run")
 # Past the engine's splash (about 3.6 s, and a frame takes a 60th of a second at least), the example's face
 # (32 x 32) stands at the centre of its 640 x 480 window: 16, 6 into it (at 304, 224) is the face's yellow.
@@ -106,7 +106,7 @@ def game_files():
     files = ["usr/bin/zumbrivel", f"usr/share/applications/{APP_ID}.desktop",
              f"usr/share/metainfo/{APP_ID}.metainfo.xml", "usr/share/man/man6/zumbrivel.6.gz",
              "usr/share/doc/zumbrivel/copyright", "usr/share/doc/zumbrivel/changelog.gz",
-             LINTIAN_OVERRIDES]
+             LINTIAN_OVERRIDES[0]]
     return files + [f"usr/share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES]
 
 
@@ -122,7 +122,7 @@ def dev_files(source, libdir):
                       ("platform/web/compat", "usr/include/quadrillo/platform/web/compat")):
         files += [f"{into}/{name}" for name in os.listdir(os.path.join(source, rel))]
     files += [f"{lib}/pkgconfig/quadrillo.pc", "usr/share/doc/libquadrillo-dev/copyright",
-              "usr/share/doc/libquadrillo-dev/changelog.gz"]
+              "usr/share/doc/libquadrillo-dev/changelog.gz", LINTIAN_OVERRIDES[1]]
     files += [f"usr/include/quadrillo/{header}" for header in public_headers(source)]
     files.append("usr/include/quadrillo/Quadrillo.h")
     examples = os.path.join(source, "examples")
@@ -184,7 +184,7 @@ def stage(tree, stage_dir, source, libdir):
     shutil.rmtree(local, ignore_errors=True)
     run(["cmake", "--install", tree, "--prefix", "/usr/local"], env=dict(os.environ, DESTDIR=local))
     compare("install into /usr/local", files_under(local),
-            {"usr/local/" + path[len("usr/"):] for path in found if path != LINTIAN_OVERRIDES})
+            {"usr/local/" + path[len("usr/"):] for path in found if path not in LINTIAN_OVERRIDES})
 
 
 def check_reference(stage_dir, reference):
@@ -483,10 +483,12 @@ def built_packages(scratch):
 
 def check_lintian(debs, source):
     """Every tag lintian shows, down to the pedantic and informational ones, is overridden with a reason."""
-    lines = open(os.path.join(source, "packaging/lintian-overrides"), encoding="utf-8").read().splitlines()
-    for before, line in zip([""] + lines, lines):
-        if line.strip() and not line.startswith("#") and not before.startswith("#"):
-            fail(f"the lintian override {line!r} gives no reason (a comment above it)")
+    for deb in debs:
+        name = field(deb, "Package")
+        lines = open(os.path.join(source, f"packaging/{name}.lintian-overrides"), encoding="utf-8").read().splitlines()
+        for before, line in zip([""] + lines, lines):
+            if line.strip() and not line.startswith("#") and not before.startswith("#"):
+                fail(f"{name}: the lintian override {line!r} gives no reason (a comment above it)")
     res = subprocess.run(["lintian", "--pedantic", "--display-info", "--display-experimental", "--show-overrides",
                           *debs],
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -626,6 +628,12 @@ def reproducible(tree, scratch, source, jobs, *options):
         compare(f"{name} built at the copy's path", members(two, unpacked[1]), found)
         for rel_file in sorted(found):
             path = os.path.join(unpacked[0], rel_file)
+            if os.path.islink(path):
+                # A link to a file of another package (the reference's jQuery) compares by its target.
+                other = os.path.join(unpacked[1], rel_file)
+                if not os.path.islink(other) or os.readlink(other) != os.readlink(path):
+                    fail(f"{name}: the link {rel_file} differs between the two trees")
+                continue
             data = open(path, "rb").read()
             if os.path.isfile(os.path.join(unpacked[1], rel_file)) and \
                     open(os.path.join(unpacked[1], rel_file), "rb").read() != data:
