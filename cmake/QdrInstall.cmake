@@ -5,10 +5,12 @@
 #   (packaging/public-headers.txt; a game writes <quadrillo/Quadrillo.h>, or one header as
 #   <quadrillo/engine/QdrSprite.h>), the CMake package Quadrillo with the embedding function, and
 #   quadrillo.pc.
+# A web build (cmake/QdrWebToolchain.cmake) installs the dev component alone, for games built with
+# emscripten: the libraries, the headers and the CMake package with qdr_web_page and the page's files.
 
 # Libraries in Debian's multiarch directory, under /usr/local as under /usr: find_package and pkg-config
-# search both.
-if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+# search both. The web's are in lib/, where emscripten's own libraries are.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT EMSCRIPTEN AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
     set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (lib)")
 endif()
 include(GNUInstallDirs)
@@ -45,7 +47,7 @@ endfunction()
 qdr_gzip(${QDR_PACKAGING}/zumbrivel.6 ${PROJECT_BINARY_DIR}/packaging/zumbrivel.6.gz)
 qdr_gzip(${QDR_PACKAGING}/changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 
-if(TARGET zumbrivel)
+if(TARGET zumbrivel AND NOT EMSCRIPTEN)
     install(TARGETS zumbrivel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
     install(FILES ${QDR_PACKAGING}/${QDR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
             COMPONENT game)
@@ -77,6 +79,12 @@ add_library(qdr_sdk INTERFACE)
 target_link_libraries(qdr_sdk INTERFACE quadrillo_run quadrillo quadrillo_assets)
 target_compile_features(qdr_sdk INTERFACE cxx_std_20)
 set_target_properties(qdr_sdk PROPERTIES EXPORT_NAME quadrillo)
+if(EMSCRIPTEN)
+    # The libraries are compiled with wasm threads and C++ exceptions: a game's code and link must be too
+    # (the linker refuses to mix objects with and without shared memory).
+    target_compile_options(qdr_sdk INTERFACE -pthread -fexceptions)
+    target_link_options(qdr_sdk INTERFACE -pthread -fexceptions)
+endif()
 set_target_properties(quadrillo PROPERTIES EXPORT_NAME engine)
 set_target_properties(quadrillo_assets PROPERTIES EXPORT_NAME assets)
 set_target_properties(quadrillo_run PROPERTIES EXPORT_NAME run)
@@ -132,12 +140,16 @@ string(CONFIGURE [[
     file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_LIBDIR@/pkgconfig" TYPE FILE
          FILES "${QDR_PC_FILE}")
 ]] QDR_PC_INSTALL @ONLY)
-install(CODE "${QDR_PC_INSTALL}" COMPONENT dev)
+# Not for the web: its flags would lack the threads' (a web game builds with the CMake package).
+if(NOT EMSCRIPTEN)
+    install(CODE "${QDR_PC_INSTALL}" COMPONENT dev)
+endif()
 install(FILES ${QDR_PACKAGING}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${QDR_DEV_DOCDIR} COMPONENT dev)
 # The API reference and the examples, where Debian keeps a package's documentation. The reference's
-# jQuery is Debian's (libjs-jquery), as Debian's own Doxygen output has it, not a copy of its own.
-if(QDR_DOXYGEN)
+# jQuery is Debian's (libjs-jquery), as Debian's own Doxygen output has it, not a copy of its own. The
+# web install leaves the reference to the desktop's, which is the same.
+if(QDR_DOXYGEN AND NOT EMSCRIPTEN)
     add_dependencies(installed docs)
     set_property(GLOBAL APPEND PROPERTY QDR_DEB_DEPENDS libjs-jquery)
     install(DIRECTORY ${QDR_DOCS_DIR}/html/ DESTINATION ${QDR_DEV_DOCDIR}/reference COMPONENT dev
@@ -152,4 +164,6 @@ if(QDR_DOXYGEN)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${QDR_DEV_DOCDIR}/examples COMPONENT dev
         PATTERN build EXCLUDE PATTERN __pycache__ EXCLUDE)
-qdr_install_lintian_overrides(dev libquadrillo-dev)
+if(NOT EMSCRIPTEN)
+    qdr_install_lintian_overrides(dev libquadrillo-dev)
+endif()
