@@ -73,6 +73,30 @@ void setIcon(SDL_Window* window, const std::vector<std::uint8_t>& bytes) {
     SDL_FreeSurface(surface);
 }
 
+#if defined(__EMSCRIPTEN__)
+// Why the page got no WebGL 2 context, in words a player can act on, with SDL's own reason after them:
+// the browser lacks WebGL 2, or has it turned off (or no graphics driver gives it one).
+std::string webglShortfall(const std::string& why) {
+    // clang-format off
+    const int kind = MAIN_THREAD_EM_ASM_INT({
+        if (typeof WebGL2RenderingContext === "undefined") {
+            return 1;
+        }
+        return document.createElement("canvas").getContext("webgl2") ? 0 : 2;
+    });
+    // clang-format on
+    const char* said = kind == 1 ? "this browser has no WebGL 2; play in a browser that has it"
+                       : kind == 2
+                           ? "WebGL 2 is turned off in this browser or its graphics driver gives none; "
+                             "turn it on in the browser's settings or play in another browser"
+                           : nullptr;
+    if (!said) {
+        return why;
+    }
+    return why.empty() ? said : std::string(said) + " (" + why + ")";
+}
+#endif
+
 double steadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -182,7 +206,11 @@ Application::Application(const WindowSettings& settings) : _settings(settings), 
         if (!_context) {
             const std::string why = SDL_GetError();
             failOnXError();
+#if defined(__EMSCRIPTEN__)
+            fail("No WebGL 2 context: " + webglShortfall(why));
+#else
             fail("No OpenGL 3.3 context: " + why);
+#endif
         }
         SDL_GL_MakeCurrent(_window, _context);
 #if !defined(__EMSCRIPTEN__)

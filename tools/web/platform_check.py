@@ -5,6 +5,8 @@
 
 - storage: the volume lowered in the tray ("-") is in the browser's IndexedDB, and after a reload the
   next "-" lowers it from there (the slot was read back before the game started);
+- volume taps: "-" pressed four times, 0.5 to 1 s apart, lowers the volume four steps, each press kept
+  (the tray writes the slot once, when it has slid away a second after the last press);
 - a hidden page (visibilitychange): the focus-lost screen dims the game, gone once the page shows again;
 - the menu takes keys: Down to Quit and Enter, and the page then says that the game has ended;
 - refused storage (no IndexedDB): the game still draws its splash and the console says once that the
@@ -104,7 +106,7 @@ def start(driver, url, wait=30):
         error = driver.execute_script("return document.getElementById('error').textContent")
         if error:
             return error
-        if smoke.splash_pixels(driver):
+        if smoke.splash_pixels(smoke.canvas(driver)):
             return None
         time.sleep(0.5)
     return "no splash within %d s" % wait
@@ -125,8 +127,9 @@ def press(driver, key, times=1):
 
 
 def lower_volume(driver, below, wait=30):
-    """Presses the tray's '-' until the saved volume is below `below`; the saved volume, or None. A second
-    apart: the presses during the splash are not the tray's, and quicker ones kept none in this browser."""
+    """Presses the tray's '-' until the saved volume is below `below`; the saved volume, or None. The tray
+    writes the slot when it has slid away, a second after its last press: each press is read back after
+    that."""
     driver.execute_async_script(READ_SAVED_VOLUME)
     deadline = time.time() + wait
     while time.time() < deadline:
@@ -158,6 +161,30 @@ def check_storage(url, failures):
             print(f"storage: {first:.2f} kept over a reload, then {second:.2f}")
 
 
+# The gaps between the taps, in seconds: each shorter than the tray's second on screen, so that it stays up
+# through them all and writes the slot once, after the last.
+TAP_GAPS = (0.5, 0.6, 0.8, 1.0)
+
+
+def check_volume_taps(url, failures):
+    with session() as driver:
+        if not started(driver, url, "volume taps", failures):
+            return
+        # Past the splash, which turns the keys off.
+        time.sleep(6)
+        for gap in TAP_GAPS:
+            ActionChains(driver).send_keys("-").perform()
+            time.sleep(gap)
+        time.sleep(2)
+        saved = driver.execute_async_script(READ_SAVED_VOLUME)
+        expected = 1.0 - 0.1 * len(TAP_GAPS)
+        if saved is None or abs(saved - expected) > 1e-6:
+            failures.append(f"volume taps: {len(TAP_GAPS)} presses of '-' {TAP_GAPS} s apart saved {saved}, "
+                            f"expected {expected:.1f} (the default lowered once a press)")
+        else:
+            print(f"volume taps: {len(TAP_GAPS)} presses {TAP_GAPS} s apart saved {saved:.1f}")
+
+
 VISIBILITY = """
 Object.defineProperty(document, "hidden", {configurable: true, get: () => %(hidden)s});
 Object.defineProperty(document, "visibilityState", {configurable: true, get: () => "%(state)s"});
@@ -170,13 +197,24 @@ def brightness(driver):
     return ImageStat.Stat(Image.open(io.BytesIO(png)).convert("L")).mean[0]
 
 
+def at_menu(driver, url, what, failures):
+    """Starts the page and waits through the splash and the intro (timed by their sounds) for the menu;
+    False, with the failure noted, when it does not show."""
+    if not started(driver, url, what, failures):
+        return False
+    seen, _ = smoke.wait_for(driver, 90, smoke.menu_drawn, failures)
+    if not seen:
+        failures.append(f"{what}: no menu within 90 s of the splash")
+    return seen
+
+
 def check_hidden_page(url, failures):
-    """The page hidden (the browser's visibilitychange) dims the game under the focus-lost screen; shown
-    again, the game is back."""
+    """The page hidden (the browser's visibilitychange) dims the menu under the focus-lost screen; shown
+    again, the menu is back."""
     with session() as driver:
-        if not started(driver, url, "hidden page", failures):
+        if not at_menu(driver, url, "hidden page", failures):
             return
-        time.sleep(8)
+        time.sleep(1)
         shown = brightness(driver)
         driver.execute_script(VISIBILITY % {"hidden": "true", "state": "hidden"})
         time.sleep(1.5)
@@ -194,15 +232,9 @@ def check_hidden_page(url, failures):
 def check_quit(url, failures):
     """The menu takes keys: Down to Quit, Enter; the page then says that the game has ended."""
     with session() as driver:
-        if not started(driver, url, "quit", failures):
+        if not at_menu(driver, url, "quit", failures):
             return
-        # Through the splash and the intro (a key lets the page's sound start; Enter skips the title's
-        # entrance), the menu's cursor on Begin.
-        for _ in range(12):
-            press(driver, Keys.ARROW_DOWN)
-            time.sleep(1)
-        press(driver, Keys.ENTER)
-        time.sleep(5)
+        # The menu's cursor on Begin.
         for key in (Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ENTER):
             press(driver, key)
             time.sleep(1)
@@ -249,10 +281,11 @@ def main():
     broken = tempfile.mkdtemp(prefix="qdr-web-broken-")
     try:
         check_storage(url, failures)
+        check_volume_taps(url, failures)
         check_hidden_page(url, failures)
         check_quit(url, failures)
         check_refused_storage(url, failures)
-        check_error_line("no WebGL", url, failures, "Error", ["--disable-webgl"])
+        check_error_line("no WebGL", url, failures, smoke.NO_WEBGL_LINE, ["--disable-webgl"])
         # The page's files with the program missing, then damaged.
         for name in os.listdir(root):
             path = os.path.join(root, name)

@@ -4,23 +4,25 @@
     tools/web/smoke.py [--menu | --no-webgl] [--shots DIR] [BUILD_DIR]      (default: build/web)
 
 Serves BUILD_DIR as tools/web/serve.py does and opens the page through Debian's chromium-driver (software
-GL), giving the gesture the page may ask for.
+GL) as a player's first visit: the browser's own autoplay rules, and a click where the page asks for one.
 
 By default it passes when the page is cross-origin isolated, shows no error line, the canvas (read back
 from the browser's own screenshot of it) shows the engine's splash (its green logo) within 20 s, and the
 console holds no error. With --menu the canvas must then show the game's menu (its items drawn in the
-bottom right corner) within 40 s more; the browser then lets the page play sound from the start, as a
-player's click does (the intro moves on at the end of its jingle, which a held-back audio context never
-reaches).
+bottom right corner) within 90 s more (the intro moves on at the end of its jingle, which a held-back
+audio context never reaches, so the page must have asked for the click that lets it play).
 
 With --no-webgl the browser runs with WebGL turned off: the check passes when the page shows its error
-line within 20 s of the gesture and the page still answers (nothing hangs).
+line within 20 s of the gesture, in the desktop's form of a failed context ("No WebGL 2 context: <why>")
+with a reason a player can act on (WebGL 2 is turned off in this browser), and the page still answers
+(nothing hangs).
 
 --shots DIR keeps the canvas as PNG files there (splash.png, menu.png; last.png, the last one read, when
 one did not show). Exit status 0 on a pass, 1 otherwise.
 """
 
 import argparse
+import contextlib
 import functools
 import http.server
 import io
@@ -48,15 +50,13 @@ def serve_quietly(root):
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
 
-def chromium(profile, webgl=True, sound=False):
+def chromium(profile, webgl=True):
     opts = webdriver.ChromeOptions()
     opts.binary_location = "/usr/bin/chromium"
     for arg in ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 f"--user-data-dir={profile}", "--window-size=1400,900"]:
         opts.add_argument(arg)
-    if sound:
-        opts.add_argument("--autoplay-policy=no-user-gesture-required")
     if not webgl:
         opts.add_argument("--disable-webgl")
         opts.add_argument("--disable-webgl2")
@@ -64,6 +64,28 @@ def chromium(profile, webgl=True, sound=False):
         opts.add_argument("--no-sandbox")
     opts.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+
+
+@contextlib.contextmanager
+def page(root, webgl=True):
+    """root served and its page opened in a browser of its own profile: (the browser, the page's address),
+    both gone after the block."""
+    server, url = serve_quietly(root)
+    profile = tempfile.mkdtemp(prefix="qdr-web-smoke-")
+    driver = chromium(profile, webgl=webgl)
+    try:
+        driver.get(url)
+        yield driver, url
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def console_errors(driver, failures):
+    for entry in driver.get_log("browser"):
+        if entry["level"] == "SEVERE":
+            failures.append(f"console: {entry['message']}")
 
 
 def canvas(driver):
@@ -97,8 +119,11 @@ def page_error(driver):
 
 
 def give_gesture(driver):
-    if driver.execute_script("const s = document.getElementById('start'); return s && !s.hidden"):
+    """Clicks the page's "click or press a key to start" while it shows, as a player does."""
+    if driver.execute_script("const s = document.getElementById('start'); return !!s && s.offsetParent !== null"):
         driver.find_element("id", "start").click()
+        return True
+    return False
 
 
 def wait_for(driver, seconds, seen, failures):
@@ -131,11 +156,15 @@ def check_game(driver, menu_too, shots, failures):
         return
     if not menu_too:
         return
-    seen, menu = wait_for(driver, 40, menu_drawn, failures)
+    seen, menu = wait_for(driver, 90, menu_drawn, failures)
     if shots and menu is not None:
         menu.save(os.path.join(shots, "menu.png" if seen else "last.png"))
     if not seen and not failures:
-        failures.append("the canvas showed no menu within 40 s of the splash")
+        failures.append("the canvas showed no menu within 90 s of the splash")
+
+
+# What the page says when the browser gives it no WebGL 2, before the raw reason.
+NO_WEBGL_LINE = "No WebGL 2 context: WebGL 2 is turned off in this browser"
 
 
 def check_no_webgl(driver, failures):
@@ -147,6 +176,8 @@ def check_no_webgl(driver, failures):
         time.sleep(0.25)
     if not error:
         failures.append("without WebGL the page showed no error line within 20 s")
+    elif NO_WEBGL_LINE not in error:
+        failures.append(f"without WebGL the page says {error!r}, expected a line with {NO_WEBGL_LINE!r}")
     # A page that hangs in a loop of its own answers no script.
     try:
         driver.set_script_timeout(5)
@@ -163,24 +194,14 @@ def main():
     parser.add_argument("--no-webgl", action="store_true")
     parser.add_argument("--shots")
     args = parser.parse_args()
-    server, url = serve_quietly(args.dir)
-    profile = tempfile.mkdtemp(prefix="qdr-web-smoke-")
     failures = []
     error = ""
-    driver = chromium(profile, webgl=not args.no_webgl, sound=args.menu)
-    try:
-        driver.get(url)
+    with page(args.dir, webgl=not args.no_webgl) as (driver, url):
         if args.no_webgl:
             error = check_no_webgl(driver, failures)
         else:
             check_game(driver, args.menu, args.shots, failures)
-            for entry in driver.get_log("browser"):
-                if entry["level"] == "SEVERE":
-                    failures.append(f"console: {entry['message']}")
-    finally:
-        driver.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+            console_errors(driver, failures)
     for failure in failures:
         print(failure, file=sys.stderr)
     if not failures:
