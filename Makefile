@@ -158,9 +158,10 @@ deps-web:
 web-deps: deps-web
 	tools/web-deps $(WEB_DEPS_DIR) $(JOBS)
 
-web: web-deps
-	cmake -S . -B $(WEB_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
+configure-web = cmake -S . -B $(WEB_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
 		-DQDR_WEB_DEPS=$(abspath $(WEB_DEPS_DIR)) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(RELEASE_FLAGS)
+web: web-deps
+	$(configure-web)
 	cmake --build $(WEB_DIR) --target zumbrivel hello -j $(JOBS)
 
 serve-web: web
@@ -179,11 +180,13 @@ build-web-test: web-deps
 test-web: build-web-test
 	ctest --test-dir $(WEB_TEST_DIR) --output-on-failure -j $(JOBS)
 
-# The page's figures on this machine (tools/web/page-figures.py): the page of `make web`, and the frame
+# The page's figures on this machine (tools/web/page-figures.py): the game's page of `make web`, and the frame
 # times of the scripted game's page (built at the desktop's -O2 with QDR_ASSERT on, in
 # $(WEB_FIGURES_DIR)) beside the desktop's Release test tree's test_app. Give a quiet machine and
 # WEB_FIGURES=docs/figures/<machine>/<commit>/web-page.tsv to keep them.
-web-figures: web deps-test
+web-figures: web-deps deps-test
+	$(configure-web)
+	cmake --build $(WEB_DIR) --target zumbrivel -j $(JOBS)
 	cmake -S . -B $(WEB_FIGURES_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
 		-DQDR_WEB_DEPS=$(abspath $(WEB_DEPS_DIR)) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 -DBUILD_TESTING=ON \
 		$(RELEASE_FLAGS)
