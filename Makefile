@@ -18,6 +18,7 @@ FUZZ_CHECK_DIR ?= build/fuzz-check
 WEB_DIR   ?= build/web
 WEB_DEPS_DIR ?= build/web-deps
 WEB_TEST_DIR ?= build/web-test
+WEB_FIGURES_DIR ?= build/web-figures
 WEB_PORT  ?= 8080
 FUZZ_CC   ?= clang-16
 FUZZ_CXX  ?= clang++-16
@@ -33,7 +34,7 @@ DEB_FLAGS := -DQDR_DEB_FLAGS=ON
 
 .PHONY: run tools install package docs build-installed test test-sanitized test-release configure-run build-run build-test \
 	build-release-test bench fuzz \
-	fuzz-check build-web-test test-web deps deps-test deps-package deps-fuzz deps-web web-deps web serve-web clean format
+	fuzz-check build-web-test test-web web-figures deps deps-test deps-package deps-fuzz deps-web web-deps web serve-web clean format
 
 deps:
 	@tools/install-deps run
@@ -106,9 +107,10 @@ build-test: deps-test
 test-sanitized: build-test
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
+configure-release-test = cmake -S . -B $(RTEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 \
+		-DBUILD_TESTING=ON -DQDR_BUILD_BENCH=ON $(RELEASE_FLAGS) $(DEB_FLAGS)
 build-release-test: deps-test
-	cmake -S . -B $(RTEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 -DBUILD_TESTING=ON \
-		-DQDR_BUILD_BENCH=ON $(RELEASE_FLAGS) $(DEB_FLAGS)
+	$(configure-release-test)
 	cmake --build $(RTEST_DIR) --target check_programs -j $(JOBS)
 
 # The programs' tests (test_*, demo_*, fuzz_*_replay), the failed-start check, whose starts under an
@@ -156,9 +158,10 @@ deps-web:
 web-deps: deps-web
 	tools/web-deps $(WEB_DEPS_DIR) $(JOBS)
 
-web: web-deps
-	cmake -S . -B $(WEB_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
+configure-web = cmake -S . -B $(WEB_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
 		-DQDR_WEB_DEPS=$(abspath $(WEB_DEPS_DIR)) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(RELEASE_FLAGS)
+web: web-deps
+	$(configure-web)
 	cmake --build $(WEB_DIR) --target zumbrivel hello -j $(JOBS)
 
 serve-web: web
@@ -176,6 +179,22 @@ build-web-test: web-deps
 
 test-web: build-web-test
 	ctest --test-dir $(WEB_TEST_DIR) --output-on-failure -j $(JOBS)
+
+# The page's figures on this machine (tools/web/page-figures.py): the game's page of `make web`, and the frame
+# times of the scripted game's page (built at the desktop's -O2 with QDR_ASSERT on, in
+# $(WEB_FIGURES_DIR)) beside the desktop's Release test tree's test_app. Give a quiet machine and
+# WEB_FIGURES=docs/figures/<machine>/<commit>/web-page.tsv to keep them.
+web-figures: web-deps deps-test
+	$(configure-web)
+	cmake --build $(WEB_DIR) --target zumbrivel -j $(JOBS)
+	cmake -S . -B $(WEB_FIGURES_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
+		-DQDR_WEB_DEPS=$(abspath $(WEB_DEPS_DIR)) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 -DBUILD_TESTING=ON \
+		$(RELEASE_FLAGS)
+	cmake --build $(WEB_FIGURES_DIR) --target web_play_page -j $(JOBS)
+	$(configure-release-test)
+	cmake --build $(RTEST_DIR) --target test_app -j $(JOBS)
+	/usr/bin/python3 tools/web/page-figures.py --play $(WEB_FIGURES_DIR)/tests/play-page \
+		--desktop $(RTEST_DIR)/tests/test_app $(if $(WEB_FIGURES),--out $(WEB_FIGURES)) $(WEB_DIR)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -7,11 +7,11 @@
 #include "platform/system/Application.h"
 #include "platform/system/Lib.h"
 #include "tests/support/HeadlessApp.h"
-#include "tests/support/LoadedLibraries.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +27,8 @@
 // a run is as fast as the machine allows and the music keeps step with the game. The script is a list of
 // steps; each step's check runs once per frame, before the game's own frame, until it answers true or
 // its frame budget runs out (a failure that ends the run).
+// Where the loop sleeps no simulated time (the browser calls each frame), set_framePeriod gives each frame
+// its share of it; where the loop outlives the entry (the browser's), set_onEnd says when it stopped.
 class PlayDriver {
 public:
     struct Step {
@@ -39,6 +41,17 @@ public:
         int height = 0;
         std::vector<std::uint32_t> argb;
         std::uint32_t at(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
+    };
+
+    // A frame as timed on the real clock: the engine's own frame (the game's listener: its update and the
+    // draw that builds its batches, without the renderer), the time since the last frame began, and
+    // whether this driver read the frame back.
+    struct FrameTime {
+        std::uint64_t frame = 0;
+        std::string step; // the script's step that ran in it
+        double engineMs = 0;
+        double sinceLastMs = 0;
+        bool readBack = false;
     };
 
     // Runs `entry` (the game's process entry) with the script; returns its exit status.
@@ -113,6 +126,15 @@ public:
     const std::map<std::string, Shot>& shots() const { return _shots; }
     void set_shotDir(std::filesystem::path dir) { _shotDir = std::move(dir); }
 
+    // Runs once the window is up, at the first frame.
+    void set_onAttach(std::function<void()> fn) { _onAttach = std::move(fn); }
+    // Simulated seconds each frame adds before the game's frame, for a loop that never sleeps.
+    void set_framePeriod(double seconds) { _framePeriod = seconds; }
+    // Runs after the draw of the frame in which the loop was stopped.
+    void set_onEnd(std::function<void()> fn) { _onEnd = std::move(fn); }
+    // Gets every frame's times from the second on (the first starts the timing).
+    void set_onFrameTimed(std::function<void(const FrameTime&)> fn) { _onFrameTimed = std::move(fn); }
+
     std::uint64_t frames() const { return _frames; }
     double seconds() const { return _sim - _base; }
     // Every step passed, or the loop ended while the script waited for that.
@@ -121,8 +143,15 @@ public:
     std::string currentStep() const { return _step < _steps.size() ? _steps[_step].name : "(done)"; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    static double msBetween(Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    }
+
     void attach() {
-        testsupport::pinLoadedLibraries();
+        if (_onAttach) {
+            _onAttach();
+        }
         platform::Application* app = platform::Application::current();
         if (!app) {
             return;
@@ -130,7 +159,10 @@ private:
         _sim = _base = app->now();
         app->set_clock([this] { return _sim; });
         app->set_sleep([this](double s) { advance(s); });
-        app->set_afterDraw([this, app] { capture(*app); });
+        app->set_afterDraw([this, app] { afterDraw(*app); });
+        // Added now, after the game's own listener, so that it runs right after the game's frame.
+        platform::Lib::stage().addEventListener(platform::Event::ENTER_FRAME,
+                                                [this](platform::Event&) { _gameFrameEnd = Clock::now(); });
         const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                     SDL_CONTROLLER_BUTTON_MAX, 0);
         if (index >= 0) {
@@ -151,13 +183,31 @@ private:
         }
     }
     void onFrame() {
+        const Clock::time_point began = Clock::now();
         if (_frames++ == 0) {
             attach();
+        } else if (_framePeriod > 0) {
+            advance(_framePeriod);
         }
+        // The frame before this one, now that it is over.
+        if (_frames > 1 && _onFrameTimed) {
+            _timed.engineMs = msBetween(_gameFrameBegan, _gameFrameEnd);
+            _timed.frame = _frames - 1;
+            _timed.sinceLastMs = msBetween(_frameBegan, began);
+            _onFrameTimed(_timed);
+        }
+        _timed = {};
+        _frameBegan = began;
+        runStep();
+        _gameFrameBegan = Clock::now();
+        _gameFrameEnd = _gameFrameBegan;
+    }
+    void runStep() {
         if (_step >= _steps.size() || !_failed.empty()) {
             return;
         }
         Step& s = _steps[_step];
+        _timed.step = s.name;
         if (s.check()) {
             ++_step;
             _inStep = 0;
@@ -170,6 +220,16 @@ private:
             _failed = s.name;
             ADD_FAILURE() << "step \"" << s.name << "\" did not complete within " << s.budget << " frames";
             closeWindow();
+        }
+    }
+    void afterDraw(platform::Application& app) {
+        _timed.readBack = _timed.readBack || !_pendingShot.empty();
+        capture(app);
+        if (!app.running() && !_ended) {
+            _ended = true;
+            if (_onEnd) {
+                _onEnd();
+            }
         }
     }
     void capture(platform::Application& app) {
@@ -208,6 +268,15 @@ private:
     std::string _pendingShot;
     std::map<std::string, Shot> _shots;
     std::filesystem::path _shotDir;
+    std::function<void()> _onAttach;
+    double _framePeriod = 0;
+    std::function<void()> _onEnd;
+    bool _ended = false;
+    std::function<void(const FrameTime&)> _onFrameTimed;
+    FrameTime _timed;
+    Clock::time_point _frameBegan;
+    Clock::time_point _gameFrameBegan;
+    Clock::time_point _gameFrameEnd;
 };
 
 // Loose picture checks: the mean colour of named regions of a screenshot, each against an expected colour
