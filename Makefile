@@ -95,7 +95,8 @@ tools: configure-run
 # - the web tree (build/web-test, `make test-web`): the libraries built for WebAssembly from Debian's
 #   source packages once, then the test programs compiled to WebAssembly (32-bit pointers and size_t) and
 #   run under node, and the game's page in headless Chromium.
-# From a fresh clone on 2 cores, the web tree adds about WEBMIN minutes to the desktop trees' DESKMIN.
+# From a fresh clone on 2 cores (JOBS=2) of a busy machine, the web tree added 13 minutes to the desktop
+# trees' 44: its libraries 4, its build 7, its tests 2 (README.md, "Building and testing").
 test: test-sanitized test-release fuzz-check test-web
 
 # Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
