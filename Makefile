@@ -1,5 +1,6 @@
 # Two entry points: `make run` (Release build of the game alone, then starts it) and `make test` (every
-# test in a sanitizer tree and again in an optimised tree, and the fuzz targets compiled with clang).
+# test in a sanitizer tree and again in an optimised tree, the fuzz targets compiled with clang, and the
+# web tree: the tests compiled to WebAssembly and the page in headless Chromium).
 # `make tools` builds the demos and the fuzz replayers into the Release tree; `make install` installs the
 # game and the engine from there, `make package` makes their Debian packages, `make docs` the engine's API
 # reference (build/docs/).
@@ -83,7 +84,7 @@ tools: configure-run
 	@echo "Building the demos and tools with $(JOBS) parallel jobs (set JOBS=N to change)."
 	cmake --build $(RUN_DIR) --target tools -j $(JOBS)
 
-# `make test` passes only when all three pass, one after the other:
+# `make test` passes only when all four pass, one after the other:
 # - the sanitizer tree (build/test): ASan and UBSan, every test, including the checks that read only the
 #   sources and assets (validators, layering and lifetime scripts), which run here alone;
 # - the Release tree (build/release-test): -O2 without sanitizers, as the game ships, with QDR_ASSERT on and
@@ -91,12 +92,13 @@ tools: configure-run
 #   failed-start check on the game as it ships, and the benches built (only here: warnings that need the
 #   optimiser show here, with -Werror);
 # - the fuzz check tree (build/fuzz-check): every libFuzzer target compiled and linked with clang, as
-#   `make fuzz` does, unoptimised.
-# `make test-web` runs the web tree (build/web-test): the test programs compiled to WebAssembly (32-bit
-# pointers and size_t) and run under node, and the game's page in headless Chromium. It is not part of
-# `make test` yet: from a fresh clone its libraries' build alone (SDL's configure checks, one at a time)
-# takes most of the time `make test` may take on 2 cores.
-test: test-sanitized test-release fuzz-check
+#   `make fuzz` does, unoptimised;
+# - the web tree (build/web-test, `make test-web`): the libraries built for WebAssembly from Debian's
+#   source packages once, then the test programs compiled to WebAssembly (32-bit pointers and size_t) and
+#   run under node, and the game's page in headless Chromium.
+# From a fresh clone on 2 cores (JOBS=2) of a busy machine, the web tree added 13 minutes to the desktop
+# trees' 44: its libraries 4, its build 7, its tests 2 (README.md, "Building and testing").
+test: test-sanitized test-release fuzz-check test-web
 
 # Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
 build-test: deps-test
@@ -150,7 +152,8 @@ deps-fuzz:
 
 # The web build: the game as WebAssembly with WebGL 2, in $(WEB_DIR) (index.html, zumbrivel.js, its
 # worker, zumbrivel.wasm). Its libraries are built once from Debian's source packages into
-# $(WEB_DEPS_DIR) (tools/web-deps; about ten minutes on 4 cores, most of it SDL's configure checks).
+# $(WEB_DEPS_DIR) (tools/web-deps; about six minutes on 2 cores, their configure checks answered by
+# tools/web/answers/).
 # `make serve-web` serves it on 127.0.0.1 with the cross-origin headers its threads need.
 deps-web:
 	@tools/install-deps web
@@ -167,10 +170,11 @@ web: web-deps
 serve-web: web
 	/usr/bin/python3 tools/web/serve.py --port $(WEB_PORT) $(WEB_DIR)
 
-# The web tree: the libraries built once as for `make web`, the test programs and the game at -O1 with
+# The web tree: the libraries built once as for `make web`, the engine and the game at -O1 with
 # QDR_ASSERT on (the -O2 link's extra passes over each of some fifty programs would double the time and
-# find no more), run under node, the suites that need a window, GL or a child process left to the page's
-# test in Chromium (tests/CMakeLists.txt says which).
+# find no more), the tests' own code at -O0 (tests/CMakeLists.txt), run under node, the suites that need
+# a window, GL or a child process left to the page's test in Chromium (tests/CMakeLists.txt says which),
+# the page's tests one at a time (two browsers side by side on 2 cores miss their deadlines).
 build-web-test: web-deps
 	cmake -S . -B $(WEB_TEST_DIR) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/QdrWebToolchain.cmake \
 		-DQDR_WEB_DEPS=$(abspath $(WEB_DEPS_DIR)) -DCMAKE_BUILD_TYPE=Release -DQDR_ASSERTS=1 -DBUILD_TESTING=ON \
