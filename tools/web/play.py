@@ -42,7 +42,7 @@ def play(root, timeout):
     server, url = smoke.serve_quietly(root)
     profile = tempfile.mkdtemp(prefix="qdr-web-play-")
     failures, lines, printed = [], [], []
-    driver = smoke.chromium(profile, sound=True)
+    driver = smoke.chromium(profile)
     try:
         driver.get(url)
         deadline = time.time() + timeout

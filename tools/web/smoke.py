@@ -50,13 +50,17 @@ def serve_quietly(root):
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
 
-def chromium(profile, webgl=True):
+def chromium(profile, webgl=True, sound=False):
+    """A headless Chromium; with sound, one that lets a page play without a gesture (the figures' runs,
+    which time the page, not a player's click)."""
     opts = webdriver.ChromeOptions()
     opts.binary_location = "/usr/bin/chromium"
     for arg in ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 f"--user-data-dir={profile}", "--window-size=1400,900"]:
         opts.add_argument(arg)
+    if sound:
+        opts.add_argument("--autoplay-policy=no-user-gesture-required")
     if not webgl:
         opts.add_argument("--disable-webgl")
         opts.add_argument("--disable-webgl2")
