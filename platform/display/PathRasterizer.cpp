@@ -18,8 +18,10 @@ namespace platform {
 namespace {
 
 // Path coordinates are clamped to this many pixels from the origin, six times the largest bitmap side:
-// FreeType's rasteriser drops outlines that reach much further.
-constexpr double kMaxCoord = 1.0e5;
+// FreeType's rasteriser drops outlines that reach much further. Where its FT_Pos has 32 bits (wasm32)
+// it takes none reaching 2^15 pixels (it never returns): there paths and strokes' outlines stay within
+// 2^14, so that no edge spans more.
+constexpr double kMaxCoord = sizeof(FT_Pos) > 4 ? 1.0e5 : 16000.0;
 // FreeType counts outline points in a short.
 constexpr std::size_t kMaxOutlinePoints = 32000;
 // Spans carry x in a short.
@@ -387,6 +389,11 @@ CoverageMask PathRasterizer::stroke(const VectorPath& path, const Matrix& matrix
                 outline.contours = o.contours.data();
                 FT_Stroker_Export(stroker, &outline);
                 o.points.resize(static_cast<std::size_t>(outline.n_points));
+                // The outline lies up to the half width beyond the path's points, further at a miter: it
+                // is held to their bound too.
+                for (FT_Vector& v : o.points) {
+                    v = FT_Vector{fixed26(v.x / 64.0), fixed26(v.y / 64.0)};
+                }
                 o.tags.resize(static_cast<std::size_t>(outline.n_points));
                 o.contours.resize(static_cast<std::size_t>(outline.n_contours));
                 outlines.push_back(std::move(o));

@@ -42,6 +42,12 @@ GLApi* api() {
     return gl.loaded() && SDL_GL_GetCurrentContext() ? &gl : nullptr;
 }
 
+// Nothing for location -1 (no such uniform), which GL ignores: the browser's binding stops the program on
+// it when the program in use never linked.
+GLApi* uniformApi(int location) {
+    return location < 0 ? nullptr : api();
+}
+
 GLenum e(int v) {
     return static_cast<GLenum>(v);
 }
@@ -147,23 +153,30 @@ int GL::getAttribLocation(GLProgram program, const std::string& name) {
 
 int GL::getUniformLocation(GLProgram program, const std::string& name) {
     GLApi* gl = api();
-    return gl ? gl->GetUniformLocation(program, name.c_str()) : -1;
+    if (!gl || program == 0) {
+        return -1;
+    }
+    // A program never linked (a shader of it did not compile) has no uniforms: desktop GL answers -1,
+    // the browser's binding stops the program instead.
+    GLint linked = 0;
+    gl->GetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked ? gl->GetUniformLocation(program, name.c_str()) : -1;
 }
 
 void GL::uniform1i(int location, int v) {
-    if (GLApi* gl = api()) {
+    if (GLApi* gl = uniformApi(location)) {
         gl->Uniform1i(location, v);
     }
 }
 
 void GL::uniform1f(int location, float v) {
-    if (GLApi* gl = api()) {
+    if (GLApi* gl = uniformApi(location)) {
         gl->Uniform1f(location, v);
     }
 }
 
 void GL::uniform2f(int location, float x, float y) {
-    if (GLApi* gl = api()) {
+    if (GLApi* gl = uniformApi(location)) {
         gl->Uniform2f(location, x, y);
     }
 }

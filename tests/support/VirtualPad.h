@@ -36,15 +36,25 @@ public:
     }
     // v in [-1, 1].
     void axis(SDL_GameControllerAxis a, double v) {
-        SDL_JoystickSetVirtualAxis(_joy, a, static_cast<Sint16>(std::lround(v * 32767)));
+        const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForAxis(controller(), a);
+        const int raw = bind.bindType == SDL_CONTROLLER_BINDTYPE_AXIS ? bind.value.axis : a;
+        SDL_JoystickSetVirtualAxis(_joy, raw, static_cast<Sint16>(std::lround(v * 32767)));
         SDL_JoystickUpdate();
     }
     void button(SDL_GameControllerButton b, bool down) {
-        SDL_JoystickSetVirtualButton(_joy, b, down ? 1 : 0);
+        const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForButton(controller(), b);
+        const int raw = bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON ? bind.value.button : b;
+        SDL_JoystickSetVirtualButton(_joy, raw, down ? 1 : 0);
         SDL_JoystickUpdate();
     }
 
 private:
+    // The pad as the platform opened it. Its mapping says which raw button or axis each control is: SDL's
+    // default one for a virtual pad differs between systems (the browser's "standard" layout on the web).
+    SDL_GameController* controller() const {
+        return _joy ? SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(_joy)) : nullptr;
+    }
+
     std::function<void()> _pump;
     int _index = -1;
     SDL_Joystick* _joy = nullptr;

@@ -170,6 +170,32 @@ TEST_F(PathRasterizerTest, NonFiniteAndDegeneratePathsGiveEmptyMasks) {
     EXPECT_TRUE(raster.stroke(r, identity, s, kClip).empty());
 }
 
+// Points far off the bitmap, and strokes as wide (their caps and miters reaching further), are held
+// within what the rasteriser takes on every target (on wasm32 it never returned from an edge reaching
+// 2^15 pixels): the part inside the clip is drawn.
+TEST_F(PathRasterizerTest, PathsReachingFarOffTheBitmapAreDrawnInsideTheClip) {
+    for (double far : {-33000.0, 40000.0, -1e9}) {
+        for (double thickness : {2.0, 1e9}) {
+            SCOPED_TRACE(testing::Message() << "to " << far << ", " << thickness << " wide");
+            VectorPath p;
+            p.moveTo(0, 5);
+            p.lineTo(far, 5);
+            p.lineTo(far, 7);
+            p.lineTo(0, 7);
+            const CoverageMask fill = raster.fill(p, identity, PathRasterizer::FillRule::NON_ZERO, kClip);
+            EXPECT_EQ(covered(fill), far < 0 ? 0 : 2 * kClip.width);
+            PathRasterizer::Stroke s;
+            s.thickness = thickness;
+            s.caps = PathRasterizer::Caps::SQUARE;
+            s.joints = PathRasterizer::Joints::MITER;
+            s.miterLimit = 1000;
+            const CoverageMask stroke = raster.stroke(p, identity, s, kClip);
+            EXPECT_GT(covered(stroke), 0);
+            EXPECT_LE(stroke.x + stroke.width, kClip.x + kClip.width);
+        }
+    }
+}
+
 TEST_F(PathRasterizerTest, StrokesFollowWidthCapsAndClosing) {
     VectorPath line;
     line.moveTo(4, 10);

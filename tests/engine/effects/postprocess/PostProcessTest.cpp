@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -272,25 +273,31 @@ TEST_F(PostProcessTest, AResizeRebuildsTheTargetAtTheNewSize) {
 
 // GL failures are traced, never raised: a shader that does not compile (an unknown asset compiles as an
 // empty source) leaves an unlinked program, one that does not link traces the linker's report, and every
-// such pass draws without harm.
+// such pass draws without harm. The compiler's report names the line, after the driver's own prefix
+// ("ERROR: " in the browser). The browser's compiler already refuses a call of a function it never sees
+// defined, which a desktop driver leaves to the linker.
 TEST_F(PostProcessTest, BrokenShadersAreTracedAndDrawHarmlessly) {
     struct Case {
         const char* shader;
         std::vector<const char*> traced;
+        std::vector<const char*> orAtCompile;
     };
     const Case cases[] = {
-        {"broken", {"0:1"}},
-        {"nothing", {"unknown shader asset fx:nothing"}},
-        {"unlinked", {"VALIDATE_STATUS: ", "ERROR: "}},
+        {"broken", {"0:1"}, {"ERROR: 0:1"}},
+        {"nothing", {"unknown shader asset fx:nothing"}, {}},
+        {"unlinked", {"VALIDATE_STATUS: ", "ERROR: "}, {"ERROR: "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shader);
         traces.clear();
         qdr::Ref<qdr::PostProcess> p = QdrG::addPostProcess(pass(c.shader));
         EXPECT_FALSE(traces.empty());
-        for (const char* t : c.traced) {
-            EXPECT_TRUE(traced(t)) << t;
-        }
+        const auto all = [&](const std::vector<const char*>& expected) {
+            return !expected.empty() &&
+                   std::all_of(expected.begin(), expected.end(), [&](const char* t) { return traced(t); });
+        };
+        EXPECT_TRUE(all(c.traced) || (traces.size() == 1 && all(c.orAtCompile)))
+            << testing::PrintToString(traces);
 
         EXPECT_EQ(platform::GL::getProgramParameter(p->postProcessShader->program, platform::GL::LINK_STATUS),
                   0);
