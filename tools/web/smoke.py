@@ -9,7 +9,8 @@ GL) as a player's first visit: the browser's own autoplay rules, and a click whe
 By default it passes when the page is cross-origin isolated, shows no error line, the canvas (read back
 from the browser's own screenshot of it) shows the engine's splash (its green logo) within 20 s, and the
 console holds no error. With --menu the canvas must then show the game's menu (its items drawn in the
-bottom right corner) within 90 s more (the intro moves on at the end of its jingle, which a held-back
+bottom right corner) within 90 s more, the splash read or not (a loaded machine can read the canvas
+before and after its few seconds) (the intro moves on at the end of its jingle, which a held-back
 audio context never reaches, so the page must have asked for the click that lets it play).
 
 With --no-webgl the browser runs with WebGL turned off: the check passes when the page shows its error
@@ -154,12 +155,12 @@ def check_game(driver, menu_too, shots, failures):
     seen, splash = wait_for(driver, 20, splash_pixels, failures)
     if shots and splash is not None:
         splash.save(os.path.join(shots, "splash.png" if seen else "last.png"))
-    if not seen:
-        if not failures:
+    if not menu_too or failures:
+        if not seen and not failures:
             failures.append("the canvas showed no splash within 20 s")
         return
-    if not menu_too:
-        return
+    # On a loaded machine the splash's few seconds can fall between two reads: web_page checks it, and
+    # here the menu that follows it is what counts.
     seen, menu = wait_for(driver, 90, menu_drawn, failures)
     if shots and menu is not None:
         menu.save(os.path.join(shots, "menu.png" if seen else "last.png"))
