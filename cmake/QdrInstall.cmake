@@ -115,7 +115,9 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/QuadrilloConfig.cmake
 # A game's web build (qdr_web_page): the module with its page and scripts, and the C++20 headers the web's
 # C++ library lacks.
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/QdrWeb.cmake DESTINATION ${QDR_CMAKE_DIR} COMPONENT dev)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/cmake/web DESTINATION ${QDR_CMAKE_DIR} COMPONENT dev)
+# The test programs' page and environment are the tree's own.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/cmake/web DESTINATION ${QDR_CMAKE_DIR} COMPONENT dev
+        PATTERN test-* EXCLUDE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/web/compat
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quadrillo/platform/web COMPONENT dev)
 # The engine's resource table, listed: qdr_embed_files checks a game's tables against it.
