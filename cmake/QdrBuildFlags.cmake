@@ -51,11 +51,6 @@ foreach(lang C CXX ASM)
     set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qD <TARGET> <LINK_FLAGS> <OBJECTS>")
     set(CMAKE_${lang}_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
 endforeach()
-# GCC 12's precompiled headers make the objects depend on where the tree lies: with the engine's, the
-# same sources at two paths gave two objects, one of them without the [[gnu::init_priority]] of an inline
-# variable's initializer. What ships compiles without them; the tests and benches keep theirs
-# (CMakeLists.txt unsets this before their directories).
-set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
 # __FILE__, std::source_location and any debug information name files relative to the tree; when the build
 # tree lies inside the source tree, its own map (the later, which GCC prefers) names its files.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)

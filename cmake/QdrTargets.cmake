@@ -94,14 +94,16 @@ endfunction()
 # mostly GoogleTest's expanded assertions, compiles in half the time.
 # Optimised, GCC 12's checks that run after inlining misread test code, where constants reach the code
 # under test: it takes the stream buffer pointers libstdc++ reads inside `istreambuf_iterator` (the tests'
-# way of reading a whole file) for possible nulls, and a guarded index past the end (a case that checks the
-# guard) for an access. Those stay warnings in test code; the libraries keep them as errors.
+# way of reading a whole file) for possible nulls, a guarded index past the end (a case that checks the
+# guard) for an access, and a literal assigned to an engine-wide string (libstdc++'s replace) for an
+# overlapping copy. Those stay warnings in test code; the libraries keep them as errors.
 function(qdr_test_code target)
     if(QDR_SANITIZE)
         target_compile_options(${target} PRIVATE -O0)
     elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QDR_WERROR)
         target_compile_options(${target} PRIVATE
-            $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=null-dereference -Wno-error=array-bounds -Wno-error=stringop-overflow>)
+            $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=null-dereference -Wno-error=array-bounds -Wno-error=stringop-overflow
+            -Wno-error=restrict>)
     endif()
 endfunction()
 

@@ -23,6 +23,10 @@
 #include <algorithm>
 #include <cmath>
 
+QDR_STATE_SLOT QdrStaticSlot<double> QdrCamera::defaultZoomSlot{"QdrCamera::defaultZoom", [] { return 0.0; }};
+QDR_STATE_SLOT QdrStaticSlot<QdrCameraList> QdrCamera::defaultCamerasSlot{
+    "QdrCamera::defaultCameras", [] { return std::make_shared<std::vector<qdr::Ref<QdrCamera>>>(); }};
+
 namespace {
 
 double windowScaleX() {

@@ -64,10 +64,8 @@ public:
     static QdrCameraList& defaultCameras() { return defaultCamerasSlot.value; }
 
 private:
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> defaultZoomSlot{"QdrCamera::defaultZoom",
-                                                                       [] { return 0.0; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<QdrCameraList> defaultCamerasSlot{
-        "QdrCamera::defaultCameras", [] { return std::make_shared<std::vector<qdr::Ref<QdrCamera>>>(); }};
+    static QdrStaticSlot<double> defaultZoomSlot;
+    static QdrStaticSlot<QdrCameraList> defaultCamerasSlot;
 
 public:
     // Free draw items, shared by all cameras.

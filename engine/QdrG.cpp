@@ -43,6 +43,25 @@
 #include <cmath>
 #include <cstdlib>
 
+QDR_STATE_SLOT QdrStaticSlot<bool> QdrG::autoPauseSlot{"QdrG::autoPause", [] { return defaults.autoPause; }};
+QDR_STATE_SLOT QdrStaticSlot<bool> QdrG::fixedTimestepSlot{"QdrG::fixedTimestep",
+                                                           [] { return defaults.fixedTimestep; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrG::timeScaleSlot{"QdrG::timeScale",
+                                                         [] { return defaults.timeScale; }};
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> QdrG::worldDivisionsSlot{"QdrG::worldDivisions",
+                                                                    [] { return defaults.worldDivisions; }};
+QDR_STATE_SLOT QdrStaticSlot<QdrRenderMethod> QdrG::renderMethodSlot{"QdrG::renderMethod",
+                                                                     [] { return defaults.renderMethod; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrG::elapsedSlot{"QdrG::elapsed", [] { return defaults.elapsed; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrG::maxElapsedSlot{"QdrG::maxElapsed",
+                                                          [] { return defaults.maxElapsed; }};
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> QdrG::initialWidthSlot{"QdrG::initialWidth",
+                                                                  [] { return defaults.initialWidth; }};
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> QdrG::initialHeightSlot{"QdrG::initialHeight",
+                                                                   [] { return defaults.initialHeight; }};
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> QdrG::drawFramerateSlot{"QdrG::drawFramerate",
+                                                                   [] { return defaults.drawFramerate; }};
+
 namespace {
 
 // The services. Reset in reverse order of making, so the game goes first.

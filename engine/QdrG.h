@@ -54,29 +54,20 @@ public:
 
 private:
     // Every value and service is a slot of QdrStaticRegistry (named "QdrG::<name>"); the public names are
-    // bound to the slots. The plain values' slots are here, so reading one costs no more than a plain static;
-    // those bound to QdrEngineState are shared with the object model, so objects read the same values; the
-    // services' slots are in QdrG.cpp, and this header names their types only.
-    QDR_STATE_SLOT static inline QdrStaticSlot<bool> autoPauseSlot{"QdrG::autoPause",
-                                                                   [] { return defaults.autoPause; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<bool> fixedTimestepSlot{"QdrG::fixedTimestep",
-                                                                       [] { return defaults.fixedTimestep; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> timeScaleSlot{"QdrG::timeScale",
-                                                                     [] { return defaults.timeScale; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> worldDivisionsSlot{
-        "QdrG::worldDivisions", [] { return defaults.worldDivisions; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<QdrRenderMethod> renderMethodSlot{
-        "QdrG::renderMethod", [] { return defaults.renderMethod; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> elapsedSlot{"QdrG::elapsed",
-                                                                   [] { return defaults.elapsed; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> maxElapsedSlot{"QdrG::maxElapsed",
-                                                                      [] { return defaults.maxElapsed; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> initialWidthSlot{
-        "QdrG::initialWidth", [] { return defaults.initialWidth; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> initialHeightSlot{
-        "QdrG::initialHeight", [] { return defaults.initialHeight; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> drawFramerateSlot{
-        "QdrG::drawFramerate", [] { return defaults.drawFramerate; }};
+    // bound to the slots. The plain values' slots are declared here (defined in QdrG.cpp), so reading one
+    // costs no more than a plain static; those bound to QdrEngineState are shared with the object model, so
+    // objects read the same values; the services' slots are local to QdrG.cpp, and this header names their
+    // types only.
+    static QdrStaticSlot<bool> autoPauseSlot;
+    static QdrStaticSlot<bool> fixedTimestepSlot;
+    static QdrStaticSlot<double> timeScaleSlot;
+    static QdrStaticSlot<std::int32_t> worldDivisionsSlot;
+    static QdrStaticSlot<QdrRenderMethod> renderMethodSlot;
+    static QdrStaticSlot<double> elapsedSlot;
+    static QdrStaticSlot<double> maxElapsedSlot;
+    static QdrStaticSlot<std::int32_t> initialWidthSlot;
+    static QdrStaticSlot<std::int32_t> initialHeightSlot;
+    static QdrStaticSlot<std::int32_t> drawFramerateSlot;
 
 public:
     QdrG() = delete;

@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <cmath>
 
+QDR_STATE_SLOT QdrStaticSlot<bool> QdrObject::defaultPixelPerfectPositionSlot{
+    "QdrObject::defaultPixelPerfectPosition", [] { return QdrGDefaults{}.defaultPixelPerfectPosition; }};
+
 QdrObject::~QdrObject() {
     // The path keeps a plain back-link; it must not outlive this object.
     if (path && path->object == this) {

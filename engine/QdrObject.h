@@ -128,8 +128,7 @@ private:
     bool overlapsOnScreen(QdrObject& object, QdrCamera* camera);
     // The object's screen position in its scratch point.
     QdrPoint& screenPoint(QdrCamera* camera);
-    QDR_STATE_SLOT static inline QdrStaticSlot<bool> defaultPixelPerfectPositionSlot{
-        "QdrObject::defaultPixelPerfectPosition", [] { return QdrGDefaults{}.defaultPixelPerfectPosition; }};
+    static QdrStaticSlot<bool> defaultPixelPerfectPositionSlot;
     // The tile map's own hand-off of separation and touch flags (the tile-map kind takes the work over).
     using PairRoutine = bool (*)(QdrObject&, QdrObject&);
     static std::optional<bool> tilemapHandOff(QdrObject& object1, QdrObject& object2, PairRoutine routine);

@@ -18,6 +18,9 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Tilesheet.h"
 
+QDR_STATE_SLOT QdrStaticSlot<bool> QdrGraphic::defaultPersistSlot{"QdrGraphic::defaultPersist",
+                                                                  [] { return false; }};
+
 const QdrClass* QdrGraphic::get_qdrClass() const {
     return QdrClass::of<QdrGraphic>();
 }

@@ -38,8 +38,7 @@ public:
 
     const QdrClass* get_qdrClass() const override;
 
-    QDR_STATE_SLOT static inline QdrStaticSlot<bool> defaultPersistSlot{"QdrGraphic::defaultPersist",
-                                                                        [] { return false; }};
+    static QdrStaticSlot<bool> defaultPersistSlot;
     static constexpr bool& defaultPersist = defaultPersistSlot.value;
 
     // The cache key; none for a graphic made without caching (and after destroy).

@@ -15,6 +15,11 @@
 #include <set>
 #include <utility>
 
+QDR_STATE_SLOT QdrStaticSlot<std::string> QdrAssets::fontDefaultSlot{
+    "QdrAssets::FONT_DEFAULT", [] { return std::string("Pixel Small"); }};
+QDR_STATE_SLOT QdrStaticSlot<std::string> QdrAssets::fontDebuggerSlot{
+    "QdrAssets::FONT_DEBUGGER", [] { return std::string("Debug Sans"); }};
+
 namespace {
 
 // The ids already told missing, so a getter asked every frame for one warns once.

@@ -30,10 +30,8 @@ public:
     QdrAssets() = delete;
 
     // Full font names of the embedded fonts (assignable).
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::string> fontDefaultSlot{
-        "QdrAssets::FONT_DEFAULT", [] { return std::string("Pixel Small"); }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::string> fontDebuggerSlot{
-        "QdrAssets::FONT_DEBUGGER", [] { return std::string("Debug Sans"); }};
+    static QdrStaticSlot<std::string> fontDefaultSlot;
+    static QdrStaticSlot<std::string> fontDebuggerSlot;
     static constexpr std::string& FONT_DEFAULT = fontDefaultSlot.value;
     static constexpr std::string& FONT_DEBUGGER = fontDebuggerSlot.value;
 

@@ -6,6 +6,15 @@
 #include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
 
+QDR_STATE_SLOT QdrStaticSlot<bool> QdrEngineState::renderBlitSlot{"QdrEngineState::renderBlit",
+                                                                  [] { return QdrGDefaults{}.renderBlit; }};
+QDR_STATE_SLOT QdrStaticSlot<bool> QdrEngineState::renderTileSlot{"QdrEngineState::renderTile",
+                                                                  [] { return QdrGDefaults{}.renderTile; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEngineState::initialZoomSlot{
+    "QdrEngineState::initialZoom", [] { return QdrGDefaults{}.initialZoom; }};
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> QdrEngineState::updateFramerateSlot{
+    "QdrEngineState::updateFramerate", [] { return QdrGDefaults{}.updateFramerate; }};
+
 namespace {
 
 QDR_STATE_SLOT QdrStaticSlot<qdr::Ref<QdrCamera>> engineStateCamera{"QdrEngineState::camera"};

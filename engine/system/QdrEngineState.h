@@ -41,14 +41,10 @@ public:
     static qdr::Ref<qdr::InputFrontEnd>& inputs();
     static qdr::Ref<qdr::SignalFrontEnd>& signals();
 
-    QDR_STATE_SLOT static inline QdrStaticSlot<bool> renderBlitSlot{"QdrEngineState::renderBlit",
-                                                                    [] { return QdrGDefaults{}.renderBlit; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<bool> renderTileSlot{"QdrEngineState::renderTile",
-                                                                    [] { return QdrGDefaults{}.renderTile; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> initialZoomSlot{
-        "QdrEngineState::initialZoom", [] { return QdrGDefaults{}.initialZoom; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> updateFramerateSlot{
-        "QdrEngineState::updateFramerate", [] { return QdrGDefaults{}.updateFramerate; }};
+    static QdrStaticSlot<bool> renderBlitSlot;
+    static QdrStaticSlot<bool> renderTileSlot;
+    static QdrStaticSlot<double> initialZoomSlot;
+    static QdrStaticSlot<std::int32_t> updateFramerateSlot;
 
     static constexpr bool& renderBlit = renderBlitSlot.value;
     static constexpr bool& renderTile = renderTileSlot.value;

@@ -13,12 +13,13 @@
 /// slot makes at start and again at every reset. Defined where the state belongs; the public names stay
 /// what they were, as references or accessors bound to `value`.
 ///
-/// Every slot carries QDR_BASE_SLOT or QDR_STATE_SLOT, in a source file and inline in a header alike, which
-/// make it before every other variable the program initialises dynamically, so nothing reads a slot before
-/// it exists (and a slot's default may read only constants and other slots). Base slots
+/// Every slot is defined in a source file with QDR_BASE_SLOT or QDR_STATE_SLOT, which make it before every
+/// other variable the program initialises dynamically, so nothing reads a slot before it exists (and a
+/// slot's default may read only constants and other slots). A header only declares a slot (a static
+/// member the inline accessors read): GCC 12 drops the init priority of some inline variables that a
+/// precompiled header carries, depending on where the tree lies. Base slots
 /// (pools, free lists, the platform's generator: what other slots' defaults draw on and where old state
 /// returns its objects) are made first and reset last; they are built with `QdrStaticRegistry::Kind::BASE`.
-/// Slots of plain values may sit in a header as inline members (their defaults draw on nothing).
 ///
 /// The value is never destroyed: the objects it holds may go back to pools or slabs that other statics'
 /// destructors still use at exit, and `QdrG::shutdown` has emptied it by then.

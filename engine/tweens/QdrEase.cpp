@@ -8,6 +8,19 @@ constexpr double PI = 3.141592653589793;
 
 } // namespace
 
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::PI2Slot{"QdrEase::PI2", [] { return PI * 0.5; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::ELSlot{"QdrEase::EL", [] { return (PI + PI) / 0.45; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::B1Slot{"QdrEase::B1", [] { return 1 / 2.75; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::B2Slot{"QdrEase::B2", [] { return 2 / 2.75; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::B3Slot{"QdrEase::B3", [] { return 1.5 / 2.75; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::B4Slot{"QdrEase::B4", [] { return 2.5 / 2.75; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::B5Slot{"QdrEase::B5", [] { return 2.25 / 2.75; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::B6Slot{"QdrEase::B6", [] { return 2.625 / 2.75; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::ELASTIC_AMPLITUDESlot{"QdrEase::ELASTIC_AMPLITUDE",
+                                                                    [] { return 1.0; }};
+QDR_STATE_SLOT QdrStaticSlot<double> QdrEase::ELASTIC_PERIODSlot{"QdrEase::ELASTIC_PERIOD",
+                                                                 [] { return 0.4; }};
+
 void QdrEase::resetVariables() {
     PI2 = PI * 0.5;
     EL = (PI + PI) / 0.45;

@@ -10,20 +10,16 @@ public:
     QdrEase() = delete;
 
 private:
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> PI2Slot{"QdrEase::PI2",
-                                                               [] { return 3.141592653589793 * 0.5; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> ELSlot{
-        "QdrEase::EL", [] { return (3.141592653589793 + 3.141592653589793) / 0.45; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> B1Slot{"QdrEase::B1", [] { return 1 / 2.75; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> B2Slot{"QdrEase::B2", [] { return 2 / 2.75; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> B3Slot{"QdrEase::B3", [] { return 1.5 / 2.75; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> B4Slot{"QdrEase::B4", [] { return 2.5 / 2.75; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> B5Slot{"QdrEase::B5", [] { return 2.25 / 2.75; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> B6Slot{"QdrEase::B6", [] { return 2.625 / 2.75; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> ELASTIC_AMPLITUDESlot{"QdrEase::ELASTIC_AMPLITUDE",
-                                                                             [] { return 1.0; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<double> ELASTIC_PERIODSlot{"QdrEase::ELASTIC_PERIOD",
-                                                                          [] { return 0.4; }};
+    static QdrStaticSlot<double> PI2Slot;
+    static QdrStaticSlot<double> ELSlot;
+    static QdrStaticSlot<double> B1Slot;
+    static QdrStaticSlot<double> B2Slot;
+    static QdrStaticSlot<double> B3Slot;
+    static QdrStaticSlot<double> B4Slot;
+    static QdrStaticSlot<double> B5Slot;
+    static QdrStaticSlot<double> B6Slot;
+    static QdrStaticSlot<double> ELASTIC_AMPLITUDESlot;
+    static QdrStaticSlot<double> ELASTIC_PERIODSlot;
 
 public:
     // The class variables a game may tune; each curve reads them at every call.

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> QdrStringUtil::debugPrecisionSlot{"QdrStringUtil::debugPrecision",
+                                                                             [] { return 3; }};
+
 namespace {
 
 char lowerAscii(char c) noexcept {

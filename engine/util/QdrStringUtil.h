@@ -156,6 +156,5 @@ public:
 
 private:
     static std::int32_t& debugPrecision() noexcept { return debugPrecisionSlot.value; }
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> debugPrecisionSlot{
-        "QdrStringUtil::debugPrecision", [] { return 3; }};
+    static QdrStaticSlot<std::int32_t> debugPrecisionSlot;
 };

@@ -9,6 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> QdrPhysSpace::velocityIterationsSlot{
+    "QdrPhysSpace::velocityIterations", [] { return 10; }};
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> QdrPhysSpace::positionIterationsSlot{
+    "QdrPhysSpace::positionIterations", [] { return 10; }};
+QDR_STATE_SLOT QdrStaticSlot<bool> QdrPhysSpace::drawDebugSlot{"QdrPhysSpace::drawDebug",
+                                                               [] { return false; }};
+
 namespace {
 
 // Cleared before it is dropped, as at a state switch: bodies and joints hold their space.

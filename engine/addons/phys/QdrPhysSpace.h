@@ -18,10 +18,8 @@ public:
 
     // Null until `init`, and again after a state switch.
     static qdr::Ref<physkit::Space>& space;
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> velocityIterationsSlot{
-        "QdrPhysSpace::velocityIterations", [] { return 10; }};
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> positionIterationsSlot{
-        "QdrPhysSpace::positionIterations", [] { return 10; }};
+    static QdrStaticSlot<std::int32_t> velocityIterationsSlot;
+    static QdrStaticSlot<std::int32_t> positionIterationsSlot;
     static constexpr std::int32_t& velocityIterations = velocityIterationsSlot.value;
     static constexpr std::int32_t& positionIterations = positionIterationsSlot.value;
 
@@ -43,7 +41,6 @@ public:
     void draw() override {}
 
 private:
-    QDR_STATE_SLOT static inline QdrStaticSlot<bool> drawDebugSlot{"QdrPhysSpace::drawDebug",
-                                                                   [] { return false; }};
+    static QdrStaticSlot<bool> drawDebugSlot;
     static constexpr bool& _drawDebug = drawDebugSlot.value;
 };

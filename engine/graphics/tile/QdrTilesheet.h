@@ -9,7 +9,6 @@
 /// draw, raised by every batch a draw item renders). Graphics use plain platform tile sheets.
 class QdrTilesheet : public platform::Tilesheet {
 public:
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> drawCallsSlot{"QdrTilesheet::_DRAWCALLS",
-                                                                           [] { return 0; }};
+    static QdrStaticSlot<std::int32_t> drawCallsSlot;
     static constexpr std::int32_t& _DRAWCALLS = drawCallsSlot.value;
 };

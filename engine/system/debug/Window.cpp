@@ -36,6 +36,9 @@ void flushSave() {
 
 namespace qdr {
 
+QDR_STATE_SLOT QdrStaticSlot<std::int32_t> Window::windowAmountSlot{"Window::WINDOW_AMOUNT",
+                                                                    [] { return 0; }};
+
 Window::~Window() {
     removePointerListeners();
 }

@@ -32,8 +32,7 @@ public:
     static constexpr std::uint32_t HEADER_COLOR = 0xBB000000;
     static constexpr double HEADER_ALPHA = 0.8;
     static constexpr std::int32_t HEADER_HEIGHT = 15;
-    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> windowAmountSlot{"Window::WINDOW_AMOUNT",
-                                                                              [] { return 0; }};
+    static QdrStaticSlot<std::int32_t> windowAmountSlot;
     // Windows made so far; the next one's index.
     static constexpr std::int32_t& WINDOW_AMOUNT = windowAmountSlot.value;
     // Entries "windowSettings" starts with.

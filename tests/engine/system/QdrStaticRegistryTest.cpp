@@ -320,6 +320,27 @@ TEST(QdrStaticRegistry, BaseSlotsAreMadeFirst) {
     }
 }
 
+// The registry as it stands once the slots' own priorities have run and before any initializer of the
+// program's default priority. Priority 103 runs after QDR_BASE_SLOT and QDR_STATE_SLOT; a slot whose
+// priority the compiler dropped is made later, with the program's other statics, and is missing here.
+[[gnu::init_priority(103)]] const std::vector<QdrStaticRegistry::Info> madeBeforeOtherStatics =
+    QdrStaticRegistry::slots();
+
+// Every slot is made before any variable the program initialises at the default priority, so such a
+// variable (a game's own global) may read one.
+TEST(QdrStaticRegistry, EverySlotIsMadeBeforeTheProgramsOtherStatics) {
+    std::set<std::string_view> early;
+    for (const QdrStaticRegistry::Info& slot : madeBeforeOtherStatics) {
+        early.insert(slot.name);
+    }
+    const std::vector<QdrStaticRegistry::Info> now = QdrStaticRegistry::slots();
+    ASSERT_FALSE(now.empty());
+    for (const QdrStaticRegistry::Info& slot : now) {
+        EXPECT_TRUE(early.count(slot.name)) << slot.name << " was made after its init priority";
+    }
+    EXPECT_EQ(madeBeforeOtherStatics.size(), now.size());
+}
+
 // Every slot changed the way a game or a test changes it, then shut down: each reads its default again.
 TEST(QdrStaticRegistry, ShutdownPutsEverySlotBackToItsDefault) {
     QdrG::staticInit();
@@ -446,6 +467,35 @@ TEST(QdrStaticRegistry, TheSourceCheckFindsSlotsMadeInNoSetOrder) {
     }
 }
 
+// Whether a line defines a slot (an initializer follows its name) rather than declaring one. GCC 12 keeps
+// the init priority of a definition that reaches a source through a precompiled header only sometimes, so a
+// header declares its slots and a source file defines them.
+bool definesSlot(std::string line) {
+    line = withoutComment(std::move(line));
+    static const std::regex definition(
+        R"(^\s*(QDR_(BASE|STATE)_SLOT\s+)?(static\s+)?(inline\s+)?QdrStaticSlot<.*>\s+[\w:]+\s*[{=(].*)");
+    return std::regex_match(line, definition);
+}
+
+TEST(QdrStaticRegistry, TheSourceCheckTellsSlotDefinitionsFromDeclarations) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"    QDR_STATE_SLOT static inline QdrStaticSlot<bool> drawDebugSlot{\"QdrPhysSpace::drawDebug\",",
+         true},
+        {"    QDR_STATE_SLOT static inline QdrStaticSlot<std::int32_t> velocityIterationsSlot{", true},
+        {"QDR_STATE_SLOT QdrStaticSlot<double> QdrCamera::defaultZoomSlot{\"QdrCamera::defaultZoom\",", true},
+        {"QDR_BASE_SLOT QdrStaticSlot<QdrPool<QdrRect>> rectPool(\"QdrRect::pool\");", true},
+        {"    static inline QdrStaticSlot<QdrCameraList> defaultCamerasSlot = {", true},
+        {"    static QdrStaticSlot<double> defaultZoomSlot;", false},
+        {"    static QdrStaticSlot<std::list<qdr::Ref<QdrBitmapData>>> listSlot;", false},
+        {"    QdrStaticSlot(const char* name, Make makeDefault, Reset reset,", false},
+        {"    static constexpr double& PI2 = PI2Slot.value;", false},
+        {"    // QDR_STATE_SLOT static inline QdrStaticSlot<bool> x{\"x\"};", false},
+    };
+    for (const auto& [line, defines] : cases) {
+        EXPECT_EQ(definesSlot(line), defines) << line;
+    }
+}
+
 // Every static of the engine's sources is a slot, a constant or a reference to one: a new one outside the
 // registry fails here, naming its file and line.
 TEST(QdrStaticRegistry, TheEngineHoldsNoStateOutsideTheRegistry) {
@@ -470,6 +520,11 @@ TEST(QdrStaticRegistry, TheEngineHoldsNoStateOutsideTheRegistry) {
             EXPECT_FALSE(holdsState(line)) << entry.path().string() << ":" << number << ": " << line;
             EXPECT_FALSE(slotWithoutPriority(line)) << entry.path().string() << ":" << number
                                                     << ": a slot without QDR_BASE_SLOT or QDR_STATE_SLOT";
+            if (ext == ".h") {
+                EXPECT_FALSE(definesSlot(line))
+                    << entry.path().string() << ":" << number
+                    << ": a slot defined in a header (define it in a source file)";
+            }
         }
     }
     EXPECT_GT(files, 100u);

@@ -1,8 +1,7 @@
-# Every header of the libraries compiles on its own. The builds compile in unity batches with precompiled
-# headers, so they cannot show that a header includes what it uses: here each header is included alone by
-# an otherwise empty source and compiled, syntax only, with the command line of one of its layer's own
-# sources (include roots, definitions and flags, without the precompiled header). Run with cmake -P after
-# a build:
+# Every header of the libraries compiles on its own. The builds compile in unity batches, so they cannot
+# show that a header includes what it uses: here each header is included alone by an otherwise empty
+# source and compiled, syntax only, with the command line of one of its layer's own sources (include
+# roots, definitions and flags). Run with cmake -P after a build:
 #   -DCOMMANDS=<compile_commands.json> -DROOT=<source tree> -DLAYERS=<top directories> -DWORK=<dir>
 #   [-DSHARD=<i> -DSHARDS=<n>]: only the i-th of n slices of the headers (from 0), so that the slices run
 #   side by side as separate tests.
