@@ -50,13 +50,16 @@ def serve_quietly(root):
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
 
-def chromium(profile, webgl=True):
+def chromium(profile, webgl=True, sound=False):
     opts = webdriver.ChromeOptions()
     opts.binary_location = "/usr/bin/chromium"
     for arg in ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 f"--user-data-dir={profile}", "--window-size=1400,900"]:
         opts.add_argument(arg)
+    # The figures and the played game let the page sound from the start, as a player's click would.
+    if sound:
+        opts.add_argument("--autoplay-policy=no-user-gesture-required")
     if not webgl:
         opts.add_argument("--disable-webgl")
         opts.add_argument("--disable-webgl2")
