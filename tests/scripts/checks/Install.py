@@ -117,10 +117,12 @@ def dev_files(source, libdir):
         "QuadrilloConfig.cmake", "QuadrilloConfigVersion.cmake", "QuadrilloTargets.cmake",
         "QuadrilloTargets-release.cmake", "QdrEmbed.cmake", "QdrEmbedGenerate.cmake", "QdrEngineResources.txt",
         "QdrWeb.cmake")]
-    # A game's web build: the page and scripts qdr_web_page uses, and the web's C++20 headers.
+    # A game's web build: the page and scripts qdr_web_page uses (not the test programs' own), and the
+    # web's C++20 headers.
     for rel, into in (("cmake/web", f"{lib}/cmake/Quadrillo/web"),
                       ("platform/web/compat", "usr/include/quadrillo/platform/web/compat")):
-        files += [f"{into}/{name}" for name in os.listdir(os.path.join(source, rel))]
+        files += [f"{into}/{name}" for name in os.listdir(os.path.join(source, rel))
+                  if not name.startswith("test-")]
     files += [f"{lib}/pkgconfig/quadrillo.pc", "usr/share/doc/libquadrillo-dev/copyright",
               "usr/share/doc/libquadrillo-dev/changelog.gz", LINTIAN_OVERRIDES[1]]
     files += [f"usr/include/quadrillo/{header}" for header in public_headers(source)]
