@@ -238,9 +238,14 @@ def check_quit(url, failures):
         for key in (Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ENTER):
             press(driver, key)
             time.sleep(1)
-        time.sleep(3)
-        status, overlay = driver.execute_script(
-            "return [document.getElementById('status').textContent, document.getElementById('overlay').hidden]")
+        # The menu fades out before the game ends; a loaded machine takes longer over it.
+        deadline = time.time() + 20
+        while True:
+            status, overlay = driver.execute_script(
+                "return [document.getElementById('status').textContent, document.getElementById('overlay').hidden]")
+            if (not overlay and "has ended" in status) or time.time() > deadline:
+                break
+            time.sleep(0.5)
         if overlay or "has ended" not in status:
             failures.append(f"quit: the page shows {status!r} (overlay hidden: {overlay}), expected that the "
                             "game has ended")
