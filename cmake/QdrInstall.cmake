@@ -80,10 +80,11 @@ target_link_libraries(qdr_sdk INTERFACE quadrillo_run quadrillo quadrillo_assets
 target_compile_features(qdr_sdk INTERFACE cxx_std_20)
 set_target_properties(qdr_sdk PROPERTIES EXPORT_NAME quadrillo)
 if(EMSCRIPTEN)
-    # The libraries are compiled with wasm threads and C++ exceptions: a game's code and link must be too
-    # (the linker refuses to mix objects with and without shared memory).
-    target_compile_options(qdr_sdk INTERFACE -pthread -fexceptions)
-    target_link_options(qdr_sdk INTERFACE -pthread -fexceptions)
+    # The libraries are compiled with wasm threads and WebAssembly's own exceptions and longjmp: a game's
+    # code and link must be too (the linker refuses to mix objects with and without shared memory, and
+    # the two kinds of exceptions do not meet).
+    target_compile_options(qdr_sdk INTERFACE -pthread -fwasm-exceptions -sSUPPORT_LONGJMP=wasm)
+    target_link_options(qdr_sdk INTERFACE -pthread -fwasm-exceptions -sSUPPORT_LONGJMP=wasm)
 endif()
 set_target_properties(quadrillo PROPERTIES EXPORT_NAME engine)
 set_target_properties(quadrillo_assets PROPERTIES EXPORT_NAME assets)

@@ -10,8 +10,8 @@ system's, is configured with emscripten's own CMake (`emcmake cmake`) as a game 
 it, with the staged prefix and the web libraries' (<web deps dir>/prefix, tools/web-deps) on
 CMAKE_FIND_ROOT_PATH and their pkg-config folder, and built; its page, served as tools/web/serve.py
 serves, starts in headless Chromium (with a click where it asks for one), draws the engine's splash
-within 30 s and logs no console error. The compilers use the web libraries' writable copy of
-emscripten's cache (<web deps dir>/emcache), as the web trees do, and the launcher (ccache) when given.
+within 30 s and logs no console error. The compilers are the web trees' own wrappers (<web deps dir>/bin:
+the LLVM they run emscripten with, its writable cache), and the launcher (ccache) when given.
 Exit status 0 on a pass, 1 otherwise.
 """
 
@@ -63,8 +63,10 @@ def build_example(example, stage_dir, deps, scratch, launcher, failures):
     shutil.copytree(example, src, ignore=shutil.ignore_patterns("build"))
     build = os.path.join(scratch, "build")
     prefix = os.path.join(deps, "prefix")
-    env = dict(os.environ, EM_CACHE=os.path.join(deps, "emcache"), EM_FROZEN_CACHE="",
-               NODE_PATH="/usr/share/nodejs", EMSDK_PYTHON="/usr/bin/python3",
+    # The web tree's compiler wrappers first on PATH (emscripten's CMake takes emcc from there): the LLVM,
+    # the cache and the node folder the engine was built with.
+    env = dict(os.environ, PATH=f"{os.path.join(deps, 'bin')}:{os.environ.get('PATH', '')}",
+               EMSDK_PYTHON="/usr/bin/python3",
                PKG_CONFIG_LIBDIR=f"{prefix}/lib/pkgconfig:{prefix}/share/pkgconfig", PKG_CONFIG_PATH="")
     configure = ["emcmake", "cmake", "-S", src, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                  f"-DCMAKE_FIND_ROOT_PATH={os.path.abspath(stage_dir)};{prefix}"]
