@@ -2,13 +2,17 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/BitmapDrawable.h"
+#include "platform/display/CoverageMask.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/display/PixelOps.h"
+#include "platform/text/GlyphRasterizer.h"
 #include "platform/text/TextFieldAutoSize.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/TextLayout.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +74,9 @@ public:
     using SpanSink =
         std::function<void(int y, int x, int length, std::uint8_t coverage, std::uint32_t color)>;
     void rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1,
-                   const SpanSink& sink) const;
+                   const SpanSink& sink) const {
+        rasterize(matrix, clipX0, clipY0, clipX1, clipY1, sink, nullptr);
+    }
 
     // BitmapData.draw of this field: the glyphs in their colours through the draw's matrix, colour
     // transform, blend mode and clip.
@@ -89,8 +95,37 @@ private:
     void invalidate() {
         _dirty = true;
         _bitmapDirty = true;
+        ++_generation;
     }
     void relayout() const;
+    // The box as `matrix` lands it in target pixels, whole pixels around it; false when it lands nowhere
+    // (a corner that is not a number).
+    bool boxOnTarget(const Matrix& matrix, int& x0, int& y0, int& x1, int& y1) const;
+    void rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1, const SpanSink& sink,
+                   GlyphRasterizer::Extent* extent) const;
+
+    // One coverage mask per colour of a draw, over the box as it landed; texts have few colours.
+    struct ColourMask {
+        std::uint32_t rgb = 0;
+        CoverageMask mask;
+    };
+    // The last draw's glyph coverage, kept for the next draw through the same matrix moved by whole pixels
+    // (a text's border draws its field a few dozen times so, one pixel apart): the glyphs' outlines move by
+    // whole pixels and their coverage with them.
+    struct Coverage {
+        std::uint64_t generation = 0;
+        Matrix matrix;
+        // Where the masks cover in target pixels, and whether that is the whole box as it landed.
+        pixels::PixelRect area;
+        bool whole = true;
+        GlyphRasterizer::Extent extent;
+        std::vector<ColourMask> masks;
+        std::vector<int> maskX;
+        std::vector<int> maskY;
+    };
+    // The coverage of a draw through `matrix` onto a w x h target, kept or made anew, and the whole pixels
+    // (dx, dy) its masks move by for this draw.
+    Coverage* coverageFor(const Matrix& matrix, int w, int h, int& dx, int& dy) const;
 
     std::u32string _text;
     std::string _textUtf8;
@@ -111,7 +146,9 @@ private:
     mutable std::vector<ResolvedFormat> _resolved;
     mutable double _autoWidth = 0;
     mutable double _autoHeight = 0;
-    mutable double _autoX = 0; // shift of the box when it grows from the centre or the right
+    mutable double _autoX = 0;     // shift of the box when it grows from the centre or the right
+    std::uint64_t _generation = 1; // moves on with every change the layout or the glyphs follow
+    mutable std::unique_ptr<Coverage> _coverage;
 };
 
 } // namespace platform
