@@ -1,5 +1,7 @@
 #include "platform/text/TextField.h"
 
+#include "platform/display/CoverageMask.h"
+#include "platform/display/PixelOps.h"
 #include "platform/text/GlyphRasterizer.h"
 #include "platform/text/TextFieldAutoSize.h"
 #include "platform/text/Utf8.h"
@@ -53,7 +55,28 @@ template <class T> void keepShared(std::optional<T>& acc, const std::optional<T>
     }
 }
 
+// One coverage mask per colour of a draw, over the box as it landed; texts have few colours.
+struct ColourMask {
+    std::uint32_t rgb = 0;
+    CoverageMask mask;
+};
+
 } // namespace
+
+// The glyphs' outlines move by whole pixels with such a draw, and their coverage with them.
+struct TextField::Coverage {
+    std::uint64_t generation = 0;
+    Matrix matrix;
+    // Where the masks cover in target pixels, and whether that is the whole box as it landed.
+    pixels::PixelRect area;
+    bool whole = true;
+    GlyphRasterizer::Extent extent;
+    std::vector<ColourMask> masks;
+    std::vector<int> maskX;
+    std::vector<int> maskY;
+};
+
+TextField::~TextField() = default;
 
 void TextField::setFallbackFont(const qdr::Ref<Font>& f) {
     fallbackFont() = f;
@@ -302,7 +325,7 @@ bool TextField::boxOnTarget(const Matrix& matrix, int& x0, int& y0, int& x1, int
 }
 
 void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1,
-                          const SpanSink& sink, GlyphRasterizer::Extent* extent) const {
+                          const SpanSink& sink, Coverage* keep) const {
     int x0 = 0;
     int y0 = 0;
     int x1 = 0;
@@ -323,7 +346,7 @@ void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clip
         m = Matrix(1, 0, 0, 1, _autoX, 0);
         m.concat(matrix);
     }
-    GlyphRasterizer::draw(_layout, _resolved, m, x0, y0, x1, y1, sink, extent);
+    GlyphRasterizer::draw(_layout, _resolved, m, x0, y0, x1, y1, sink, keep ? &keep->extent : nullptr);
 }
 
 TextField::Coverage* TextField::coverageFor(const Matrix& matrix, int w, int h, int& dx, int& dy) const {
@@ -404,7 +427,7 @@ TextField::Coverage* TextField::coverageFor(const Matrix& matrix, int w, int h, 
                 row[k - r.x0] = static_cast<std::uint8_t>(std::min(255, row[k - r.x0] + cov));
             }
         },
-        &c.extent);
+        &c);
     for (const ColourMask& m : c.masks) {
         c.maskX.push_back(m.mask.x);
         c.maskY.push_back(m.mask.y);

@@ -2,10 +2,7 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/BitmapDrawable.h"
-#include "platform/display/CoverageMask.h"
 #include "platform/display/DisplayObject.h"
-#include "platform/display/PixelOps.h"
-#include "platform/text/GlyphRasterizer.h"
 #include "platform/text/TextFieldAutoSize.h"
 #include "platform/text/TextFormat.h"
 #include "platform/text/TextLayout.h"
@@ -23,6 +20,7 @@ namespace platform {
 class TextField : public DisplayObject, public BitmapDrawable {
 public:
     TextField();
+    ~TextField() override;
 
     const std::string& get_text() const { return _textUtf8; }
     // Replaces the text; every character takes the default format.
@@ -75,7 +73,7 @@ public:
         std::function<void(int y, int x, int length, std::uint8_t coverage, std::uint32_t color)>;
     void rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1,
                    const SpanSink& sink) const {
-        rasterize(matrix, clipX0, clipY0, clipX1, clipY1, sink, nullptr);
+        rasterize(matrix, clipX0, clipY0, clipX1, clipY1, sink, static_cast<Coverage*>(nullptr));
     }
 
     // BitmapData.draw of this field: the glyphs in their colours through the draw's matrix, colour
@@ -101,28 +99,12 @@ private:
     // The box as `matrix` lands it in target pixels, whole pixels around it; false when it lands nowhere
     // (a corner that is not a number).
     bool boxOnTarget(const Matrix& matrix, int& x0, int& y0, int& x1, int& y1) const;
-    void rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1, const SpanSink& sink,
-                   GlyphRasterizer::Extent* extent) const;
-
-    // One coverage mask per colour of a draw, over the box as it landed; texts have few colours.
-    struct ColourMask {
-        std::uint32_t rgb = 0;
-        CoverageMask mask;
-    };
     // The last draw's glyph coverage, kept for the next draw through the same matrix moved by whole pixels
-    // (a text's border draws its field a few dozen times so, one pixel apart): the glyphs' outlines move by
-    // whole pixels and their coverage with them.
-    struct Coverage {
-        std::uint64_t generation = 0;
-        Matrix matrix;
-        // Where the masks cover in target pixels, and whether that is the whole box as it landed.
-        pixels::PixelRect area;
-        bool whole = true;
-        GlyphRasterizer::Extent extent;
-        std::vector<ColourMask> masks;
-        std::vector<int> maskX;
-        std::vector<int> maskY;
-    };
+    // (a text's border draws its field a few dozen times so, one pixel apart).
+    struct Coverage;
+    // As the public rasterize, noting in `keep` where the glyphs' points went.
+    void rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1, const SpanSink& sink,
+                   Coverage* keep) const;
     // The coverage of a draw through `matrix` onto a w x h target, kept or made anew, and the whole pixels
     // (dx, dy) its masks move by for this draw.
     Coverage* coverageFor(const Matrix& matrix, int w, int h, int& dx, int& dy) const;
