@@ -186,7 +186,8 @@ test-web: build-web-test
 
 # The page's figures on this machine (tools/web/page-figures.py): the game's page of `make web`, and the frame
 # times of the scripted game's page (built at the desktop's -O2 with QDR_ASSERT on, in
-# $(WEB_FIGURES_DIR)) beside the desktop's Release test tree's test_app. Give a quiet machine and
+# $(WEB_FIGURES_DIR)) beside the desktop's Release test tree's test_app, with an account of the longest frames
+# of its play runs in $(WEB_FIGURES_DIR)/longest-frames.tsv. Give a quiet machine and
 # WEB_FIGURES=docs/figures/<machine>/<commit>/web-page.tsv to keep them.
 web-figures: web-deps deps-test
 	$(configure-web)
@@ -198,7 +199,8 @@ web-figures: web-deps deps-test
 	$(configure-release-test)
 	cmake --build $(RTEST_DIR) --target test_app -j $(JOBS)
 	/usr/bin/python3 tools/web/page-figures.py --play $(WEB_FIGURES_DIR)/tests/play-page \
-		--desktop $(RTEST_DIR)/tests/test_app $(if $(WEB_FIGURES),--out $(WEB_FIGURES)) $(WEB_DIR)
+		--desktop $(RTEST_DIR)/tests/test_app --frames $(WEB_FIGURES_DIR)/longest-frames.tsv \
+		$(if $(WEB_FIGURES),--out $(WEB_FIGURES)) $(WEB_DIR)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

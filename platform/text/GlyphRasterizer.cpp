@@ -34,6 +34,16 @@ FT_Pos toFixed26(double v) {
     return static_cast<FT_Pos>(std::clamp(std::round(v * 64.0), -1.0e9, 1.0e9));
 }
 
+// A point's coordinate in 1/64 pixels, before toFixed26 rounds it: one half-way between two whole units
+// rounds away from zero, and one past the clamp stays there.
+void noteRounding(GlyphRasterizer::Extent& e, double v) {
+    if (std::abs(v) >= 1.0e9) {
+        e.clamped = true;
+    } else if (v - std::floor(v) == 0.5) {
+        e.halves = true;
+    }
+}
+
 bool isFinite(const Matrix& m) {
     return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
            std::isfinite(m.tx) && std::isfinite(m.ty);
@@ -43,7 +53,7 @@ bool isFinite(const Matrix& m) {
 
 void GlyphRasterizer::draw(const TextLayout& layout, const std::vector<ResolvedFormat>& formats,
                            const Matrix& m, int clipX0, int clipY0, int clipX1, int clipY1,
-                           const SpanSink& sink) {
+                           const SpanSink& sink, Extent* extent) {
     // A transform that is not finite places no glyph anywhere: nothing is drawn.
     if (clipX1 <= clipX0 || clipY1 <= clipY0 || !isFinite(m)) {
         return;
@@ -86,11 +96,26 @@ void GlyphRasterizer::draw(const TextLayout& layout, const std::vector<ResolvedF
             const double tx = m.a * fx + m.c * fy + m.tx;
             const double ty = m.b * fx + m.d * fy + m.ty;
             placed = std::isfinite(tx) && std::isfinite(ty);
+            if (extent && placed) {
+                noteRounding(*extent, tx * 64.0);
+                noteRounding(*extent, -ty * 64.0);
+            }
             outline.points[p].x = placed ? toFixed26(tx) : 0;
             outline.points[p].y = placed ? toFixed26(-ty) : 0;
         }
         if (!placed) {
             continue;
+        }
+        if (extent) {
+            for (int p = 0; p < outline.n_points; ++p) {
+                const long x = outline.points[p].x;
+                const long y = outline.points[p].y;
+                extent->minX = extent->any ? std::min(extent->minX, x) : x;
+                extent->maxX = extent->any ? std::max(extent->maxX, x) : x;
+                extent->minY = extent->any ? std::min(extent->minY, y) : y;
+                extent->maxY = extent->any ? std::max(extent->maxY, y) : y;
+                extent->any = true;
+            }
         }
         // Flipping y reverses the contours' winding; the non-zero rule fills them the same way.
         SpanContext ctx{&sink, f.color};

@@ -1,5 +1,7 @@
 #include "platform/text/TextField.h"
 
+#include "platform/display/CoverageMask.h"
+#include "platform/display/PixelOps.h"
 #include "platform/text/GlyphRasterizer.h"
 #include "platform/text/TextFieldAutoSize.h"
 #include "platform/text/Utf8.h"
@@ -10,6 +12,24 @@
 namespace platform {
 
 namespace {
+
+// Whether glyphs placed as `e` says land the same moved by (dx, dy) whole pixels: each point moves by whole
+// pixels and rounds the same, which only a point half-way between two units may not do (rounded away from
+// zero, it must keep its side of zero), and a clamped one does not move.
+bool movesWhole(const GlyphRasterizer::Extent& e, int dx, int dy) {
+    if (e.clamped) {
+        return false;
+    }
+    if (!e.halves) {
+        return true;
+    }
+    // Strictly past zero after the move: a point half a unit short of it rounds away from it.
+    auto keepsSide = [](long lo, long hi, long by) {
+        return (lo >= 0 && lo + by > 0) || (hi <= 0 && hi + by < 0);
+    };
+    // Target rows go down, the rasteriser's y up.
+    return keepsSide(e.minX, e.maxX, 64L * dx) && keepsSide(e.minY, e.maxY, -64L * dy);
+}
 
 qdr::Ref<Font>& fallbackFont() {
     static qdr::Ref<Font> font;
@@ -35,7 +55,28 @@ template <class T> void keepShared(std::optional<T>& acc, const std::optional<T>
     }
 }
 
+// One coverage mask per colour of a draw, over the box as it landed; texts have few colours.
+struct ColourMask {
+    std::uint32_t rgb = 0;
+    CoverageMask mask;
+};
+
 } // namespace
+
+// The glyphs' outlines move by whole pixels with such a draw, and their coverage with them.
+struct TextField::Coverage {
+    std::uint64_t generation = 0;
+    Matrix matrix;
+    // Where the masks cover in target pixels, and whether that is the whole box as it landed.
+    pixels::PixelRect area;
+    bool whole = true;
+    GlyphRasterizer::Extent extent;
+    std::vector<ColourMask> masks;
+    std::vector<int> maskX;
+    std::vector<int> maskY;
+};
+
+TextField::~TextField() = default;
 
 void TextField::setFallbackFont(const qdr::Ref<Font>& f) {
     fallbackFont() = f;
@@ -252,10 +293,9 @@ const std::vector<ResolvedFormat>& TextField::resolvedFormats() const {
     return _resolved;
 }
 
-void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1,
-                          const SpanSink& sink) const {
+bool TextField::boxOnTarget(const Matrix& matrix, int& x0, int& y0, int& x1, int& y1) const {
     relayout();
-    // Clip to the box as it lands in the target (its bounding box when rotated).
+    // The box as it lands in the target (its bounding box when rotated).
     const double bx0 = _autoX;
     const double by0 = 0;
     const double bx1 = _autoX + _autoWidth;
@@ -268,7 +308,7 @@ void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clip
         // A box corner that lands nowhere (a transform or a measure that is not a number, or infinity
         // times zero) draws nothing; an infinite one is cut at the clip.
         if (std::isnan(x) || std::isnan(y)) {
-            return;
+            return false;
         }
         minX = std::min(minX, x);
         minY = std::min(minY, y);
@@ -277,10 +317,26 @@ void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clip
     }
     // The corners are numbers here (checked above), so the clamped values have an integer value.
     auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1.0e8, 1.0e8)); };
-    const int x0 = std::max(clipX0, clampInt(std::floor(minX)));
-    const int y0 = std::max(clipY0, clampInt(std::floor(minY)));
-    const int x1 = std::min(clipX1, clampInt(std::ceil(maxX)));
-    const int y1 = std::min(clipY1, clampInt(std::ceil(maxY)));
+    x0 = clampInt(std::floor(minX));
+    y0 = clampInt(std::floor(minY));
+    x1 = clampInt(std::ceil(maxX));
+    y1 = clampInt(std::ceil(maxY));
+    return true;
+}
+
+void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1,
+                          const SpanSink& sink, Coverage* keep) const {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    if (!boxOnTarget(matrix, x0, y0, x1, y1)) {
+        return;
+    }
+    x0 = std::max(clipX0, x0);
+    y0 = std::max(clipY0, y0);
+    x1 = std::min(clipX1, x1);
+    y1 = std::min(clipY1, y1);
     if (x1 <= x0 || y1 <= y0) {
         return;
     }
@@ -290,7 +346,93 @@ void TextField::rasterize(const Matrix& matrix, int clipX0, int clipY0, int clip
         m = Matrix(1, 0, 0, 1, _autoX, 0);
         m.concat(matrix);
     }
-    GlyphRasterizer::draw(_layout, _resolved, m, x0, y0, x1, y1, sink);
+    GlyphRasterizer::draw(_layout, _resolved, m, x0, y0, x1, y1, sink, keep ? &keep->extent : nullptr);
+}
+
+TextField::Coverage* TextField::coverageFor(const Matrix& matrix, int w, int h, int& dx, int& dy) const {
+    relayout();
+    Coverage* kept = _coverage.get();
+    if (kept && kept->generation == _generation && kept->matrix.a == matrix.a && kept->matrix.b == matrix.b &&
+        kept->matrix.c == matrix.c && kept->matrix.d == matrix.d) {
+        const double mx = matrix.tx - kept->matrix.tx;
+        const double my = matrix.ty - kept->matrix.ty;
+        if (mx == std::trunc(mx) && my == std::trunc(my) && std::abs(mx) <= 1e6 && std::abs(my) <= 1e6) {
+            dx = static_cast<int>(mx);
+            dy = static_cast<int>(my);
+            // Kept whole, or cut where this target, moved back by the shift, never reaches.
+            const pixels::PixelRect& r = kept->area;
+            const bool covers =
+                kept->whole || (r.x0 <= -dx && r.y0 <= -dy && w - dx <= r.x1 && h - dy <= r.y1);
+            if (covers && movesWhole(kept->extent, dx, dy)) {
+                return kept;
+            }
+        }
+    }
+    if (!_coverage) {
+        _coverage = std::make_unique<Coverage>();
+    }
+    Coverage& c = *_coverage;
+    c.generation = _generation;
+    c.matrix = matrix;
+    c.masks.clear();
+    c.maskX.clear();
+    c.maskY.clear();
+    c.extent = GlyphRasterizer::Extent();
+    dx = 0;
+    dy = 0;
+    pixels::PixelRect box;
+    if (!boxOnTarget(matrix, box.x0, box.y0, box.x1, box.y1)) {
+        c.whole = true;
+        return &c;
+    }
+    // A box that reaches far beyond the target is cut a target's size around it.
+    pixels::PixelRect& r = c.area;
+    r = pixels::PixelRect{std::max(box.x0, -w), std::max(box.y0, -h), std::min(box.x1, 2 * w),
+                          std::min(box.y1, 2 * h)};
+    c.whole = r.x0 == box.x0 && r.y0 == box.y0 && r.x1 == box.x1 && r.y1 == box.y1;
+    const int mw = std::max(0, r.x1 - r.x0);
+    const int mh = std::max(0, r.y1 - r.y0);
+    if (mw == 0 || mh == 0) {
+        return &c;
+    }
+    auto maskFor = [&](std::uint32_t rgb) -> CoverageMask& {
+        for (ColourMask& m : c.masks) {
+            if (m.rgb == rgb) {
+                return m.mask;
+            }
+        }
+        ColourMask m;
+        m.rgb = rgb;
+        m.mask.x = r.x0;
+        m.mask.y = r.y0;
+        m.mask.width = mw;
+        m.mask.height = mh;
+        m.mask.coverage.assign(static_cast<std::size_t>(mw) * static_cast<std::size_t>(mh), 0);
+        c.masks.push_back(std::move(m));
+        return c.masks.back().mask;
+    };
+    // Clipped to that area rather than to the target: the rasteriser's coverage inside a clip is what it
+    // is without one, so a later draw moved onto parts this one's target cut still finds them.
+    rasterize(
+        matrix, r.x0, r.y0, r.x1, r.y1,
+        [&](int y, int x, int len, std::uint8_t cov, std::uint32_t rgb) {
+            if (y < r.y0 || y >= r.y1) {
+                return;
+            }
+            CoverageMask& m = maskFor(rgb);
+            std::uint8_t* row =
+                m.coverage.data() + static_cast<std::size_t>(y - r.y0) * static_cast<std::size_t>(mw);
+            for (int k = std::max(r.x0, x); k < std::min(r.x1, x + len); ++k) {
+                // Overlapping glyphs of one colour add up, saturating.
+                row[k - r.x0] = static_cast<std::uint8_t>(std::min(255, row[k - r.x0] + cov));
+            }
+        },
+        &c);
+    for (const ColourMask& m : c.masks) {
+        c.maskX.push_back(m.mask.x);
+        c.maskY.push_back(m.mask.y);
+    }
+    return &c;
 }
 
 void TextField::drawToBitmap(BitmapData& target, const BitmapDrawParams& params) const {
@@ -299,40 +441,13 @@ void TextField::drawToBitmap(BitmapData& target, const BitmapDrawParams& params)
     if (w <= 0 || h <= 0) {
         return;
     }
-    // One coverage mask per colour over the area the field can touch; texts have few colours.
-    struct ColourMask {
-        std::uint32_t rgb;
-        CoverageMask mask;
-    };
-    std::vector<ColourMask> masks;
-    auto maskFor = [&](std::uint32_t rgb) -> CoverageMask& {
-        for (ColourMask& m : masks) {
-            if (m.rgb == rgb) {
-                return m.mask;
-            }
-        }
-        ColourMask m;
-        m.rgb = rgb;
-        m.mask.x = 0;
-        m.mask.y = 0;
-        m.mask.width = w;
-        m.mask.height = h;
-        m.mask.coverage.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-        masks.push_back(std::move(m));
-        return masks.back().mask;
-    };
-    rasterize(params.matrix, 0, 0, w, h, [&](int y, int x, int len, std::uint8_t cov, std::uint32_t rgb) {
-        if (y < 0 || y >= h) {
-            return;
-        }
-        CoverageMask& m = maskFor(rgb);
-        std::uint8_t* row = m.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int k = std::max(0, x); k < std::min(w, x + len); ++k) {
-            // Overlapping glyphs of one colour add up, saturating.
-            row[k] = static_cast<std::uint8_t>(std::min(255, row[k] + cov));
-        }
-    });
-    for (const ColourMask& m : masks) {
+    int dx = 0;
+    int dy = 0;
+    Coverage& c = *coverageFor(params.matrix, w, h, dx, dy);
+    for (std::size_t i = 0; i < c.masks.size(); ++i) {
+        ColourMask& m = c.masks[i];
+        m.mask.x = c.maskX[i] + dx;
+        m.mask.y = c.maskY[i] + dy;
         const auto argb = static_cast<std::int32_t>(0xFF000000u | m.rgb);
         target.fillCoverage(m.mask, argb, params.colorTransform, params.blendMode, params.clipRect);
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace platform {
 class TextField : public DisplayObject, public BitmapDrawable {
 public:
     TextField();
+    ~TextField() override;
 
     const std::string& get_text() const { return _textUtf8; }
     // Replaces the text; every character takes the default format.
@@ -70,7 +72,9 @@ public:
     using SpanSink =
         std::function<void(int y, int x, int length, std::uint8_t coverage, std::uint32_t color)>;
     void rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1,
-                   const SpanSink& sink) const;
+                   const SpanSink& sink) const {
+        rasterize(matrix, clipX0, clipY0, clipX1, clipY1, sink, static_cast<Coverage*>(nullptr));
+    }
 
     // BitmapData.draw of this field: the glyphs in their colours through the draw's matrix, colour
     // transform, blend mode and clip.
@@ -89,8 +93,21 @@ private:
     void invalidate() {
         _dirty = true;
         _bitmapDirty = true;
+        ++_generation;
     }
     void relayout() const;
+    // The box as `matrix` lands it in target pixels, whole pixels around it; false when it lands nowhere
+    // (a corner that is not a number).
+    bool boxOnTarget(const Matrix& matrix, int& x0, int& y0, int& x1, int& y1) const;
+    // The last draw's glyph coverage, kept for the next draw through the same matrix moved by whole pixels
+    // (a text's border draws its field a few dozen times so, one pixel apart).
+    struct Coverage;
+    // As the public rasterize, noting in `keep` where the glyphs' points went.
+    void rasterize(const Matrix& matrix, int clipX0, int clipY0, int clipX1, int clipY1, const SpanSink& sink,
+                   Coverage* keep) const;
+    // The coverage of a draw through `matrix` onto a w x h target, kept or made anew, and the whole pixels
+    // (dx, dy) its masks move by for this draw.
+    Coverage* coverageFor(const Matrix& matrix, int w, int h, int& dx, int& dy) const;
 
     std::u32string _text;
     std::string _textUtf8;
@@ -111,7 +128,9 @@ private:
     mutable std::vector<ResolvedFormat> _resolved;
     mutable double _autoWidth = 0;
     mutable double _autoHeight = 0;
-    mutable double _autoX = 0; // shift of the box when it grows from the centre or the right
+    mutable double _autoX = 0;     // shift of the box when it grows from the centre or the right
+    std::uint64_t _generation = 1; // moves on with every change the layout or the glyphs follow
+    mutable std::unique_ptr<Coverage> _coverage;
 };
 
 } // namespace platform

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -23,7 +24,20 @@ struct PageRun {
     PlayDriver driver;
     ScriptedGame script;
     FrameTimes times;
+    std::size_t decodedAtGet = 0;
     bool reported = false;
+
+    // The frame that just ended: when it began on the page's clock (performance.now(), which steady_clock
+    // follows here), for tools/web/page-figures.py to match with what the page's WebGL calls did in it.
+    void timed(const PlayDriver::FrameTime& t) {
+        const double nowMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        qdr::Ref<qdr::DefaultAssetLibrary> lib = scriptedGameLibrary();
+        const std::size_t decoded = lib ? lib->imagesDecodedAtGet() : 0;
+        times.add(t, nowMs - t.sinceLastMs, decoded - decodedAtGet);
+        decodedAtGet = decoded;
+    }
 
     void report() {
         if (reported) {
@@ -63,7 +77,7 @@ int main() {
     PageRun& run = pageRun();
     run.script.addSteps(run.driver);
     run.driver.set_framePeriod(1.0 / ApplicationMain::FRAME_RATE);
-    run.driver.set_onFrameTimed([](const PlayDriver::FrameTime& t) { pageRun().times.add(t); });
+    run.driver.set_onFrameTimed([](const PlayDriver::FrameTime& t) { pageRun().timed(t); });
     run.driver.set_onEnd([] { pageRun().report(); });
     const int status = run.driver.run([] { return ApplicationMain::processEntry(); });
     // Reached when the game could not start its loop: the browser's loop never returns here.

@@ -37,13 +37,17 @@ def text_of(entry):
         return match.group(1)
 
 
-def play(root, timeout):
-    """Plays the page once: (the program's "play page: " lines without the prefix, the failures)."""
+def play(root, timeout, prelude=None, kept=None):
+    """Plays the page once: (the program's "play page: " lines without the prefix, the failures). A
+    `prelude` script runs in the page before its own; with `kept` (a dict), kept["value"] is what the
+    page's self.qdrKept() gives once the outcome is told (the figures' per-frame record)."""
     server, url = smoke.serve_quietly(root)
     profile = tempfile.mkdtemp(prefix="qdr-web-play-")
     failures, lines, printed = [], [], []
     driver = smoke.chromium(profile)
     try:
+        if prelude:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": prelude})
         driver.get(url)
         deadline = time.time() + timeout
         outcome = None
@@ -64,6 +68,8 @@ def play(root, timeout):
                         if line[len(PREFIX):] in ("passed", "failed"):
                             outcome = line[len(PREFIX):]
             time.sleep(0.5)
+        if kept is not None and outcome is not None:
+            kept["value"] = driver.execute_script("return self.qdrKept ? self.qdrKept() : null")
         if outcome is None and not failures:
             failures.append(f"the page told no outcome within {timeout} s")
         elif outcome == "failed":

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -261,6 +262,72 @@ TEST_F(TextFieldTest, DrawsIntoABitmapThroughAMatrix) {
     EXPECT_EQ(tf->renderedBitmap()->get_version(), v);
     tf->set_textColor(0x00FF00);
     EXPECT_NE(tf->renderedBitmap()->get_version(), v);
+}
+
+// Every pixel of a field drawn through `m` onto a fresh w x h bitmap.
+std::vector<std::int32_t> drawn(const TextField& field, const platform::Matrix& m, int w, int h) {
+    auto bmp = qdr::make<platform::BitmapData>(w, h, true, 0);
+    bmp->draw(field, &m);
+    std::vector<std::int32_t> px;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            px.push_back(bmp->getPixel32(x, y));
+        }
+    }
+    return px;
+}
+
+// A draw right after one through another matrix (what a text's border does, a few dozen times one pixel
+// apart) gives exactly the pixels of a field that never drew before: moved by whole pixels or not, cut by
+// the target or moved onto what the earlier draw's target cut, rotated, scaled far past the target.
+TEST_F(TextFieldTest, ADrawAfterAnotherGivesTheSamePixelsAsAFirstDraw) {
+    struct Case {
+        const char* what;
+        platform::Matrix before;
+        platform::Matrix after;
+    };
+    const Case cases[] = {
+        {"one pixel right and down", {1, 0, 0, 1, 4, 3}, {1, 0, 0, 1, 5, 4}},
+        {"four pixels up and left", {1, 0, 0, 1, 8, 8}, {1, 0, 0, 1, 4, 4}},
+        {"from half off the target onto it", {1, 0, 0, 1, -30, -10}, {1, 0, 0, 1, 2, 2}},
+        {"from on the target to half off it", {1, 0, 0, 1, 2, 2}, {1, 0, 0, 1, 40, 20}},
+        {"a fractional start moved by whole pixels", {1, 0, 0, 1, 3.25, 2.5}, {1, 0, 0, 1, 5.25, 1.5}},
+        {"by a fraction of a pixel", {1, 0, 0, 1, 3, 2}, {1, 0, 0, 1, 3.5, 2}},
+        {"rotated, moved by whole pixels", {0.8, 0.6, -0.6, 0.8, 20, 0}, {0.8, 0.6, -0.6, 0.8, 21, 3}},
+        {"scaled and then not", {2, 0, 0, 2, 0, 0}, {1, 0, 0, 1, 0, 0}},
+        {"scaled far past the target, moved onto its far part",
+         {40, 0, 0, 40, 0, 0},
+         {40, 0, 0, 40, -300, -60}},
+        {"the same matrix again", {1, 0, 0, 1, 6, 6}, {1, 0, 0, 1, 6, 6}},
+    };
+    TextFormat f;
+    f.font = "DejaVu Sans";
+    f.size = 16;
+    f.color = 0xFFFFFF;
+    TextFormat red;
+    red.color = 0xFF0000;
+    auto make = [&] {
+        auto field = qdr::make<TextField>();
+        field->set_defaultTextFormat(f);
+        field->set_autoSize(platform::TextFieldAutoSize::CENTER);
+        field->set_text("Wave, AVA!");
+        field->setTextFormat(red, 2, 6);
+        return field;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qdr::Ref<TextField> used = make();
+        drawn(*used, c.before, 96, 40);
+        EXPECT_EQ(drawn(*used, c.after, 96, 40), drawn(*make(), c.after, 96, 40));
+        // A change in between is drawn as it now is.
+        used->set_text("Other");
+        drawn(*used, c.before, 96, 40);
+        used->setTextFormat(red, 0, 2);
+        qdr::Ref<TextField> fresh = make();
+        fresh->set_text("Other");
+        fresh->setTextFormat(red, 0, 2);
+        EXPECT_EQ(drawn(*used, c.after, 96, 40), drawn(*fresh, c.after, 96, 40));
+    }
 }
 
 } // namespace
