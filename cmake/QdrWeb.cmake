@@ -13,6 +13,13 @@
 # wasm threads, so the page must be served with `Cross-Origin-Opener-Policy: same-origin` and
 # `Cross-Origin-Embedder-Policy: require-corp`.
 
+# A tree keeps the compile flags it was first configured with; objects of the toolchain's older
+# exceptions would not link with the libraries built now.
+if(DEFINED QDR_WEB_EH_FLAGS AND NOT CMAKE_CXX_FLAGS MATCHES "-fwasm-exceptions")
+    message(FATAL_ERROR "${CMAKE_BINARY_DIR} was configured with an older web toolchain "
+                        "(CMAKE_CXX_FLAGS '${CMAKE_CXX_FLAGS}'): remove the tree and configure it again.")
+endif()
+
 set(QDR_WEB_SHELL ${CMAKE_CURRENT_LIST_DIR}/web/shell.html)
 # The save store's folder kept in IndexedDB (platform/net/SaveStorage).
 set(QDR_WEB_STORAGE ${CMAKE_CURRENT_LIST_DIR}/web/storage.js)

@@ -52,13 +52,21 @@ endforeach()
 
 # Debian keeps emscripten's cache read-only, its libraries built by clang 14 and with JavaScript
 # exceptions: the cache here starts empty, and emscripten builds each system library a program links
-# into it once, with the LLVM above. (It clears a cache made by another LLVM itself.)
-if(NOT EXISTS "${_qdr_cache}/sysroot_install.stamp")
+# into it once, with the LLVM above. A cache made by another LLVM goes here, before any compiler runs:
+# emscripten would clear it itself, but then its compilers running side by side clear each other's work.
+set(_qdr_cache_key "${QDR_WEB_LLVM_ROOT}")
+set(_qdr_cache_old "")
+if(EXISTS "${_qdr_cache}/qdr-llvm.txt")
+    file(READ "${_qdr_cache}/qdr-llvm.txt" _qdr_cache_old)
+endif()
+if(NOT _qdr_cache_old STREQUAL _qdr_cache_key OR NOT EXISTS "${_qdr_cache}/sysroot_install.stamp")
+    file(REMOVE_RECURSE "${_qdr_cache}")
     execute_process(COMMAND "${QDR_WEB_DEPS}/bin/embuilder" build sysroot RESULT_VARIABLE _qdr_rc
                     OUTPUT_QUIET)
     if(NOT _qdr_rc EQUAL 0)
         message(FATAL_ERROR "Could not make emscripten's cache in ${_qdr_cache}")
     endif()
+    file(WRITE "${_qdr_cache}/qdr-llvm.txt" "${_qdr_cache_key}")
 endif()
 set(CMAKE_C_COMPILER "${QDR_WEB_DEPS}/bin/emcc")
 set(CMAKE_CXX_COMPILER "${QDR_WEB_DEPS}/bin/em++")

@@ -8,7 +8,7 @@ opens PAGE through Debian's chromium-driver (software GL, sound let through) wit
 environment in its address, and prints what the program prints as it prints it: the page posts each line
 back to this server, since its thread runs the tests in one go and answers no script meanwhile. The exit
 status is the program's own (GoogleTest's: 0 when every test passed); 1 when it stopped (an abort, an
-uncaught error) or did not end within the time, with the reason.
+uncaught error), ran no test or did not end within the time, with the reason.
 """
 
 import argparse
@@ -16,6 +16,7 @@ import functools
 import http.server
 import os
 import queue
+import re
 import sys
 import tempfile
 import threading
@@ -59,6 +60,7 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     address = f"http://127.0.0.1:{server.server_address[1]}/"
     status, why = None, f"the program did not end within {opts.timeout:.0f} s"
+    ran = False
     with tempfile.TemporaryDirectory() as profile:
         driver = smoke.chromium(profile, sound=True)
         # The page loads on its own: the driver may not answer until the program is done.
@@ -71,6 +73,7 @@ def main():
                 break
             if kind == "line":
                 print(text, flush=True)
+                ran = ran or re.match(r"\[  PASSED  \] [1-9][0-9]* tests?\.", re.sub(r"\x1b\[[0-9;]*m", "", text)) is not None
             elif kind == "status":
                 status = int(text)
                 break
@@ -85,6 +88,10 @@ def main():
         if closing.is_alive():
             driver.service.stop()
     server.shutdown()
+    if status == 0 and not ran:
+        # A program whose main is never called ends with 0 too, having run none.
+        print(f"{page}: the program ran no test", file=sys.stderr)
+        return 1
     if status is not None:
         return status
     print(f"{page}: {why}", file=sys.stderr)

@@ -1,3 +1,3 @@
-# key: libvorbis=1.3.7-1 -DBUILD_TESTING=OFF 9de6f3b2ceb742deadffaeeea73b0375 28842dae8b3fc446130ef32d4ab007ca binaryen=108-1 clang-16=1:16.0.6-15~deb12u1 cmake=3.25.1-1 emscripten=3.1.6~dfsg-5 lld-16=1:16.0.6-15~deb12u1 llvm-16=1:16.0.6-15~deb12u1
+# key: libvorbis=1.3.7-1 -DBUILD_TESTING=OFF 85958cb316cbd09a1374bdf85df974cd 28842dae8b3fc446130ef32d4ab007ca binaryen=108-1 clang-16=1:16.0.6-15~deb12u1 cmake=3.25.1-1 emscripten=3.1.6~dfsg-5 lld-16=1:16.0.6-15~deb12u1 llvm-16=1:16.0.6-15~deb12u1
 # Configure-check results of this key, written by tools/web/check-answers.
 set(HAVE_LIBM "1" CACHE INTERNAL "")
