@@ -98,8 +98,9 @@ tools: configure-run
 #   run under node, and the game's page in headless Chromium.
 # From a fresh clone of 2f63ce7 with an empty ccache, pinned to 2 cores (JOBS=2) of the busy 16-core dev-vm
 # (load 1 to 35): 45 minutes, the sanitizer tree 15.6, the Release tree 10.7, the fuzz check 2.1 and the web
-# tree 16.8 (its libraries 2.6, its build 5.7, its tests 8.5). Both cores stay busy throughout: the time is
-# the trees' work (README.md, "Building and testing").
+# tree 16.8 (its libraries 2.6, its build 5.7, its tests 8.5). At b5085a7 (the libraries in unity batches of
+# 24): 43 minutes (load 3 to 35), the trees 15.1, 10.5, 1.3 and 16.1. Both cores stay busy throughout: the
+# time is the trees' work (README.md, "Building and testing").
 test: test-sanitized test-release fuzz-check test-web
 
 # Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
