@@ -96,8 +96,11 @@ tools: configure-run
 # - the web tree (build/web-test, `make test-web`): the libraries built for WebAssembly from Debian's
 #   source packages once, then the test programs compiled to WebAssembly (32-bit pointers and size_t) and
 #   run under node, and the game's page in headless Chromium.
-# From a fresh clone on 2 cores (JOBS=2) of a busy machine, the web tree added 13 minutes to the desktop
-# trees' 44: its libraries 4, its build 7, its tests 2 (README.md, "Building and testing").
+# From a fresh clone of 2f63ce7 with an empty ccache, pinned to 2 cores (JOBS=2) of the busy 16-core dev-vm
+# (load 1 to 35): 45 minutes, the sanitizer tree 15.6, the Release tree 10.7, the fuzz check 2.1 and the web
+# tree 16.8 (its libraries 2.6, its build 5.7, its tests 8.5). At b5085a7 (the libraries in unity batches of
+# 24): 43 minutes (load 3 to 35), the trees 15.1, 10.5, 1.3 and 16.1. Both cores stay busy throughout: the
+# time is the trees' work (README.md, "Building and testing").
 test: test-sanitized test-release fuzz-check test-web
 
 # Line tables only, compressed: sanitizer reports keep file:line and the build stays a few GB smaller.
@@ -152,8 +155,8 @@ deps-fuzz:
 
 # The web build: the game as WebAssembly with WebGL 2, in $(WEB_DIR) (index.html, zumbrivel.js, its
 # worker, zumbrivel.wasm). Its libraries are built once from Debian's source packages into
-# $(WEB_DEPS_DIR) (tools/web-deps; about six minutes on 2 cores, their configure checks answered by
-# tools/web/answers/).
+# $(WEB_DEPS_DIR) (tools/web-deps; under three minutes on 2 cores at 2f63ce7, their configure checks
+# answered by tools/web/answers/).
 # `make serve-web` serves it on 127.0.0.1 with the cross-origin headers its threads need.
 deps-web:
 	@tools/install-deps web

@@ -60,8 +60,13 @@ endif()
 # (anonymous namespaces, statics) then share a batch with other files' names: a file whose local names
 # clash with another's is listed with qdr_unity_skip in its target's CMakeLists.txt (a new clash shows as
 # a "redefinition" error).
+# The libraries' batches hold 24 files: in half as many batches, the headers' inline code is instrumented
+# and emitted half as often, which takes a third off the engine's and the platform's compile (clang, the
+# fuzz check tree). The test programs keep batches of 12 (QDR_UNITY_TEST_BATCH), in which their
+# file-local fixtures were sorted out.
 option(QDR_UNITY "Compile the project's targets in unity batches" ON)
-set(QDR_UNITY_BATCH 12 CACHE STRING "Source files per unity batch")
+set(QDR_UNITY_BATCH 24 CACHE STRING "Source files per unity batch")
+set(QDR_UNITY_TEST_BATCH 12 CACHE STRING "Source files per unity batch of the test programs' own code")
 
 # The sanitizer build links about seventy programs; lld does it in a fraction of the default linker's time.
 include(CheckLinkerFlag)
@@ -98,6 +103,7 @@ endfunction()
 # guard) for an access, and a literal assigned to an engine-wide string (libstdc++'s replace) for an
 # overlapping copy. Those stay warnings in test code; the libraries keep them as errors.
 function(qdr_test_code target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QDR_UNITY_TEST_BATCH})
     if(QDR_SANITIZE)
         target_compile_options(${target} PRIVATE -O0)
     elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QDR_WERROR)
